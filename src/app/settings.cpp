@@ -1,0 +1,4 @@
+// Storage of the settings record.
+#include "app/settings.h"
+
+Settings settings;

@@ -1,0 +1,28 @@
+// The settings of the profile and the command line: one record the whole program reads.
+// Only the profile reader writes it; every field starts at its built-in default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Settings {
+    int16_t all_attr = 0;           // ALLATTR: 1, 0 or -1
+    uint16_t buf_size = 65534;      // BUFSIZE: copy buffer of the FAT build
+    std::string cmd_default_text;   // CMD-DEFAULT: a blank and the value, empty for none
+    bool has_cmd_default = false;
+    uint16_t dir_attr = 0x31;       // DIRATTR: attribute mask of directory searches
+    int16_t entries = 500;          // ENTRIES: entry capacity, 500..2500
+    uint8_t hotkey_shifts[2] = {0x01, 0x02}; // HOTKEY: right and left Shift by default
+    int32_t key_wait = 15;          // KEYWAIT: idle seconds, 1..99
+    int16_t sleep_ms = 100;         // SLEEP: idle nap in milliseconds, 100..32000
+    char line_end_char = '~';       // LINEEND
+    int16_t logo = 1;               // LOGO: 1, 0 or -1
+    int16_t mouse = 1;              // MOUSE: any value but 0 uses the mouse
+    int16_t path_size = 200;        // PATHSZ: history size in bytes, 200..500
+    int16_t pf_refresh = 0;         // PFREF: only 1 re-reads the profile after a scan
+    char sort_key[2] = {0, 0};      // SORT: key letter and modifier, 0 = no default sort
+    int16_t uppercase = 1;          // UPPERCASE: FAT build, 0 shows names in lower case
+};
+
+// The one settings record.
+extern Settings settings;

@@ -1,0 +1,265 @@
+// The DOSCALLS services on a POSIX host: drives mapped onto host directories, backslash
+// paths resolved without regard to case, OS/2 directory search, attribute bytes, packed
+// dates, copies, moves and the C run-time file calls. Everything above the platform layer
+// sees only OS/2 semantics and code page 437 text through this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// OS/2 return codes used by the program.
+constexpr uint16_t NO_ERROR = 0;
+constexpr uint16_t ERROR_INVALID_FUNCTION = 1;
+constexpr uint16_t ERROR_FILE_NOT_FOUND = 2;
+constexpr uint16_t ERROR_PATH_NOT_FOUND = 3;
+constexpr uint16_t ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr uint16_t ERROR_ACCESS_DENIED = 5;
+constexpr uint16_t ERROR_INVALID_HANDLE = 6;
+constexpr uint16_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint16_t ERROR_INVALID_DRIVE = 15;
+constexpr uint16_t ERROR_CURRENT_DIRECTORY = 16;
+constexpr uint16_t ERROR_NOT_SAME_DEVICE = 17;
+constexpr uint16_t ERROR_NO_MORE_FILES = 18;
+constexpr uint16_t ERROR_WRITE_PROTECT = 19;
+constexpr uint16_t ERROR_NOT_READY = 21;
+constexpr uint16_t ERROR_WRITE_FAULT = 29;
+constexpr uint16_t ERROR_READ_FAULT = 30;
+constexpr uint16_t ERROR_SHARING_VIOLATION = 32;
+constexpr uint16_t ERROR_FILE_EXISTS = 80;
+constexpr uint16_t ERROR_CANNOT_MAKE = 82;
+constexpr uint16_t ERROR_INVALID_PARAMETER = 87;
+constexpr uint16_t ERROR_INTERRUPT = 95;
+constexpr uint16_t ERROR_DRIVE_LOCKED = 108;
+constexpr uint16_t ERROR_OPEN_FAILED = 110;
+constexpr uint16_t ERROR_BUFFER_OVERFLOW = 111;
+constexpr uint16_t ERROR_DISK_FULL = 112;
+constexpr uint16_t ERROR_INVALID_NAME = 123;
+constexpr uint16_t ERROR_INVALID_LEVEL = 124;
+constexpr uint16_t ERROR_NO_VOLUME_LABEL = 125;
+constexpr uint16_t ERROR_DIR_NOT_EMPTY = 145;
+constexpr uint16_t ERROR_PATH_BUSY = 148;
+constexpr uint16_t ERROR_ALREADY_EXISTS = 183;
+constexpr uint16_t ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr uint16_t ERROR_EAS_NOT_SUPPORTED = 282;
+
+// Attribute bits of a file as OS/2 reports them.
+constexpr uint16_t FILE_NORMAL = 0x00;
+constexpr uint16_t FILE_READONLY = 0x01;
+constexpr uint16_t FILE_HIDDEN = 0x02;
+constexpr uint16_t FILE_SYSTEM = 0x04;
+constexpr uint16_t FILE_VOLUME = 0x08;
+constexpr uint16_t FILE_DIRECTORY = 0x10;
+constexpr uint16_t FILE_ARCHIVED = 0x20;
+
+// Search handles: the one system handle, or a request for a new one.
+using HDir = uint16_t;
+constexpr HDir HDIR_SYSTEM = 1;
+constexpr HDir HDIR_CREATE = 0xFFFF;
+
+// Internal paths hold at most this many characters (plus the terminating NUL).
+constexpr size_t PATH_MAX_LEN = 255;
+constexpr size_t PATH_BUF = 256;
+
+// Packed FDATE (bits 0-4 day, 5-8 month, 9-15 years since 1980) and FTIME (bits 0-4
+// two-second units, 5-10 minutes, 11-15 hours).
+constexpr uint16_t fdate_pack(int year, int month, int day)
+{
+    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+constexpr uint16_t ftime_pack(int hour, int minute, int second)
+{
+    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+constexpr int fdate_year(uint16_t d) { return 1980 + (d >> 9); }
+constexpr int fdate_month(uint16_t d) { return (d >> 5) & 0x0F; }
+constexpr int fdate_day(uint16_t d) { return d & 0x1F; }
+constexpr int ftime_hour(uint16_t t) { return t >> 11; }
+constexpr int ftime_minute(uint16_t t) { return (t >> 5) & 0x3F; }
+constexpr int ftime_second(uint16_t t) { return (t & 0x1F) * 2; }
+
+// One search result (information level 1). Sizes are 64-bit on this platform.
+struct FileFindBuf {
+    uint16_t fdateCreation;
+    uint16_t ftimeCreation;
+    uint16_t fdateLastAccess;
+    uint16_t ftimeLastAccess;
+    uint16_t fdateLastWrite;
+    uint16_t ftimeLastWrite;
+    int64_t cbFile;
+    int64_t cbFileAlloc;
+    uint16_t attrFile;
+    uint8_t cchName;
+    char achName[PATH_BUF];
+};
+
+// File information of an open file (DosQFileInfo and DosSetFileInfo, level 1).
+struct FileStatus {
+    uint16_t fdateCreation;
+    uint16_t ftimeCreation;
+    uint16_t fdateLastAccess;
+    uint16_t ftimeLastAccess;
+    uint16_t fdateLastWrite;
+    uint16_t ftimeLastWrite;
+    int64_t cbFile;
+    int64_t cbFileAlloc;
+    uint16_t attrFile;
+};
+
+// Allocation data of a drive (DosQFSInfo level 1). Unit counts are 64-bit here.
+struct FsAllocate {
+    uint32_t idFileSystem;
+    uint32_t cSectorUnit;
+    uint64_t cUnit;
+    uint64_t cUnitAvail;
+    uint16_t cbSector;
+};
+
+// Volume data of a drive (DosQFSInfo level 2): the label is at most 12 characters.
+struct FsInfo {
+    uint16_t fdateCreation;
+    uint16_t ftimeCreation;
+    uint8_t cchVolLabel;
+    char szVolLabel[13];
+};
+
+// Size of the attachment buffer DosQFSAttach fills at level 3: item type (2 bytes), device
+// name length (2), device name and NUL, driver name length (2), driver name and NUL.
+constexpr uint16_t FSQBUFFER_SIZE = 80;
+
+// ---- Drives, paths and the current directory ----
+
+// Reads MERVO_DRIVES (or takes `spec` when it is not null) and sets up the drive map and the
+// current drive and directories from the process's working directory. Returns 0, or 1 when
+// an entry of the map was malformed (the well-formed ones are kept).
+int dos_init(const char *spec = nullptr);
+
+// Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
+std::string dos_drive_root(int drive);
+
+// Turns an internal path into a host path, resolving each existing component without regard
+// to case. Returns 0, or an OS/2 code (3 path not found, 15 invalid drive, 206 too long).
+// The last component need not exist; it is then kept as typed.
+uint16_t dos_host_path(const char *path, std::string &host);
+
+// Turns a host path into an internal one through the drive whose root is its longest prefix.
+// Returns 0, ERROR_PATH_NOT_FOUND when no drive holds it, or 206 when it is too long.
+uint16_t dos_internal_path(const std::string &host, std::string &path);
+
+// Full-path resolution: absolute against the current drive and directory, "." and ".."
+// folded, existing components spelled as stored. Returns 0 or an OS/2 code.
+uint16_t dos_full_path(const char *path, char *out, size_t out_size);
+
+// Current drive, 1-based (A = 1), and a bit map of the mapped drives (bit 0 = A).
+uint16_t dos_q_cur_disk(uint16_t *drive, uint32_t *drive_map);
+
+// Makes a drive (1-based) current; the process's working directory follows.
+uint16_t dos_select_disk(uint16_t drive);
+
+// Current directory of a drive (0 = current, 1 = A) without drive and leading backslash,
+// as OS/2 returns it ("" at the root). `len` is the buffer size on entry.
+uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len);
+
+// Changes the current directory of the drive the path names (or the current drive).
+uint16_t dos_ch_dir(const char *path);
+uint16_t dos_mk_dir(const char *path);
+uint16_t dos_rm_dir(const char *path);
+
+// ---- Directory search ----
+
+// Starts a search. HPFS form (names as stored). `*count` entries are asked for on entry and
+// the number found is returned in it. Returns 0, 2, 3, 18 (nothing matched) ...
+uint16_t dos_find_first2(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
+                         uint16_t *count, uint16_t level);
+// FAT form: the same search, but every name is returned as its upper-case 8.3 name or alias.
+uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
+                        uint16_t *count);
+uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count);
+uint16_t dos_find_close(HDir hdir);
+
+// The 8.3 name of a long name: itself when it already is a valid 8.3 name (upper-cased),
+// otherwise a stable alias made from the name alone.
+std::string dos_short_name(const std::string &name);
+
+// Pattern matching of the directory search (OS/2 rules, case-insensitive).
+bool dos_match_pattern(const char *name, const char *pattern);
+
+// ---- Attributes, dates and file information ----
+
+uint16_t dos_q_file_mode(const char *path, uint16_t *attr);
+uint16_t dos_set_file_mode(const char *path, uint16_t attr);
+uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info);
+uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
+
+// ---- Deleting, moving and copying ----
+
+uint16_t dos_delete(const char *path);
+uint16_t dos_move(const char *from, const char *to);
+// Copies one file; option 1 replaces an existing target. The target is written beside
+// itself and renamed into place only when complete.
+uint16_t dos_copy(const char *source, const char *target, uint16_t option);
+
+// ---- Drives and file systems ----
+
+uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size);
+// Level 3 only: by drive letter in `device` ("C:"). Fills the FSQBUFFER layout.
+uint16_t dos_q_fs_attach(const char *device, uint16_t ordinal, uint16_t level, uint8_t *buf,
+                         uint16_t *len);
+
+// ---- Environment, search path, version, time ----
+
+// Value of an environment variable in code page 437, or null when it is not set. The
+// pointer stays valid until the variable is set again.
+const char *dos_get_env(const char *name);
+// Sets (or with a null value removes) a variable; the value is given in code page 437.
+int dos_set_env(const char *name, const char *value);
+// The directories of PATH (or of another list variable) as internal paths, in order; host
+// directories under no drive are left out.
+std::vector<std::string> dos_env_dirs(const char *name);
+// Looks for `file` in the current directory (when `flags` bit 0 is set) and then in the
+// directories of the list variable `env_name`. Returns 0 and the internal path, or 2.
+uint16_t dos_search_path(uint16_t flags, const char *env_name, const char *file, char *out,
+                         size_t out_size);
+uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
+uint16_t dos_sleep(uint32_t ms);
+void dos_beep(uint16_t frequency, uint16_t duration);
+
+// Milliseconds of the monotonic clock (the fake clock under the headless hooks).
+uint64_t dos_clock_ms();
+
+// Local wall-clock time: the headless hooks can fix it.
+struct DosDateTime {
+    int year, month, day, hour, minute, second, weekday;
+};
+void dos_get_date_time(DosDateTime *now);
+
+// ---- C run-time style file calls (results and errors as the C library's) ----
+
+constexpr int CRT_READ = 0x1;
+constexpr int CRT_WRITE = 0x2;
+constexpr int CRT_CREATE = 0x4;   // create when missing
+constexpr int CRT_TRUNCATE = 0x8; // empty an existing file
+constexpr int CRT_EXCLUSIVE = 0x10; // fail when it exists
+
+// Returns a file number >= 0, or -1 with crt_errno() set.
+int crt_open(const char *path, int flags);
+long crt_read(int file, void *buf, size_t n);
+long crt_write(int file, const void *buf, size_t n);
+int crt_close(int file);
+int crt_rename(const char *from, const char *to);
+int crt_remove(const char *path);
+int crt_errno();
+const char *crt_strerror(int err);
+
+// The one errno-to-OS/2 table.
+uint16_t dos_error_from_errno(int err);
+
+// ---- Text conversion between host UTF-8 and code page 437 ----
+
+// Converts host text to code page 437; characters without a glyph (and invalid bytes)
+// become 0xFE.
+std::string cp437_from_utf8(const std::string &utf8);
+// Converts code page 437 text to UTF-8 for the host (bytes below 0x20 stay control bytes
+// here; the screen uses its own glyph table).
+std::string utf8_from_cp437(const std::string &cp437);

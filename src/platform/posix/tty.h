@@ -1,0 +1,49 @@
+// The controlling terminal of the full-screen session: /dev/tty in raw mode on the
+// alternate screen, one output buffer, and the restore that runs on exit, on fatal signals
+// and on suspend. The video and keyboard back ends share it; nothing else writes to it.
+#pragma once
+
+#include <cstddef>
+
+// Opens /dev/tty (close-on-exec), saves its modes, switches to raw input and the alternate
+// screen. Returns 0, or -1 when there is no terminal. Calling it again while open does
+// nothing.
+int tty_open();
+
+// True while the session holds the terminal.
+bool tty_is_open();
+
+// The terminal's file number for reading and polling, or -1.
+int tty_fd();
+
+// Appends bytes to the output buffer (nothing is sent until tty_flush).
+void tty_write(const char *bytes, size_t n);
+
+// Sends the output buffer to the terminal.
+void tty_flush();
+
+// Sequences another back end switched on (mouse reporting, keyboard protocol, bracketed
+// paste): `off` is sent whenever the terminal is given back, `on` when it is taken again.
+// Each slot is one back end's; a later call with the same slot replaces it.
+enum TtyModeSlot { TTY_MODE_MOUSE, TTY_MODE_KEYBOARD, TTY_MODE_PASTE, TTY_MODE_COUNT };
+void tty_set_modes(TtyModeSlot slot, const char *on, const char *off);
+
+// Gives the terminal back (vid_release, exit, signals): switches the recorded modes off,
+// leaves the alternate screen, shows the cursor, restores the saved modes and drains input
+// still in flight.
+void tty_release();
+
+// Takes the terminal again after tty_release: raw mode, alternate screen, modes on. The
+// caller repaints everything.
+void tty_resume();
+
+// Final restore and close at exit.
+void tty_close();
+
+// The terminal's size in rows and columns; false when it cannot be read.
+bool tty_size(int *rows, int *cols);
+
+// Set by SIGWINCH and by SIGCONT (after a suspend the whole screen must be repainted);
+// reading clears it.
+bool tty_take_resized();
+bool tty_take_repaint();

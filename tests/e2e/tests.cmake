@@ -1,0 +1,1 @@
+# End-to-end tests: each script drives a real program in tmux.

@@ -1,0 +1,33 @@
+// A test fixture that makes a fresh temporary directory, maps it as drive C: (and more
+// drives on request), makes it the current directory, and removes it afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class TempDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Maps another fresh directory as drive `letter` (with the map rebuilt) and returns its
+    // host path. Must be called before the drives are used.
+    std::string add_drive(char letter, const std::string &label = "");
+
+    // Host path of a path relative to drive C:'s root.
+    std::string host(const std::string &rel) const;
+
+    // Makes a file (and its parent directories) under C:'s root.
+    void make_file(const std::string &rel, const std::string &content = "");
+    void make_dir(const std::string &rel);
+    bool exists(const std::string &rel) const;
+    std::string read_file(const std::string &rel) const;
+
+    // Rebuilds the drive map from the drives made so far.
+    void remap();
+
+    std::string root;        // host root of drive C:
+    std::string drive_spec;  // the MERVO_DRIVES value in use
+    std::string saved_cwd;
+};

@@ -1,0 +1,3 @@
+list(APPEND MERVO_TEST_SOURCES
+  support/temp_drive.cpp
+)
