@@ -207,6 +207,10 @@ uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size)
 uint16_t dos_q_fs_attach(const char *device, uint16_t ordinal, uint16_t level, uint8_t *buf,
                          uint16_t *len);
 
+// True when the file system of a drive (1 = A) keeps long names: every type but msdos
+// (vfat keeps them although both report FAT). False for a drive that cannot be queried.
+bool dos_fs_keeps_long_names(uint16_t drive);
+
 // ---- Environment, search path, version, time ----
 
 // Value of an environment variable in code page 437, or null when it is not set. The
