@@ -1,0 +1,2 @@
+list(APPEND MERVO_SOURCES
+)
