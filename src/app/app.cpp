@@ -1,9 +1,36 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/start.h"
+#include "app/startup.h"
+#include "filelist/listview.h"
+#include "filelist/entry.h"
+#include "filelist/scan.h"
+#include "platform/dos.h"
+#include "screen/message.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// app_init, the start-up sequence in its fixed order, is in startup.cpp.
+
+void app_exit(int restore_start)
+{
+    if (restore_start) {
+        scan_select_drive(start_state.start_drive);
+        dos_ch_dir(start_state.start_dir);
+    }
+    app_screen_release(restore_start);
+    list_free();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
 int app_main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    if (int rc = app_init(argc, argv)) {
+        std::fflush(stdout);
+        return rc;
+    }
+    list_main_loop();
 }

@@ -3,3 +3,11 @@
 
 // The program's entry: runs the start-up sequence and the main loop. Returns the exit code.
 int app_main(int argc, char **argv);
+
+// The start-up sequence. Returns 0, or the exit code of a fatal start-up error (its
+// message has been printed on standard output); app_main then ends the process with it.
+int app_init(int argc, char **argv);
+
+// Ends the program: with `restore_start` nonzero it first returns to the start drive and
+// directory. Releases the entry list and ends the process with exit code 0.
+[[noreturn]] void app_exit(int restore_start);

@@ -5,6 +5,20 @@
 #include <cstdint>
 #include <string>
 
+// The built-in commands of the command window, in the order their table is searched; a
+// DISABLE line sets the flag of the same index in `Settings::builtin_disabled`.
+constexpr int BUILTIN_COUNT = 13;
+inline constexpr const char *BUILTIN_NAMES[BUILTIN_COUNT] = {
+    "CHDIR", "CD", "MKDIR", "MD", "RMDIR", "RD", "COPY",
+    "DOS", "REN", "RENAME", "MOVE", "ERASE", "DEL",
+};
+
+// Shift bits of HOTKEY, as the keyboard reports them.
+constexpr uint8_t SHIFT_RIGHTSHIFT = 0x01;
+constexpr uint8_t SHIFT_LEFTSHIFT = 0x02;
+constexpr uint8_t SHIFT_CONTROL = 0x04;
+constexpr uint8_t SHIFT_ALT = 0x08;
+
 struct Settings {
     int16_t all_attr = 0;           // ALLATTR: 1, 0 or -1
     uint16_t buf_size = 65534;      // BUFSIZE: copy buffer of the FAT build
@@ -22,7 +36,15 @@ struct Settings {
     int16_t pf_refresh = 0;         // PFREF: only 1 re-reads the profile after a scan
     char sort_key[2] = {0, 0};      // SORT: key letter and modifier, 0 = no default sort
     int16_t uppercase = 1;          // UPPERCASE: FAT build, 0 shows names in lower case
+    bool builtin_disabled[BUILTIN_COUNT] = {}; // DISABLE: one flag per BUILTIN_NAMES entry
 };
 
 // The one settings record.
 extern Settings settings;
+
+// Index of a built-in command name in BUILTIN_NAMES (compared without regard to case), or
+// -1 when the word names none.
+int settings_builtin_index(const char *word);
+
+// True when the built-in command `word` has been disabled by a DISABLE line.
+bool settings_builtin_disabled(const char *word);

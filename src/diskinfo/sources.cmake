@@ -1,2 +1,3 @@
 list(APPEND MERVO_SOURCES
+  src/diskinfo/disk.cpp
 )

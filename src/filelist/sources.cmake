@@ -1,2 +1,8 @@
 list(APPEND MERVO_SOURCES
+  src/filelist/entry.cpp
+  src/filelist/path.cpp
+  src/filelist/scan.cpp
+  src/filelist/sort.cpp
+  src/filelist/view.cpp
+  src/filelist/wild.cpp
 )

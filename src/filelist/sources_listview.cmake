@@ -1,2 +1,7 @@
 list(APPEND MERVO_SOURCES
+  src/filelist/listview.cpp
+  src/app/startup.cpp
+  src/commands/dirop.cpp
+  src/commands/enter.cpp
+  src/commands/history.cpp
 )

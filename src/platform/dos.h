@@ -26,6 +26,7 @@ constexpr uint16_t ERROR_WRITE_PROTECT = 19;
 constexpr uint16_t ERROR_NOT_READY = 21;
 constexpr uint16_t ERROR_WRITE_FAULT = 29;
 constexpr uint16_t ERROR_READ_FAULT = 30;
+constexpr uint16_t ERROR_GEN_FAILURE = 31;
 constexpr uint16_t ERROR_SHARING_VIOLATION = 32;
 constexpr uint16_t ERROR_FILE_EXISTS = 80;
 constexpr uint16_t ERROR_CANNOT_MAKE = 82;
@@ -226,8 +227,12 @@ std::vector<std::string> dos_env_dirs(const char *name);
 uint16_t dos_search_path(uint16_t flags, const char *env_name, const char *file, char *out,
                          size_t out_size);
 uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
+// Naps `ms` milliseconds (under the fake clock: advances it). ERROR_INTERRUPT when a signal
+// ended the nap early.
 uint16_t dos_sleep(uint32_t ms);
+// Sounds the bell through `dos_beep_hook`, which the screen layer sets; nothing without it.
 void dos_beep(uint16_t frequency, uint16_t duration);
+extern void (*dos_beep_hook)(uint16_t frequency, uint16_t duration);
 
 // Milliseconds of the monotonic clock (the fake clock under the headless hooks).
 uint64_t dos_clock_ms();

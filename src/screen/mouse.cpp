@@ -1,15 +1,117 @@
 // Mouse state, clicks and the pointer.
 #include "screen/mouse.h"
 
-uint16_t mouse_handle = 255;
+#include "platform/kbd.h"
+#include "platform/mou.h"
+#include "screen/keyboard.h"
+
+uint16_t mouse_handle = MOUSE_NO_HANDLE;
 MouseEvent mouse_event = {};
 uint16_t pointer_hidden = 1;
+uint16_t mouse_latched = 0;
+uint16_t double_click_check = 1;
+uint16_t double_click = 0;
+uint32_t last_click_time = 0;
+int16_t last_click_row = -1;
+
+static uint16_t read_mode = MOU_NOWAIT;
+
+static bool have_mouse() { return mouse_handle != MOUSE_NO_HANDLE; }
+
+uint16_t mou_open(int row, int col, uint16_t event_mask, int double_click_check_on,
+                  int mode)
+{
+    uint16_t handle = 0;
+    if (mou_open_device(&handle) == 0) {
+        mouse_handle = handle;
+        mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), handle);
+        mou_set_event_mask(event_mask, handle);
+        read_mode = mode ? MOU_WAIT : MOU_NOWAIT;
+    } else {
+        mouse_handle = MOUSE_NO_HANDLE;
+    }
+    double_click_check = double_click_check_on ? 1 : 0;
+    mouse_event.buttons = 0;
+    mouse_event.time = 0;
+    mouse_event.row = static_cast<int16_t>(row);
+    mouse_event.col = static_cast<int16_t>(col);
+    mouse_latched = 0;
+    last_click_row = -1;
+    pointer_hidden = 1;
+    return mouse_handle;
+}
+
+int mou_read()
+{
+    if (!have_mouse())
+        return -1;
+    MouEventInfo ev;
+    mou_read_event_que(&ev, read_mode, mouse_handle);
+    if (ev.time != 0) {
+        mouse_event = MouseEvent{ev.fs, ev.time, ev.row, ev.col};
+        if (ev.fs != 0)
+            mouse_latched = ev.fs;
+    }
+    return mouse_event.buttons;
+}
+
+int mou_click(int button)
+{
+    if (!have_mouse())
+        return 0;
+    int result = 0;
+    if (mouse_event.buttons == 0) {
+        if (button == 0 && (mouse_latched & (MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN1_DOWN)))
+            result = 1;
+        else if (button == 1 && (mouse_latched & (MOUSE_BN2_DOWN | MOUSE_MOTION_WITH_BN2_DOWN)))
+            result = 2;
+        else if (button == 2 && (mouse_latched & (MOUSE_BN3_DOWN | MOUSE_MOTION_WITH_BN3_DOWN)))
+            result = 3;
+        mouse_latched = 0;
+    }
+    if (!double_click_check) {
+        double_click = 1;
+    } else if (result != 0) {
+        // last_click_row is -1 before the first click, so that one never completes a pair.
+        double_click = (static_cast<uint32_t>(mouse_event.time - last_click_time) < DOUBLE_CLICK_MS &&
+                        mouse_event.row == last_click_row)
+                           ? 1
+                           : 0;
+        last_click_time = mouse_event.time;
+        last_click_row = mouse_event.row;
+    } else {
+        double_click = 0;
+    }
+    return result;
+}
+
+int mou_wait_click()
+{
+    for (;;) {
+        if (kbd_key_ready())
+            return 0;
+        if (have_mouse()) {
+            uint32_t before = mouse_event.time;
+            int state = mou_read();
+            // Only a fresh press counts, not the state of an event read earlier.
+            if (mouse_event.time != before && state > 0 &&
+                (mouse_event.buttons & (MOUSE_BN1_DOWN | MOUSE_BN2_DOWN | MOUSE_BN3_DOWN)))
+                return state;
+            if (mouse_event.time != before)
+                continue;
+        }
+        if (!kbd_wait_input(-1) && !kbd_key_ready() && mou_queued() == 0)
+            return 0; // input has ended for good: answer as for a key
+    }
+}
 
 int mou_show()
 {
     if (!pointer_hidden)
         return 0;
     pointer_hidden = 0;
+    if (have_mouse())
+        mou_draw_ptr(mouse_handle);
     return 1;
 }
 
@@ -18,12 +120,37 @@ int mou_hide()
     if (pointer_hidden)
         return 0;
     pointer_hidden = 1;
+    if (have_mouse())
+        mou_remove_ptr(mouse_handle);
     return 1;
 }
 
 int mou_hide_on_row(int row)
 {
-    if (mouse_handle == 255 || mouse_event.row != row)
+    if (!have_mouse() || mouse_event.row != row)
         return 0;
     return mou_hide();
+}
+
+void mou_set_pos(int row, int col)
+{
+    if (have_mouse())
+        mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), mouse_handle);
+}
+
+void mou_resume()
+{
+    if (!have_mouse())
+        return;
+    mou_flush_que(mouse_handle);
+    mou_set_ptr_pos(mouse_event.row, mouse_event.col, mouse_handle);
+    mou_show();
+}
+
+void mou_close()
+{
+    if (!have_mouse())
+        return;
+    mou_close_device(mouse_handle);
+    mouse_handle = MOUSE_NO_HANDLE;
 }

@@ -1,3 +1,5 @@
 list(APPEND MERVO_SOURCES
+  src/screen/keyboard.cpp
+  src/screen/keymap.cpp
   src/screen/mouse.cpp
 )

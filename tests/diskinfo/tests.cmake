@@ -1,2 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
+  diskinfo/space_test.cpp
 )

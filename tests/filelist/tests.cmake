@@ -1,2 +1,7 @@
 list(APPEND MERVO_TEST_SOURCES
+  filelist/entry_test.cpp
+  filelist/path_test.cpp
+  filelist/scan_test.cpp
+  filelist/sort_test.cpp
+  filelist/wild_test.cpp
 )

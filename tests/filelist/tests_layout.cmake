@@ -1,2 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
+  filelist/layout_test.cpp
 )

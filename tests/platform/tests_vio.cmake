@@ -1,2 +1,4 @@
 list(APPEND MERVO_TEST_SOURCES
+  platform/vio_buffer_test.cpp
+  platform/vio_term_test.cpp
 )

@@ -1,2 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
+  screen/video_test.cpp
 )

@@ -2,6 +2,7 @@
 #include "support/temp_drive.h"
 
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ void TempDriveTest::SetUp()
 {
     char cwd[4096];
     saved_cwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    headless_reset();
     root = make_temp_dir();
     ASSERT_FALSE(root.empty());
     drive_spec = "C=" + root;
@@ -39,6 +41,7 @@ void TempDriveTest::SetUp()
 
 void TempDriveTest::TearDown()
 {
+    headless_reset();
     if (chdir(saved_cwd.c_str()) != 0) {
         // Nothing more can be done; the temporary directories are still removed.
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The fake monotonic clock: once enabled, dos_clock_ms returns it, and dos_sleep (and any
@@ -11,6 +12,64 @@ void headless_clock_enable(uint64_t start_ms);
 void headless_clock_advance(uint64_t ms);
 void headless_clock_disable();
 bool headless_clock_enabled();
+uint64_t headless_clock_now();
+
+// Wall-clock time shown while the fake clock is enabled: this moment plus the fake time
+// that passed since the clock was enabled. Default 2000-01-01 00:00:00 (a Saturday).
+void headless_date_time_set(int year, int month, int day, int hour, int minute, int second);
+// The fake local time now, as fields (weekday 0 = Sunday). Only meaningful when enabled.
+void headless_date_time_now(int *year, int *month, int *day, int *hour, int *minute,
+                            int *second, int *weekday);
+
+// Injected file-system answers of one drive. Every field that is set replaces what the
+// host reports; `fs_type` is the raw host type ("ext4", "vfat", "msdos"), which DosQFSAttach
+// reports the usual way; `label` set to "" means no label.
+struct HeadlessFsAnswer {
+    std::optional<uint64_t> total_units;
+    std::optional<uint64_t> free_units;
+    std::optional<uint32_t> sectors_per_unit;
+    std::optional<uint16_t> bytes_per_sector;
+    std::optional<std::string> fs_type;
+    std::optional<std::string> label;
+    bool not_ready = false;
+};
+// `drive` is the letter ('C'). Replaces any earlier answer of that drive.
+void headless_fs_inject(char drive, const HeadlessFsAnswer &answer);
+void headless_fs_clear(char drive);
+// The injected answer of a drive (0 = A), or null.
+const HeadlessFsAnswer *headless_fs_answer(int drive);
+
+// Write fault: writes of dos_copy and crt_write succeed for `after_bytes` more bytes in
+// total, then write short and fail with `err` (ENOSPC, reported as disk full).
+void headless_write_fault_set(uint64_t after_bytes, int err);
+void headless_write_fault_clear();
+// Bytes a write of `n` bytes may still write (n when no fault is set); sets *err when the
+// fault has been reached.
+uint64_t headless_write_allowance(uint64_t n, int *err);
+void headless_write_account(uint64_t written);
+
+// Operations that an errno fault can make fail.
+enum class HeadlessOp {
+    OPEN,     // opening a file (crt_open, the source and target of dos_copy)
+    READ,
+    WRITE,
+    RENAME,   // dos_move, crt_rename, dos_copy's final rename
+    REMOVE,   // dos_delete, crt_remove
+    MKDIR,
+    RMDIR,
+    CHDIR,
+    CHMOD,
+    SETXATTR,
+    SETTIME,
+    OPENDIR,  // directory reads of the search and of name resolution
+    STATVFS,
+};
+// Makes the operation fail with `err` whenever the host path contains `path_part` (every
+// path when it is empty). Several faults can be set at once.
+void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_part = "");
+void headless_errno_fault_clear();
+// The errno the operation on `host_path` is to fail with, or 0.
+int headless_errno_fault(HeadlessOp op, const std::string &host_path);
 
 // Resets every hook to the real behaviour.
 void headless_reset();

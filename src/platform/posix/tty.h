@@ -10,6 +10,11 @@
 // nothing.
 int tty_open();
 
+// The same on a terminal the caller opened and keeps (a pseudo-terminal in a test): the
+// modes are saved and set, and the descriptor is not closed by tty_close. Returns 0, or -1
+// when fd is no terminal or a terminal is already held.
+int tty_attach(int fd);
+
 // True while the session holds the terminal.
 bool tty_is_open();
 

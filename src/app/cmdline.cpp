@@ -1,0 +1,110 @@
+// The command line: options take effect as they are met; file specifications are
+// appended to the SpecList and the first one settles the starting drive and directory.
+#include "app/cmdline.h"
+
+#include "app/start.h"
+#include "filelist/entry.h"
+#include "filelist/scan.h"
+#include "platform/dos.h"
+#include "tree/tree.h"
+
+#include <cstdio>
+#include <cstring>
+
+// An argument that starts with "/" is a host path when it holds a second "/" or names an
+// existing host file or directory; otherwise it is an option as on the original system.
+static bool is_host_path(const char *arg, std::string &internal, bool &under_drive)
+{
+    bool second_slash = std::strchr(arg + 1, '/') != nullptr;
+    under_drive = dos_internal_path(arg, internal) == 0;
+    if (second_slash)
+        return true;
+    uint16_t attr = 0;
+    return under_drive && dos_q_file_mode(internal.c_str(), &attr) == 0;
+}
+
+ArgInfo cmdline_classify(const char *arg)
+{
+    ArgInfo info{ARG_SPEC, 0, ""};
+    if (arg[0] == '/') {
+        std::string internal;
+        bool under_drive = false;
+        if (is_host_path(arg, internal, under_drive)) {
+            info.kind = under_drive ? ARG_SPEC : ARG_BAD_HOST_PATH;
+            info.spec = internal;
+            return info;
+        }
+    }
+    if (arg[0] == '/' || arg[0] == '-') {
+        if (std::strcmp(arg, "--help") == 0) {
+            info.kind = ARG_OPTION;
+            info.letter = 'H';
+            return info;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            info.kind = ARG_OPTION;
+            info.letter = 'L';
+            return info;
+        }
+        char c = arg[1];
+        if (c == '*') {
+            info.kind = ARG_SETTING;
+            return info;
+        }
+        info.kind = ARG_OPTION;
+        info.letter = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        return info;
+    }
+    info.spec = cp437_from_utf8(arg);
+    return info;
+}
+
+int cmdline_process(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!arg)
+            continue;
+        ArgInfo info = cmdline_classify(arg);
+        switch (info.kind) {
+        case ARG_SETTING:
+            break;
+        case ARG_OPTION:
+            if (info.letter == 'A') {
+                start_state.whole_disk = 1;
+                tree_flag = 1;
+            } else if (info.letter == 'H') {
+                app_print_banner();
+                std::fflush(stdout);
+                return 1;
+            } else if (info.letter == 'L') {
+                app_print_version();
+                std::fflush(stdout);
+                return 1;
+            } else {
+                app_print_banner();
+                std::printf(FATAL_OPTION, app_printable(arg).c_str());
+                std::fflush(stdout);
+                return 1;
+            }
+            break;
+        case ARG_BAD_HOST_PATH:
+            // A host path outside every mapped drive cannot be listed.
+            app_print_banner();
+            std::printf(FATAL_FILE, app_printable(arg).c_str());
+            std::fflush(stdout);
+            return 1;
+        case ARG_SPEC:
+            if (info.spec.empty())
+                break;
+            if (!start_state.spec_given) {
+                if (int rc = app_resolve_first_spec(info.spec.c_str(), arg))
+                    return rc;
+                start_state.spec_given = 1;
+            }
+            spec_add(1, info.spec.c_str());
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// The command line: options (/A, /H, /L, settings /*KEYWORD=value) and file
+// specifications, with Linux host paths told from options.
+#pragma once
+
+#include <string>
+
+// What an argument is.
+enum ArgKind {
+    ARG_OPTION,        // an option; its letter is in `letter`
+    ARG_SETTING,       // "/*..." or "-*...": left to the profile reader
+    ARG_SPEC,          // a file specification (internal form in `spec`)
+    ARG_BAD_HOST_PATH, // a host path that lies under no mapped drive
+};
+
+struct ArgInfo {
+    ArgKind kind;
+    char letter;       // upper-cased option letter (H for --help, L for --version)
+    std::string spec;  // internal specification, code page 437
+};
+
+// Classifies one argument. An argument starting with "/" is a host path when it holds a
+// second "/" or names an existing host file or directory; "-" always starts an option.
+ArgInfo cmdline_classify(const char *arg);
+
+// Processes the command line (step L7): options take effect as they are met, file
+// specifications are appended to the SpecList, the first one is resolved. Returns 0, or
+// the exit code after printing the message of /H, /L or a fatal error.
+int cmdline_process(int argc, char **argv);

@@ -1,0 +1,218 @@
+// MERVO.CNF: the byte image, its checksum, and loading and saving through the binding to
+// the colour table and the key map.
+#include "app/config.h"
+
+#include "app/profile.h"
+#include "platform/dos.h"
+#include "platform/trust.h"
+#include "screen/color.h"
+#include "screen/screen.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+uint16_t cnf_marker = 0xFFFF;
+uint8_t cnf_stamp[8] = {};
+
+// ---- The image ----
+
+uint32_t cnf_checksum(const uint8_t *image, size_t size)
+{
+    if (!image || size < CNF_SIZE)
+        return 0;
+    uint32_t sum = 0;
+    for (size_t i = CNF_OFF_MARKER; i < CNF_SIZE; ++i)
+        sum += image[i];
+    return sum;
+}
+
+static void put16(uint8_t *p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+static uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void cnf_encode(const CnfData &data, uint8_t image[CNF_SIZE])
+{
+    put16(image + CNF_OFF_MARKER, data.marker);
+    std::memcpy(image + CNF_OFF_STAMP, data.stamp, sizeof data.stamp);
+    std::memcpy(image + CNF_OFF_COLORS, data.colors, CNF_COLOR_BYTES);
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        put16(image + CNF_OFF_KEYS + 2 * i, data.keys[i]);
+    uint32_t sum = cnf_checksum(image, CNF_SIZE);
+    for (int i = 0; i < 4; ++i)
+        image[CNF_OFF_CHECKSUM + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+bool cnf_decode(const uint8_t *image, size_t size, CnfData &data)
+{
+    if (!image || size < CNF_SIZE)
+        return false;
+    uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= static_cast<uint32_t>(image[CNF_OFF_CHECKSUM + i]) << (8 * i);
+    if (stored != cnf_checksum(image, size))
+        return false;
+    data.marker = get16(image + CNF_OFF_MARKER);
+    std::memcpy(data.stamp, image + CNF_OFF_STAMP, sizeof data.stamp);
+    std::memcpy(data.colors, image + CNF_OFF_COLORS, CNF_COLOR_BYTES);
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        data.keys[i] = get16(image + CNF_OFF_KEYS + 2 * i);
+    return true;
+}
+
+// ---- Binding to the program's colours and keys ----
+
+// The colours are those of the colour table; the key map keeps its numbers here until the
+// keyboard module's key map is connected.
+static uint16_t own_keys[CNF_KEY_COUNT];
+
+static void table_get_colors(uint8_t out[CNF_COLOR_BYTES])
+{
+    std::memcpy(out, &color_defaults, CNF_COLOR_BYTES);
+}
+static void table_set_colors(const uint8_t in[CNF_COLOR_BYTES])
+{
+    std::memcpy(&color_defaults, in, CNF_COLOR_BYTES);
+    color_load(scr.color_display ? 1 : 0);
+}
+static void own_get_keys(uint16_t out[CNF_KEY_COUNT]) { std::memcpy(out, own_keys, sizeof own_keys); }
+static void own_set_keys(const uint16_t in[CNF_KEY_COUNT])
+{
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        own_keys[i] = in[i] >= 1 && in[i] <= 27 ? in[i] : 0;
+}
+static void own_reset_keys() { std::memset(own_keys, 0, sizeof own_keys); }
+static void warn_profile_style(const char *text) { prof_report(PROF_STARTUP, text); }
+
+static constexpr CnfBinding PROGRAM_BINDING = {
+    .get_colors = table_get_colors,
+    .set_colors = table_set_colors,
+    .get_keys = own_get_keys,
+    .set_keys = own_set_keys,
+    .reset_keys = own_reset_keys,
+    .warn = warn_profile_style,
+};
+static_assert(sizeof(ColorDefaults) == CNF_COLOR_BYTES);
+
+CnfBinding cnf_binding = PROGRAM_BINDING;
+
+void cnf_bind_program()
+{
+    // FIXME: bind the keys to keymap_to_numbers, keymap_from_numbers and keymap_reset once
+    // the key map module exists.
+    cnf_binding = PROGRAM_BINDING;
+}
+
+// ---- Finding, loading and saving ----
+
+static std::string find_file(const char *name, bool warn)
+{
+    std::vector<std::string> untrusted;
+    std::string path = prof_find_file(name, &untrusted);
+    if (warn)
+        for (const std::string &u : untrusted) {
+            std::string text = "WARNING ERROR : MERVO.CNF <" + u + "> not trusted, skipped!";
+            cnf_binding.warn(text.c_str());
+        }
+    return path;
+}
+
+std::string cnf_find(const char *name) { return find_file(name, false); }
+
+static void stamp_now()
+{
+    DosDateTime now{};
+    dos_get_date_time(&now);
+    int years = now.year - 1980;
+    cnf_stamp[0] = static_cast<uint8_t>(now.weekday);
+    cnf_stamp[1] = static_cast<uint8_t>(years < 0 ? 0 : years > 255 ? 255 : years);
+    cnf_stamp[2] = static_cast<uint8_t>(now.month);
+    cnf_stamp[3] = static_cast<uint8_t>(now.day);
+    cnf_stamp[4] = static_cast<uint8_t>(now.hour);
+    cnf_stamp[5] = static_cast<uint8_t>(now.minute);
+    cnf_stamp[6] = static_cast<uint8_t>(now.second);
+    cnf_stamp[7] = 0;
+}
+
+void cnf_load()
+{
+    std::string path = find_file("MERVO.CNF", true);
+    if (!path.empty()) {
+        int file = crt_open(path.c_str(), CRT_READ);
+        if (file >= 0) {
+            uint8_t image[CNF_SIZE];
+            size_t got = 0;
+            while (got < CNF_SIZE) {
+                long n = crt_read(file, image + got, CNF_SIZE - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            crt_close(file);
+            CnfData data;
+            if (cnf_decode(image, got, data)) {
+                cnf_marker = data.marker;
+                std::memcpy(cnf_stamp, data.stamp, sizeof cnf_stamp);
+                cnf_binding.set_colors(data.colors);
+                cnf_binding.reset_keys();
+                cnf_binding.set_keys(data.keys);
+                return;
+            }
+        }
+    }
+    cnf_marker = 0xFFFF;
+    stamp_now();
+    cnf_save(1);
+}
+
+static int write_image(const std::string &path, const uint8_t *image)
+{
+    int file = crt_open(path.c_str(), CRT_WRITE | CRT_CREATE | CRT_TRUNCATE);
+    if (file < 0)
+        return crt_errno() ? crt_errno() : EIO;
+    long n = crt_write(file, image, CNF_SIZE);
+    int err = n == static_cast<long>(CNF_SIZE) ? 0 : (crt_errno() ? crt_errno() : EIO);
+    if (crt_close(file) != 0 && err == 0)
+        err = crt_errno() ? crt_errno() : EIO;
+    return err;
+}
+
+int cnf_save(int reset_keys)
+{
+    std::string path = find_file("MERVO.CNF", false);
+    if (path.empty()) {
+        // A new file goes to the user's configuration directory: the first PATH directory
+        // is a system directory on this platform.
+        std::string dir = dos_config_dir(true);
+        if (dir.empty()) {
+            char full[PATH_BUF];
+            path = dos_full_path("MERVO.CNF", full, sizeof full) == NO_ERROR ? full : "MERVO.CNF";
+        } else {
+            path = dir + (dir.back() == '\\' ? "" : "\\") + "MERVO.CNF";
+        }
+    }
+    if (reset_keys)
+        cnf_binding.reset_keys();
+    CnfData data;
+    data.marker = cnf_marker;
+    std::memcpy(data.stamp, cnf_stamp, sizeof data.stamp);
+    cnf_binding.get_colors(data.colors);
+    cnf_binding.get_keys(data.keys);
+    uint8_t image[CNF_SIZE];
+    cnf_encode(data, image);
+
+    // Written beside the old file and renamed over it, so a failed write keeps the old one.
+    std::string temp = path + ".new";
+    if (temp.size() <= PATH_MAX_LEN && write_image(temp, image) == 0) {
+        if (crt_rename(temp.c_str(), path.c_str()) == 0)
+            return 0;
+        crt_remove(temp.c_str());
+    } else {
+        crt_remove(temp.c_str());
+    }
+    return write_image(path, image);
+}

@@ -1,0 +1,62 @@
+// The profile MERVO.PRO and the settings given on the command line: finding the file,
+// matching each line against the keyword table, storing the values and reporting bad
+// lines. Read at start-up, by the RF command and, with PFREF on, for a listed directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Flags of prof_read and prof_apply.
+constexpr int PROF_FORCE = 0x01;   // read even when profile_dir is the current directory
+constexpr int PROF_STARTUP = 0x10; // console warnings, command line, start-up-only keywords
+
+// A font named by VGAMODE: the mode name (at most 39 characters) and the font file found.
+struct VgaFont {
+    std::string name;
+    std::string path;
+};
+
+// The VGAMODE fonts in profile order, and the index of the one in use (-1 for none).
+extern std::vector<VgaFont> vga_fonts;
+extern int current_font;
+
+// Whether the display adapter takes VGAMODE fonts; recorded by the video set-up before the
+// profile is read (the terminal is always taken to be of the VGA kind).
+extern bool prof_vga_adapter;
+
+// The directory of the profile read last, without its trailing backslash ("C:" for a
+// profile in the root of C:). Empty until a profile is read.
+extern std::string profile_dir;
+
+// What the profile needs from the rest of the program. The defaults write warnings to
+// standard output, show later warnings there too and take no key; the screen and the
+// start-up code connect their own.
+struct ProfHooks {
+    void (*console)(const char *text, size_t length); // start-up output
+    void (*pause)(const char *text);                  // later warnings, waits for Space
+    int (*key)();                                     // one key after start-up warnings
+};
+extern ProfHooks prof_hooks;
+
+// Reads the profile and, with PROF_STARTUP, the /*KEYWORD=value arguments of the command
+// line (argv in code page 437). Returns 0 when every line was accepted, 1 or 2 for the
+// last line that was not, 1 when no profile was found. Without PROF_FORCE it reads only a
+// profile of the current directory that is not the one loaded last (0 when it is, 1 when
+// the directory has none).
+int16_t prof_read(int flags, int argc, char **argv);
+
+// Applies one setting line, star included. Returns 0 accepted, 1 invalid (reported), 2
+// reported by the keyword itself.
+int16_t prof_apply(int flags, const char *line);
+
+// Shows one warning: on standard output with a bell at start-up, else as a message that
+// waits for Space. Control characters are shown as '?'. Returns 1.
+int16_t prof_report(int flags, const char *text);
+
+// Looks for a settings file: a name holding ":" and "\" as it stands, else the current
+// directory, the PATH directories and the user's configuration directory in that order.
+// With `untrusted` given, files that are not trusted are passed over, each noted there;
+// without it (font files) trust is not checked. Returns the internal path, or "".
+std::string prof_find_file(const char *name, std::vector<std::string> *untrusted);

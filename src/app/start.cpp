@@ -1,0 +1,231 @@
+// The start state and the start-up steps of the program's entry: environment, command
+// line, starting drive and directory, the first listing.
+#include "app/start.h"
+
+#include "app/cmdline.h"
+#include "app/settings.h"
+#include "app/texts.h"
+#include "diskinfo/disk.h"
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "tree/tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+StartState start_state = {};
+uint8_t start_stamp[8] = {};
+
+void app_start_clear()
+{
+    std::free(start_state.dir_history);
+    start_state = StartState{};
+    start_state.free_bytes = -1;
+}
+
+std::string app_printable(const char *arg)
+{
+    std::string text = cp437_from_utf8(arg ? arg : "");
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return utf8_from_cp437(text);
+}
+
+void app_print_banner()
+{
+    text_toggle(TEXT_BANNER);
+    for (char **line = text_list(TEXT_BANNER); (*line)[0]; ++line)
+        std::printf("\n%s", *line);
+    text_toggle(TEXT_BANNER);
+    text_toggle(TEXT_BANNER_TAIL);
+    for (char **line = text_list(TEXT_BANNER_TAIL); (*line)[0]; ++line)
+        std::fputs(*line, stdout);
+    text_toggle(TEXT_BANNER_TAIL);
+}
+
+void app_print_version()
+{
+    text_toggle(TEXT_VERSION);
+    char **lines = text_list(TEXT_VERSION);
+    for (size_t i = 0; lines[i][0]; ++i) {
+        std::fputs(lines[i], stdout);
+        if (i == 0)
+            std::printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
+    }
+    text_toggle(TEXT_VERSION);
+}
+
+int app_l1_history()
+{
+    int16_t size = settings.path_size > 0 ? settings.path_size : 200;
+    if (start_state.dir_history && start_state.history_size >= size)
+        return 0;
+    auto *grown = static_cast<char *>(std::calloc(size, 1));
+    if (!grown) {
+        std::fputs(FATAL_MEMORY, stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (start_state.dir_history) {
+        copy_bounded(size, start_state.dir_history, grown);
+        std::free(start_state.dir_history);
+    }
+    start_state.dir_history = grown;
+    start_state.history_size = size;
+    return 0;
+}
+
+int app_l2_country()
+{
+    CountryInfo &c = start_state.country;
+    if (nls_get_ctry_info(sizeof c, &c) != 0) {
+        // Month-day-year, "-", ":" and the 12-hour clock when the locale cannot be read.
+        c = CountryInfo{};
+        c.codepage = 437;
+        c.date_format = 0;
+        std::memcpy(c.thousands_separator, ",", 2);
+        std::memcpy(c.decimal_separator, ".", 2);
+        std::memcpy(c.date_separator, "-", 2);
+        std::memcpy(c.time_separator, ":", 2);
+        c.time_format = 0;
+    }
+    return 0;
+}
+
+int app_l3_comspec()
+{
+    const char *value = dos_get_env("COMSPEC");
+    if (!value || !*value)
+        value = dos_get_env("SHELL");
+    if (!value || !*value) {
+        app_print_banner();
+        std::fputs(FATAL_COMSPEC, stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    start_state.comspec = value;
+    return 0;
+}
+
+int app_l4_prompts()
+{
+    const char *prompt = dos_get_env("PROMPT");
+    start_state.shell_prompt = std::string("PROMPT=Enter 'Exit' to return to MERVO$_") +
+                               (prompt ? prompt : "$n$g");
+    start_state.restore_prompt = std::string("PROMPT=") + (prompt ? prompt : "");
+    return 0;
+}
+
+int app_l5_stamp()
+{
+    DosDateTime now{};
+    dos_get_date_time(&now);
+    start_stamp[0] = static_cast<uint8_t>(now.weekday);
+    start_stamp[1] = static_cast<uint8_t>(now.year - 1980);
+    start_stamp[2] = static_cast<uint8_t>(now.month);
+    start_stamp[3] = static_cast<uint8_t>(now.day);
+    start_stamp[4] = static_cast<uint8_t>(now.hour);
+    start_stamp[5] = static_cast<uint8_t>(now.minute);
+    start_stamp[6] = static_cast<uint8_t>(now.second);
+    start_stamp[7] = 0;
+    return 0;
+}
+
+int app_l6_specs()
+{
+    spec_clear();
+    start_state.spec_given = 0;
+    return 0;
+}
+
+int app_l7_cmdline(int argc, char **argv)
+{
+    return cmdline_process(argc, argv);
+}
+
+int app_resolve_first_spec(const char *spec, const char *shown, bool check)
+{
+    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
+    copy_bounded(sizeof work, spec, work);
+    int rc = path_split(work, cur, dir, name);
+    if (!check)
+        rc = PATH_SPLIT_OK;
+    if (rc == PATH_SPLIT_NO_DRIVE) {
+        app_print_banner();
+        std::string first = app_printable(shown);
+        char letter = first.empty() ? ' ' : first[0];
+        if (letter >= 'a' && letter <= 'z')
+            letter = static_cast<char>(letter - 32);
+        std::printf(FATAL_DRIVE, letter);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (rc == PATH_SPLIT_NO_MATCH) {
+        app_print_banner();
+        std::printf(FATAL_FILE, app_printable(shown).c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    copy_bounded(PATH_BUF, cur, start_state.start_dir);
+    auto fold = [](char c) { return static_cast<int16_t>((c >= 'a' && c <= 'z' ? c - 32 : c) - 'A'); };
+    start_state.start_drive = fold(cur[0]);
+    start_state.cur_drive = fold(dir[0]);
+    if (start_state.cur_drive != start_state.start_drive)
+        scan_select_drive(start_state.cur_drive);
+    if (std::strcmp(dir, cur) != 0)
+        dos_ch_dir(dir);
+    start_state.long_names = disk_fs_name(start_state.cur_drive + 1, nullptr);
+    copy_bounded(PATH_BUF, dir, start_state.listed_dir);
+    return 0;
+}
+
+int app_l8_default_spec()
+{
+    if (start_state.spec_given)
+        return 0;
+    // The default is not checked: an empty directory is listed as empty.
+    app_resolve_first_spec("*.*", "*.*", false);
+    spec_add(1, "*.*");
+    return 0;
+}
+
+int app_l9_entries()
+{
+    list_reset(settings.entries);
+    return 0;
+}
+
+int app_l10_whole_disk()
+{
+    if (!start_state.whole_disk)
+        return 0;
+    int16_t from_log = 1;
+    if (!tree_log_read(&from_log)) {
+        tree_read_disk("\\");
+        tree_log_write();
+    }
+    bool first = true;
+    for (TreeNode *node = tree_head; node; node = node->next) {
+        spec_add(first ? 0 : 1, node->path);
+        first = false;
+    }
+    tree_flag = -1;
+    return 0;
+}
+
+int app_l11_first_scan()
+{
+    scan_listing(SCAN_SORT);
+    if (start_state.dir_history && start_state.history_size > 0)
+        copy_bounded(start_state.history_size, start_state.listed_dir, start_state.dir_history);
+    return 0;
+}
+
+int app_l12_free_bytes()
+{
+    start_state.free_bytes = disk_free_bytes(start_state.cur_drive);
+    return 0;
+}

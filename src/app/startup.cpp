@@ -1,0 +1,207 @@
+// The start-up sequence in its fixed order, the logo screen and title line, and the
+// screen hand-back at the end.
+#include "app/startup.h"
+
+#include "app/app.h"
+#include "app/config.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "app/start.h"
+#include "app/texts.h"
+#include "commands/pfkeys.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "platform/dos.h"
+#include "platform/kbd.h"
+#include "screen/color.h"
+#include "screen/keyboard.h"
+#include "screen/message.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "screen/video.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+SavedScreen saved_screen = {};
+bool startup_take_terminal = true;
+
+static char title_line[LIST_ROW_BYTES];
+
+static int pf_shift(uint8_t *raw) { return kbd_shift_state(raw); }
+static int pf_columns() { return list_cols; }
+static void pf_draw(const std::string &line) { bottom_line_show(line.c_str()); }
+
+const char *startup_title_line(int width)
+{
+    if (width > LIST_ROW_BYTES - 1)
+        width = LIST_ROW_BYTES - 1;
+    std::memset(title_line, 0, sizeof title_line);
+    text_toggle(TEXT_BANNER);
+    char **lines = text_list(TEXT_BANNER);
+    int taken = 0, sum = 0;
+    while (taken < 3 && lines[taken][0]) {
+        int len = static_cast<int>(std::strlen(lines[taken])) + 1;
+        if (sum + len > width)
+            break;
+        sum += len;
+        ++taken;
+    }
+    std::string text(static_cast<size_t>((width - sum) / 2), ' ');
+    for (int i = 0; i < taken; ++i) {
+        text += lines[i];
+        text += ' ';
+    }
+    text_toggle(TEXT_BANNER);
+    std::snprintf(title_line, sizeof title_line, "%s", text.c_str());
+    return title_line;
+}
+
+// Writes one centred line of the logo screen.
+static void logo_line(int row, const char *text, uint8_t attr)
+{
+    int len = static_cast<int>(std::strlen(text));
+    if (len > scr.cols)
+        len = scr.cols;
+    scr_put_text(1, row, (scr.cols - len) / 2, nullptr, attr, len, text);
+}
+
+void startup_logo()
+{
+    uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols * 2);
+    std::vector<uint8_t> saved(size);
+    vio_read_cell_str(saved.data(), &size, 0, 0);
+    uint8_t attr = saved_screen.attribute;
+
+    std::string rule(static_cast<size_t>(scr.cols), static_cast<char>(0xCD));
+    scr_put_text(1, 0, 0, nullptr, attr, scr.cols, rule.c_str());
+    int row = 2;
+    text_toggle(TEXT_LOGO);
+    for (char **line = text_list(TEXT_LOGO); (*line)[0] && row < scr.rows - 2; ++line)
+        logo_line(row++, *line, attr);
+    text_toggle(TEXT_LOGO);
+    ++row;
+    text_toggle(TEXT_BANNER);
+    for (char **line = text_list(TEXT_BANNER); (*line)[0] && row < scr.rows - 2; ++line)
+        logo_line(row++, *line, attr);
+    text_toggle(TEXT_BANNER);
+    logo_line(scr.rows - 1, "Press any key to continue", attr);
+    cur_hide();
+
+    kbd_idle_reset();
+    while (!kbd_key_ready())
+        kbd_idle_wait();
+    kbd_get();
+
+    vio_wrt_cell_str(saved.data(), size, 0, 0);
+}
+
+int app_init(int argc, char **argv)
+{
+    dos_init();
+    app_start_clear();
+    // 1-5: history, country, the intensity state, COMSPEC and prompts, the start stamp.
+    if (int rc = app_l1_history())
+        return rc;
+    if (int rc = app_l2_country())
+        return rc;
+    saved_screen.intensity = {.type = VIO_STATE_INTENSITY, .value = 0};
+    vio_get_state(&saved_screen.intensity);
+    for (auto step : {app_l3_comspec, app_l4_prompts, app_l5_stamp})
+        if (int rc = step())
+            return rc;
+    // 6: the screen model and the configuration file.
+    msg_box_offset = 7;
+    scr_ensure_init();
+    cnf_bind_program();
+    cnf_load();
+    // 7: SpecList, command line, default specification.
+    if (int rc = app_l6_specs())
+        return rc;
+    if (int rc = app_l7_cmdline(argc, argv))
+        return rc;
+    if (int rc = app_l8_default_spec())
+        return rc;
+    // 8-9: the screen size, the profile; the history takes the final *PATHSZ.
+    vid_read_geometry();
+    prof_read(PROF_FORCE | PROF_STARTUP, argc, argv);
+    if (int rc = app_l1_history())
+        return rc;
+
+    // The terminal is taken only now, so that fatal messages and profile warnings reach
+    // the shell's own screen.
+    if (startup_take_terminal) {
+        if (vio_open() != 0) {
+            std::fputs(FATAL_TERMINAL, stdout);
+            std::fflush(stdout);
+            return 1;
+        }
+        kbd_open();
+        scr_init();
+    }
+    // 10-11: the cursor, the attribute under it and the start mode.
+    vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col);
+    uint8_t cell[2] = {0, 0};
+    uint16_t len = 2;
+    vio_read_cell_str(cell, &len, saved_screen.cursor_row, saved_screen.cursor_col);
+    saved_screen.attribute = cell[1] ? cell[1] : 7;
+    scr.startup_attribute = saved_screen.attribute;
+    color_table.slot[CLR_STARTUP] = saved_screen.attribute;
+    saved_screen.mode.cb = sizeof saved_screen.mode;
+    vio_get_mode(&saved_screen.mode);
+
+    // 12: the working mode, the label line, a clear screen.
+    vid_record_startup();
+    if (!vga_fonts.empty())
+        current_font = 0;
+    vid_apply(-1, 0, vga_fonts.empty() ? nullptr : &vga_fonts[0]);
+    vid_install_menu();
+    list_layout(13);
+    list_view.rows = list_rows;
+    pf_line_hooks = {.shift_state = pf_shift, .columns = pf_columns, .draw = pf_draw};
+    pf_label_line(0, 0);
+    bottom_line_show(pf_line.c_str());
+    scr_clear();
+    vio_set_cur_pos(1, 0);
+    vid_set_intensity(1);
+
+    // 13: the mouse, pointer at the centre.
+    if (settings.mouse)
+        mou_open(static_cast<int16_t>((scr.rows - 2) / 4), static_cast<int16_t>(scr.cols / 2),
+                 0x7F, 1, 0);
+
+    // 14-15: the logo screen, then the title line when *LOGO is off.
+    startup_logo();
+    if (settings.logo == 0) {
+        bottom_line_show(startup_title_line(list_cols));
+        uint8_t raw = 0;
+        pf_set_shown = static_cast<int16_t>(kbd_shift_state(&raw));
+        settings.logo = -1;
+    }
+
+    list_register_keys();
+    list_install_menu_ops();
+    // 16: the entry list, the whole-disk tree, the first scan and history, free bytes.
+    for (auto step : {app_l9_entries, app_l10_whole_disk, app_l11_first_scan,
+                      app_l12_free_bytes})
+        if (int rc = step())
+            return rc;
+    // 17.
+    msg_box_offset = 0;
+    mou_show();
+    return 0;
+}
+
+void app_screen_release(int restore_start)
+{
+    vid_release(restore_start);
+    vio_set_state(&saved_screen.intensity);
+    mou_close();
+    cur_normal();
+    vio_set_cur_pos(1, 0);
+    vio_flush();
+    kbd_close();
+    vio_close();
+}

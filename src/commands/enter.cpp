@@ -1,0 +1,72 @@
+// The Enter key: run what was typed, enter a directory, or apply a file's Enter rule.
+#include "commands/enter.h"
+
+#include "commands/dirop.h"
+#include "commands/pfkeys.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
+#include "filelist/wild.h"
+#include "platform/dos.h"
+#include "screen/color.h"
+#include "screen/message.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void cmd_store_row(FileEntry *entry, const char *text)
+{
+    if (!entry)
+        return;
+    size_t len = text ? strnlen(text, ENTRY_COMMAND_MAX) : 0;
+    size_t from = 0;
+    while (from < len && text[from] == ' ')
+        ++from;
+    while (len > from && (text[len - 1] == ' ' || text[len - 1] == '\0'))
+        --len;
+    std::free(entry->command);
+    entry->command = nullptr;
+    if (len == from)
+        return;
+    char copy[ENTRY_COMMAND_MAX + 1];
+    std::memcpy(copy, text + from, len - from);
+    copy[len - from] = '\0';
+    entry->command = entry_copy_text(copy);
+}
+
+int cmd_enter_key()
+{
+    list_store_edit();
+    if (typed_pending)
+        return LV_RUN;
+    FileEntry *entry = list_seek(0, static_cast<int16_t>(view_top + view_row - 1));
+    if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)
+        return LV_RUN;
+    if (entry->attr & FILE_DIRECTORY) {
+        if (entry_list.mode != LIST_MODE_DIRECTORY) {
+            // FIXME: archive levels open with the archive listing.
+            return 0;
+        }
+        const char *path = entry_path(entry, entry->name);
+        if (!path[0] || dir_op_path(DIR_CD, path) != 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Path <%.65s> not found", path);
+            msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+            return 0;
+        }
+        return LV_SYNC;
+    }
+    int mode = entry_list.mode >= 0 && entry_list.mode < PF_MODES ? entry_list.mode : 0;
+    for (const ExecuteRule &rule : execute_rules[mode]) {
+        if (wild_match(entry->name, rule.pattern.c_str()) == 0)
+            continue;
+        // A rule longer than the edit buffer is cut to it.
+        std::memset(edit_buffer, ' ', EDIT_MAX);
+        size_t n = rule.command.size() < static_cast<size_t>(EDIT_MAX)
+                       ? rule.command.size() : static_cast<size_t>(EDIT_MAX);
+        std::memcpy(edit_buffer, rule.command.data(), n);
+        edit_buffer[EDIT_MAX] = '\0';
+        return LV_STORE_RUN;
+    }
+    return LV_RUN;
+}

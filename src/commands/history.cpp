@@ -1,0 +1,63 @@
+// The directory history in the start state's buffer of *PATHSZ bytes.
+#include "commands/history.h"
+
+#include "app/start.h"
+#include "commands/dirop.h"
+#include "screen/color.h"
+#include "screen/message.h"
+
+#include <cstdio>
+#include <cstring>
+
+int16_t history_depth = 0;
+
+void history_push(const char *path)
+{
+    char *buf = start_state.dir_history;
+    size_t size = start_state.history_size > 0 ? static_cast<size_t>(start_state.history_size) : 0;
+    if (!buf || size == 0 || !path)
+        return;
+    size_t len = std::strlen(path);
+    size_t used = strnlen(buf, size - 1);
+    if (len + 1 + used + 1 > size) {
+        // Too long with the old elements: start again with the new directory alone.
+        buf[0] = '\0';
+        if (len + 1 <= size)
+            std::memcpy(buf, path, len + 1);
+        history_depth = 0;
+        return;
+    }
+    std::memmove(buf + len + 1, buf, used);
+    buf[len + 1 + used] = '\0';
+    std::memcpy(buf, path, len);
+    buf[len] = '~';
+    ++history_depth;
+}
+
+int history_back()
+{
+    char *buf = start_state.dir_history;
+    size_t size = start_state.history_size > 0 ? static_cast<size_t>(start_state.history_size) : 0;
+    if (!buf || size == 0)
+        return -17;
+    buf[size - 1] = '\0';
+    char *sep = std::strchr(buf, '~');
+    if (!sep)
+        return -17;
+    std::memmove(buf, sep + 1, std::strlen(sep + 1) + 1);
+    if (history_depth > 0)
+        --history_depth;
+    char target[PATH_BUF];
+    size_t n = std::strcspn(buf, "~");
+    if (n >= sizeof target)
+        n = sizeof target - 1;
+    std::memcpy(target, buf, n);
+    target[n] = '\0';
+    int rc = dir_op(DIR_CD, target);
+    if (rc != 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Path <%.65s> not found", target);
+        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+    }
+    return rc;
+}

@@ -1,0 +1,18 @@
+// The directory history: the listed directories, newest first, separated by "~" in the
+// buffer of the start state, for the status line's LVL count and the command BD.
+#pragma once
+
+#include <cstdint>
+
+// The number of elements after the first (the listed directory), shown as "LVL".
+extern int16_t history_depth;
+
+// Puts `path` in front of the history. When it would not fit (separator and terminator
+// included), the history restarts with `path` alone and depth 0. A path that cannot fit
+// even alone, or a missing buffer, leaves the history empty.
+void history_push(const char *path);
+
+// Goes back to the previous directory: removes the first element and changes to the new
+// first one. Returns 0, -17 when there is no earlier directory, or the failure code of
+// the directory change (after a message box; the element stays removed).
+int history_back();

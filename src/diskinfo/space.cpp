@@ -1,0 +1,101 @@
+// The space utilization window. The figures are 64-bit: unit size, totals and available
+// bytes of today's disks overflow 32 bits.
+#include "diskinfo/space.h"
+
+#include "app/build.h"
+#include "app/start.h"
+#include "diskinfo/disk.h"
+#include "filelist/layout.h"
+#include "platform/dos.h"
+#include "screen/color.h"
+#include "screen/mainmenu.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A figure right-aligned in 11 columns with the country's separator; longer ones whole.
+struct Figure {
+    char text[32];
+    explicit Figure(int64_t value) { format_whole(value, text, sizeof text); }
+};
+
+int16_t space_op(int16_t &close_flag)
+{
+    (void)close_flag;
+    return disk_info_window();
+}
+
+} // namespace
+
+void disk_info_write(int drive, Window &w)
+{
+    char letter = static_cast<char>('A' + std::clamp(drive, 0, 25));
+    char name[DISK_FS_NAME_SIZE] = "";
+    if (FAT_BUILD)
+        std::strcpy(name, "FAT");
+    else
+        disk_fs_name(drive + 1, name, sizeof name);
+    FsAllocate alloc{};
+    bool have_alloc = drive >= 0 && drive <= 25 &&
+                      dos_q_fs_info(static_cast<uint16_t>(drive + 1), 1, &alloc, sizeof alloc) == 0;
+    FsInfo volume{};
+    bool have_volume = have_alloc &&
+                       dos_q_fs_info(static_cast<uint16_t>(drive + 1), 2, &volume, sizeof volume) == 0;
+
+    win_printf(w, "The type of file system for the disk is %s.", name[0] ? name : "unknown");
+    if (!have_alloc) {
+        // Nothing is known of a drive that cannot be queried: no figures at all.
+        win_printf(w, "\n Drive %c: is not ready.\n", letter);
+        win_printf(w, "\n Its space cannot be read.");
+        return;
+    }
+    int label_len = have_volume ? std::min<int>(volume.cchVolLabel, 12) : 0;
+    label_len = static_cast<int>(strnlen(volume.szVolLabel, static_cast<size_t>(label_len)));
+    if (label_len > 0)
+        win_printf(w, "\n The volume label in drive %c is %.*s.\n", letter, label_len,
+                   volume.szVolLabel);
+    else
+        win_printf(w, "\n Volume in drive %c has no label.\n", letter);
+
+    uint64_t unit = static_cast<uint64_t>(alloc.cbSector) * alloc.cSectorUnit;
+    uint64_t total = unit * alloc.cUnit;
+    uint64_t available = unit * alloc.cUnitAvail;
+    uint64_t allocated = total > available ? total - available : 0;
+    win_printf(w, "\n%11s  bytes total disk space.", Figure(static_cast<int64_t>(total)).text);
+    win_printf(w, "\n%11s  bytes allocated in user files.",
+               Figure(static_cast<int64_t>(allocated)).text);
+    win_printf(w, "\n%11s  bytes available on disk.\n", Figure(static_cast<int64_t>(available)).text);
+    win_printf(w, "\n%11s  bytes in each allocation unit.", Figure(static_cast<int64_t>(unit)).text);
+    win_printf(w, "\n%11s  total allocation units.", Figure(static_cast<int64_t>(alloc.cUnit)).text);
+    win_printf(w, "\n%11s  available allocation units.",
+               Figure(static_cast<int64_t>(alloc.cUnitAvail)).text);
+}
+
+int16_t disk_info_window()
+{
+    scr_ensure_init();
+    mou_hide();
+    Window w{};
+    int screen_rows = screen_window.bottom - screen_window.top + 1;
+    win_define(screen_rows == 12 ? 0 : 1, 13, 29, 76, 0, 0, BORDER_SINGLE, w);
+    w.color = CLR_WINDOWS;
+    w.border_color = CLR_WINDOWS;
+    w.restore_on_close = 1;
+    if (win_open(w)) {
+        disk_info_write(start_state.cur_drive, w);
+        // The key stays in the queue for the menu that opened the window.
+        mou_wait_click();
+        win_close(w);
+    }
+    mou_show();
+    return 27;
+}
+
+void disk_install_menu()
+{
+    main_menu_ops.space = space_op;
+}

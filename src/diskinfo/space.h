@@ -1,0 +1,19 @@
+// The space utilization window: the file-system type, the volume label and the space of
+// the listed drive in bytes and allocation units.
+#pragma once
+
+#include "screen/window.h"
+
+#include <cstdint>
+
+// Shows the window for the current drive of the list and waits for a key or a click (the
+// key is left for the menu that opened the window). Returns 27, so the menu stays open.
+int16_t disk_info_window();
+
+// Writes the window's text for `drive` (0 = A) into the open window `w`: the file-system
+// type, the label, and the space figures, or a line saying the drive is not ready when its
+// space cannot be read.
+void disk_info_write(int drive, Window &w);
+
+// Installs the space window in the main menu.
+void disk_install_menu();

@@ -1,0 +1,278 @@
+// The entry store: one array of FileEntry records reused by every listing, the SpecList
+// of the current listing's file specifications, and the string list of recursive walks.
+#include "filelist/entry.h"
+
+#include "filelist/path.h"
+#include "platform/dos.h"
+#include "screen/message.h"
+
+#include <cstdlib>
+#include <cstring>
+
+EntryList entry_list = {};
+SpecNode *spec_head = nullptr;
+const char *spec_member_path = nullptr;
+
+// Color slots of the fatal message box ("Messages" on a "Shadow" shadow).
+static constexpr int16_t BOX_COLOR = 38;
+static constexpr int16_t BOX_SHADOW = 37;
+
+// Records allocated, and the highest slot ever stored since the last reset: a reset
+// frees the texts up to there even when a filler stopped before it set `last`.
+static int32_t allocated = 0;
+static int16_t stored_high = 0;
+
+char *entry_copy_text(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    auto *copy = static_cast<char *>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+void entry_release_texts(FileEntry *entry)
+{
+    std::free(entry->name);
+    std::free(entry->command);
+    entry->name = nullptr;
+    entry->command = nullptr;
+}
+
+int list_reset(int16_t capacity)
+{
+    if (capacity < 1)
+        capacity = 1;
+    EntryList &l = entry_list;
+    if (l.entries) {
+        int16_t high = l.last > stored_high ? l.last : stored_high;
+        for (int16_t i = 1; i <= high && i < allocated; ++i)
+            entry_release_texts(&l.entries[i]);
+    }
+    if (!l.entries || capacity + 3 > allocated) {
+        std::free(l.entries);
+        l.entries = static_cast<FileEntry *>(std::calloc(capacity + 3, sizeof(FileEntry)));
+        allocated = l.entries ? capacity + 3 : 0;
+        if (!l.entries) {
+            msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
+            std::exit(1);
+        }
+    }
+    stored_high = 0;
+    l.mode = LIST_MODE_DIRECTORY;
+    l.capacity = capacity;
+    l.last = 1;
+    l.live = 0;
+    l.cursor = 0;
+    l.current = &l.entries[1];
+    std::memset(&l.entries[1], 0, sizeof(FileEntry));
+    return 1;
+}
+
+int list_store(int16_t index, const FileEntry &entry)
+{
+    EntryList &l = entry_list;
+    if (!l.entries || index < 1 || index > l.capacity)
+        return 1;
+    l.entries[index] = entry;
+    if (index > stored_high)
+        stored_high = index;
+    return 0;
+}
+
+FileEntry *list_first()
+{
+    entry_list.cursor = 0;
+    return list_next();
+}
+
+FileEntry *list_next()
+{
+    EntryList &l = entry_list;
+    if (!l.entries || l.cursor + 1 > l.last)
+        return nullptr;
+    ++l.cursor;
+    l.current = &l.entries[l.cursor];
+    return l.current;
+}
+
+FileEntry *list_seek(int how, int16_t value)
+{
+    EntryList &l = entry_list;
+    int32_t at;
+    switch (how) {
+    case 0: at = value; break;
+    case 1: at = l.cursor + value; break;
+    case 2: at = l.last + value; break;
+    default: return nullptr;
+    }
+    // Callers pass indices from 1 to `last`; anything outside the array is refused
+    // rather than read.
+    if (!l.entries || at < 0 || at >= allocated)
+        return nullptr;
+    l.cursor = static_cast<int16_t>(at);
+    l.current = &l.entries[at];
+    return l.current;
+}
+
+void list_free()
+{
+    EntryList &l = entry_list;
+    if (l.entries) {
+        for (int32_t i = 1; i < allocated; ++i)
+            entry_release_texts(&l.entries[i]);
+        std::free(l.entries);
+    }
+    l = EntryList{};
+    allocated = 0;
+    stored_high = 0;
+}
+
+// ---- SpecList ----
+
+void spec_clear()
+{
+    for (SpecNode *node = spec_head; node;) {
+        SpecNode *next = node->next;
+        std::free(node->pattern);
+        std::free(node->dir);
+        std::free(node);
+        node = next;
+    }
+    spec_head = nullptr;
+}
+
+int16_t spec_add(int how, const char *text)
+{
+    if (!text || !*text || (how != 0 && how != 1))
+        return 0;
+    if (how == 0)
+        spec_clear();
+
+    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+    copy_bounded(sizeof work, text, work);
+    path_split(work, cur, dir, name);
+    const char *pattern = name;
+    if (std::strcmp(dir, cur) != 0) {
+        path_join(dir, name, joined);
+        pattern = joined;
+    }
+    char *pattern_copy = entry_copy_text(pattern);
+    char *dir_copy = entry_copy_text(dir);
+    if (!pattern_copy || !dir_copy) {
+        std::free(pattern_copy);
+        std::free(dir_copy);
+        return 0;
+    }
+
+    // Fill the first node without a pattern, growing the list by one node when needed.
+    if (!spec_head)
+        spec_head = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
+    int16_t index = 0;
+    SpecNode *node = spec_head;
+    while (node && node->pattern) {
+        if (!node->next)
+            node->next = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
+        node = node->next;
+        ++index;
+    }
+    if (!node) {
+        std::free(pattern_copy);
+        std::free(dir_copy);
+        return 0;
+    }
+    node->kind = 0;
+    node->pattern = pattern_copy;
+    std::free(node->dir);
+    node->dir = dir_copy;
+    return index;
+}
+
+int16_t spec_count()
+{
+    int16_t n = 0;
+    for (SpecNode *node = spec_head; node && node->pattern; node = node->next)
+        ++n;
+    return n;
+}
+
+SpecNode *spec_node(int16_t index)
+{
+    SpecNode *node = spec_head;
+    for (int16_t i = 0; node && i < index; ++i)
+        node = node->next;
+    return index >= 0 ? node : nullptr;
+}
+
+const char *spec_dir_of(int16_t index)
+{
+    static char buf[PATH_BUF];
+    buf[0] = '\0';
+    SpecNode *node = spec_node(index);
+    if (!node)
+        return buf;
+    if (spec_head->kind == 0) {
+        copy_bounded(sizeof buf, node->dir, buf);
+        return buf;
+    }
+    // An archive listing: the directory of the current member path, which holds a flag
+    // character before the path of a member that has the 0x20 attribute.
+    const char *member = spec_member_path;
+    if (!member || !member[0] || member[1] == '*')
+        return buf;
+    const FileEntry *cur = entry_list.current;
+    const char *from = (cur && (cur->attr & 0x20)) ? member + 1 : member;
+    dir_of(from, buf);
+    return buf;
+}
+
+const char *entry_path(const FileEntry *entry, const char *name)
+{
+    static char buf[PATH_BUF];
+    buf[0] = '\0';
+    if (!entry || !entry->name || !name)
+        return buf;
+    char dir[PATH_BUF];
+    copy_bounded(sizeof dir, spec_dir_of(entry->spec_index), dir);
+    path_join(dir, name, buf);
+    return buf;
+}
+
+// ---- StrList ----
+
+void strlist_init(StrList *list)
+{
+    *list = StrList{};
+}
+
+StrNode *strlist_add(StrList *list, const char *text)
+{
+    auto *node = static_cast<StrNode *>(std::calloc(1, sizeof(StrNode)));
+    char *copy = entry_copy_text(text ? text : "");
+    if (!node || !copy) {
+        std::free(node);
+        std::free(copy);
+        return nullptr;
+    }
+    node->text = copy;
+    if (list->last)
+        list->last->next = node;
+    else
+        list->first = node;
+    list->last = node;
+    ++list->count;
+    return node;
+}
+
+void strlist_free(StrList *list)
+{
+    for (StrNode *node = list->first; node;) {
+        StrNode *next = node->next;
+        std::free(node->text);
+        std::free(node);
+        node = next;
+    }
+    strlist_init(list);
+}

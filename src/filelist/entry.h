@@ -1,0 +1,128 @@
+// The entry store: the one EntryList of listed files, the SpecList of file specifications
+// a directory listing is built from, and a plain list of strings for recursive walks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int16_t MARK_UNTAGGED = -1;
+constexpr int16_t MARK_TAGGED = 1;
+constexpr int16_t MARK_REMOVED = 0;
+
+// What the list holds: a directory listing or the members of one archive kind.
+constexpr int16_t LIST_MODE_DIRECTORY = 0;
+constexpr int16_t LIST_MODE_ARC = 1;
+constexpr int16_t LIST_MODE_ZIP = 2;
+constexpr int16_t LIST_MODE_LZH = 3;
+constexpr int16_t LIST_MODE_ZOO = 4;
+
+// The longest command text an entry keeps.
+constexpr size_t ENTRY_COMMAND_MAX = 124;
+
+// One listed file, directory or archive member. `name` and `command` are heap texts
+// owned by the entry (malloc'ed); a removed slot has both null.
+struct FileEntry {
+    uint8_t attr;
+    uint16_t time;       // packed FTIME of the last write
+    uint16_t date;       // packed FDATE of the last write
+    int64_t size;
+    char *name;
+    int16_t mark;
+    int16_t spec_index;
+    char *command;
+};
+
+// The one array of entries. Indices 1 to `last` are the listing; 0 is never used.
+struct EntryList {
+    int16_t mode;
+    int16_t capacity;
+    int16_t last;
+    int16_t live;
+    int16_t cursor;
+    FileEntry *entries;
+    FileEntry *current;
+};
+
+extern EntryList entry_list;
+
+// Makes the list empty with room for indices 1 to `capacity`; entry 1 is left blank.
+// Returns 1. When the array cannot be allocated it shows the fatal message box and ends
+// the process with exit code 1.
+int list_reset(int16_t capacity);
+
+// Copies `entry` into slot `index`. Returns 0, or 1 (nothing stored) when `index` is
+// above the capacity or below 1.
+int list_store(int16_t index, const FileEntry &entry);
+
+// Iteration: list_first starts at entry 1, list_next moves on; both return null past
+// `last` (the cursor then stays where it was).
+FileEntry *list_first();
+FileEntry *list_next();
+
+// Moves the cursor: how 0 to `value`, 1 by `value`, 2 to `last` + `value`. Returns the
+// entry there, or null for any other `how` (nothing changes then) or an index outside
+// the array.
+FileEntry *list_seek(int how, int16_t value);
+
+// Releases the array and every text it holds.
+void list_free();
+
+// A heap copy of `text` (malloc'ed, for FileEntry fields), or null when memory runs out
+// or `text` is null.
+char *entry_copy_text(const char *text);
+
+// Frees an entry's name and command and sets both to null.
+void entry_release_texts(FileEntry *entry);
+
+// One file specification of the current listing.
+struct SpecNode {
+    int16_t kind;      // 0 directory; an archive's ListMode on the head of an archive list
+    char *pattern;     // bare name pattern, or absolute directory joined with it
+    char *dir;         // absolute directory as path_split returns it
+    SpecNode *next;
+};
+
+extern SpecNode *spec_head;
+
+// Adds a specification: `how` 0 clears the list first, 1 appends. Returns the position
+// (from 0) of the new node, or 0 without adding anything when `text` is empty or `how`
+// is neither 0 nor 1.
+int16_t spec_add(int how, const char *text);
+
+// Frees every node and both of its texts; the list is then empty.
+void spec_clear();
+
+// Number of filled nodes of the SpecList.
+int16_t spec_count();
+
+// Node at `index` (from 0), or null.
+SpecNode *spec_node(int16_t index);
+
+// The directory to show for specification `index` (a static buffer): empty when there is
+// no such node; for an archive listing, the directory part of the current member path.
+const char *spec_dir_of(int16_t index);
+
+// The member path of the archive listing that spec_dir_of reads in archive mode: the
+// archive reader points it at its current member-path buffer (null when none).
+extern const char *spec_member_path;
+
+// path_join(spec_dir_of(entry.spec_index), name) in a static buffer; empty when the
+// entry's name is null.
+const char *entry_path(const FileEntry *entry, const char *name);
+
+// A plain singly linked list of heap strings.
+struct StrNode {
+    StrNode *next;
+    char *text;
+};
+struct StrList {
+    StrNode *first;
+    StrNode *last;
+    int16_t count;
+};
+
+void strlist_init(StrList *list);
+// Appends a copy of `text`; returns the node, or null (nothing added) when memory runs out.
+StrNode *strlist_add(StrList *list, const char *text);
+// Frees every node and text and zeroes the header.
+void strlist_free(StrList *list);

@@ -1,0 +1,97 @@
+// The layout of the file list on the screen: the columns of a row, the row texts and their
+// drawing, the status line above the list and the bottom line below it, and the formats of
+// sizes, dates and times in the country's conventions.
+#pragma once
+
+#include "filelist/entry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The row text block: one line of up to 132 characters and a terminator per list row.
+constexpr int LIST_MAX_ROWS = 60;
+constexpr int LIST_ROW_BYTES = 133;
+
+// Per-row states.
+constexpr uint8_t ROW_NORMAL = 0;
+constexpr uint8_t ROW_EMPTY = 1;   // nothing shown; the cursor never rests here
+constexpr uint8_t ROW_WIDE = 2;    // the command field covers the info area
+
+// Width of the info area (size, date, time, attributes) at the right of a row.
+constexpr int16_t LIST_INFO_WIDTH = 31;
+
+// Screen geometry as the list uses it: columns 80..132, rows 12..60, and the entry rows
+// between the status line (row 0) and the bottom line (row list_rows + 1).
+extern int16_t list_cols;
+extern int16_t list_rows_total;
+extern int16_t list_rows;
+
+// The columns of a row, set by list_layout.
+extern int16_t list_name_width;    // 13..30 (always 13 in the FAT build)
+extern int16_t list_field_start;   // first column of the command field
+extern int16_t cmd_width;          // width of the command field
+
+// Row texts (index row - 1) and states (index row, 1..LIST_MAX_ROWS).
+extern char list_row_text[LIST_MAX_ROWS][LIST_ROW_BYTES];
+extern uint8_t list_row_state[LIST_MAX_ROWS + 1];
+
+// 0: sizes in bytes and numeric dates; 1: sizes in kilobytes and month names.
+extern int16_t size_in_k;
+// The byte count of the status line: the tagged entries' sizes, or all entries' sizes.
+extern int64_t displayed_total;
+// Nonzero while the screen belongs to another program; single rows are not drawn then.
+extern int16_t list_screen_stale;
+// The archive file of an archive listing (its last component is shown on the status
+// line), or null; the archive reader points it at its path.
+extern const char *list_archive_file;
+
+// Sets the name width (clamped to 13..30; 13 in the FAT build), the command field and the
+// per-row positions for the current list_cols.
+void list_layout(int16_t name_width);
+
+// Builds the text of `row` (1..list_rows) from `entry` and, when draw is 1 and the screen
+// is not stale, draws it. Rows outside the list are ignored.
+void list_build_row(int draw, int16_t row, const FileEntry *entry);
+
+// Marks `row` empty and blanks its text; with draw 1 (and the screen not stale) the blank
+// row is written.
+void list_row_empty(int draw, int16_t row);
+
+// Writes the row text over the list width in CLR_TAG (mark MARK_TAGGED), CLR_REVERSE
+// (is_cursor) or CLR_DEFAULT. Returns 0 without drawing for an empty row, else 1.
+int list_draw_row(int16_t mark, int16_t row, int is_cursor);
+
+// Draws the whole list screen: status line, every row, bottom line; clears the stale flag.
+void list_redraw_all();
+
+// The fields of the status line (screen row 0).
+void status_show_depth(int16_t depth);  // "  LVL %2d "
+void status_show_path(int16_t index);   // directory and index of entry `index`
+void status_show_total();               // displayed total and its share of the free space
+void status_show_count(int16_t last);   // "OF %4d"
+
+// Draws the bottom line (row list_rows + 1) with `text` (null: blank); the text is kept
+// for list_redraw_all.
+void bottom_line_show(const char *text);
+
+// The per-mille of the free space that `total` bytes take: 0 when the free space is
+// unknown or below 1024 bytes.
+int64_t status_per_mille(int64_t total, int64_t free_bytes);
+
+// A whole number with the country's thousands separator between groups of three digits.
+// Writes at most `size` bytes with the terminator; returns the length (negatives count as 0).
+int format_whole(int64_t value, char *out, size_t size);
+
+// Size in `width` columns (blank-filled first): in bytes with separators, or (size_in_k 1)
+// in kilobytes ending in "K"; a size too long for the columns is shown in the next unit
+// that fits (K, M, G, T). No terminator is written. Returns target + width.
+char *format_size(int size_in_k, int width, int64_t size, char *target);
+
+// A packed date: kind 0 numeric ("12-31-99"), 1 with the month name ("Dec 31, 1999");
+// format 0 month-day-year, 1 day-month-year, 2 year-month-day. Another format writes
+// nothing. No terminator is written. Returns the position after the text.
+char *format_date(int kind, int format, char separator, uint16_t date, char *target);
+
+// A packed time in 6 characters ("14:05 " or " 2:05p") in the country's clock. No
+// terminator is written. Returns target + 6.
+char *format_time(uint16_t time, char *target);

@@ -1,0 +1,159 @@
+// Path operations: turning a file specification into its directory and name pattern, and
+// the small joins and cuts of internal paths.
+#include "filelist/path.h"
+
+#include "filelist/scan.h"
+#include "platform/dos.h"
+
+#include <cstring>
+
+void copy_bounded(size_t n, const char *source, char *target)
+{
+    if (n == 0)
+        return;
+    if (!source) {
+        target[0] = '\0';
+        return;
+    }
+    size_t len = std::strlen(source);
+    if (len > n - 1)
+        len = n - 1;
+    std::memmove(target, source, len);
+    target[len] = '\0';
+}
+
+static unsigned char fold(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+int text_icmp(const char *a, const char *b)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(a ? a : "");
+    const auto *q = reinterpret_cast<const unsigned char *>(b ? b : "");
+    for (;; ++p, ++q) {
+        int d = fold(*p) - fold(*q);
+        if (d != 0 || !*p)
+            return d;
+    }
+}
+
+unsigned path_cur_dir(int drive, char *out)
+{
+    out[0] = '\0';
+    if (drive == 0) {
+        uint16_t cur = 0;
+        uint32_t map = 0;
+        if (uint16_t rc = dos_q_cur_disk(&cur, &map))
+            return rc;
+        drive = cur;
+    }
+    if (drive < 1 || drive > 26)
+        return ERROR_INVALID_DRIVE;
+    char dir[PATH_BUF];
+    uint16_t len = sizeof dir;
+    if (uint16_t rc = dos_q_cur_dir(static_cast<uint16_t>(drive), dir, &len))
+        return rc;
+    dir[sizeof dir - 1] = '\0';
+    out[0] = static_cast<char>('A' + drive - 1);
+    out[1] = ':';
+    out[2] = '\\';
+    copy_bounded(PATH_BUF - 3, dir, out + 3);
+    return 0;
+}
+
+int path_join(const char *dir, const char *name, char *out)
+{
+    size_t dn = std::strlen(dir);
+    size_t nn = std::strlen(name);
+    const char *colon = std::strchr(dir, ':');
+    bool sep = dn > 0 && dir[dn - 1] != '\\' && !(colon && colon[1] == '\0');
+    size_t total = dn + (sep ? 1 : 0) + nn;
+    if (total > PATH_MAX_LEN) {
+        out[0] = '\0';
+        return 1;
+    }
+    char buf[PATH_BUF];
+    std::memcpy(buf, dir, dn);
+    if (sep)
+        buf[dn++] = '\\';
+    std::memcpy(buf + dn, name, nn + 1);
+    std::memcpy(out, buf, total + 1);
+    return 0;
+}
+
+void dir_of(const char *path, char *out)
+{
+    char buf[PATH_BUF];
+    copy_bounded(sizeof buf, path, buf);
+    char *cut = std::strrchr(buf, '\\');
+    if (!cut)
+        cut = std::strrchr(buf, '/');
+    if (cut) {
+        *cut = '\0';
+    } else if (char *colon = std::strrchr(buf, ':')) {
+        colon[1] = '\0';
+    } else {
+        buf[0] = '\0';
+    }
+    copy_bounded(PATH_BUF, buf, out);
+}
+
+const char *name_of(const char *path)
+{
+    const char *p = std::strrchr(path, '\\');
+    if (!p)
+        p = std::strrchr(path, '/');
+    if (!p)
+        p = std::strrchr(path, ':');
+    return p ? p + 1 : path;
+}
+
+int path_split(char *text, char *cur_dir, char *dir, char *name)
+{
+    cur_dir[0] = dir[0] = name[0] = '\0';
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\n' ||
+                     text[n - 1] == '\r' || text[n - 1] == '\f' || text[n - 1] == '\v'))
+        text[--n] = '\0';
+    for (char *p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 32);
+
+    path_cur_dir(0, cur_dir);
+
+    // A path that cannot be resolved (a drive that is not mapped) is kept as typed, so the
+    // drive test below reports it.
+    if (dos_full_path(text, dir, PATH_BUF) != 0)
+        copy_bounded(PATH_BUF, text, dir);
+
+    int result = PATH_SPLIT_OK;
+    char probe[PATH_BUF];
+    unsigned char letter = static_cast<unsigned char>(dir[0]);
+    if (letter < 'A' || letter > 'Z' || dir[1] != ':' || path_cur_dir(letter - 64, probe) != 0) {
+        result = PATH_SPLIT_NO_DRIVE;
+    } else {
+        bool wild = std::strpbrk(dir, "*?") != nullptr;
+        bool root = dir[2] == '\\' && dir[3] == '\0';
+        if (!wild && (root || (scan_file_mode(dir) >= 0 && (scan_file_mode(dir) & FILE_DIRECTORY)))) {
+            copy_bounded(PATH_BUF, "*.*", name);
+            return PATH_SPLIT_OK;
+        }
+        HDir hdir = HDIR_CREATE;
+        FileFindBuf buf{};
+        uint16_t rc = scan_find_first(dir, &hdir, 0x31, &buf);
+        dos_find_close(hdir);
+        if (rc != 0)
+            result = PATH_SPLIT_NO_MATCH;
+    }
+    copy_bounded(PATH_BUF, name_of(dir), name);
+    char parent[PATH_BUF];
+    dir_of(dir, parent);
+    size_t pn = std::strlen(parent);
+    if (pn > 0 && parent[pn - 1] == ':' && pn + 1 < PATH_BUF) {
+        parent[pn] = '\\';
+        parent[pn + 1] = '\0';
+    }
+    copy_bounded(PATH_BUF, parent, dir);
+    return result;
+}

@@ -1,0 +1,324 @@
+// The directory scan: fills the EntryList from the SpecList with one search per
+// specification, and keeps single entries, the drive and the directory up to date.
+#include "filelist/scan.h"
+
+#include "app/build.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "app/start.h"
+#include "diskinfo/disk.h"
+#include "filelist/path.h"
+#include "filelist/sort.h"
+#include "filelist/view.h"
+#include "screen/message.h"
+#include "tree/tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+ScanState scan_state = {13, 0, 0, 0};
+
+// Color slots of the limit message box ("Messages" on a "Shadow" shadow).
+static constexpr int16_t BOX_COLOR = 38;
+static constexpr int16_t BOX_SHADOW = 37;
+
+// The attribute mask of single-entry searches: everything but volume labels.
+static constexpr uint16_t ANY_FILE = 0x37;
+
+// Next free index of the listing being filled.
+static int16_t next_free = 1;
+
+int scan_cur_drive()
+{
+    uint16_t drive = 0;
+    uint32_t map = 0;
+    if (dos_q_cur_disk(&drive, &map) != 0 || drive < 1)
+        return -1;
+    return drive - 1;
+}
+
+unsigned scan_select_drive(int drive)
+{
+    return dos_select_disk(static_cast<uint16_t>(drive + 1));
+}
+
+int scan_file_mode(const char *path)
+{
+    uint16_t attr = 0;
+    if (dos_q_file_mode(path, &attr) != 0)
+        return -1;
+    return attr;
+}
+
+uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf)
+{
+    uint16_t count = 1;
+    uint16_t rc = FAT_BUILD ? dos_find_first(spec, hdir, attr, buf, &count)
+                            : dos_find_first2(spec, hdir, attr, buf, &count, 1);
+    if (rc == 0 && count == 0)
+        rc = ERROR_NO_MORE_FILES;
+    return rc;
+}
+
+static bool find_next(HDir hdir, FileFindBuf *buf)
+{
+    uint16_t count = 1;
+    return dos_find_next(hdir, buf, &count) == 0 && count > 0;
+}
+
+static FileEntry entry_from(const FileFindBuf &buf, int16_t spec_index, char *name)
+{
+    FileEntry e{};
+    e.attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
+    e.time = buf.ftimeLastWrite;
+    e.date = buf.fdateLastWrite;
+    e.size = buf.cbFile;
+    e.name = name;
+    e.mark = MARK_UNTAGGED;
+    e.spec_index = spec_index;
+    e.command = nullptr;
+    return e;
+}
+
+// Searches for exactly one named file: the search takes wildcards, and a host name may
+// hold "*" or "?", so only a result with the same name (without regard to case) counts.
+static bool find_exact(const char *path, FileFindBuf *buf)
+{
+    const char *want = name_of(path);
+    HDir hdir = HDIR_SYSTEM;
+    bool found = false;
+    if (scan_find_first(path, &hdir, ANY_FILE, buf) == 0) {
+        do {
+            if (text_icmp(buf->achName, want) == 0) {
+                found = true;
+                break;
+            }
+        } while (find_next(hdir, buf));
+    }
+    dos_find_close(hdir);
+    return found;
+}
+
+int scan_spec(int16_t index, const char *path)
+{
+    HDir hdir = HDIR_CREATE;
+    FileFindBuf buf{};
+    if (scan_find_first(path, &hdir, settings.dir_attr, &buf) != 0) {
+        dos_find_close(hdir);
+        return 0;
+    }
+    EntryList &l = entry_list;
+    do {
+        bool dir = (buf.attrFile & FILE_DIRECTORY) != 0;
+        // "." and ".." never appear. Other names starting with a dot are hidden host
+        // files, which the attribute mask already decides on.
+        if (dir && (std::strcmp(buf.achName, ".") == 0 || std::strcmp(buf.achName, "..") == 0))
+            continue;
+        if (dir && start_state.whole_disk)
+            continue;
+        if (next_free > l.capacity) {
+            char text[64];
+            std::snprintf(text, sizeof text, SCAN_LIMIT_MESSAGE, l.capacity);
+            msg_box(3, BOX_COLOR, BOX_SHADOW, text);
+            dos_find_close(hdir);
+            return 1;
+        }
+        char *name = entry_copy_text(buf.achName);
+        if (!name)
+            continue;  // without memory for the name the file is left out
+        if (!FAT_BUILD) {
+            auto len = static_cast<int16_t>(std::strlen(name));
+            if (len > scan_state.longest_name)
+                scan_state.longest_name = len;
+        }
+        scan_state.total_bytes += buf.cbFile;
+        list_store(next_free, entry_from(buf, index, name));
+        ++next_free;
+    } while (find_next(hdir, &buf));
+    dos_find_close(hdir);
+    return 0;
+}
+
+void scan_listing(int flags)
+{
+    scan_state.total_bytes = 0;
+    scan_state.longest_name = 13;
+    scan_state.find_listing = 0;
+    list_reset(settings.entries);
+    next_free = 1;
+    if (flags & SCAN_RESET_SPEC)
+        spec_add(0, "*.*");
+
+    int16_t index = 0;
+    for (SpecNode *node = spec_head; node && node->pattern; node = node->next, ++index) {
+        char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+        copy_bounded(sizeof work, node->pattern, work);
+        path_split(work, cur, dir, name);
+        if (char *copy = entry_copy_text(dir)) {
+            std::free(node->dir);
+            node->dir = copy;
+        }
+        if (path_join(dir, name, joined) != 0)
+            continue;
+        if (scan_spec(index, joined) != 0)
+            break;
+    }
+
+    list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
+    entry_list.last = entry_list.live = static_cast<int16_t>(next_free - 1);
+    list_view_home();
+    scan_state.dir_changed = 0;
+    entry_list.mode = LIST_MODE_DIRECTORY;
+    // The listing is of the current directory from now on.
+    int drive = scan_cur_drive();
+    if (drive >= 0 && path_cur_dir(drive + 1, start_state.listed_dir) == 0)
+        start_state.cur_drive = static_cast<int16_t>(drive);
+
+    if (flags & SCAN_SORT)
+        sort_default();
+    // A directory with a profile of its own brings its settings along.
+    if ((flags & SCAN_PROFILE) && settings.pf_refresh == 1)
+        prof_read(0, 0, nullptr);
+}
+
+int scan_sync_dir(int drive)
+{
+    int cur = scan_cur_drive();
+    if (cur >= 0 && cur != start_state.cur_drive) {
+        tree_free();
+        if (tree_flag == -1 && cur > 1)
+            tree_flag = 1;
+        int64_t free_bytes = disk_free_bytes(cur);
+        if (free_bytes < 0) {
+            scan_select_drive(start_state.cur_drive);
+            return 0;
+        }
+        start_state.free_bytes = free_bytes;
+        start_state.cur_drive = static_cast<int16_t>(cur);
+        start_state.long_names = disk_fs_name(cur + 1, nullptr);
+    }
+    char dir[PATH_BUF];
+    if (path_cur_dir(drive, dir) != 0)
+        return 0;
+    if (text_icmp(dir, start_state.listed_dir) == 0)
+        return 0;
+    copy_bounded(PATH_BUF, dir, start_state.listed_dir);
+    return 1;
+}
+
+static bool on_screen(int16_t index)
+{
+    return index >= list_view.top && index - list_view.top < list_view.rows;
+}
+
+int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
+{
+    EntryList &l = entry_list;
+    if (scan_state.dir_changed || scan_cur_drive() != start_state.cur_drive || l.last == 0 ||
+        l.mode != LIST_MODE_DIRECTORY || !entry)
+        return -1;
+    if (entry->mark != MARK_REMOVED && entry->name) {
+        char path[PATH_BUF];
+        copy_bounded(sizeof path, entry_path(entry, entry->name), path);
+        FileFindBuf buf{};
+        if (path[0] && find_exact(path, &buf)) {
+            char *name = entry_copy_text(buf.achName);
+            if (name) {
+                std::free(entry->name);
+                entry->name = name;
+            }
+            int64_t old_size = entry->size;
+            entry->attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
+            entry->time = buf.ftimeLastWrite;
+            entry->date = buf.fdateLastWrite;
+            entry->size = buf.cbFile;
+            entry->mark = MARK_UNTAGGED;
+            if (entry->size != old_size) {
+                scan_state.total_bytes += entry->size - old_size;
+                if (redraw == 1)
+                    status_show_total();
+            }
+            if (on_screen(index))
+                list_build_row(1, static_cast<int16_t>(index - list_view.top + 1), entry);
+            return 1;
+        }
+    }
+    // Gone, or removed already. A slot that was removed before is not counted twice.
+    if (entry->mark != MARK_REMOVED) {
+        --l.live;
+        scan_state.total_bytes -= entry->size;
+    }
+    entry_release_texts(entry);
+    entry->mark = MARK_REMOVED;
+    if (on_screen(index))
+        list_row_empty(redraw == 1 ? 1 : 0, static_cast<int16_t>(index - list_view.top + 1));
+    if (redraw == 1)
+        status_show_total();
+    return 0;
+}
+
+void list_insert_dir(int redraw, int16_t spec_index, const char *path)
+{
+    EntryList &l = entry_list;
+    char parent[PATH_BUF];
+    copy_bounded(sizeof parent, path, parent);
+    char *cut = std::strrchr(parent, '\\');
+    if (!cut)
+        return;
+    if (cut > parent && cut[-1] == ':')
+        cut[1] = '\0';
+    else
+        *cut = '\0';
+    if (text_icmp(parent, start_state.listed_dir) != 0 || l.last >= l.capacity)
+        return;
+    FileFindBuf buf{};
+    if (!find_exact(path, &buf))
+        return;
+    for (int16_t i = 1; i <= l.last; ++i) {
+        const FileEntry &e = l.entries[i];
+        if (e.mark != MARK_REMOVED && e.name && std::strcmp(e.name, buf.achName) == 0)
+            return;
+    }
+    char *name = entry_copy_text(buf.achName);
+    if (!name)
+        return;
+    scan_state.total_bytes += buf.cbFile;
+    ++l.live;
+    ++l.last;
+    list_store(l.last, entry_from(buf, spec_index, name));
+    if (l.last - list_view.top < list_view.rows) {
+        list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
+        ++list_view.fill;
+    }
+    if (redraw) {
+        status_show_total();
+        status_show_count(l.last);
+    }
+}
+
+int list_keep_marked(int16_t mark)
+{
+    EntryList &l = entry_list;
+    int16_t kept = 0;
+    int64_t total = 0;
+    for (int16_t i = 1; i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark == mark && e.name) {
+            ++kept;
+            if (kept != i) {
+                l.entries[kept] = e;
+                e = FileEntry{};
+            }
+            l.entries[kept].mark = MARK_UNTAGGED;
+            total += l.entries[kept].size;
+        } else {
+            // Dropped entries give their texts back and leave a blank slot.
+            entry_release_texts(&e);
+            e = FileEntry{};
+        }
+    }
+    l.last = l.live = kept;
+    scan_state.total_bytes = total;
+    return -3;
+}

@@ -1,0 +1,60 @@
+// The directory scan: reads the files named by the SpecList into the EntryList, keeps the
+// listing in step with the current drive and directory, refreshes single entries after
+// file operations, inserts new directories and compacts the list.
+#pragma once
+
+#include "filelist/entry.h"
+#include "platform/dos.h"
+
+#include <cstdint>
+
+// Flags of scan_listing.
+constexpr int SCAN_SORT = 0x02;        // apply the default sort afterwards
+constexpr int SCAN_RESET_SPEC = 0x04;  // list "*.*" of the current directory
+constexpr int SCAN_PROFILE = 0x20;     // re-read the profile afterwards when *PFREF is 1
+
+// The scan state.
+struct ScanState {
+    int16_t longest_name;      // longest listed name, at least 13
+    int64_t total_bytes;       // sum of the listed sizes
+    int16_t find_listing;      // 1 while the list holds a disk-wide find result
+    int16_t dir_changed;       // set by CD once the current directory is not the listed one
+};
+extern ScanState scan_state;
+
+// The message shown when a listing reaches the *ENTRIES capacity.
+inline constexpr const char *SCAN_LIMIT_MESSAGE = "Directory entries exceed *ENTRIES limit of %d";
+
+// Rebuilds the listing from the SpecList (flags above).
+void scan_listing(int flags);
+
+// Lists the files matching `path` as specification `index`. Returns 0, or 1 when the
+// *ENTRIES limit stopped it (the message box has been shown).
+int scan_spec(int16_t index, const char *path);
+
+// Brings the drive state up to date; `drive` is 1-based or 0 for the current drive.
+// Returns nonzero when the current directory no longer is the listed one (the listed
+// directory has then been updated) and the listing must be rebuilt.
+int scan_sync_dir(int drive);
+
+// Re-reads one entry from the disk. Returns 1 (updated), 0 (gone: now MARK_REMOVED) or
+// -1 (nothing done: not a directory listing of the current directory).
+int list_refresh_entry(int redraw, int16_t index, FileEntry *entry);
+
+// Adds an entry for `path` just created in the listed directory; does nothing when the
+// path lies elsewhere, is not found, is already listed or the list is full.
+void list_insert_dir(int redraw, int16_t spec_index, const char *path);
+
+// Keeps only the entries whose mark equals `mark`, moved to the front in their order and
+// untagged. Returns -3 (redraw from the top).
+int list_keep_marked(int16_t mark);
+
+// Platform wrappers: the current drive (0-based), selecting a drive (0-based; returns the
+// OS/2 code) and the attributes of a path (-1 on failure).
+int scan_cur_drive();
+unsigned scan_select_drive(int drive);
+int scan_file_mode(const char *path);
+
+// Starts a one-entry search with the build's own search call (the long-name search in
+// the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
+uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);

@@ -1,0 +1,77 @@
+// The wildcard matcher: "*" stops at a dot and at a backslash unless the dot or path mode
+// says otherwise, "?" never consumes a dot, a backslash or the end, "[set]" lists
+// characters (no ranges).
+#include "filelist/wild.h"
+
+#include <string>
+
+int16_t wild_path_mode = 0;
+
+// Dot mode is on for one match when the pattern has a dot and the name has none.
+static bool dot_mode = false;
+
+static std::string upper(const char *text)
+{
+    std::string s = text ? text : "";
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+static int match_at(const std::string &name, size_t n, const std::string &pat, size_t p)
+{
+    while (p < pat.size()) {
+        char pc = pat[p];
+        if (pc == '[') {
+            size_t close = pat.find(']', p + 1);
+            if (close == std::string::npos)
+                return -1;
+            if (n >= name.size())
+                return 0;
+            if (pat.find(name[n], p + 1) >= close)
+                return 0;
+            ++n;
+            p = close + 1;
+        } else if (pc == '*') {
+            size_t k = n;
+            while (k < name.size() && (dot_mode || name[k] != '.') &&
+                   (wild_path_mode || name[k] != '\\'))
+                ++k;
+            for (size_t c = k - n + 1; c-- > 0;) {
+                int r = match_at(name, n + c, pat, p + 1);
+                if (r != 0)
+                    return r;
+            }
+            return 0;
+        } else if (pc == '?') {
+            // A "?" at the end of a pattern part also matches a shorter part (A?.TXT
+            // matches A.TXT), as users rely on.
+            if (n < name.size()) {
+                char nc = name[n];
+                if ((nc != '.' || dot_mode) && (nc != '\\' || wild_path_mode))
+                    ++n;
+            }
+            ++p;
+        } else {
+            if (n >= name.size() || name[n] != pc)
+                return 0;
+            ++n;
+            ++p;
+        }
+    }
+    return n == name.size() ? 1 : 0;
+}
+
+int wild_match(const char *name, const char *pattern)
+{
+    std::string n = upper(name);
+    std::string p = upper(pattern);
+    if (p.find('.') != std::string::npos && n.find('.') == std::string::npos) {
+        n += '.';
+        dot_mode = true;
+    }
+    int r = match_at(n, 0, p, 0);
+    dot_mode = false;
+    return r;
+}

@@ -1,0 +1,13 @@
+// Code page 437: the 256 glyphs of the internal text and their Unicode code points, used by
+// the name conversion of the file-system layer and by the screen's output.
+#pragma once
+
+#include <cstdint>
+
+// Unicode code point of the glyph of a code page 437 byte. Bytes 0x00-0x1F and 0x7F give
+// their glyphs (smileys, arrows, the house), byte 0x00 a blank.
+uint32_t cp437_to_unicode(uint8_t byte);
+
+// Code page 437 byte showing a code point, or -1 when the code page has no such glyph.
+// ASCII text maps to itself; the glyphs of the control bytes map to those bytes.
+int cp437_from_unicode(uint32_t cp);

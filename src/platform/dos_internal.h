@@ -1,0 +1,52 @@
+// State and helpers shared by the modules of the DOSCALLS layer: the drive map with each
+// drive's current directory, internal path parsing, and the name rules. Not for callers
+// above the platform layer.
+#pragma once
+
+#include "platform/dos.h"
+
+#include <string>
+#include <vector>
+
+// One drive letter mapped onto a host directory.
+struct DosDrive {
+    bool mapped = false;
+    std::string root;              // canonical host root, no trailing slash except "/"
+    std::string label;             // label given in MERVO_DRIVES, or empty
+    std::vector<std::string> cur;  // current directory: components as stored, code page 437
+    std::string cur_host;          // the same directory as a host path
+};
+
+struct DosState {
+    DosDrive drives[26];
+    int cur_drive = 2; // 0 = A
+};
+extern DosState dos_state;
+
+// True when the names are equal without regard to ASCII letter case.
+bool dos_name_equal_ci(const std::string &a, const std::string &b);
+std::string dos_upper(const std::string &s);
+bool dos_has_wildcards(const std::string &s);
+// True for a name that is a valid 8.3 name as it stands (letter case aside).
+bool dos_is_83_name(const std::string &name);
+
+// Splits an internal path into its drive (0 = A) and its components, made absolute against
+// the drive's current directory with "." and ".." folded. Returns 0, 15 (drive not mapped)
+// or 206 (too long).
+uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &comps);
+// "X:\a\b" from a drive and components.
+std::string dos_join_path(int drive, const std::vector<std::string> &comps);
+// Host path of a root and host-name components.
+std::string dos_host_join(const std::string &dir, const std::string &name);
+
+// The mount table of the process.
+struct DosMount {
+    std::string point;
+    std::string type;
+    std::string source;
+};
+std::vector<DosMount> dos_read_mounts();
+// The mount holding a canonical host path (longest mount point), or null.
+const DosMount *dos_mount_of(const std::vector<DosMount> &mounts, const std::string &path);
+// True for the type of a kernel pseudo file system (proc, sysfs ...).
+bool dos_is_pseudo_fs(const std::string &type);

@@ -1,0 +1,229 @@
+// The name rules of the directory search: OS/2 pattern matching, 8.3 names and stable
+// aliases, and the parsing of internal paths against the current directory.
+#include "platform/dos_internal.h"
+
+#include <cstring>
+
+DosState dos_state;
+
+static char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool dos_name_equal_ci(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (ascii_upper(a[i]) != ascii_upper(b[i]))
+            return false;
+    return true;
+}
+
+std::string dos_upper(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        c = ascii_upper(c);
+    return out;
+}
+
+bool dos_has_wildcards(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
+
+// Backtracking match; `?` takes one character, or none when it faces a dot or the end (so
+// A?.TXT matches A.TXT as on OS/2); `*` takes any run of characters.
+static bool match_at(const char *n, const char *p, int depth)
+{
+    if (depth > 512)
+        return false;
+    for (;;) {
+        if (*p == '\0')
+            return *n == '\0';
+        if (*p == '*') {
+            while (*p == '*')
+                p++;
+            if (*p == '\0')
+                return true;
+            for (const char *s = n;; s++) {
+                if (match_at(s, p, depth + 1))
+                    return true;
+                if (*s == '\0')
+                    return false;
+            }
+        }
+        if (*p == '?') {
+            if ((*n == '\0' || *n == '.') && match_at(n, p + 1, depth + 1))
+                return true;
+            if (*n == '\0')
+                return false;
+            n++;
+            p++;
+            continue;
+        }
+        if (*n == '\0' || ascii_upper(*n) != ascii_upper(*p))
+            return false;
+        n++;
+        p++;
+    }
+}
+
+bool dos_match_pattern(const char *name, const char *pattern)
+{
+    if (match_at(name, pattern, 0))
+        return true;
+    // A name without a dot has an empty extension: "*.*" and "NAME.*" match it.
+    if (std::strchr(name, '.') == nullptr) {
+        std::string dotted = std::string(name) + ".";
+        return match_at(dotted.c_str(), pattern, 0);
+    }
+    return false;
+}
+
+// Characters a FAT 8.3 name may hold besides letters and digits.
+static bool is_83_char(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    if (c >= 0x80)
+        return c != 0xFE; // 0xFE stands for a character that has no glyph
+    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+}
+
+bool dos_is_83_name(const std::string &name)
+{
+    if (name == "." || name == "..")
+        return true;
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3)
+        return false;
+    if (dot != std::string::npos && ext.empty())
+        return false;
+    for (unsigned char c : base + ext)
+        if (!is_83_char(c))
+            return false;
+    return true;
+}
+
+std::string dos_short_name(const std::string &name)
+{
+    if (dos_is_83_name(name))
+        return dos_upper(name);
+    // FNV-1a of the whole name: the alias depends on nothing but the name itself.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == name.size())
+        dot = std::string::npos;
+    std::string stem, ext;
+    for (size_t i = 0; i < name.size() && i != dot && stem.size() < 3; i++)
+        if (is_83_char(static_cast<unsigned char>(name[i])))
+            stem += ascii_upper(name[i]);
+    if (dot != std::string::npos)
+        for (size_t i = dot + 1; i < name.size() && ext.size() < 3; i++)
+            if (is_83_char(static_cast<unsigned char>(name[i])))
+                ext += ascii_upper(name[i]);
+    static const char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string tail;
+    for (int i = 0; i < 4; i++) {
+        tail += DIGITS[h % 36];
+        h /= 36;
+    }
+    std::string alias = stem + "~" + tail;
+    if (!ext.empty())
+        alias += "." + ext;
+    return alias;
+}
+
+uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &comps)
+{
+    if (!path)
+        return ERROR_INVALID_PARAMETER;
+    size_t len = std::strlen(path);
+    if (len > PATH_MAX_LEN)
+        return ERROR_FILENAME_EXCED_RANGE;
+    const char *p = path;
+    int d = dos_state.cur_drive;
+    if (len >= 2 && p[1] == ':') {
+        char c = ascii_upper(p[0]);
+        if (c < 'A' || c > 'Z')
+            return ERROR_INVALID_DRIVE;
+        d = c - 'A';
+        p += 2;
+    }
+    if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
+        return ERROR_INVALID_DRIVE;
+    comps.clear();
+    if (*p != '\\' && *p != '/')
+        comps = dos_state.drives[d].cur;
+    std::string part;
+    for (const char *s = p;; s++) {
+        if (*s == '\\' || *s == '/' || *s == '\0') {
+            if (part == "..") {
+                if (!comps.empty())
+                    comps.pop_back();
+            } else if (!part.empty() && part != ".") {
+                comps.push_back(part);
+            }
+            part.clear();
+            if (*s == '\0')
+                break;
+        } else {
+            part += *s;
+        }
+    }
+    *drive = d;
+    if (dos_join_path(d, comps).size() > PATH_MAX_LEN)
+        return ERROR_FILENAME_EXCED_RANGE;
+    return NO_ERROR;
+}
+
+std::string dos_join_path(int drive, const std::vector<std::string> &comps)
+{
+    std::string out;
+    out += static_cast<char>('A' + drive);
+    out += ":\\";
+    for (size_t i = 0; i < comps.size(); i++) {
+        if (i)
+            out += '\\';
+        out += comps[i];
+    }
+    return out;
+}
+
+std::string dos_host_join(const std::string &dir, const std::string &name)
+{
+    if (dir.empty() || dir.back() == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
+
+bool dos_is_pseudo_fs(const std::string &type)
+{
+    static const char *const PSEUDO[] = {
+        "proc",   "sysfs",  "devtmpfs",  "devpts",    "cgroup",  "cgroup2",  "securityfs",
+        "debugfs", "tracefs", "pstore",  "bpf",       "mqueue",  "hugetlbfs", "configfs",
+        "fusectl", "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs",
+    };
+    for (const char *t : PSEUDO)
+        if (type == t)
+            return true;
+    return false;
+}
+
+const DosMount *dos_mount_of(const std::vector<DosMount> &mounts, const std::string &path)
+{
+    const DosMount *best = nullptr;
+    for (const auto &m : mounts) {
+        const std::string &pt = m.point;
+        bool under = pt == "/" || path == pt ||
+                     (path.size() > pt.size() && path.compare(0, pt.size(), pt) == 0 &&
+                      path[pt.size()] == '/');
+        // Equal mount points: the later line is the mount on top.
+        if (under && (!best || pt.size() >= best->point.size()))
+            best = &m;
+    }
+    return best;
+}

@@ -1,0 +1,98 @@
+// Ownership and permission checks of settings files, and the user's configuration
+// directory, on POSIX.
+#include "platform/trust.h"
+
+#include "platform/dos.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+static std::set<std::string> denied_paths;
+
+void trust_hook_deny(const std::string &host_path) { denied_paths.insert(host_path); }
+
+void trust_hook_reset() { denied_paths.clear(); }
+
+// A group-writable file is still safe when its group is the user's own private group: the
+// user is its only member, as with the usual umask 002 of per-user groups.
+static bool private_group(gid_t gid, uid_t uid)
+{
+    struct passwd *pw = getpwuid(uid);
+    if (!pw || pw->pw_gid != gid)
+        return false;
+    struct group *gr = getgrgid(gid);
+    if (!gr)
+        return false;
+    for (char **m = gr->gr_mem; m && *m; ++m)
+        if (std::string(*m) != pw->pw_name)
+            return false;
+    return true;
+}
+
+bool dos_file_trusted(const char *path)
+{
+    std::string host;
+    if (!path || dos_host_path(path, host) != NO_ERROR)
+        return false;
+    if (denied_paths.count(host))
+        return false;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    uid_t me = geteuid();
+    if (st.st_uid != me && st.st_uid != 0)
+        return false;
+    if (st.st_mode & S_IWOTH)
+        return false;
+    if ((st.st_mode & S_IWGRP) && !private_group(st.st_gid, st.st_uid))
+        return false;
+    return true;
+}
+
+static bool make_dirs(const std::string &dir)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash)))
+        return false;
+    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string dos_config_dir(bool create)
+{
+    std::string host;
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is invalid by its own rules and is ignored.
+    if (xdg && xdg[0] == '/') {
+        host = xdg;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return "";
+        host = std::string(home) + "/.config";
+    }
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    host += "/mervo";
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        if (!create || !make_dirs(host))
+            return "";
+    } else if (!S_ISDIR(st.st_mode)) {
+        return "";
+    }
+    std::string internal;
+    if (dos_internal_path(host, internal) != NO_ERROR)
+        return "";
+    while (internal.size() > 3 && internal.back() == '\\')
+        internal.pop_back();
+    return internal;
+}

@@ -1,0 +1,115 @@
+// The headless screen: selection of the in-memory back end and the text dumps of it.
+#include "platform/headless/screen.h"
+
+#include "platform/cp437.h"
+#include "platform/vio.h"
+#include "platform/vio_internal.h"
+
+#include <cstdio>
+
+namespace {
+
+void put_utf8(std::string &s, uint32_t cp)
+{
+    if (cp < 0x20 || cp == 0x7F)
+        cp = '?';
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+struct Geometry {
+    int rows;
+    int cols;
+    const uint8_t *cells;
+};
+
+Geometry geometry()
+{
+    VioModeInfo m{};
+    vio_get_mode(&m);
+    uint8_t *buf = nullptr;
+    uint32_t len = 0;
+    vio_get_buf(&buf, &len);
+    return {m.row, m.col, buf};
+}
+
+} // namespace
+
+void vio_use_headless(int rows, int cols)
+{
+    vio_reset_screen(rows, cols, false);
+}
+
+void headless_screen_set_mono(bool mono)
+{
+    VioModeInfo m{};
+    vio_get_mode(&m);
+    m.type = mono ? 0 : VGMT_OTHER;
+    vio_set_mode(&m);
+}
+
+std::string headless_screen_dump(bool attributes)
+{
+    Geometry g = geometry();
+    std::string out;
+    for (int r = 0; r < g.rows; ++r) {
+        int end = g.cols;
+        while (end > 0 && g.cells[(static_cast<size_t>(r) * g.cols + end - 1) * 2] == ' ')
+            --end;
+        for (int c = 0; c < end; ++c)
+            put_utf8(out, cp437_to_unicode(g.cells[(static_cast<size_t>(r) * g.cols + c) * 2]));
+        out += '\n';
+    }
+    if (!attributes)
+        return out;
+    out += "-- attributes\n";
+    for (int r = 0; r < g.rows; ++r) {
+        int c = 0;
+        while (c < g.cols) {
+            uint8_t a = g.cells[(static_cast<size_t>(r) * g.cols + c) * 2 + 1];
+            int run = 1;
+            while (c + run < g.cols && g.cells[(static_cast<size_t>(r) * g.cols + c + run) * 2 + 1] == a)
+                ++run;
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%02Xx%d", c ? " " : "", a, run);
+            out += buf;
+            c += run;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string headless_screen_row(int row)
+{
+    Geometry g = geometry();
+    std::string s;
+    if (row < 0 || row >= g.rows)
+        return s;
+    for (int c = 0; c < g.cols; ++c)
+        s += static_cast<char>(g.cells[(static_cast<size_t>(row) * g.cols + c) * 2]);
+    return s;
+}
+
+uint8_t headless_screen_attr(int row, int col)
+{
+    Geometry g = geometry();
+    if (row < 0 || row >= g.rows || col < 0 || col >= g.cols)
+        return 0;
+    return g.cells[(static_cast<size_t>(row) * g.cols + col) * 2 + 1];
+}
+
+uint32_t headless_beeps() { return vio_beep_count(); }

@@ -1,0 +1,26 @@
+// The headless screen: the video services on an in-memory screen of any size, with no
+// terminal, and a text dump of it for golden-file tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Selects the in-memory screen with rows x cols blank cells (blank, attribute 07h), the
+// cursor at the top left and visible, colour mode, the bell count at 0.
+void vio_use_headless(int rows = 25, int cols = 80);
+
+// Switches the reported mode to monochrome (the colour bit of the mode type clear) or back.
+void headless_screen_set_mono(bool mono);
+
+// The screen as text: one line per row, the glyphs as UTF-8, trailing blanks cut. With
+// `attributes`, a block follows that lists each row's attributes as runs ("07x80").
+std::string headless_screen_dump(bool attributes = false);
+
+// One row's characters as code page 437 bytes, blanks kept.
+std::string headless_screen_row(int row);
+
+// The attribute of one cell.
+uint8_t headless_screen_attr(int row, int col);
+
+// Bells rung since vio_use_headless.
+uint32_t headless_beeps();

@@ -1,0 +1,513 @@
+// Directory search with OS/2 patterns and attribute masks, the attribute byte of host files
+// (with hidden, system and archive kept in an extended attribute), and packed dates.
+#include "platform/posix/dos_host.h"
+
+#include "platform/cp437.h"
+#include "platform/headless/hooks.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+static const char DOSATTR_XATTR[] = "user.mervo.dosattrib";
+constexpr uint16_t STORED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+
+// The stored attribute: "BITS SECONDS NANOSECONDS" in decimal, the bits and the file's
+// modification time when they were set.
+struct StoredAttr {
+    uint16_t bits;
+    int64_t sec;
+    long nsec;
+};
+
+static bool read_stored(const std::string &host, int fd, StoredAttr *out)
+{
+    char buf[64];
+    ssize_t n = fd >= 0 ? fgetxattr(fd, DOSATTR_XATTR, buf, sizeof buf - 1)
+                        : getxattr(host.c_str(), DOSATTR_XATTR, buf, sizeof buf - 1);
+    if (n <= 0)
+        return false;
+    buf[n] = '\0';
+    unsigned bits;
+    long long sec;
+    long nsec;
+    if (std::sscanf(buf, "%u %lld %ld", &bits, &sec, &nsec) != 3)
+        return false;
+    out->bits = static_cast<uint16_t>(bits & STORED_BITS);
+    out->sec = sec;
+    out->nsec = nsec;
+    return true;
+}
+
+// Writes the stored attribute; returns 0 or an errno value.
+static int write_stored(const std::string &host, int fd, uint16_t bits, const struct stat &st)
+{
+    if (int e = headless_errno_fault(HeadlessOp::SETXATTR, host))
+        return e;
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%u %lld %ld", static_cast<unsigned>(bits),
+                          static_cast<long long>(st.st_mtim.tv_sec),
+                          static_cast<long>(st.st_mtim.tv_nsec));
+    int rc = fd >= 0 ? fsetxattr(fd, DOSATTR_XATTR, buf, n, 0)
+                     : setxattr(host.c_str(), DOSATTR_XATTR, buf, n, 0);
+    return rc == 0 ? 0 : errno;
+}
+
+// True when a directory is the mount point of a kernel pseudo file system.
+static bool is_pseudo_mount(const std::string &host, const struct stat &st, uint64_t parent_dev)
+{
+    if (parent_dev == 0) {
+        struct stat pst;
+        std::string parent = dos_host_join(host, "..");
+        if (stat(parent.c_str(), &pst) != 0)
+            return false;
+        parent_dev = pst.st_dev;
+    }
+    if (parent_dev == st.st_dev)
+        return false;
+    char buf[PATH_MAX];
+    if (!realpath(host.c_str(), buf))
+        return false;
+    std::vector<DosMount> mounts = dos_read_mounts();
+    const DosMount *m = dos_mount_of(mounts, buf);
+    return m && m->point == buf && dos_is_pseudo_fs(m->type);
+}
+
+static bool info_from_stat(const std::string &host, const std::string &name, int fd,
+                           const struct stat &ls, uint64_t parent_dev, DosHostInfo *info)
+{
+    uint16_t a = 0;
+    struct stat st = ls;
+    if (S_ISLNK(ls.st_mode)) {
+        struct stat t;
+        if (stat(host.c_str(), &t) != 0) {
+            a |= FILE_SYSTEM; // a broken link
+        } else {
+            st = t;
+            if (S_ISDIR(t.st_mode))
+                a |= FILE_DIRECTORY | FILE_SYSTEM; // entered by name, passed by walks
+            else if (!S_ISREG(t.st_mode))
+                a |= FILE_SYSTEM;
+        }
+    } else if (S_ISDIR(ls.st_mode)) {
+        a |= FILE_DIRECTORY;
+        if (is_pseudo_mount(host, ls, parent_dev))
+            a |= FILE_SYSTEM;
+    } else if (!S_ISREG(ls.st_mode)) {
+        a |= FILE_SYSTEM;
+    }
+    bool is_file = S_ISREG(st.st_mode);
+    if ((is_file || S_ISDIR(st.st_mode)) && !(st.st_mode & S_IWUSR))
+        a |= FILE_READONLY;
+    if (!name.empty() && name[0] == '.')
+        a |= FILE_HIDDEN;
+    StoredAttr s;
+    if ((is_file || S_ISDIR(st.st_mode)) && read_stored(host, fd, &s)) {
+        a |= s.bits & (FILE_HIDDEN | FILE_SYSTEM);
+        bool written = st.st_mtim.tv_sec != s.sec || st.st_mtim.tv_nsec != s.nsec;
+        if ((s.bits & FILE_ARCHIVED) || (is_file && written))
+            a |= FILE_ARCHIVED;
+    } else if (is_file) {
+        a |= FILE_ARCHIVED;
+    }
+    info->attr = a;
+    info->size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+    info->alloc = static_cast<int64_t>(st.st_blocks) * 512;
+    info->mtime = st.st_mtim.tv_sec;
+    info->atime = st.st_atim.tv_sec;
+    info->dev = st.st_dev;
+    info->ino = st.st_ino;
+    info->is_dir = S_ISDIR(ls.st_mode);
+    info->is_file = is_file;
+    return true;
+}
+
+bool dos_host_info(const std::string &host, const std::string &name, uint64_t parent_dev,
+                   DosHostInfo *info)
+{
+    struct stat ls;
+    if (lstat(host.c_str(), &ls) != 0)
+        return false;
+    return info_from_stat(host, name, -1, ls, parent_dev, info);
+}
+
+void dos_pack_time(int64_t t, uint16_t *fdate, uint16_t *ftime)
+{
+    time_t tt = static_cast<time_t>(t);
+    struct tm tm;
+    if (!localtime_r(&tt, &tm) || tm.tm_year + 1900 < 1980) {
+        *fdate = fdate_pack(1980, 1, 1);
+        *ftime = 0;
+        return;
+    }
+    if (tm.tm_year + 1900 > 2107) {
+        *fdate = fdate_pack(2107, 12, 31);
+        *ftime = ftime_pack(23, 59, 58);
+        return;
+    }
+    *fdate = fdate_pack(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    *ftime = ftime_pack(tm.tm_hour, tm.tm_min, tm.tm_sec > 59 ? 58 : tm.tm_sec);
+}
+
+int64_t dos_unpack_time(uint16_t fdate, uint16_t ftime)
+{
+    struct tm tm {};
+    tm.tm_year = fdate_year(fdate) - 1900;
+    tm.tm_mon = fdate_month(fdate) - 1;
+    tm.tm_mday = fdate_day(fdate);
+    tm.tm_hour = ftime_hour(ftime);
+    tm.tm_min = ftime_minute(ftime);
+    tm.tm_sec = ftime_second(ftime);
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&tm));
+}
+
+// ---- Directory search ----
+
+struct FoundEntry {
+    std::string name;
+    DosHostInfo info;
+};
+
+struct DosSearch {
+    std::vector<FoundEntry> entries;
+    size_t next = 0;
+};
+
+static std::map<HDir, DosSearch> searches;
+constexpr size_t MAX_SEARCHES = 4096;
+
+void dos_find_reset() { searches.clear(); }
+
+static void fill_buf(const FoundEntry &e, FileFindBuf *b)
+{
+    std::memset(b, 0, sizeof *b);
+    dos_pack_time(e.info.mtime, &b->fdateLastWrite, &b->ftimeLastWrite);
+    // The host keeps no creation time that every file system offers: last write stands in.
+    b->fdateCreation = b->fdateLastWrite;
+    b->ftimeCreation = b->ftimeLastWrite;
+    dos_pack_time(e.info.atime, &b->fdateLastAccess, &b->ftimeLastAccess);
+    b->cbFile = e.info.size;
+    b->cbFileAlloc = e.info.alloc;
+    b->attrFile = e.info.attr;
+    size_t n = std::min(e.name.size(), PATH_MAX_LEN);
+    b->cchName = static_cast<uint8_t>(n);
+    std::memcpy(b->achName, e.name.data(), n);
+    b->achName[n] = '\0';
+}
+
+// Hidden, system and directory entries appear only when the mask asks for them.
+static bool mask_admits(uint16_t attr, uint16_t mask)
+{
+    return (attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY) & ~mask) == 0;
+}
+
+static bool entry_order(const FoundEntry &a, const FoundEntry &b)
+{
+    bool ad = a.name == "." || a.name == "..";
+    bool bd = b.name == "." || b.name == "..";
+    if (ad != bd)
+        return ad;
+    std::string ua = dos_upper(a.name), ub = dos_upper(b.name);
+    if (ua != ub)
+        return ua < ub;
+    return a.name < b.name;
+}
+
+// Collects the entries a search specification names.
+static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
+                        std::vector<FoundEntry> &out)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(spec, r);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return ERROR_PATH_NOT_FOUND; // a drive root itself has no directory entry
+    const std::string pattern = r.comps.back();
+    struct stat dst;
+    if (stat(r.parent_host.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    if (!dos_has_wildcards(pattern)) {
+        // A name without wildcards finds that one entry, however its case is spelled.
+        FoundEntry e;
+        if (r.found != r.comps.size() ||
+            !dos_host_info(r.host, r.comps.back(), dst.st_dev, &e.info) ||
+            !mask_admits(e.info.attr, mask))
+            return ERROR_FILE_NOT_FOUND;
+        e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
+        out.push_back(e);
+        return NO_ERROR;
+    }
+    if (int e = headless_errno_fault(HeadlessOp::OPENDIR, r.parent_host))
+        return dos_error_from_errno(e);
+    DIR *dp = opendir(r.parent_host.c_str());
+    if (!dp)
+        return errno == ENOENT ? ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+    // "." and ".." appear as on OS/2: in every directory but a drive's root.
+    const bool root = r.comps.size() == 1;
+    while (struct dirent *de = readdir(dp)) {
+        bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
+        if (dot && root)
+            continue;
+        std::string stored = cp437_from_utf8(de->d_name);
+        std::string shown = short_names ? dos_short_name(stored) : stored;
+        if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
+            continue;
+        FoundEntry e;
+        std::string host = dos_host_join(r.parent_host, de->d_name);
+        struct stat ls;
+        if (fstatat(dirfd(dp), de->d_name, &ls, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        if (dot) {
+            e.info.attr = FILE_DIRECTORY;
+            e.info.mtime = ls.st_mtim.tv_sec;
+            e.info.atime = ls.st_atim.tv_sec;
+            e.info.is_dir = true;
+        } else if (!info_from_stat(host, stored, -1, ls, dst.st_dev, &e.info)) {
+            continue;
+        }
+        if (!mask_admits(e.info.attr, mask))
+            continue;
+        e.name = shown;
+        out.push_back(std::move(e));
+    }
+    closedir(dp);
+    if (out.empty())
+        return ERROR_NO_MORE_FILES;
+    std::sort(out.begin(), out.end(), entry_order);
+    return NO_ERROR;
+}
+
+static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
+{
+    uint16_t want = count ? *count : 1;
+    uint16_t n = 0;
+    while (n < want && s.next < s.entries.size())
+        fill_buf(s.entries[s.next++], &buf[n++]);
+    if (count)
+        *count = n;
+    return n == 0 ? ERROR_NO_MORE_FILES : NO_ERROR;
+}
+
+static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
+                           uint16_t *count, bool short_names)
+{
+    if (!hdir || !buf)
+        return ERROR_INVALID_PARAMETER;
+    HDir h = *hdir;
+    if (h == HDIR_CREATE) {
+        if (searches.size() >= MAX_SEARCHES)
+            return ERROR_TOO_MANY_OPEN_FILES;
+        h = 2;
+        while (searches.count(h))
+            h++;
+    } else if (h != HDIR_SYSTEM && !searches.count(h)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    searches.erase(h); // a reused handle ends its old search first
+    DosSearch s;
+    uint16_t rc = collect(spec, attr, short_names, s.entries);
+    if (rc) {
+        if (count)
+            *count = 0;
+        return rc;
+    }
+    rc = deliver(s, buf, count);
+    searches[h] = std::move(s);
+    *hdir = h;
+    return rc;
+}
+
+uint16_t dos_find_first2(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
+                         uint16_t *count, uint16_t level)
+{
+    if (level != 1)
+        return ERROR_INVALID_LEVEL;
+    return find_first(spec, hdir, attr, buf, count, false);
+}
+
+uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
+                        uint16_t *count)
+{
+    return find_first(spec, hdir, attr, buf, count, true);
+}
+
+uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count)
+{
+    auto it = searches.find(hdir);
+    if (it == searches.end())
+        return ERROR_INVALID_HANDLE;
+    if (!buf)
+        return ERROR_INVALID_PARAMETER;
+    return deliver(it->second, buf, count);
+}
+
+uint16_t dos_find_close(HDir hdir)
+{
+    return searches.erase(hdir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+// ---- Attributes and file information ----
+
+uint16_t dos_q_file_mode(const char *path, uint16_t *attr)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(path, r);
+    if (rc)
+        return rc;
+    if (r.comps.empty()) {
+        *attr = FILE_DIRECTORY; // the root of a drive
+        return NO_ERROR;
+    }
+    DosHostInfo info;
+    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
+        return ERROR_FILE_NOT_FOUND;
+    *attr = info.attr;
+    return NO_ERROR;
+}
+
+uint16_t dos_set_file_mode(const char *path, uint16_t attr)
+{
+    if (attr & ~(FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED))
+        return ERROR_INVALID_PARAMETER;
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(path, r);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return ERROR_ACCESS_DENIED;
+    DosHostInfo info;
+    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
+        return ERROR_FILE_NOT_FOUND;
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+        return ERROR_ACCESS_DENIED; // specials and broken links keep what they are
+    if ((attr & FILE_DIRECTORY) && !S_ISDIR(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    const bool name_hidden = r.comps.back()[0] == '.';
+    uint16_t want = attr & STORED_BITS;
+    // Without a stored attribute, the default is what a new file shows: archive set on a
+    // file, nothing on a directory. No xattr is needed to keep that.
+    StoredAttr s;
+    bool has_stored = read_stored(r.host, -1, &s);
+    uint16_t now = info.attr & STORED_BITS;
+    if (name_hidden) {
+        now &= ~FILE_HIDDEN;
+        want &= ~FILE_HIDDEN;
+    }
+    bool need_xattr = want != now || (has_stored && s.bits != want);
+    mode_t final_mode = st.st_mode & 07777;
+    if (attr & FILE_READONLY)
+        final_mode &= ~static_cast<mode_t>(S_IWUSR);
+    else
+        final_mode |= S_IWUSR;
+    uint16_t xrc = NO_ERROR;
+    if (need_xattr) {
+        // Writing a user xattr needs write permission: lift read-only for the moment.
+        bool lifted = false;
+        if (!(st.st_mode & S_IWUSR) && chmod(r.host.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0)
+            lifted = true;
+        int e = write_stored(r.host, -1, want, st);
+        if (e)
+            xrc = (e == ENOTSUP || e == EOPNOTSUPP) ? ERROR_EAS_NOT_SUPPORTED
+                                                   : dos_error_from_errno(e);
+        if (lifted && chmod(r.host.c_str(), st.st_mode & 07777) != 0 && !xrc)
+            xrc = dos_error_from_errno(errno);
+    }
+    if (final_mode != (st.st_mode & 07777)) {
+        if (int e = headless_errno_fault(HeadlessOp::CHMOD, r.host))
+            return dos_error_from_errno(e);
+        if (chmod(r.host.c_str(), final_mode) != 0)
+            return dos_error_from_errno(errno);
+    }
+    return xrc;
+}
+
+uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
+{
+    if (level != 1)
+        return ERROR_INVALID_LEVEL;
+    if (!info)
+        return ERROR_INVALID_PARAMETER;
+    struct stat st;
+    if (fstat(file, &st) != 0)
+        return ERROR_INVALID_HANDLE;
+    std::string host = dos_crt_path(file);
+    std::string name = host.substr(host.rfind('/') + 1);
+    DosHostInfo hi;
+    info_from_stat(host, cp437_from_utf8(name), file, st, 0, &hi);
+    std::memset(info, 0, sizeof *info);
+    dos_pack_time(hi.mtime, &info->fdateLastWrite, &info->ftimeLastWrite);
+    info->fdateCreation = info->fdateLastWrite;
+    info->ftimeCreation = info->ftimeLastWrite;
+    dos_pack_time(hi.atime, &info->fdateLastAccess, &info->ftimeLastAccess);
+    info->cbFile = hi.size;
+    info->cbFileAlloc = hi.alloc;
+    info->attrFile = hi.attr;
+    return NO_ERROR;
+}
+
+uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info)
+{
+    if (level != 1)
+        return ERROR_INVALID_LEVEL;
+    if (!info)
+        return ERROR_INVALID_PARAMETER;
+    struct stat st;
+    if (fstat(file, &st) != 0)
+        return ERROR_INVALID_HANDLE;
+    std::string host = dos_crt_path(file);
+    if (int e = headless_errno_fault(HeadlessOp::SETTIME, host))
+        return dos_error_from_errno(e);
+    // Zero date and time leave a stamp as it is, as on OS/2.
+    struct timespec ts[2];
+    ts[0].tv_nsec = ts[1].tv_nsec = UTIME_OMIT;
+    ts[0].tv_sec = ts[1].tv_sec = 0;
+    if (info->fdateLastAccess || info->ftimeLastAccess) {
+        ts[0].tv_sec = static_cast<time_t>(dos_unpack_time(info->fdateLastAccess, info->ftimeLastAccess));
+        ts[0].tv_nsec = 0;
+    }
+    if (info->fdateLastWrite || info->ftimeLastWrite) {
+        ts[1].tv_sec = static_cast<time_t>(dos_unpack_time(info->fdateLastWrite, info->ftimeLastWrite));
+        ts[1].tv_nsec = 0;
+    }
+    // A cleared archive bit stays cleared: a new stamp is not a write of the data.
+    StoredAttr s;
+    bool keep_clear = read_stored(host, file, &s) && !(s.bits & FILE_ARCHIVED) &&
+                      st.st_mtim.tv_sec == s.sec && st.st_mtim.tv_nsec == s.nsec;
+    if (futimens(file, ts) != 0)
+        return dos_error_from_errno(errno);
+    if (keep_clear && ts[1].tv_nsec != UTIME_OMIT) {
+        struct stat now;
+        if (fstat(file, &now) == 0)
+            write_stored(host, file, s.bits, now);
+    }
+    return NO_ERROR;
+}
+
+// The stored attribute of a file, for copies: the raw value, or "" when there is none.
+std::string dos_stored_attr_raw(int fd)
+{
+    char buf[64];
+    ssize_t n = fgetxattr(fd, DOSATTR_XATTR, buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+int dos_stored_attr_put(int fd, const std::string &raw)
+{
+    if (raw.empty())
+        return 0;
+    return fsetxattr(fd, DOSATTR_XATTR, raw.data(), raw.size(), 0) == 0 ? 0 : errno;
+}

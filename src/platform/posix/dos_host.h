@@ -1,0 +1,65 @@
+// Host-side helpers shared by the POSIX modules of the DOSCALLS layer: resolution of
+// internal paths to host paths and the attribute byte of a host file. No POSIX types here.
+#pragma once
+
+#include "platform/dos_internal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The FAT build also resolves names through their 8.3 aliases.
+#ifndef MERVO_FAT
+#define MERVO_FAT 0
+#endif
+constexpr bool FAT_NAMES = MERVO_FAT != 0;
+
+// An internal path resolved against the host: components spelled as stored where they
+// exist (the first `found` of them), typed where they do not.
+struct DosResolved {
+    int drive = 0;
+    std::vector<std::string> comps;
+    std::string host;         // host path of the whole
+    std::string parent_host;  // host path of the directory holding the last component
+    size_t found = 0;
+    std::string typed_last;   // the last component as typed
+};
+
+// Parses and resolves; fails only for a bad drive or a path that is too long.
+uint16_t dos_resolve(const char *path, DosResolved &r);
+// The same, but every component except the last must exist (3 otherwise) and the parent
+// must be a directory.
+uint16_t dos_resolve_parent(const char *path, DosResolved &r);
+// Finds the host name of `name` (code page 437) in a host directory: exact, else the one
+// match without regard to case (or, in the FAT build, by alias). False when none or several.
+bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);
+
+// What the search and the file information report of a host file.
+struct DosHostInfo {
+    uint16_t attr = 0;
+    int64_t size = 0;
+    int64_t alloc = 0;
+    int64_t mtime = 0;
+    int64_t atime = 0;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool is_dir = false;  // a real directory (not through a link)
+    bool is_file = false; // a regular file, directly or through a link
+};
+// Fills `info` for a host path whose last component shows as `name`; false when the path
+// does not exist. `parent_dev` is the device of its directory, or 0 when unknown.
+bool dos_host_info(const std::string &host, const std::string &name, uint64_t parent_dev,
+                   DosHostInfo *info);
+// Packed date and time of a host time, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
+void dos_pack_time(int64_t t, uint16_t *fdate, uint16_t *ftime);
+// Host time of a packed date and time (local time).
+int64_t dos_unpack_time(uint16_t fdate, uint16_t ftime);
+
+// The raw stored attribute of an open file ("" when none), and writing it to another.
+std::string dos_stored_attr_raw(int fd);
+int dos_stored_attr_put(int fd, const std::string &raw);
+
+// Closes every search (the drive map was rebuilt).
+void dos_find_reset();
+// Host path of an open crt file number, or "".
+std::string dos_crt_path(int file);

@@ -1,0 +1,421 @@
+// The drive map, name resolution without regard to case, full paths and the current drive
+// and directories, with the process's working directory following them.
+#include "platform/posix/dos_host.h"
+
+#include "platform/cp437.h"
+#include "platform/headless/hooks.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+// Canonical form of a host directory, or the lexically cleaned path when it does not exist.
+static std::string canonical_dir(const std::string &dir)
+{
+    char buf[PATH_MAX];
+    if (realpath(dir.c_str(), buf))
+        return buf;
+    std::string out = dir;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+// One `LETTER=HOSTDIR[:LABEL]` entry; returns false when it is malformed.
+static bool parse_drive_entry(const std::string &entry, DosState &st)
+{
+    if (entry.size() < 3 || entry[1] != '=')
+        return false;
+    char c = entry[0];
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 32);
+    if (c < 'A' || c > 'Z')
+        return false;
+    std::string dir = entry.substr(2);
+    std::string label;
+    // The label follows the last ':' unless what follows holds a '/' (part of the path).
+    size_t colon = dir.rfind(':');
+    if (colon != std::string::npos && dir.find('/', colon) == std::string::npos) {
+        label = dir.substr(colon + 1);
+        dir = dir.substr(0, colon);
+    }
+    if (dir.empty() || dir[0] != '/')
+        return false;
+    DosDrive &d = st.drives[c - 'A'];
+    d = DosDrive{};
+    d.mapped = true;
+    d.root = canonical_dir(dir);
+    d.label = cp437_from_utf8(label);
+    d.cur_host = d.root;
+    return true;
+}
+
+int dos_init(const char *spec)
+{
+    dos_find_reset();
+    DosState st;
+    int rc = 0;
+    std::string map;
+    if (spec) {
+        map = spec;
+    } else {
+        const char *env = std::getenv("MERVO_DRIVES");
+        map = env ? env : "";
+    }
+    size_t start = 0;
+    while (start <= map.size()) {
+        size_t end = map.find(';', start);
+        if (end == std::string::npos)
+            end = map.size();
+        std::string entry = map.substr(start, end - start);
+        if (!entry.empty() && !parse_drive_entry(entry, st))
+            rc = 1;
+        start = end + 1;
+    }
+    bool any = false;
+    for (const auto &d : st.drives)
+        any = any || d.mapped;
+    if (!any)
+        parse_drive_entry("C=/", st);
+    dos_state = st;
+
+    // The start drive and directory come from the working directory when a drive holds it.
+    char cwd[PATH_MAX];
+    std::string internal;
+    int drive;
+    std::vector<std::string> comps;
+    if (getcwd(cwd, sizeof cwd) && dos_internal_path(cwd, internal) == NO_ERROR &&
+        dos_parse_path(internal.c_str(), &drive, comps) == NO_ERROR) {
+        dos_state.cur_drive = drive;
+        dos_state.drives[drive].cur = comps;
+        dos_state.drives[drive].cur_host = cwd;
+    } else {
+        for (int i = 0; i < 26; i++) {
+            if (dos_state.drives[i].mapped) {
+                dos_state.cur_drive = i;
+                break;
+            }
+        }
+        if (chdir(dos_state.drives[dos_state.cur_drive].root.c_str()) != 0) {
+            // The drive is not ready; the working directory stays where it was.
+        }
+    }
+    return rc;
+}
+
+std::string dos_drive_root(int drive)
+{
+    if (drive < 0 || drive >= 26 || !dos_state.drives[drive].mapped)
+        return "";
+    return dos_state.drives[drive].root;
+}
+
+bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
+{
+    // The spelling as typed is the exact match, and the cheapest to try.
+    std::string typed = utf8_from_cp437(name);
+    struct stat st;
+    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
+        host_name = typed;
+        return true;
+    }
+    if (headless_errno_fault(HeadlessOp::OPENDIR, dir))
+        return false;
+    DIR *dp = opendir(dir.c_str());
+    if (!dp)
+        return false;
+    std::vector<std::string> exact, loose;
+    const std::string upper = dos_upper(name);
+    while (struct dirent *de = readdir(dp)) {
+        if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
+            continue;
+        std::string shown = cp437_from_utf8(de->d_name);
+        if (shown == name)
+            exact.push_back(de->d_name);
+        else if (dos_name_equal_ci(shown, name) || (FAT_NAMES && dos_short_name(shown) == upper))
+            loose.push_back(de->d_name);
+    }
+    closedir(dp);
+    // Several candidates and no single exact one: ambiguous, so nothing is guessed.
+    if (exact.size() == 1) {
+        host_name = exact[0];
+        return true;
+    }
+    if (exact.empty() && loose.size() == 1) {
+        host_name = loose[0];
+        return true;
+    }
+    return false;
+}
+
+uint16_t dos_resolve(const char *path, DosResolved &r)
+{
+    uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
+    if (rc)
+        return rc;
+    r.host = dos_state.drives[r.drive].root;
+    r.parent_host = r.host;
+    r.found = 0;
+    r.typed_last = r.comps.empty() ? "" : r.comps.back();
+    bool missing = false;
+    for (size_t i = 0; i < r.comps.size(); i++) {
+        r.parent_host = r.host;
+        std::string name;
+        if (!missing && dos_host_lookup(r.host, r.comps[i], name)) {
+            r.comps[i] = cp437_from_utf8(name);
+            r.host = dos_host_join(r.host, name);
+            r.found++;
+        } else {
+            missing = true;
+            r.host = dos_host_join(r.host, utf8_from_cp437(r.comps[i]));
+        }
+    }
+    return NO_ERROR;
+}
+
+uint16_t dos_resolve_parent(const char *path, DosResolved &r)
+{
+    uint16_t rc = dos_resolve(path, r);
+    if (rc)
+        return rc;
+    if (r.comps.size() > 1 && r.found + 1 < r.comps.size())
+        return ERROR_PATH_NOT_FOUND;
+    if (r.comps.size() > 1) {
+        struct stat st;
+        if (stat(r.parent_host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ERROR_PATH_NOT_FOUND;
+    }
+    return NO_ERROR;
+}
+
+uint16_t dos_host_path(const char *path, std::string &host)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(path, r);
+    if (rc)
+        return rc;
+    host = r.host;
+    return NO_ERROR;
+}
+
+uint16_t dos_internal_path(const std::string &host, std::string &path)
+{
+    std::string abs = host;
+    if (abs.empty() || abs[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return ERROR_PATH_NOT_FOUND;
+        abs = dos_host_join(cwd, abs);
+    }
+    // Lexical folding first; a path under no root is tried again in canonical form.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        std::vector<std::string> parts;
+        size_t start = 1;
+        while (start <= abs.size()) {
+            size_t end = abs.find('/', start);
+            if (end == std::string::npos)
+                end = abs.size();
+            std::string p = abs.substr(start, end - start);
+            if (p == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!p.empty() && p != ".") {
+                parts.push_back(p);
+            }
+            start = end + 1;
+        }
+        int best = -1;
+        size_t best_len = 0;
+        for (int i = 0; i < 26; i++) {
+            const DosDrive &d = dos_state.drives[i];
+            if (!d.mapped)
+                continue;
+            std::vector<std::string> rparts;
+            size_t s = 1;
+            while (s <= d.root.size()) {
+                size_t e = d.root.find('/', s);
+                if (e == std::string::npos)
+                    e = d.root.size();
+                if (e > s)
+                    rparts.push_back(d.root.substr(s, e - s));
+                s = e + 1;
+            }
+            if (rparts.size() > parts.size() || (best >= 0 && rparts.size() <= best_len))
+                continue;
+            bool prefix = true;
+            for (size_t k = 0; k < rparts.size() && prefix; k++)
+                prefix = rparts[k] == parts[k];
+            if (prefix) {
+                best = i;
+                best_len = rparts.size();
+            }
+        }
+        if (best >= 0) {
+            std::vector<std::string> comps;
+            for (size_t k = best_len; k < parts.size(); k++)
+                comps.push_back(cp437_from_utf8(parts[k]));
+            std::string out = dos_join_path(best, comps);
+            if (out.size() > PATH_MAX_LEN)
+                return ERROR_FILENAME_EXCED_RANGE;
+            path = out;
+            return NO_ERROR;
+        }
+        char buf[PATH_MAX];
+        if (attempt == 1 || !realpath(abs.c_str(), buf) || abs == buf)
+            break;
+        abs = buf;
+    }
+    return ERROR_PATH_NOT_FOUND;
+}
+
+uint16_t dos_full_path(const char *path, char *out, size_t out_size)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve(path, r);
+    if (rc)
+        return rc;
+    std::string full = dos_join_path(r.drive, r.comps);
+    if (full.size() > PATH_MAX_LEN)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (!out || full.size() + 1 > out_size)
+        return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return NO_ERROR;
+}
+
+uint16_t dos_q_cur_disk(uint16_t *drive, uint32_t *drive_map)
+{
+    if (drive)
+        *drive = static_cast<uint16_t>(dos_state.cur_drive + 1);
+    if (drive_map) {
+        uint32_t bits = 0;
+        for (int i = 0; i < 26; i++)
+            if (dos_state.drives[i].mapped)
+                bits |= 1u << i;
+        *drive_map = bits;
+    }
+    return NO_ERROR;
+}
+
+// Moves the process's working directory to the current directory of the current drive.
+static uint16_t follow_cwd(int drive)
+{
+    DosDrive &d = dos_state.drives[drive];
+    if (int e = headless_errno_fault(HeadlessOp::CHDIR, d.cur_host))
+        return dos_error_from_errno(e);
+    if (chdir(d.cur_host.c_str()) == 0)
+        return NO_ERROR;
+    // The directory went away: fall back to the root of the drive.
+    if (chdir(d.root.c_str()) == 0) {
+        d.cur.clear();
+        d.cur_host = d.root;
+        return NO_ERROR;
+    }
+    return ERROR_NOT_READY;
+}
+
+uint16_t dos_select_disk(uint16_t drive)
+{
+    if (drive < 1 || drive > 26 || !dos_state.drives[drive - 1].mapped)
+        return ERROR_INVALID_DRIVE;
+    uint16_t rc = follow_cwd(drive - 1);
+    if (rc)
+        return rc;
+    dos_state.cur_drive = drive - 1;
+    return NO_ERROR;
+}
+
+uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
+{
+    int d = drive == 0 ? dos_state.cur_drive : drive - 1;
+    if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
+        return ERROR_INVALID_DRIVE;
+    std::string dir = dos_join_path(d, dos_state.drives[d].cur).substr(3);
+    if (!len)
+        return ERROR_INVALID_PARAMETER;
+    if (!buf || dir.size() + 1 > *len) {
+        *len = static_cast<uint16_t>(dir.size() + 1);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(buf, dir.c_str(), dir.size() + 1);
+    *len = static_cast<uint16_t>(dir.size() + 1);
+    return NO_ERROR;
+}
+
+uint16_t dos_ch_dir(const char *path)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve(path, r);
+    if (rc)
+        return rc;
+    struct stat st;
+    if (r.found != r.comps.size() || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    DosDrive &d = dos_state.drives[r.drive];
+    DosDrive saved = d;
+    d.cur = r.comps;
+    d.cur_host = r.host;
+    if (r.drive == dos_state.cur_drive) {
+        if (int e = headless_errno_fault(HeadlessOp::CHDIR, r.host)) {
+            d = saved;
+            return dos_error_from_errno(e);
+        }
+        if (chdir(r.host.c_str()) != 0) {
+            int e = errno;
+            d = saved;
+            return e == ENOENT ? ERROR_PATH_NOT_FOUND : dos_error_from_errno(e);
+        }
+    }
+    return NO_ERROR;
+}
+
+uint16_t dos_mk_dir(const char *path)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(path, r);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return ERROR_ACCESS_DENIED;
+    if (r.found == r.comps.size())
+        return ERROR_ACCESS_DENIED; // OS/2 answers so for a name that exists
+    if (int e = headless_errno_fault(HeadlessOp::MKDIR, r.host))
+        return dos_error_from_errno(e);
+    if (mkdir(r.host.c_str(), 0777) != 0)
+        return dos_error_from_errno(errno == ENOENT ? ENOTDIR : errno);
+    return NO_ERROR;
+}
+
+uint16_t dos_rm_dir(const char *path)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(path, r);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return ERROR_ACCESS_DENIED;
+    if (r.found != r.comps.size())
+        return ERROR_PATH_NOT_FOUND;
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    // As on OS/2, the current directory of a drive cannot be removed.
+    for (const auto &d : dos_state.drives) {
+        if (!d.mapped)
+            continue;
+        struct stat cur;
+        if (stat(d.cur_host.c_str(), &cur) == 0 && cur.st_dev == st.st_dev &&
+            cur.st_ino == st.st_ino)
+            return ERROR_CURRENT_DIRECTORY;
+    }
+    if (int e = headless_errno_fault(HeadlessOp::RMDIR, r.host))
+        return dos_error_from_errno(e);
+    if (rmdir(r.host.c_str()) != 0)
+        return dos_error_from_errno(errno == EEXIST ? ENOTEMPTY : errno);
+    return NO_ERROR;
+}

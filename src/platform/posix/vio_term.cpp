@@ -1,0 +1,236 @@
+// The terminal renderer: compares the cell buffer with its copy of what the terminal shows
+// and sends only the differences, as cursor moves, SGR colour changes and UTF-8 glyphs of
+// code page 437. No cell is ever sent as a control byte.
+#include "platform/posix/vio_term.h"
+
+#include "platform/cp437.h"
+#include "platform/posix/tty.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The VGA text palette by PC colour number.
+constexpr uint8_t VGA_RGB[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// Cursor styles of DECSCUSR (steady forms).
+constexpr int STYLE_BLOCK = 2;
+constexpr int STYLE_UNDERLINE = 4;
+constexpr int STYLE_BAR = 6;
+
+struct Renderer {
+    VioColours colours = VIO_COLOURS_16;
+    std::vector<uint16_t> shown;   // character | attribute << 8 of every cell; 0xFFFF unknown
+    int rows = 0;
+    int cols = 0;
+    int attr = -1;                 // attribute of the terminal's current SGR state, -1 unknown
+    bool blink = true;
+    int row = -1;                  // where the terminal's cursor is, -1 unknown
+    int col = -1;
+    int visible = -1;              // cursor visibility sent, -1 unknown
+    int style = -1;                // cursor style sent
+    std::string out;
+};
+
+Renderer term;
+
+// PC colour number (bit 0 blue, bit 2 red) to ANSI number (bit 0 red, bit 2 blue).
+int ansi_of(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+void put_utf8(std::string &s, uint32_t cp)
+{
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The glyph of a cell; anything the table might map to a control character (C0, DEL, C1)
+// or past Unicode is shown as a blank, so no cell can reach the terminal as a control.
+void put_glyph(std::string &s, uint8_t byte)
+{
+    uint32_t cp = cp437_to_unicode(byte);
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        cp = ' ';
+    put_utf8(s, cp);
+}
+
+void move_to(int row, int col)
+{
+    if (row == term.row && col == term.col)
+        return;
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+    term.out.append(buf, static_cast<size_t>(n));
+    term.row = row;
+    term.col = col;
+}
+
+void set_attr(uint8_t attr)
+{
+    if (term.attr == attr)
+        return;
+    char buf[64];
+    int n = vio_term_sgr(attr, term.blink, term.colours, buf, sizeof buf);
+    term.out.append(buf, static_cast<size_t>(n));
+    term.attr = attr;
+}
+
+// Maps scan lines to a terminal cursor style: a shape starting at the top is a block, a thin
+// one at the bottom an underline, a thick one at the bottom (insert mode) a bar.
+int style_of(const VioCursorInfo &c, int cell_height)
+{
+    int lines = c.end - c.start + 1;
+    if (c.start == 0)
+        return STYLE_BLOCK;
+    if (lines <= 2 || cell_height <= 4)
+        return STYLE_UNDERLINE;
+    return STYLE_BAR;
+}
+
+bool has(const char *s, const char *part) { return s && std::strstr(s, part); }
+
+} // namespace
+
+int vio_term_sgr(uint8_t attr, bool blink, VioColours colours, char *out, int size)
+{
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    bool bit7 = attr & 0x80;
+    int n;
+    if (colours == VIO_COLOURS_24BIT) {
+        int b = bg | (bit7 && !blink ? 8 : 0);
+        n = std::snprintf(out, static_cast<size_t>(size), "\x1b[0;%s38;2;%d;%d;%d;48;2;%d;%d;%dm",
+                          bit7 && blink ? "5;" : "", VGA_RGB[fg][0], VGA_RGB[fg][1],
+                          VGA_RGB[fg][2], VGA_RGB[b][0], VGA_RGB[b][1], VGA_RGB[b][2]);
+    } else if (colours == VIO_COLOURS_16) {
+        n = std::snprintf(out, static_cast<size_t>(size), "\x1b[0;%d;%d%sm",
+                          (fg & 8 ? 90 : 30) + ansi_of(fg & 7),
+                          (bit7 && !blink ? 100 : 40) + ansi_of(bg), bit7 && blink ? ";5" : "");
+    } else {
+        // Eight colours: a bright foreground is bold, a bright background cannot be shown.
+        n = std::snprintf(out, static_cast<size_t>(size), "\x1b[0;%d;%d%s%sm",
+                          30 + ansi_of(fg & 7), 40 + ansi_of(bg), fg & 8 ? ";1" : "",
+                          bit7 && blink ? ";5" : "");
+    }
+    if (n < 0)
+        return 0;
+    return n < size ? n : size - 1;
+}
+
+VioColours vio_term_colours_from_env()
+{
+    const char *ct = std::getenv("COLORTERM");
+    if (has(ct, "truecolor") || has(ct, "24bit"))
+        return VIO_COLOURS_24BIT;
+    const char *t = std::getenv("TERM");
+    if (!t || !*t)
+        return VIO_COLOURS_8;
+    // Terminals known to show the bright colours 90-97 and 100-107; the rest (linux, vt*,
+    // screen, ansi ...) have eight colours as their terminfo entries say.
+    static const char *const SIXTEEN[] = {"256color", "16color", "direct", "xterm", "rxvt",
+                                          "kitty", "alacritty", "foot", "wezterm",
+                                          "konsole", "gnome", "vte", "st-"};
+    for (const char *p : SIXTEEN)
+        if (has(t, p))
+            return VIO_COLOURS_16;
+    return VIO_COLOURS_8;
+}
+
+void vio_term_set_colours(VioColours colours)
+{
+    term.colours = colours;
+    term.attr = -1;
+}
+
+void vio_term_reset()
+{
+    std::fill(term.shown.begin(), term.shown.end(), 0xFFFF);
+    term.attr = -1;
+    term.row = term.col = -1;
+    term.visible = -1;
+    term.style = -1;
+}
+
+void vio_term_render(const VioFrame &f)
+{
+    size_t count = static_cast<size_t>(f.rows) * static_cast<size_t>(f.cols);
+    if (f.rows != term.rows || f.cols != term.cols || term.shown.size() != count) {
+        term.shown.assign(count, 0xFFFF);
+        term.rows = f.rows;
+        term.cols = f.cols;
+        term.attr = -1;
+        term.row = term.col = -1;
+    }
+    if (f.blink != term.blink) {
+        term.blink = f.blink;
+        std::fill(term.shown.begin(), term.shown.end(), 0xFFFF);
+        term.attr = -1;
+    }
+    term.out.clear();
+    for (int r = 0; r < f.rows; ++r) {
+        for (int c = 0; c < f.cols; ++c) {
+            size_t i = static_cast<size_t>(r) * f.cols + c;
+            uint16_t cell = static_cast<uint16_t>(f.cells[i * 2] | (f.cells[i * 2 + 1] << 8));
+            if (term.shown[i] == cell)
+                continue;
+            // The cursor is hidden while cells change, so it does not flicker across them.
+            if (term.visible != 0) {
+                term.out += "\x1b[?25l";
+                term.visible = 0;
+            }
+            move_to(r, c);
+            set_attr(f.cells[i * 2 + 1]);
+            put_glyph(term.out, f.cells[i * 2]);
+            term.shown[i] = cell;
+            // Past the last column (autowrap is off) the terminal's cursor position is unsure.
+            if (c + 1 < f.cols)
+                term.col = c + 1;
+            else
+                term.row = term.col = -1;
+        }
+    }
+    if (f.cursor.attr == VIO_CURSOR_HIDDEN) {
+        if (term.visible != 0) {
+            term.out += "\x1b[?25l";
+            term.visible = 0;
+        }
+    } else {
+        if (f.cur_row < f.rows && f.cur_col < f.cols)
+            move_to(f.cur_row, f.cur_col);
+        int style = style_of(f.cursor, f.cell_height);
+        if (style != term.style) {
+            char buf[16];
+            int n = std::snprintf(buf, sizeof buf, "\x1b[%d q", style);
+            term.out.append(buf, static_cast<size_t>(n));
+            term.style = style;
+        }
+        if (term.visible != 1) {
+            term.out += "\x1b[?25h";
+            term.visible = 1;
+        }
+    }
+    if (!term.out.empty())
+        tty_write(term.out.data(), term.out.size());
+    tty_flush();
+}

@@ -1,0 +1,41 @@
+// The terminal renderer of the video services: keeps a copy of what the terminal shows and
+// sends only the differences (cursor moves, colour changes, UTF-8 glyphs) through tty.h.
+#pragma once
+
+#include "platform/vio.h"
+
+#include <cstdint>
+
+// How colours reach the terminal: 8 colours (bright foregrounds as bold), the 16 ANSI
+// colours, or the exact VGA palette as 24-bit colours.
+enum VioColours { VIO_COLOURS_8, VIO_COLOURS_16, VIO_COLOURS_24BIT };
+
+// The colour mode the environment asks for (COLORTERM, TERM).
+VioColours vio_term_colours_from_env();
+void vio_term_set_colours(VioColours colours);
+
+// Forgets what the terminal shows, so the next render sends every cell.
+void vio_term_reset();
+
+// Sends the differences between `cells` and what the terminal shows, then the cursor
+// position and shape, and flushes the terminal's output buffer.
+struct VioFrame {
+    const uint8_t *cells;
+    int rows;
+    int cols;
+    uint16_t cur_row;
+    uint16_t cur_col;
+    VioCursorInfo cursor;
+    int cell_height;   // scan lines per character cell
+    bool blink;        // attribute bit 7 blinks (else bright background)
+};
+void vio_term_render(const VioFrame &frame);
+
+// Takes `fd` (a terminal the caller keeps open, such as a pseudo-terminal in a test) as the
+// session's terminal and shows the screen there, as vio_open does with /dev/tty. Returns 0,
+// or -1 when fd is no terminal.
+int vio_term_attach(int fd);
+
+// Packs one attribute as the SGR sequence of the colour mode (for tests and the renderer).
+// Writes at most `size` bytes including the terminator; returns the length.
+int vio_term_sgr(uint8_t attr, bool blink, VioColours colours, char *out, int size);

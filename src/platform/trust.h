@@ -1,0 +1,21 @@
+// Whether a file the program reads its settings from can be trusted, and where the user's
+// own configuration directory lies. A profile decides what Enter and the function keys
+// run, so one that another user could have planted or changed is not read.
+#pragma once
+
+#include <string>
+
+// True when the file at the internal path `path` is a regular file owned by the user (or
+// by root) that no one else may write: neither world-writable nor writable by a group
+// other than the user's own private group. False when it is missing or cannot be queried.
+bool dos_file_trusted(const char *path);
+
+// The internal path of the user's configuration directory, $XDG_CONFIG_HOME/mervo (else
+// ~/.config/mervo), without a trailing backslash. With `create` the directory (and its
+// parents) are made when missing. Empty when there is no home, the directory lies under no
+// mapped drive, or it cannot be made.
+std::string dos_config_dir(bool create);
+
+// Test hooks: make the file at a host path read as untrusted, or forget all such marks.
+void trust_hook_deny(const std::string &host_path);
+void trust_hook_reset();

@@ -1,0 +1,122 @@
+// The video services (VIOCALLS) on a POSIX host: the screen is the layer's own buffer of
+// cells (a code page 437 byte and an attribute byte each). Writes, reads, scrolls and the
+// cursor act on that buffer; the terminal back end shows it by sending only what changed,
+// the headless back end keeps it in memory for tests. Results are OS/2 return codes.
+#pragma once
+
+#include <cstdint>
+
+// Return codes of the video services.
+constexpr uint16_t ERROR_VIO_INVALID_PARMS = 421;
+constexpr uint16_t ERROR_VIO_ROW = 358;
+constexpr uint16_t ERROR_VIO_COL = 359;
+constexpr uint16_t ERROR_VIO_MODE = 355;
+
+// The display mode (VIOMODEINFO). Bit 0 of `type` set means a colour mode.
+struct VioModeInfo {
+    uint16_t cb;
+    uint8_t type;
+    uint8_t color;   // colour bits: 4 for 16 colours
+    uint16_t col;
+    uint16_t row;
+    uint16_t hres;
+    uint16_t vres;   // scan lines: the character cell is vres / row lines high
+};
+constexpr uint8_t VGMT_OTHER = 0x01;   // colour (not the monochrome adapter)
+
+// The cursor shape (VIOCURSORINFO): first and last scan line, width, attribute -1 hidden.
+struct VioCursorInfo {
+    uint16_t start;
+    uint16_t end;
+    uint16_t width;
+    int16_t attr;
+};
+constexpr int16_t VIO_CURSOR_HIDDEN = -1;
+
+// VioGetState / VioSetState requests: the overscan (border) colour and the meaning of
+// attribute bit 7 (0 blink, 1 bright background).
+struct VioState {
+    uint16_t type;   // VIO_STATE_OVERSCAN or VIO_STATE_INTENSITY
+    uint16_t value;
+};
+constexpr uint16_t VIO_STATE_OVERSCAN = 1;
+constexpr uint16_t VIO_STATE_INTENSITY = 2;
+
+// A row or column of -1 (0xFFFF) in the scroll calls means the last one; a line count of
+// -1, or one at least the rectangle's height, blanks the rectangle.
+constexpr uint16_t VIO_LAST = 0xFFFF;
+
+// ---- Mode and state ----
+
+// Fills the current mode (size, colour bit, resolution). Returns 0.
+uint16_t vio_get_mode(VioModeInfo *mode);
+// Asks for a new mode. The headless screen takes the new size at once; the terminal is asked
+// to resize and the size it reports is kept. Returns 0, or ERROR_VIO_MODE for a size of 0.
+uint16_t vio_set_mode(const VioModeInfo *mode);
+uint16_t vio_get_state(VioState *state);
+// Returns 0, or ERROR_VIO_INVALID_PARMS for an unknown request type.
+uint16_t vio_set_state(const VioState *state);
+
+// ---- Cells ----
+
+// The screen buffer itself (rows x columns x 2 bytes) and its length in bytes. Changes made
+// through the pointer show at the next flush.
+uint16_t vio_get_buf(uint8_t **buf, uint32_t *len);
+// Marks part of the buffer as changed; the terminal shows it at the next flush. Returns 0.
+uint16_t vio_show_buf(uint32_t offset, uint32_t len);
+
+// Writes `len` bytes of cells (character, attribute pairs) at (row, col), continuing on the
+// next row past the right edge and stopping at the end of the screen. Returns 0, or
+// ERROR_VIO_ROW / ERROR_VIO_COL when the start lies outside the screen.
+uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint16_t col);
+// Writes `len` characters, each with the one attribute `*attr`.
+uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint16_t col,
+                              const uint8_t *attr);
+// Writes `len` characters keeping the attributes on the screen.
+uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t col);
+// Writes one cell `times` times.
+uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint16_t col);
+// Sets the attribute of `times` cells, keeping their characters.
+uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint16_t col);
+// Reads cells into `buf`: `*len` is the byte count asked for on entry and the count read on
+// return (it stops at the end of the screen).
+uint16_t vio_read_cell_str(uint8_t *buf, uint16_t *len, uint16_t row, uint16_t col);
+
+// Scrolls the rectangle up (or down) by `lines`, filling the freed rows with `cell`.
+uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                       uint16_t lines, const uint8_t *cell);
+uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                       uint16_t lines, const uint8_t *cell);
+
+// ---- Cursor ----
+
+uint16_t vio_get_cur_pos(uint16_t *row, uint16_t *col);
+// Returns 0, or ERROR_VIO_ROW / ERROR_VIO_COL outside the screen.
+uint16_t vio_set_cur_pos(uint16_t row, uint16_t col);
+uint16_t vio_get_cur_type(VioCursorInfo *info);
+// Returns 0, or ERROR_VIO_INVALID_PARMS when the end line lies before the start line.
+uint16_t vio_set_cur_type(const VioCursorInfo *info);
+
+// ---- The terminal session ----
+
+// Takes the terminal for the full-screen session and shows the buffer there from now on.
+// The buffer takes the terminal's size and is blanked. Returns 0, or -1 without a terminal
+// (the screen then stays in memory).
+int vio_open();
+// True while the terminal back end shows the screen.
+bool vio_is_terminal();
+// Sends what changed since the last flush to the terminal. Nothing on the headless screen.
+void vio_flush();
+// Flushes when the last flush is at least 30 ms old: for long work between waits for input.
+void vio_flush_if_due();
+// Gives the terminal back to the shell or a child program (the screen is flushed first).
+void vio_release();
+// Takes the terminal again after vio_release; the whole screen is sent at the next flush.
+void vio_resume();
+// The final hand-back at the end of the program.
+void vio_close();
+// After the terminal was resized: takes the new size (the buffer keeps what still fits and is
+// blank elsewhere) and returns true when the size changed. False on the headless screen.
+bool vio_check_resize();
+// The terminal bell (DosBeep has no tone here); counted on the headless screen.
+void vio_beep();

@@ -1,0 +1,312 @@
+// The field editor: one bracketed field over a blank-padded buffer.
+#include "screen/editline.h"
+
+#include "screen/color.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Leaving keys without a name of their own in the keyboard module.
+constexpr int16_t KEY_ALT_I = -23, KEY_ALT_D = -32, KEY_ALT_EQ = -131;
+
+struct Field {
+    Window *w;
+    char *buf;
+    int max_len;
+    int width;
+    int row;          // client row
+    int col;          // client column of the field's first cell
+    uint16_t flags;
+    int m = 1;        // cursor column within the field, 1..width
+    int scroll = 0;   // buffer position shown in the field's first cell
+    bool insert = false;
+
+    int pos() const { return scroll + m - 1; }
+};
+
+bool is_trailing_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Letters, digits, punctuation and the blank.
+bool is_typable(int16_t key)
+{
+    return key >= ' ' && key < 127;
+}
+
+// Writes the field's cells from the scroll start in one direct write, clipped to the
+// window; cells past the end of the buffer show as blanks.
+void draw_field(Field &f)
+{
+    Window &w = *f.w;
+    int screen_col = w.left + f.col;
+    int count = std::min(f.width, w.right - screen_col + 1);
+    if (count <= 0 || f.row < 0 || w.top + f.row > w.bottom)
+        return;
+    std::string cells(static_cast<size_t>(count), ' ');
+    for (int i = 0; i < count; ++i) {
+        int p = f.scroll + i;
+        if (p >= f.max_len)
+            break;
+        char c = f.buf[p];
+        cells[static_cast<size_t>(i)] = (f.flags & EF_MASK) && c != ' ' ? '*' : c;
+    }
+    scr_put_text(1, w.top + f.row, screen_col, nullptr, color_attr(w.color), count,
+                 cells.data());
+}
+
+void place_cursor(Field &f)
+{
+    win_goto_show(f.row, f.col + f.m - 1, *f.w);
+}
+
+// Cuts trailing white space off the buffer.
+void trim(Field &f)
+{
+    int n = static_cast<int>(strlen(f.buf));
+    while (n > 0 && is_trailing_space(f.buf[n - 1]))
+        --n;
+    f.buf[n] = '\0';
+}
+
+// Blank-pads the buffer to max_len again (after a refused trim).
+void pad(Field &f)
+{
+    int n = static_cast<int>(strlen(f.buf));
+    memset(f.buf + n, ' ', static_cast<size_t>(f.max_len - n));
+    f.buf[f.max_len] = '\0';
+}
+
+// The last column the cursor may reach: the field's width, or less when the buffer is
+// shorter than the field (the cursor never leaves the buffer).
+int last_column(const Field &f)
+{
+    return std::max(1, std::min(f.width, f.max_len - f.scroll));
+}
+
+// Handles a leaving key: true when the input ends.
+bool leave(Field &f)
+{
+    trim(f);
+    if ((f.flags & EF_REQUIRED) && f.buf[0] == '\0') {
+        scr_beep();
+        pad(f);
+        return false;
+    }
+    return true;
+}
+
+// Stores a typed character. Returns true when the input ends (the buffer is full).
+bool type_char(Field &f, int16_t key)
+{
+    char c = static_cast<char>(key);
+    if ((f.flags & EF_DIGITS) && !(c >= '0' && c <= '9')) {
+        scr_beep();
+        return false;
+    }
+    if ((f.flags & EF_UPPER) && c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    int p = f.pos();
+    if (f.insert) {
+        // The characters from the cursor on move right; the last one is lost.
+        memmove(f.buf + p + 1, f.buf + p, static_cast<size_t>(f.max_len - p - 1));
+    }
+    f.buf[p] = c;
+    draw_field(f);
+    if (p + 1 >= f.max_len) {
+        if (f.flags & EF_REQUIRED)
+            return false;
+        trim(f);
+        return true;
+    }
+    if (f.m < f.width) {
+        ++f.m;
+    } else {
+        ++f.scroll;
+        draw_field(f);
+    }
+    return false;
+}
+
+// Reads the mouse; returns the button state only when an event came with this read. A
+// button still held from before (the press that ended the previous field) must not end
+// this one: a confirmation field would accept itself unseen.
+int read_fresh_mouse()
+{
+    MouseEvent before = mouse_event;
+    int buttons = mou_read();
+    bool fresh = mouse_event.time != before.time || mouse_event.buttons != before.buttons ||
+                 mouse_event.row != before.row || mouse_event.col != before.col;
+    return fresh ? buttons : 0;
+}
+
+}  // namespace
+
+int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, int max_len,
+                  char *buffer, Window &w)
+{
+    if (!buffer || max_len < 1 || width < 1)
+        return KEY_ESC;
+    int client_width = w.right - w.left + 1;
+    int bracket = col;
+    if (col == -1)
+        bracket = (client_width - width) / 2 - 1;
+    else if (col < 0)
+        bracket = (w.right - w.left - col) / 2 + 1;
+
+    uint16_t old_flags = w.write_flags;
+    w.write_flags |= WF_NO_PAD;
+    size_t len = strnlen(buffer, static_cast<size_t>(max_len));
+    memset(buffer + len, ' ', static_cast<size_t>(max_len) - len);
+    buffer[max_len] = '\0';
+
+    if (!(flags & EF_NO_BRACKETS) && w.top + row <= w.bottom && row >= 0) {
+        uint8_t a = color_attr(w.color);
+        if (bracket >= 0 && w.left + bracket <= w.right)
+            scr_put_text(1, w.top + row, w.left + bracket, nullptr, a, 1, "[");
+        if (bracket + width + 1 >= 0 && w.left + bracket + width + 1 <= w.right)
+            scr_put_text(1, w.top + row, w.left + bracket + width + 1, nullptr, a, 1, "]");
+    }
+
+    uint8_t old_color = w.color;
+    w.color = color;
+    Field f{.w = &w, .buf = buffer, .max_len = max_len, .width = width, .row = row,
+            .col = bracket + 1, .flags = flags};
+    if (char *start = static_cast<char *>(memchr(buffer, 0x01, static_cast<size_t>(max_len)))) {
+        *start = ' ';
+        int p = static_cast<int>(start - buffer);
+        // A start beyond the field scrolls it so the cursor shows.
+        if (p >= width)
+            f.scroll = p - width + 1;
+        f.m = p - f.scroll + 1;
+    }
+    draw_field(f);
+    cur_normal();
+    place_cursor(f);
+
+    int16_t result = 0;
+    bool done = false;
+    kbd_idle_reset();
+    while (!done) {
+        if (mouse_handle != 255 && !kbd_key_ready()) {
+            int buttons = read_fresh_mouse();
+            if (buttons > 0 && (buttons & 0x06)) {
+                if (leave(f)) {
+                    result = KEY_ENTER;
+                    done = true;
+                    continue;
+                }
+            } else if (buttons > 0 && (buttons & 0x18)) {
+                result = KEY_ESC;
+                done = true;
+                continue;
+            }
+            kbd_idle_wait();
+            continue;
+        }
+        // Without a mouse the read itself waits (and gives Esc once input has ended).
+        int16_t key = static_cast<int16_t>(kbd_get());
+        switch (key) {
+        case KEY_ENTER:
+        case KEY_PGUP:
+        case KEY_PGDN:
+        case KEY_UP:
+        case KEY_DOWN:
+        case KEY_ALT_D:
+        case KEY_ALT_I:
+        case KEY_ALT_EQ:
+            if (leave(f)) {
+                result = key;
+                done = true;
+            }
+            break;
+        case KEY_ESC:
+            result = key;
+            done = true;
+            break;
+        case KEY_LEFT:
+            if (f.m > 1) {
+                --f.m;
+            } else if (f.scroll > 0) {
+                --f.scroll;
+                draw_field(f);
+            }
+            break;
+        case KEY_RIGHT:
+            if (f.m < last_column(f)) {
+                ++f.m;
+            } else if (f.m == f.width && f.scroll + f.m < f.max_len) {
+                ++f.scroll;
+                draw_field(f);
+            } else {
+                scr_beep();
+            }
+            break;
+        case KEY_HOME:
+            if (f.scroll > 0) {
+                f.scroll = 0;
+                draw_field(f);
+            }
+            f.m = 1;
+            break;
+        case KEY_END:
+            scr_beep();
+            break;
+        case KEY_TAB:
+            if (f.m + 8 <= last_column(f))
+                f.m += 8;
+            break;
+        case KEY_SHIFT_TAB:
+            if (f.m - 8 >= 1)
+                f.m -= 8;
+            break;
+        case KEY_BACKSPACE:
+            if (f.m > 1) {
+                --f.m;
+                f.buf[f.pos()] = ' ';
+                draw_field(f);
+            }
+            break;
+        case KEY_DEL: {
+            int p = f.pos();
+            // The last character of the buffer stays as it was.
+            if (p < f.max_len - 1)
+                memmove(f.buf + p, f.buf + p + 1, static_cast<size_t>(f.max_len - p - 1));
+            draw_field(f);
+            break;
+        }
+        case KEY_CTRL_END:
+            memset(f.buf + f.pos(), ' ', static_cast<size_t>(f.max_len - f.pos()));
+            draw_field(f);
+            break;
+        case KEY_INS:
+            f.insert = !f.insert;
+            cur_set_shape(f.insert ? 2 : 0);
+            break;
+        default:
+            if (is_typable(key)) {
+                if (type_char(f, key)) {
+                    result = key;
+                    done = true;
+                }
+            } else {
+                scr_beep();
+            }
+            break;
+        }
+        if (!done)
+            place_cursor(f);
+    }
+
+    w.color = old_color;
+    w.write_flags = static_cast<uint16_t>(old_flags & ~WF_NO_PAD);
+    cur_hide();
+    return result;
+}

@@ -1,0 +1,88 @@
+// The program's keyboard: every key as one signed 16-bit key code (the character, or minus
+// the PC scan code of an extended key), the shift-state class of the function-key line,
+// and the idle wait that keeps input loops from using the processor.
+#pragma once
+
+#include <cstdint>
+
+// Key codes used by the program.
+constexpr int16_t KEY_BACKSPACE = 8;
+constexpr int16_t KEY_TAB = 9;
+constexpr int16_t KEY_ENTER = 13;
+constexpr int16_t KEY_ESC = 27;
+constexpr int16_t KEY_SPACE = 32;
+constexpr int16_t KEY_SHIFT_TAB = -15;
+constexpr int16_t KEY_HOME = -71;
+constexpr int16_t KEY_UP = -72;
+constexpr int16_t KEY_PGUP = -73;
+constexpr int16_t KEY_LEFT = -75;
+constexpr int16_t KEY_RIGHT = -77;
+constexpr int16_t KEY_END = -79;
+constexpr int16_t KEY_DOWN = -80;
+constexpr int16_t KEY_PGDN = -81;
+constexpr int16_t KEY_INS = -82;
+constexpr int16_t KEY_DEL = -83;
+constexpr int16_t KEY_CTRL_END = -117;
+constexpr int16_t KEY_CTRL_PGDN = -118;
+constexpr int16_t KEY_CTRL_PGUP = -132;
+constexpr int16_t KEY_ALT_A = -30;
+constexpr int16_t KEY_ALT_C = -46;
+constexpr int16_t KEY_ALT_E = -18;
+constexpr int16_t KEY_ALT_F = -33;
+constexpr int16_t KEY_ALT_K = -37;
+constexpr int16_t KEY_ALT_S = -31;
+constexpr int16_t KEY_ALT_T = -20;
+constexpr int16_t KEY_ALT_X = -45;
+// F1-F10 in the four shift states: KEY_F1 - (n - 1) for Fn.
+constexpr int16_t KEY_F1 = -59;
+constexpr int16_t KEY_SHIFT_F1 = -84;
+constexpr int16_t KEY_CTRL_F1 = -94;
+constexpr int16_t KEY_ALT_F1 = -104;
+// F11 and F12 in the four shift states.
+constexpr int16_t KEY_F11 = -133;
+constexpr int16_t KEY_F12 = -134;
+constexpr int16_t KEY_SHIFT_F11 = -135;
+constexpr int16_t KEY_SHIFT_F12 = -136;
+constexpr int16_t KEY_CTRL_F11 = -137;
+constexpr int16_t KEY_CTRL_F12 = -138;
+constexpr int16_t KEY_ALT_F11 = -139;
+constexpr int16_t KEY_ALT_F12 = -140;
+
+// Shift-state classes of kbd_shift_state.
+constexpr int SHIFT_CLASS_NONE = 0;
+constexpr int SHIFT_CLASS_SHIFT = 1;
+constexpr int SHIFT_CLASS_CTRL = 2;
+constexpr int SHIFT_CLASS_ALT = 3;
+constexpr int SHIFT_CLASS_CAPS = 4;
+
+// The key code of a character and scan code: the character unless it is 0 or E0h, else
+// minus the scan code; a key that gives 0 is 1.
+int16_t kbd_key_code(uint8_t ch, uint8_t scan);
+
+// The code of the key waiting, left waiting, or 0 when no complete key waits.
+int kbd_peek();
+// The next key code, removed; waits (without using the processor) while none is there.
+// When input has ended for good (the terminal hung up, a test script ran out) it gives Esc.
+int kbd_get();
+// 1 when a complete key waits, else 0.
+int kbd_key_ready();
+// Stores the shift-state byte (01h right Shift, 02h left Shift, 04h Ctrl, 08h Alt, 10h
+// Scroll Lock, 20h Num Lock, 40h Caps Lock, 80h Insert) and returns 2 if Ctrl is down,
+// else 3 if Alt is, else 1 if a Shift key is, else 4 if Caps Lock is on, else 0.
+int kbd_shift_state(uint8_t *state);
+// Sleeps, then drops typed-ahead keys when `flush` is not 0.
+void kbd_pause(uint32_t ms, int flush);
+
+// Starts a new idle period: the mouse snapshot is taken and the idle deadline is KEYWAIT
+// seconds from now.
+void kbd_idle_reset();
+// Called by an input loop that found neither a key nor a mouse action. During the idle
+// period it waits at most IDLE_POLL_MS for input and returns 0; after it, it naps SLEEP
+// milliseconds at a time until a key (2), a shift key or Caps Lock (3) or a mouse change (1)
+// ends the nap, starts a new idle period and returns that. A key or mouse event ends any
+// wait at once; no wait uses the processor.
+int kbd_idle_wait();
+constexpr int IDLE_POLL_MS = 20;
+
+// End of the current idle period, in milliseconds of dos_clock_ms.
+extern uint64_t idle_deadline;

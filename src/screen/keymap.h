@@ -1,0 +1,51 @@
+// The key functions of the file list and the KeyMap that binds key codes -132..127 to
+// them: the default map, changes by the key-assignment dialog and the number form kept in
+// the configuration file.
+#pragma once
+
+#include <cstdint>
+
+// The operation of a key function; it returns a list-view code. Filled in by the modules
+// that implement them (null until then).
+using KeyOperation = int (*)();
+
+// One row of the key-function table: a 19-character name (blank-padded), the default key
+// code (0 for none) and the operation.
+struct KeyFunction {
+    const char *name;
+    int16_t default_key;
+    KeyOperation operation;
+};
+
+constexpr int KEY_FUNCTION_COUNT = 28;   // row 0 is "[UNSET KEYSTROKE]  "
+constexpr int KEY_NAME_LEN = 19;
+extern KeyFunction key_functions[KEY_FUNCTION_COUNT];
+
+// Key codes the map can bind, and the size of the map (entry index = code + 132).
+constexpr int KEYMAP_FIRST = -132;
+constexpr int KEYMAP_LAST = 127;
+constexpr int KEYMAP_SIZE = KEYMAP_LAST - KEYMAP_FIRST + 1;
+static_assert(KEYMAP_SIZE == 260);
+
+// Each entry holds the number of the bound function (1-27), or 0 when empty.
+struct KeyMap {
+    uint8_t function[KEYMAP_SIZE];
+};
+extern KeyMap key_map;
+
+// The number of the function bound to a code (0 when none or the code cannot be bound).
+int keymap_function(int code);
+// The operation bound to a code, or null (also for codes outside -132..127 and functions
+// whose operation is not there yet).
+KeyOperation keymap_lookup(int code);
+// Binds a code to function 1-27; function 0 removes the binding. Returns 0, or -1 for a
+// code that cannot be bound or a function number outside 0-27 (nothing changes).
+int keymap_set(int code, int function);
+// Removes a code's binding.
+void keymap_clear(int code);
+// The default map: the default key of each function 1-27 bound, everything else empty.
+void keymap_reset();
+// The 260 function numbers of the configuration file, from code -132 up.
+void keymap_to_numbers(uint16_t numbers[KEYMAP_SIZE]);
+// Reads them back; a number outside 1-27 leaves its entry empty.
+void keymap_from_numbers(const uint16_t numbers[KEYMAP_SIZE]);

@@ -1,0 +1,73 @@
+// Video modes: the display state found at start and its hand-back, the 25/43-line switch
+// and the VGAMODE font modes, the list geometry taken from the mode, and the rebuild of the
+// screen model after a mode change or a resized terminal window.
+#pragma once
+
+#include "app/profile.h"
+#include "platform/vio.h"
+
+#include <cstdint>
+
+// The display state found at start: the whole mode, its rows and the blink/intensity state
+// (0 bit 7 blinks, 1 bright backgrounds).
+extern VioModeInfo startup_mode;
+extern uint16_t startup_rows;
+extern uint16_t startup_intensity;
+
+// 1 while the screen is handed to another program (between vid_release and vid_resume).
+extern int16_t vid_handed_over;
+// The command line's cursor shape, set again after a mode change: 2 insert, 0 overtype.
+// The list view keeps it current.
+extern int16_t vid_cursor_shape;
+
+// vid_apply flag: the screen size changed.
+constexpr int VID_SIZE_CHANGED = 0x10;
+
+// Results of vid_load_font besides 0.
+constexpr int VID_FONT_NO_MEMORY = -1;
+constexpr int VID_FONT_NOT_OPENED = -8;
+constexpr int VID_FONT_INVALID = -21;   // not 256 patterns of 1 to 32 lines
+
+// Records the start state (mode, rows, intensity). Run once before the first vid_apply.
+void vid_record_startup();
+
+// list_cols and list_rows_total from the current mode: columns clamped to 80..132, rows to
+// 12..60.
+void vid_read_geometry();
+
+// 0: 25 rows, 1: 43 rows (the terminal is asked to resize), -1: nothing.
+void vid_set_lines(int choice);
+
+// Reads and checks the font file (internal path) and asks for the mode its cell height
+// gives (400 / height rows, `cols` columns unless 0). Returns 0, VID_FONT_NOT_OPENED,
+// VID_FONT_NO_MEMORY or VID_FONT_INVALID; on failure the mode stays.
+int vid_load_font(int cols, const char *path);
+
+// 0: attribute bit 7 blinks, 1: bright backgrounds.
+void vid_set_intensity(int state);
+
+// Switches to a font (when given) or a line mode, reads the geometry again and, when the
+// size changed, rebuilds the screen model and the list layout. Returns flags, with
+// VID_SIZE_CHANGED added when the size changed.
+int vid_apply(int choice, int flags, const VgaFont *font);
+
+// "Toggle EGA Mode": the next line mode or font. Returns -3 or -8 for the list to redraw,
+// 0 when nothing changed (one font only: a beep).
+int vid_toggle();
+
+// Before the screen goes to another program and at exit: with restore, the start mode
+// comes back; the screen is blanked, the cursor normal, the start intensity set, and the
+// terminal handed back.
+void vid_release(int restore);
+
+// After another program had the screen: takes the terminal again and re-applies the
+// program's mode. Returns flags as vid_apply.
+int vid_resume(int flags);
+
+// At a wait for input: when the terminal window was resized, the new size is taken up like
+// a mode change (geometry, screen model, list layout). Returns -7 when the list must be
+// redrawn, else 0.
+int vid_check_resize();
+
+// Installs the line-mode operation and the font queries in the main menu.
+void vid_install_menu();

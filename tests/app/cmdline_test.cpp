@@ -1,0 +1,250 @@
+// The command line and the start state through the library: argument kinds, the first
+// specification settling the drive and directory, prompts, COMSPEC and the stored texts.
+#include "app/cmdline.h"
+
+#include "app/settings.h"
+#include "app/start.h"
+#include "app/texts.h"
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "support/temp_drive.h"
+#include "tree/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CmdlineTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        settings = Settings{};
+        app_start_clear();
+        spec_clear();
+        tree_flag = 0;
+        for (const char *v : {"COMSPEC", "SHELL", "PROMPT"}) {
+            const char *old = std::getenv(v);
+            saved.push_back({v, old ? old : "", old != nullptr});
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto &s : saved) {
+            if (s.set)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+        }
+        list_free();
+        spec_clear();
+        app_start_clear();
+        TempDriveTest::TearDown();
+    }
+
+    // Runs step L7 on the arguments (the program name comes first) and captures what it
+    // printed.
+    int run(std::vector<std::string> args, std::string *out = nullptr)
+    {
+        args.insert(args.begin(), "mervo");
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        int rc = app_l7_cmdline(static_cast<int>(argv.size()), argv.data());
+        std::string text = testing::internal::GetCapturedStdout();
+        if (out)
+            *out = text;
+        return rc;
+    }
+
+    struct Saved {
+        const char *name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+};
+
+TEST_F(CmdlineTest, ClassifiesArguments)
+{
+    make_dir("sub");
+    struct ClassCase {
+        std::string arg;
+        ArgKind kind;
+        char letter;
+    };
+    const ClassCase cases[] = {
+        {"/A", ARG_OPTION, 'A'},
+        {"-h", ARG_OPTION, 'H'},
+        {"/Help", ARG_OPTION, 'H'},
+        {"--help", ARG_OPTION, 'H'},
+        {"--version", ARG_OPTION, 'L'},
+        {"--verbose", ARG_OPTION, '-'},
+        {"/*SORT=N", ARG_SETTING, 0},
+        {"-*ENTRIES=600", ARG_SETTING, 0},
+        {"*.TXT", ARG_SPEC, 0},
+        {"C:\\SUB", ARG_SPEC, 0},
+        {root + "/sub", ARG_SPEC, 0},           // a host path with a second "/"
+        {root + "/sub/*.txt", ARG_SPEC, 0},     // wildcards kept
+        {"/nowhere-" + std::to_string(::getpid()) + "/x", ARG_BAD_HOST_PATH, 0},
+        {"/Z", ARG_OPTION, 'Z'},
+    };
+    for (const ClassCase &c : cases) {
+        ArgInfo info = cmdline_classify(c.arg.c_str());
+        EXPECT_EQ(info.kind, c.kind) << c.arg;
+        if (c.kind == ARG_OPTION) {
+            EXPECT_EQ(info.letter, c.letter) << c.arg;
+        }
+    }
+    EXPECT_EQ(cmdline_classify((root + "/sub").c_str()).spec, "C:\\sub");
+}
+
+TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
+{
+    std::string d = add_drive('D');
+    std::filesystem::create_directories(d + "/X");
+    std::filesystem::create_directories(d + "/Y");
+    { std::FILE *f = std::fopen((d + "/X/a.txt").c_str(), "w"); std::fclose(f); }
+    { std::FILE *f = std::fopen((d + "/Y/b.txt").c_str(), "w"); std::fclose(f); }
+    ASSERT_EQ(app_l1_history(), 0);
+    ASSERT_EQ(run({"D:\\X\\*.TXT", "D:\\Y\\*.TXT"}), 0);
+    EXPECT_EQ(start_state.start_drive, 2);
+    EXPECT_STREQ(start_state.start_dir, "C:\\");
+    EXPECT_EQ(start_state.cur_drive, 3);
+    EXPECT_STREQ(start_state.listed_dir, "D:\\X");
+    char cur[PATH_BUF];
+    path_cur_dir(0, cur);
+    EXPECT_STREQ(cur, "D:\\X");
+    EXPECT_EQ(spec_count(), 2);
+
+    // Both specifications are listed.
+    ASSERT_EQ(app_l8_default_spec(), 0);
+    ASSERT_EQ(app_l9_entries(), 0);
+    ASSERT_EQ(app_l11_first_scan(), 0);
+    EXPECT_EQ(entry_list.last, 2);
+    EXPECT_STREQ(start_state.dir_history, "D:\\X");
+}
+
+TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)
+{
+    make_file("one.txt");
+    make_file("two.txt");
+    ASSERT_EQ(run({"/*SORT=N"}), 0);
+    ASSERT_EQ(app_l8_default_spec(), 0);
+    EXPECT_EQ(spec_count(), 1);
+    EXPECT_STREQ(spec_head->pattern, "*.*");
+    app_l9_entries();
+    app_l11_first_scan();
+    EXPECT_EQ(entry_list.last, 2);
+}
+
+TEST_F(CmdlineTest, FatalErrorsPrintTheBannerAndTheirMessage)
+{
+    make_file("a.txt");
+    struct FatalCase {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const FatalCase cases[] = {
+        {{"/Z"}, "\nFATAL ERROR : Invalid option \"/Z\", execution aborted!\n"},
+        {{"a.txt", "-Zap"}, "\nFATAL ERROR : Invalid option \"-Zap\", execution aborted!\n"},
+        {{"q:\\*.*"}, "\nFATAL ERROR : Invalid drive specifier: Q:\n"},
+        {{"none.xyz", "/Z"}, "\nFATAL ERROR : Invalid file specified: none.xyz\n"},
+        {{"bad\x1b[2Jname"}, "\nFATAL ERROR : Invalid file specified: bad?[2Jname\n"},
+    };
+    for (const FatalCase &c : cases) {
+        spec_clear();
+        app_start_clear();
+        std::string out;
+        EXPECT_EQ(run(c.args, &out), 1) << c.args[0];
+        EXPECT_NE(out.find("Usage:"), std::string::npos) << c.args[0];
+        EXPECT_TRUE(out.size() >= std::strlen(c.message) &&
+                    out.compare(out.size() - std::strlen(c.message), std::string::npos, c.message) == 0)
+            << c.args[0] << " printed: " << out;
+    }
+}
+
+TEST_F(CmdlineTest, HelpAndVersionEndBeforeLaterArguments)
+{
+    std::string help, version;
+    EXPECT_EQ(run({"/h", "/Z"}, &help), 1);
+    EXPECT_EQ(help.find("Invalid option"), std::string::npos);
+    EXPECT_EQ(help.rfind("\nMERVO", 0), 0u);
+    EXPECT_EQ(run({"-L"}, &version), 1);
+    EXPECT_NE(version.find(" 2-25-92  20:13:18\n"), std::string::npos) << version;
+}
+
+TEST_F(CmdlineTest, OptionAListsTheWholeDisk)
+{
+    ASSERT_EQ(run({"/a"}), 0);
+    EXPECT_EQ(start_state.whole_disk, 1);
+    EXPECT_EQ(tree_flag, 1);
+}
+
+TEST_F(CmdlineTest, ComspecFallsBackToShell)
+{
+    setenv("COMSPEC", "/bin/cmd", 1);
+    setenv("SHELL", "/bin/sh", 1);
+    ASSERT_EQ(app_l3_comspec(), 0);
+    EXPECT_EQ(start_state.comspec, "/bin/cmd");
+    unsetenv("COMSPEC");
+    ASSERT_EQ(app_l3_comspec(), 0);
+    EXPECT_EQ(start_state.comspec, "/bin/sh");
+    unsetenv("SHELL");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app_l3_comspec(), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nFATAL ERROR : COMSPEC= environment parameter not found!\n"), std::string::npos);
+}
+
+TEST_F(CmdlineTest, PromptsWithAndWithoutPrompt)
+{
+    unsetenv("PROMPT");
+    app_l4_prompts();
+    EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$n$g");
+    EXPECT_EQ(start_state.restore_prompt, "PROMPT=");
+    setenv("PROMPT", "$p$g", 1);
+    app_l4_prompts();
+    EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$p$g");
+    EXPECT_EQ(start_state.restore_prompt, "PROMPT=$p$g");
+}
+
+TEST_F(CmdlineTest, HistoryGrowsToThePathSizeAndKeepsItsText)
+{
+    ASSERT_EQ(app_l1_history(), 0);
+    EXPECT_EQ(start_state.history_size, 200);
+    std::strcpy(start_state.dir_history, "C:\\OLD");
+    settings.path_size = 500;
+    ASSERT_EQ(app_l1_history(), 0);
+    EXPECT_EQ(start_state.history_size, 500);
+    EXPECT_STREQ(start_state.dir_history, "C:\\OLD");
+}
+
+TEST(StoredTexts, LieScrambledBetweenUses)
+{
+    for (TextList list : {TEXT_BANNER, TEXT_BANNER_TAIL, TEXT_VERSION, TEXT_LOGO}) {
+        char **texts = text_list(list);
+        ASSERT_NE(texts, nullptr);
+        ASSERT_NE(texts[0][0], '\0') << list;
+        EXPECT_EQ(std::strstr(texts[0], "MERVO"), nullptr) << list;
+        std::string first = texts[0];
+        text_toggle(list);
+        bool readable = std::strstr(texts[0], "MERVO") || std::strstr(texts[0], "M E R V O") ||
+                        std::strstr(texts[0], "Usage") || texts[0][0] == '\n';
+        EXPECT_TRUE(readable) << list << ": " << texts[0];
+        text_toggle(list);
+        EXPECT_EQ(first, texts[0]) << list;
+    }
+}
+
+} // namespace

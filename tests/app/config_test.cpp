@@ -1,0 +1,195 @@
+// MERVO.CNF: the byte layout against a golden image, checksum rejection, re-creation with
+// defaults, and where the file is loaded from and saved to.
+#include "app/config.h"
+
+#include "app/profile_fixture.h"
+#include "platform/dos.h"
+#include "platform/trust.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+static std::string golden(const char *name)
+{
+    std::ifstream in(std::string(MERVO_TEST_SOURCE_DIR) + "/tests/golden/config/" + name,
+                     std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static CnfData pattern_data()
+{
+    CnfData d;
+    d.marker = 0xFFFF;
+    const uint8_t stamp[8] = {6, 44, 6, 15, 13, 45, 30, 0};
+    std::memcpy(d.stamp, stamp, 8);
+    for (size_t i = 0; i < CNF_COLOR_BYTES; ++i)
+        d.colors[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        d.keys[i] = static_cast<uint16_t>((i * 5) % 29);
+    return d;
+}
+
+static std::string image_of(const CnfData &d)
+{
+    uint8_t image[CNF_SIZE];
+    cnf_encode(d, image);
+    return std::string(reinterpret_cast<char *>(image), CNF_SIZE);
+}
+
+static std::string colors_in_memory()
+{
+    uint8_t c[CNF_COLOR_BYTES];
+    cnf_binding.get_colors(c);
+    return std::string(reinterpret_cast<char *>(c), CNF_COLOR_BYTES);
+}
+
+static void set_colors_in_memory(uint8_t value)
+{
+    uint8_t c[CNF_COLOR_BYTES];
+    std::memset(c, value, sizeof c);
+    cnf_binding.set_colors(c);
+}
+
+using ConfigTest = ProfileTest;
+
+TEST(CnfImage, EncodesTheGoldenLayout)
+{
+    std::string want = golden("pattern.cnf");
+    ASSERT_EQ(want.size(), CNF_SIZE);
+    EXPECT_EQ(image_of(pattern_data()), want);
+    CnfData back{};
+    ASSERT_TRUE(cnf_decode(reinterpret_cast<const uint8_t *>(want.data()), want.size(), back));
+    EXPECT_EQ(image_of(back), want);
+}
+
+TEST(CnfImage, ChecksumRejectsAnyChangedByteAndShortImages)
+{
+    std::string img = image_of(pattern_data());
+    auto *bytes = reinterpret_cast<uint8_t *>(img.data());
+    static const size_t OFFSETS[] = {0, 3, 4, 13, 50, 99, 100, 619};
+    for (size_t off : OFFSETS) {
+        std::string bad = img;
+        bad[off] = static_cast<char>(bad[off] ^ 0x01);
+        CnfData d{};
+        EXPECT_FALSE(cnf_decode(reinterpret_cast<const uint8_t *>(bad.data()), bad.size(), d))
+            << "offset " << off;
+    }
+    CnfData d{};
+    EXPECT_FALSE(cnf_decode(bytes, CNF_SIZE - 1, d));
+    EXPECT_EQ(cnf_checksum(bytes, CNF_SIZE - 1), 0u);
+    EXPECT_EQ(cnf_checksum(bytes, CNF_SIZE), 0x37BCu);
+}
+
+TEST_F(ConfigTest, MissingFileIsCreatedWithDefaultsInConfigDirectory)
+{
+    set_colors_in_memory(0x1F);
+    cnf_load();
+    EXPECT_FALSE(exists("MERVO.CNF"));
+    std::string img = read_file("home/config/mervo/MERVO.CNF");
+    ASSERT_EQ(img.size(), CNF_SIZE);
+    DosDateTime now{};
+    dos_get_date_time(&now);
+    EXPECT_EQ(static_cast<uint8_t>(img[4]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(img[5]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(img[7]), now.year - 1980);
+    EXPECT_EQ(static_cast<uint8_t>(img[8]), now.month);
+    EXPECT_EQ(img[13], 0);
+    EXPECT_EQ(img.substr(CNF_OFF_COLORS, CNF_COLOR_BYTES), std::string(CNF_COLOR_BYTES, '\x1F'));
+    CnfData d{};
+    EXPECT_TRUE(cnf_decode(reinterpret_cast<const uint8_t *>(img.data()), img.size(), d));
+}
+
+TEST_F(ConfigTest, LoadTakesColoursAndKeysAndUnbindsBadNumbers)
+{
+    CnfData d = pattern_data();
+    d.keys[0] = 28;
+    d.keys[1] = 27;
+    d.keys[2] = 0xFFFF;
+    make_file("MERVO.CNF", image_of(d));
+    cnf_load();
+    EXPECT_EQ(colors_in_memory(), std::string(reinterpret_cast<char *>(d.colors), CNF_COLOR_BYTES));
+    uint16_t keys[CNF_KEY_COUNT];
+    cnf_binding.get_keys(keys);
+    EXPECT_EQ(keys[0], 0);
+    EXPECT_EQ(keys[1], 27);
+    EXPECT_EQ(keys[2], 0);
+    EXPECT_EQ(keys[3], 15);
+    EXPECT_EQ(cnf_stamp[1], 44);
+}
+
+TEST_F(ConfigTest, DamagedFileIsReplacedByDefaults)
+{
+    std::string img = image_of(pattern_data());
+    img[50] = static_cast<char>(img[50] + 1);
+    make_file("MERVO.CNF", img);
+    set_colors_in_memory(0x07);
+    cnf_load();
+    std::string now = read_file("MERVO.CNF");
+    ASSERT_EQ(now.size(), CNF_SIZE);
+    EXPECT_EQ(now.substr(CNF_OFF_COLORS, CNF_COLOR_BYTES), std::string(CNF_COLOR_BYTES, '\x07'));
+    EXPECT_EQ(colors_in_memory(), std::string(CNF_COLOR_BYTES, '\x07'));
+    // Short files are damaged too.
+    make_file("MERVO.CNF", img.substr(0, 300));
+    cnf_load();
+    EXPECT_EQ(read_file("MERVO.CNF").size(), CNF_SIZE);
+}
+
+TEST_F(ConfigTest, SavingTwiceGivesIdenticalFiles)
+{
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    cnf_load();
+    ASSERT_EQ(cnf_save(0), 0);
+    std::string first = read_file("MERVO.CNF");
+    ASSERT_EQ(cnf_save(0), 0);
+    EXPECT_EQ(read_file("MERVO.CNF"), first);
+    // Keys numbered 28 were unbound on load, so only those words differ from the golden file.
+    std::string want = golden("pattern.cnf");
+    CnfData d{};
+    ASSERT_TRUE(cnf_decode(reinterpret_cast<const uint8_t *>(first.data()), first.size(), d));
+    EXPECT_EQ(first.substr(4, CNF_OFF_KEYS - 4), want.substr(4, CNF_OFF_KEYS - 4));
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        EXPECT_EQ(d.keys[i], (i * 5) % 29 == 28 ? 0u : (i * 5) % 29) << "key " << i;
+    EXPECT_FALSE(exists("MERVO.CNF.new"));
+}
+
+TEST_F(ConfigTest, ResetKeysSavesTheDefaultMap)
+{
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    cnf_load();
+    ASSERT_EQ(cnf_save(1), 0);
+    std::string img = read_file("MERVO.CNF");
+    EXPECT_EQ(img.substr(CNF_OFF_KEYS), std::string(2 * CNF_KEY_COUNT, '\0'));
+}
+
+TEST_F(ConfigTest, FileInAPathDirectoryIsLoadedAndSavedThere)
+{
+    set_path({"cfg"});
+    make_file("cfg/MERVO.CNF", golden("pattern.cnf"));
+    cnf_load();
+    EXPECT_EQ(static_cast<uint8_t>(colors_in_memory()[1]), 7);
+    set_colors_in_memory(0x4E);
+    ASSERT_EQ(cnf_save(0), 0);
+    EXPECT_FALSE(exists("MERVO.CNF"));
+    EXPECT_FALSE(exists("home/config/mervo/MERVO.CNF"));
+    EXPECT_EQ(read_file("cfg/MERVO.CNF").substr(CNF_OFF_COLORS, 2), "\x4E\x4E");
+    EXPECT_EQ(cnf_find("MERVO.CNF"), "C:\\cfg\\MERVO.CNF");
+}
+
+TEST_F(ConfigTest, UntrustedFileIsPassedOver)
+{
+    std::string warned;
+    static std::string *sink;
+    sink = &warned;
+    cnf_binding.warn = [](const char *text) { *sink += text; };
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    trust_hook_deny(host("MERVO.CNF"));
+    set_colors_in_memory(0x02);
+    cnf_load();
+    EXPECT_EQ(warned, "WARNING ERROR : MERVO.CNF <C:\\MERVO.CNF> not trusted, skipped!");
+    EXPECT_EQ(colors_in_memory(), std::string(CNF_COLOR_BYTES, '\x02'));
+    EXPECT_EQ(read_file("MERVO.CNF"), golden("pattern.cnf"));
+    EXPECT_EQ(read_file("home/config/mervo/MERVO.CNF").size(), CNF_SIZE);
+}

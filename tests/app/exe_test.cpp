@@ -1,0 +1,195 @@
+// The real executable of this build, started with a controlled environment: options,
+// file specifications, host paths, COMSPEC and the exit codes.
+#include "app/build.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out;
+};
+
+class ExeTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        const char *bin = std::getenv("MERVO_BIN_DIR");
+        if (!bin)
+            GTEST_SKIP() << "MERVO_BIN_DIR is not set";
+        exe = std::string(bin) + (FAT_BUILD ? "/mervo" : "/mervo-hpfs");
+        if (!std::filesystem::exists(exe))
+            GTEST_SKIP() << exe << " is not built";
+        home = host(".home");
+        std::filesystem::create_directories(home);
+    }
+
+    // Runs the program in C:'s root with MERVO_DRIVES, HOME and XDG_CONFIG_HOME in the
+    // temporary drive, and COMSPEC or SHELL as given ("" leaves them unset).
+    RunResult run(const std::vector<std::string> &args, const std::string &comspec = "/bin/sh",
+                  const std::string &shell = "")
+    {
+        std::vector<std::string> env = {"MERVO_DRIVES=C=" + root, "HOME=" + home,
+                                        "XDG_CONFIG_HOME=" + home, "PATH=/usr/bin:/bin"};
+        if (!comspec.empty())
+            env.push_back("COMSPEC=" + comspec);
+        if (!shell.empty())
+            env.push_back("SHELL=" + shell);
+        if (const char *asan = std::getenv("ASAN_OPTIONS"))
+            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        std::vector<char *> envp;
+        for (auto &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> all = {exe};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        int pipefd[2];
+        if (pipe(pipefd) != 0)
+            return {-1, "pipe failed"};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+        posix_spawn_file_actions_addclose(&actions, pipefd[1]);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipefd[1]);
+        RunResult result{-1, ""};
+        if (rc == 0) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+                result.out.append(buf, static_cast<size_t>(n));
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        close(pipefd[0]);
+        return result;
+    }
+
+    // True when the run got past the command line and the first listing's set-up: it
+    // ended normally, or (without a terminal, as here) only for want of one.
+    static bool ends_with(const std::string &s, const std::string &tail)
+    {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    static bool started(const RunResult &r)
+    {
+        const std::string no_tty = "\nFATAL ERROR : No terminal to run on!\n";
+        size_t fatal = r.out.find("FATAL ERROR");
+        if (r.code == 0)
+            return fatal == std::string::npos;
+        return r.code == 1 && ends_with(r.out, no_tty) && fatal == r.out.size() - no_tty.size() + 1;
+    }
+
+
+    std::string exe;
+    std::string home;
+};
+
+TEST_F(ExeTest, HelpAndVersionOptionsEndWithExitCodeOne)
+{
+    RunResult help = run({"/H"});
+    EXPECT_EQ(help.code, 1);
+    EXPECT_NE(help.out.find("Usage:"), std::string::npos) << help.out;
+    for (const char *arg : {"-h", "/Help", "--help", "/h"}) {
+        RunResult r = run({arg});
+        EXPECT_EQ(r.code, 1) << arg;
+        EXPECT_EQ(r.out, help.out) << arg;
+    }
+    for (const char *arg : {"/L", "--version", "-l"}) {
+        RunResult r = run({arg});
+        EXPECT_EQ(r.code, 1) << arg;
+        EXPECT_NE(r.out.find(" 2-25-92  20:13:18\n"), std::string::npos) << arg << ": " << r.out;
+        EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << arg;
+    }
+}
+
+TEST_F(ExeTest, AcceptsOptionsSettingsAndSpecifications)
+{
+    make_file("a.txt");
+    make_dir("sub");
+    make_file("sub/b.txt");
+    struct OkCase {
+        std::vector<std::string> args;
+    };
+    const OkCase cases[] = {
+        {{}},
+        {{"/*SORT=N"}},
+        {{"-*ENTRIES=600", "*.TXT"}},
+        {{"C:\\SUB"}},
+        {{"sub\\*.txt", "nothing.*"}},  // only the first specification is checked
+        {{root + "/sub"}},               // a host path
+        {{root + "/sub/*.txt"}},
+        {{"/A"}},
+    };
+    for (const OkCase &c : cases) {
+        RunResult r = run(c.args);
+        std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_TRUE(started(r)) << shown << ": exit " << r.code << ", printed: " << r.out;
+    }
+}
+
+TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
+{
+    make_file("a.txt");
+    struct FatalCase {
+        std::vector<std::string> args;
+        std::string tail;
+    };
+    const FatalCase cases[] = {
+        {{"/Z"}, "\nFATAL ERROR : Invalid option \"/Z\", execution aborted!\n"},
+        {{"/Zebra"}, "\nFATAL ERROR : Invalid option \"/Zebra\", execution aborted!\n"},
+        {{"a.txt", "-x"}, "\nFATAL ERROR : Invalid option \"-x\", execution aborted!\n"},
+        {{"Q:\\*.*"}, "\nFATAL ERROR : Invalid drive specifier: Q:\n"},
+        {{"missing.txt"}, "\nFATAL ERROR : Invalid file specified: missing.txt\n"},
+        {{root + "/none/*.x"}, "\nFATAL ERROR : Invalid file specified: " + root + "/none/*.x\n"},
+    };
+    for (const FatalCase &c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.code, 1) << c.args[0];
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << c.args[0];
+        EXPECT_TRUE(ends_with(r.out, c.tail)) << c.args[0] << " printed: " << r.out;
+    }
+}
+
+TEST_F(ExeTest, AnEmptyDirectoryStartsWithAnEmptyList)
+{
+    RunResult r = run({});
+    EXPECT_TRUE(started(r)) << r.out;
+}
+
+TEST_F(ExeTest, ComspecFallsBackToShellAndIsFatalWithoutEither)
+{
+    make_file("a.txt");
+    RunResult with_shell = run({}, "", "/bin/sh");
+    EXPECT_TRUE(started(with_shell)) << with_shell.out;
+    RunResult without = run({}, "", "");
+    EXPECT_EQ(without.code, 1);
+    EXPECT_TRUE(ends_with(without.out, "\nFATAL ERROR : COMSPEC= environment parameter not found!\n"))
+        << without.out;
+}
+
+} // namespace

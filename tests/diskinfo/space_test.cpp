@@ -1,0 +1,186 @@
+// Disk information with injected file-system answers: free bytes and the file-system type
+// of a drive, and the space utilization window's text for labelled, unlabelled, large and
+// unready drives.
+#include "app/build.h"
+#include "app/start.h"
+#include "diskinfo/disk.h"
+#include "diskinfo/space.h"
+#include "platform/dos.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "screen/color.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "support/screen_golden.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+HeadlessFsAnswer fat_drive(uint64_t total_units, uint64_t free_units, const char *label)
+{
+    HeadlessFsAnswer a;
+    a.total_units = total_units;
+    a.free_units = free_units;
+    a.sectors_per_unit = 4;
+    a.bytes_per_sector = 512;
+    a.fs_type = "vfat";
+    a.label = label;
+    return a;
+}
+
+class SpaceTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        app_start_clear();
+        start_state.cur_drive = 2;
+        std::memcpy(start_state.country.thousands_separator, ",", 2);
+        vio_use_headless(25, 80);
+        scr = {};
+        color_defaults = COLOR_BUILTIN;
+        scr_init();
+    }
+    void TearDown() override
+    {
+        headless_fs_clear('C');
+        headless_input_disable();
+        app_start_clear();
+        TempDriveTest::TearDown();
+    }
+
+    // The window as disk_info_window opens it, with the text written for drive C:.
+    std::string window_text()
+    {
+        Window w{};
+        win_define(1, 13, 29, 76, 0, 0, BORDER_SINGLE, w);
+        w.color = w.border_color = CLR_WINDOWS;
+        EXPECT_EQ(win_open(w), 1);
+        disk_info_write(2, w);
+        std::string text;
+        for (int row = 2; row <= 12; ++row) {
+            std::string line = headless_screen_row(row).substr(30, 46);
+            line.erase(line.find_last_not_of(' ') + 1);
+            text += line + "\n";
+        }
+        return text;
+    }
+};
+
+TEST_F(SpaceTest, FreeBytesAreSixtyFourBit)
+{
+    HeadlessFsAnswer a = fat_drive(1ULL << 32, 3ULL << 30, "");
+    a.sectors_per_unit = 8;
+    headless_fs_inject('C', a);
+    EXPECT_EQ(disk_free_bytes(2), (3LL << 30) * 8 * 512);
+    EXPECT_EQ(disk_free_bytes(25), -1) << "an unmapped drive";
+    a.not_ready = true;
+    headless_fs_inject('C', a);
+    EXPECT_EQ(disk_free_bytes(2), -1);
+}
+
+TEST_F(SpaceTest, FileSystemNameAndLongNames)
+{
+    static const struct {
+        const char *host_type;
+        int16_t hpfs_result;
+        const char *hpfs_name;
+    } cases[] = {
+        {"ext4", 1, "EXT4"}, {"btrfs", 1, "BTRFS"}, {"vfat", 1, "FAT"}, {"msdos", 0, "FAT"},
+    };
+    for (const auto &c : cases) {
+        HeadlessFsAnswer a;
+        a.fs_type = c.host_type;
+        headless_fs_inject('C', a);
+        char name[DISK_FS_NAME_SIZE] = "untouched";
+        int16_t result = disk_fs_name(3, name);
+        EXPECT_EQ(result, FAT_BUILD ? 0 : c.hpfs_result) << c.host_type;
+        EXPECT_STREQ(name, FAT_BUILD ? "untouched" : c.hpfs_name) << c.host_type;
+    }
+    HeadlessFsAnswer gone;
+    gone.not_ready = true;
+    headless_fs_inject('C', gone);
+    char name[DISK_FS_NAME_SIZE] = "untouched";
+    EXPECT_EQ(disk_fs_name(3, name), 0);
+    EXPECT_STREQ(name, FAT_BUILD ? "untouched" : "");
+}
+
+TEST_F(SpaceTest, FatDriveWithoutLabel)
+{
+    headless_fs_inject('C', fat_drive(1000, 250, ""));
+    EXPECT_EQ(window_text(),
+              "The type of file system for the disk is FAT.\n"
+              "\n"
+              " Volume in drive C has no label.\n"
+              "\n"
+              "  2,048,000  bytes total disk space.\n"
+              "  1,536,000  bytes allocated in user files.\n"
+              "    512,000  bytes available on disk.\n"
+              "\n"
+              "      2,048  bytes in each allocation unit.\n"
+              "      1,000  total allocation units.\n"
+              "        250  available allocation units.\n");
+}
+
+TEST_F(SpaceTest, TwelveCharacterLabelIsShownWhole)
+{
+    headless_fs_inject('C', fat_drive(1000, 250, "ABCDEFGHIJKL"));
+    std::string text = window_text();
+    EXPECT_NE(text.find("\n The volume label in drive C is ABCDEFGHIJKL.\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(SpaceTest, LargeDiskFiguresAreWrittenWhole)
+{
+    HeadlessFsAnswer a = fat_drive(1ULL << 31, 1ULL << 30, "DATA");
+    a.sectors_per_unit = 8;   // 4 KiB units: 8 TiB in all
+    a.fs_type = "ext4";
+    headless_fs_inject('C', a);
+    std::string text = window_text();
+    EXPECT_NE(text.find("8,796,093,022,208  bytes total disk space."), std::string::npos) << text;
+    EXPECT_NE(text.find("4,398,046,511,104  bytes available on disk."), std::string::npos) << text;
+    EXPECT_NE(text.find("      4,096  bytes in each allocation unit."), std::string::npos) << text;
+    EXPECT_NE(text.find(FAT_BUILD ? "disk is FAT." : "disk is EXT4."), std::string::npos) << text;
+}
+
+TEST_F(SpaceTest, DriveNotReadyShowsNoFigures)
+{
+    HeadlessFsAnswer a = fat_drive(1000, 250, "OLD");
+    a.not_ready = true;
+    headless_fs_inject('C', a);
+    std::string text = window_text();
+    EXPECT_NE(text.find(" Drive C: is not ready."), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << text;
+    EXPECT_EQ(text.find("label"), std::string::npos) << text;
+}
+
+TEST_F(SpaceTest, WindowGolden)
+{
+    headless_fs_inject('C', fat_drive(1000, 250, "MERVO DISK"));
+    Window w{};
+    win_define(1, 13, 29, 76, 0, 0, BORDER_SINGLE, w);
+    w.color = w.border_color = CLR_WINDOWS;
+    ASSERT_EQ(win_open(w), 1);
+    disk_info_write(2, w);
+    EXPECT_TRUE(screen_matches_golden("../space/fat_labelled", true));
+}
+
+TEST_F(SpaceTest, WindowWaitsForAKeyAndLeavesItForTheMenu)
+{
+    headless_fs_inject('C', fat_drive(1000, 250, ""));
+    headless_input_enable();
+    headless_key_code(27);
+    std::string before = headless_screen_dump(true);
+    EXPECT_EQ(disk_info_window(), 27);
+    EXPECT_EQ(headless_screen_dump(true), before) << "the screen under the window returns";
+    EXPECT_EQ(kbd_peek(), 27) << "the key goes on to the menu";
+}
+
+} // namespace

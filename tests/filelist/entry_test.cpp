@@ -1,0 +1,126 @@
+// The entry store: reset, store and iteration over the one EntryList, the SpecList and
+// the string list.
+#include "filelist/entry.h"
+
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+FileEntry named(const char *name)
+{
+    FileEntry e{};
+    e.name = entry_copy_text(name);
+    e.mark = MARK_UNTAGGED;
+    return e;
+}
+
+TEST(EntryList, EmptyListKeepsABlankFirstEntry)
+{
+    list_reset(500);
+    EXPECT_EQ(entry_list.last, 1);
+    EXPECT_EQ(entry_list.live, 0);
+    EXPECT_EQ(entry_list.capacity, 500);
+    // A filler that found nothing sets last and live to 0; entry 1 is still there.
+    entry_list.last = entry_list.live = 0;
+    EXPECT_EQ(list_first(), nullptr);
+    FileEntry *e = list_seek(0, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->mark, MARK_REMOVED);
+    EXPECT_EQ(e->name, nullptr);
+    list_free();
+}
+
+TEST(EntryList, StoreRespectsCapacityAndIterationStopsAtLast)
+{
+    list_reset(3);
+    for (int16_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(list_store(i, named("F")), 0) << i;
+    FileEntry extra = named("X");
+    EXPECT_EQ(list_store(4, extra), 1);
+    std::free(extra.name);
+    entry_list.last = entry_list.live = 3;
+
+    int seen = 0;
+    for (FileEntry *e = list_first(); e; e = list_next())
+        ++seen;
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(entry_list.cursor, 3);
+    EXPECT_EQ(list_next(), nullptr);
+    EXPECT_EQ(list_next(), nullptr);
+    EXPECT_EQ(entry_list.cursor, 3);
+
+    EXPECT_EQ(list_seek(2, 0), &entry_list.entries[3]);
+    EXPECT_EQ(list_seek(1, -1), &entry_list.entries[2]);
+    EXPECT_EQ(list_seek(7, 1), nullptr);
+    EXPECT_EQ(entry_list.cursor, 2);
+    list_free();
+}
+
+TEST(EntryList, ResetFreesTextsAndGrowsTheArray)
+{
+    list_reset(2);
+    list_store(1, named("A"));
+    FileEntry b = named("B");
+    b.command = entry_copy_text("COPY / A:");
+    list_store(2, b);
+    // A filler that stopped before setting `last`: the reset still frees both entries
+    // (the sanitizer build reports a leak otherwise).
+    list_reset(1000);
+    EXPECT_EQ(entry_list.capacity, 1000);
+    EXPECT_EQ(list_store(1000, named("Z")), 0);
+    entry_list.last = 1000;
+    list_free();
+}
+
+class SpecListTest : public TempDriveTest {};
+
+TEST_F(SpecListTest, AppendsClearsAndKeepsRelativePatterns)
+{
+    make_dir("sub");
+    EXPECT_EQ(spec_add(1, ""), 0);
+    EXPECT_EQ(spec_count(), 0);
+    EXPECT_EQ(spec_add(0, "*.txt"), 0);
+    EXPECT_EQ(spec_add(1, "C:\\sub\\*.doc"), 1);
+    EXPECT_EQ(spec_add(2, "x"), 0);
+    EXPECT_EQ(spec_count(), 2);
+    // The current directory's specification is the bare pattern; another directory's
+    // is absolute.
+    EXPECT_STREQ(spec_node(0)->pattern, "*.TXT");
+    EXPECT_STREQ(spec_node(0)->dir, "C:\\");
+    EXPECT_STREQ(spec_node(1)->pattern, "C:\\sub\\*.DOC");
+    EXPECT_STREQ(spec_dir_of(1), "C:\\sub");
+    EXPECT_STREQ(spec_dir_of(5), "");
+
+    FileEntry e{};
+    e.name = const_cast<char *>("A.DOC");
+    e.spec_index = 1;
+    EXPECT_STREQ(entry_path(&e, e.name), "C:\\sub\\A.DOC");
+    e.name = nullptr;
+    EXPECT_STREQ(entry_path(&e, "A.DOC"), "");
+
+    EXPECT_EQ(spec_add(0, "C:\\sub"), 0);
+    EXPECT_EQ(spec_count(), 1);
+    spec_clear();
+    EXPECT_EQ(spec_count(), 0);
+}
+
+TEST(StrList, AppendsInOrderAndFrees)
+{
+    StrList list;
+    strlist_init(&list);
+    strlist_add(&list, "one");
+    strlist_add(&list, "two");
+    ASSERT_EQ(list.count, 2);
+    EXPECT_STREQ(list.first->text, "one");
+    EXPECT_STREQ(list.last->text, "two");
+    EXPECT_EQ(list.first->next, list.last);
+    strlist_free(&list);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.first, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,581 @@
+// The list layout: the size, date and time formats, row texts of both builds, the status
+// line at 80 and 132 columns with and without a mouse, the bottom line, a full redraw on
+// the headless screen, and the country data the formats follow.
+#include "app/build.h"
+#include "app/settings.h"
+#include "app/start.h"
+#include "filelist/entry.h"
+#include "filelist/layout.h"
+#include "filelist/view.h"
+#include "platform/dos.h"
+#include "platform/headless/nls_hooks.h"
+#include "platform/headless/screen.h"
+#include "platform/nls.h"
+#include "screen/color.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "support/screen_golden.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string DOTS(4, '\xF9');
+
+CountryInfo country(int date_format, char date_sep, char time_sep, bool clock_24h,
+                    char thousands = ',')
+{
+    CountryInfo c{};
+    c.date_format = static_cast<uint16_t>(date_format);
+    c.date_separator[0] = date_sep;
+    c.time_separator[0] = time_sep;
+    c.thousands_separator[0] = thousands;
+    c.time_format = clock_24h ? CTRY_TIME_24H : 0;
+    return c;
+}
+
+// A row of `width` blanks with texts placed at their columns.
+std::string row_of(int width, std::vector<std::pair<int, std::string>> parts)
+{
+    std::string row(static_cast<size_t>(width), ' ');
+    for (const auto &[col, text] : parts)
+        row.replace(static_cast<size_t>(col), text.size(), text);
+    return row;
+}
+
+std::string fmt_size(int in_k, int width, int64_t size)
+{
+    char buf[40];
+    std::memset(buf, '#', sizeof buf);
+    char *end = format_size(in_k, width, size, buf);
+    return std::string(buf, end);
+}
+
+class LayoutTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        app_start_clear();
+        settings = Settings{};
+        start_state.country = country(0, '-', ':', false);
+        start_state.cur_drive = 2;
+        start_state.long_names = 1;
+        screen(25, 80);
+        mouse_handle = MOUSE_NO_HANDLE;
+        size_in_k = 0;
+        displayed_total = 0;
+        list_screen_stale = 0;
+        list_archive_file = nullptr;
+        list_view = ListView{};
+        list_reset(100);
+        entry_list.mode = LIST_MODE_DIRECTORY;
+        spec_add(0, "*.*");
+        list_layout(13);
+    }
+    void TearDown() override
+    {
+        mouse_handle = MOUSE_NO_HANDLE;
+        list_free();
+        spec_clear();
+        app_start_clear();
+        settings = Settings{};
+        TempDriveTest::TearDown();
+    }
+
+    void screen(int rows, int cols)
+    {
+        vio_use_headless(rows, cols);
+        scr = {};
+        color_defaults = COLOR_BUILTIN;
+        scr_init();
+        list_cols = static_cast<int16_t>(cols);
+        list_rows_total = static_cast<int16_t>(rows);
+        list_rows = static_cast<int16_t>(rows - 2);
+    }
+
+    // Stores an entry at `index` (names and commands are copied).
+    FileEntry &add(int16_t index, const char *name, int64_t size, uint8_t attr = FILE_ARCHIVED,
+                   const char *command = nullptr)
+    {
+        FileEntry e{};
+        e.attr = attr;
+        e.size = size;
+        e.date = fdate_pack(1999, 12, 31);
+        e.time = ftime_pack(14, 5, 0);
+        e.name = entry_copy_text(name);
+        e.command = command ? entry_copy_text(command) : nullptr;
+        e.mark = MARK_UNTAGGED;
+        entry_release_texts(&entry_list.entries[index]);
+        list_store(index, e);
+        if (index > entry_list.last)
+            entry_list.last = entry_list.live = index;
+        return entry_list.entries[index];
+    }
+
+    std::string row_text(int16_t row) { return std::string(list_row_text[row - 1], static_cast<size_t>(list_cols)); }
+};
+
+// ---- Formats ----
+
+TEST(FormatSize, BytesKilobytesAndLargerUnits)
+{
+    static const struct {
+        int in_k, width;
+        int64_t size;
+        const char *expected;
+    } cases[] = {
+        {0, 10, 1234567, " 1,234,567"},
+        {0, 10, 0, "         0"},
+        {0, 10, 999, "       999"},
+        {0, 10, 1000, "     1,000"},
+        {0, 10, 99999999, "99,999,999"},
+        {0, 10, 100000000, "    97656K"},           // 11 characters would reach the date
+        {0, 10, 5497558138880LL, "  5242880M"},     // 5 TiB: too many digits for K
+        {0, 10, -5, "         0"},
+        {1, 6, 1234567, " 1205K"},
+        {1, 6, 0, "  .00K"},
+        {1, 6, 50, "  .05K"},
+        {1, 6, 500, "  .50K"},
+        {1, 6, 999, "  .99K"},
+        {1, 6, 1000, "    1K"},
+        {1, 6, 1023, "    1K"},
+        {1, 6, 1024, "    1K"},
+        {1, 6, 102399 * 1024LL, "   99M"},
+        {1, 6, 99999 * 1024LL, "99999K"},
+        {1, 6, 200000000, "  190M"},
+        {1, 6, 5497558138880LL, " 5120G"},
+        {1, 6, 1LL << 62, " 4096P"},
+        {0, 11, 1234567890, "1205632K"},
+    };
+    for (const auto &c : cases) {
+        std::string want = c.expected;
+        if (c.width == 11)
+            want = std::string(11 - want.size(), ' ') + want;
+        EXPECT_EQ(fmt_size(c.in_k, c.width, c.size), want)
+            << "in_k " << c.in_k << " width " << c.width << " size " << c.size;
+    }
+}
+
+TEST(FormatDate, NumericAndMonthNameFormsOfEachOrder)
+{
+    static const struct {
+        int kind, format;
+        char sep;
+        int year, month, day;
+        const char *expected;
+    } cases[] = {
+        {0, 0, '-', 1999, 12, 31, "12-31-99"},
+        {0, 0, '-', 2003, 2, 1, " 2-01-03"},
+        {0, 1, '.', 2003, 2, 1, " 1.02.03"},
+        {0, 2, '/', 2003, 2, 1, " 3/02/01"},
+        {0, 0, '-', 2000, 1, 9, " 1-09-00"},
+        {1, 0, '-', 1999, 12, 31, "Dec 31, 1999"},
+        {1, 0, '-', 2003, 2, 1, "Feb  1, 2003"},
+        {1, 1, '-', 2003, 2, 1, " 1 Feb, 2003"},
+        {1, 2, '-', 2003, 2, 1, " 1 Feb, 2003"},
+        {0, 3, '-', 2003, 2, 1, ""},
+        {1, -1, '-', 2003, 2, 1, ""},
+    };
+    for (const auto &c : cases) {
+        char buf[32];
+        char *end = format_date(c.kind, c.format, c.sep, fdate_pack(c.year, c.month, c.day), buf);
+        EXPECT_EQ(std::string(buf, end), c.expected)
+            << "kind " << c.kind << " format " << c.format << " " << c.year << "-" << c.month
+            << "-" << c.day;
+    }
+}
+
+TEST(FormatDate, MonthOutsideTheCalendarStaysInItsColumns)
+{
+    char buf[32];
+    uint16_t bad = static_cast<uint16_t>((19 << 9) | (15 << 5) | 31); // month 15
+    EXPECT_EQ(format_date(1, 0, '-', bad, buf) - buf, 12);
+    EXPECT_EQ(format_date(0, 0, '-', bad, buf) - buf, 8);
+}
+
+TEST_F(LayoutTest, FormatTimeFollowsTheCountryClock)
+{
+    static const struct {
+        bool clock_24h;
+        char sep;
+        int hour, minute;
+        const char *expected;
+    } cases[] = {
+        {false, ':', 14, 5, " 2:05p"},
+        {false, ':', 12, 30, "12:30a"},
+        {false, ':', 0, 15, " 0:15a"},
+        {false, ':', 23, 59, "11:59p"},
+        {true, ':', 14, 5, "14:05 "},
+        {true, '.', 0, 15, " 0.15 "},
+    };
+    for (const auto &c : cases) {
+        start_state.country = country(0, '-', c.sep, c.clock_24h);
+        char buf[16];
+        char *end = format_time(ftime_pack(c.hour, c.minute, 0), buf);
+        EXPECT_EQ(std::string(buf, end), c.expected)
+            << c.hour << ":" << c.minute << (c.clock_24h ? " 24h" : " 12h");
+    }
+}
+
+TEST_F(LayoutTest, WholeNumbersUseTheCountrySeparator)
+{
+    char buf[32];
+    format_whole(2048, buf, sizeof buf);
+    EXPECT_STREQ(buf, "2,048");
+    start_state.country = country(1, '.', ':', true, '.');
+    format_whole(1234567, buf, sizeof buf);
+    EXPECT_STREQ(buf, "1.234.567");
+    format_whole(999, buf, sizeof buf);
+    EXPECT_STREQ(buf, "999");
+    format_whole(1234567, buf, 4);
+    EXPECT_STREQ(buf, "1.2");
+}
+
+// ---- Rows ----
+
+TEST_F(LayoutTest, LayoutColumnsOfBothBuilds)
+{
+    list_layout(20);
+    EXPECT_EQ(list_name_width, FAT_BUILD ? 13 : 20);
+    EXPECT_EQ(list_field_start, FAT_BUILD ? 17 : 24);
+    EXPECT_EQ(cmd_width, FAT_BUILD ? 32 : 25);
+    list_layout(45);
+    EXPECT_EQ(list_name_width, FAT_BUILD ? 13 : 30);
+    list_layout(2);
+    EXPECT_EQ(list_name_width, 13);
+    EXPECT_EQ(list_view.name_width, 13);
+}
+
+TEST_F(LayoutTest, TwentyCharacterNameOnALongNameDrive)
+{
+    add(1, "twenty_character.txt", 1234567);
+    list_layout(20);
+    list_build_row(0, 1, &entry_list.entries[1]);
+    std::string info = " 1,234,567 12-31-99  2:05p \xF9" "a\xF9\xF9";
+    std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_c"}, {10, "txt"}, {49, info}})
+                                 : row_of(80, {{0, "twenty_character.txt"}, {49, info}});
+    EXPECT_EQ(row_text(1), want);
+    EXPECT_EQ(list_row_state[1], ROW_NORMAL);
+}
+
+TEST_F(LayoutTest, RowGoldens)
+{
+    static const struct {
+        const char *what;
+        const char *name;
+        int64_t size;
+        uint8_t attr;
+        const char *command;
+        int16_t mode;
+        int16_t long_names;
+        int16_t in_k;
+        std::vector<std::pair<int, std::string>> hpfs, fat;
+        uint8_t state;
+    } cases[] = {
+        {"8.3 split", "FILE.C", 10, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "FILE"}, {10, "C"}, {49, "        10 12-31-99  2:05p " + DOTS}},
+         {{0, "FILE"}, {10, "C"}, {49, "        10 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"no extension", "README", 0, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "README"}, {49, "         0 12-31-99  2:05p " + DOTS}},
+         {{0, "README"}, {49, "         0 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"directory", "SRC", 0, FILE_DIRECTORY, nullptr, LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "SRC"}, {51, "<DIR>"}}, {{0, "SRC"}, {51, "<DIR>"}}, ROW_NORMAL},
+        {"read-only hidden", "SECRET.DAT", 2048, FILE_READONLY | FILE_HIDDEN, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r\xF9h\xF9"}},
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r\xF9h\xF9"}}, ROW_NORMAL},
+        {"system archive", "IO.SYS", 1, FILE_SYSTEM | FILE_ARCHIVED, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p \xF9" "a\xF9s"}},
+         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p \xF9" "a\xF9s"}}, ROW_NORMAL},
+        {"archive member", "SECRET.DAT", 2048, FILE_READONLY | FILE_HIDDEN, nullptr,
+         LIST_MODE_ZIP, 0, 0,
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p " + DOTS}},
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"command", "A.TXT", 5, FILE_NORMAL, "COPY / B:", LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / B:"}, {49, "         5 12-31-99  2:05p " + DOTS}},
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / B:"}, {49, "         5 12-31-99  2:05p " + DOTS}},
+         ROW_NORMAL},
+        {"wide command", "A.TXT", 5, FILE_NORMAL,
+         "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\CHARS",
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\C"}},
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\C"}},
+         ROW_WIDE},
+        {"K mode", "BIG.ISO", 1234567, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY, 0, 1,
+         {{0, "BIG"}, {10, "ISO"}, {49, " 1205K Dec 31, 1999  2:05p " + DOTS}},
+         {{0, "BIG"}, {10, "ISO"}, {49, " 1205K Dec 31, 1999  2:05p " + DOTS}}, ROW_NORMAL},
+        {"dot dot", "..", 0, FILE_DIRECTORY, nullptr, LIST_MODE_DIRECTORY, 0, 0,
+         {{0, ".."}, {51, "<DIR>"}}, {{0, ".."}, {51, "<DIR>"}}, ROW_NORMAL},
+        {"long name within 13", "abcdefghij.c", 3, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY,
+         1, 0, {{0, "abcdefghij.c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"short-name drive splits", "abcdefghij.c", 3, FILE_NORMAL, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+    };
+    for (const auto &c : cases) {
+        entry_list.mode = c.mode;
+        start_state.long_names = c.long_names;
+        size_in_k = c.in_k;
+        add(1, c.name, c.size, c.attr, c.command);
+        list_layout(13);
+        list_build_row(0, 1, &entry_list.entries[1]);
+        EXPECT_EQ(row_text(1), row_of(80, FAT_BUILD ? c.fat : c.hpfs)) << c.what;
+        EXPECT_EQ(list_row_state[1], c.state) << c.what;
+    }
+}
+
+TEST_F(LayoutTest, FatBuildFoldsNamesWhenUppercaseIsOff)
+{
+    start_state.long_names = 0;
+    settings.uppercase = 0;
+    add(1, "README.TXT", 10);
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(row_text(1).substr(0, 13), FAT_BUILD ? "readme    txt" : "README    TXT");
+    settings.uppercase = -1;
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(row_text(1).substr(0, 13), "README    TXT");
+}
+
+TEST_F(LayoutTest, RemovedEntryLeavesTheRowBlankAndUndrawn)
+{
+    FileEntry &e = add(1, "GONE.TXT", 10);
+    e.mark = MARK_REMOVED;
+    list_build_row(1, 1, &e);
+    EXPECT_EQ(row_text(1), std::string(80, ' '));
+    list_row_empty(0, 2);
+    EXPECT_EQ(list_row_state[2], ROW_EMPTY);
+    EXPECT_EQ(list_draw_row(MARK_UNTAGGED, 2, 0), 0);
+}
+
+TEST_F(LayoutTest, DrawRowColoursAndStaleScreen)
+{
+    add(1, "A.TXT", 1);
+    add(2, "B.TXT", 2).mark = MARK_TAGGED;
+    list_view.row = 1;
+    list_build_row(1, 1, &entry_list.entries[1]);
+    list_build_row(1, 2, &entry_list.entries[2]);
+    EXPECT_EQ(headless_screen_attr(1, 0), color_attr(CLR_REVERSE));
+    EXPECT_EQ(headless_screen_attr(1, 79), color_attr(CLR_REVERSE));
+    EXPECT_EQ(headless_screen_attr(2, 40), color_attr(CLR_TAG));
+    EXPECT_EQ(headless_screen_row(2).substr(0, 5), "B    ");
+    list_screen_stale = 1;
+    add(3, "C.TXT", 3);
+    list_build_row(1, 3, &entry_list.entries[3]);
+    EXPECT_EQ(headless_screen_row(3), std::string(80, ' '));
+    EXPECT_EQ(row_text(3).substr(0, 1), "C");
+}
+
+TEST_F(LayoutTest, RowsNeverWrapOnANarrowTerminal)
+{
+    screen(25, 70);
+    list_cols = 80;
+    add(1, "A.TXT", 1);
+    list_build_row(1, 1, &entry_list.entries[1]);
+    EXPECT_EQ(headless_screen_row(2), std::string(70, ' '));
+}
+
+// ---- Status line and bottom line ----
+
+TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
+{
+    static const struct {
+        int cols;
+        bool mouse;
+    } cases[] = {{80, false}, {80, true}, {132, false}, {132, true}};
+    for (const auto &c : cases) {
+        screen(25, c.cols);
+        mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
+        add(1, "A.TXT", 1234567);
+        for (int16_t i = 2; i <= 42; ++i)
+            add(i, "B.TXT", 0);
+        start_state.free_bytes = 9796LL * 1024;
+        displayed_total = 0;
+        list_view.top = 1;
+        list_view.row = 7;
+        status_show_depth(3);
+        status_show_path(7);
+        status_show_total();
+        status_show_count(entry_list.last);
+        int w = c.cols;
+        std::string dir = std::string("C:\\").append(static_cast<size_t>(w - 55 - 3), ' ');
+        std::string total = " " + std::string("  1,234,567") + " (12.3%) FILE -  ";
+        std::vector<std::pair<int, std::string>> parts = {
+            {0, "  LVL  3 \xC4 "}, {11, dir}, {w - 44, c.mouse ? total : total + " "}};
+        if (c.mouse) {
+            parts.push_back({w - 16, "    7 "});
+            parts.push_back({w - 10, "OF   42  "});
+            parts.push_back({0, "\x1E"});
+            parts.push_back({w - 1, "\x1E"});
+        } else {
+            parts.push_back({w - 14, "    7 "});
+            parts.push_back({w - 8, "OF   42 "});
+        }
+        std::string got = headless_screen_row(0);
+        EXPECT_EQ(got, row_of(w, parts)) << c.cols << (c.mouse ? " with mouse" : " no mouse");
+        EXPECT_EQ(got.find("OF"), static_cast<size_t>(c.mouse ? w - 10 : w - 8));
+        EXPECT_EQ(headless_screen_attr(0, 20), color_attr(CLR_TOP_STATUS));
+        if (c.mouse) {
+            EXPECT_EQ(headless_screen_attr(0, w - 1), color_attr(CLR_REVERSE));
+        }
+        EXPECT_EQ(displayed_total, 1234567) << "recomputed from the entries";
+    }
+}
+
+TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
+{
+    static const struct {
+        int64_t total, free_bytes, per_mille;
+        const char *shown;
+    } cases[] = {
+        {1234567, 9796LL * 1024, 123, "(12.3%)"},
+        {5 * 1024, 1000 * 1024, 5, "(  .5%)"},
+        {1234567, 0, 0, "(  .0%)"},
+        {1234567, 1023, 0, "(  .0%)"},
+        {1234567, -1, 0, "(  .0%)"},
+        {2048 * 1024, 1024 * 1024, 2000, "(100+%)"},
+        {6LL << 40, 8LL << 40, 750, "(75.0%)"},   // beyond 32-bit products
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(status_per_mille(c.total, c.free_bytes), c.per_mille)
+            << c.total << " of " << c.free_bytes;
+        start_state.free_bytes = c.free_bytes;
+        displayed_total = c.total;
+        status_show_total();
+        EXPECT_EQ(headless_screen_row(0).substr(80 - 44 + 13, 7), c.shown) << c.total;
+    }
+}
+
+TEST_F(LayoutTest, ArchiveListingShowsTheArchiveName)
+{
+    entry_list.mode = LIST_MODE_ZIP;
+    list_archive_file = "C:\\DOWNLOAD\\TOOLS.ZIP";
+    add(1, "MAIN.C", 1);
+    status_show_path(1);
+    EXPECT_EQ(headless_screen_row(0).substr(11, 25), "TOOLS.ZIP" + std::string(16, ' '));
+}
+
+TEST_F(LayoutTest, BottomLineWithAndWithoutMouse)
+{
+    bottom_line_show("  1Help  2Run");
+    EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "  1Help  2Run"}}));
+    EXPECT_EQ(headless_screen_attr(24, 79), color_attr(CLR_BOTTOM_STATUS));
+    mouse_handle = 1;
+    bottom_line_show("  1Help  2Run");
+    EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "\x1F 1Help  2Run"}, {79, "\x1F"}}));
+    EXPECT_EQ(headless_screen_attr(24, 0), color_attr(CLR_REVERSE));
+}
+
+TEST_F(LayoutTest, RedrawAllGolden)
+{
+    mouse_handle = 1;
+    start_state.free_bytes = 1000LL * 1024 * 1024;
+    static const struct {
+        const char *name;
+        int64_t size;
+        uint8_t attr;
+    } files[] = {
+        {"SRC", 0, FILE_DIRECTORY},       {"AUTOEXEC.BAT", 412, FILE_ARCHIVED},
+        {"CONFIG.SYS", 1234, FILE_READONLY}, {"MERVO.EXE", 1234567, FILE_ARCHIVED},
+        {"README", 99, FILE_HIDDEN},
+    };
+    int16_t i = 1;
+    for (const auto &f : files)
+        add(i++, f.name, f.size, f.attr);
+    entry_list.entries[3].mark = MARK_TAGGED;
+    displayed_total = 1234;
+    for (int16_t row = 1; row <= list_rows; ++row) {
+        if (row <= entry_list.last)
+            list_build_row(0, row, &entry_list.entries[row]);
+        else
+            list_row_empty(0, row);
+    }
+    list_screen_stale = 1;
+    status_show_depth(2);
+    bottom_line_show(" 1Help  2Run   3View  4Edit");
+    list_redraw_all();
+    EXPECT_EQ(list_screen_stale, 0);
+    EXPECT_TRUE(screen_matches_golden("../layout/redraw_80x25_mouse", true));
+}
+
+// ---- Country data ----
+
+TEST(CountryFormats, LocaleFormatsGiveOrderSeparatorsAndClock)
+{
+    static const struct {
+        const char *date_fmt, *time_fmt, *thousands;
+        int order;
+        char date_sep, time_sep, thousands_sep;
+        bool clock_24h;
+    } cases[] = {
+        {"%m/%d/%y", "%r", ",", 0, '/', ':', ',', false},       // en_US
+        {"%d.%m.%Y", "%T", ".", 1, '.', ':', '.', true},        // de_DE
+        {"%Y-%m-%d", "%H:%M:%S", "\xE2\x80\xAF", 2, '-', ':', ' ', true}, // sv_SE
+        {"%d/%m/%y", "%H.%M.%S", "\xC2\xA0", 1, '/', '.', ' ', true},
+        {"%D", "%I:%M:%S %p", "", 0, '/', ':', ',', false},
+        {"%F", "%R", "'", 2, '-', ':', '\'', true},
+        {"%e %B %Y", "%k:%M", "\xE2\x80\x99", 1, ' ', ':', '\'', true},
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x99\x82%M", "\xE2\x80", 2, '-',
+         ':', ',', true},                                        // separators without a glyph
+        {"", "", nullptr, 0, '-', ':', ',', false},
+        {nullptr, nullptr, nullptr, 0, '-', ':', ',', false},
+        {"%", "%", "%", 0, '-', ':', '%', false},
+        {"%-d.%-m.%Y", "%OH:%OM", ",.", 1, '.', ':', ',', true},
+    };
+    for (const auto &c : cases) {
+        CountryInfo info{};
+        nls_country_from_formats(c.date_fmt, c.time_fmt, c.thousands, &info);
+        std::string what = std::string(c.date_fmt ? c.date_fmt : "(null)") + " | " +
+                           (c.time_fmt ? c.time_fmt : "(null)");
+        EXPECT_EQ(info.date_format, c.order) << what;
+        EXPECT_EQ(info.date_separator[0], c.date_sep) << what;
+        EXPECT_EQ(info.time_separator[0], c.time_sep) << what;
+        EXPECT_EQ(info.thousands_separator[0], c.thousands_sep) << what;
+        EXPECT_EQ((info.time_format & CTRY_TIME_24H) != 0, c.clock_24h) << what;
+        EXPECT_EQ(info.date_separator[1], '\0') << what;
+    }
+}
+
+TEST(CountryFormats, AnyBytesAreSurvived)
+{
+    std::string junk;
+    for (int i = 1; i < 256; ++i)
+        junk += static_cast<char>(i);
+    std::string percents(300, '%');
+    for (const std::string &s : {junk, percents, std::string("%E"), std::string("%O%")}) {
+        CountryInfo info{};
+        nls_country_from_formats(s.c_str(), s.c_str(), s.c_str(), &info);
+        EXPECT_LE(info.date_format, 2);
+    }
+}
+
+TEST(CountryFormats, InjectedAnswerAndFailure)
+{
+    CountryInfo want = country(1, '.', ':', true, '.');
+    headless_nls_set(&want);
+    CountryInfo got{};
+    EXPECT_EQ(nls_get_ctry_info(sizeof got, &got), 0);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+    headless_nls_set(nullptr);
+    std::memset(&got, 0x55, sizeof got);
+    EXPECT_EQ(nls_get_ctry_info(sizeof got, &got), ERROR_NLS_NO_COUNTRY_OR_CODEPAGE);
+    EXPECT_EQ(got.date_separator[0], '\0');
+    headless_nls_clear();
+    // A short buffer takes only its own bytes.
+    alignas(CountryInfo) uint8_t small[4];
+    std::memset(small, 0x55, sizeof small);
+    nls_get_ctry_info(2, reinterpret_cast<CountryInfo *>(small));
+    EXPECT_EQ(small[2], 0x55);
+    EXPECT_EQ(small[3], 0x55);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The list view on the headless screen: start-up, scrolling, paging, leaving levels, the
+// row editor, the size/date switch and the mouse, driven by scripted keys.
+#include "app/app.h"
+#include "app/settings.h"
+#include "app/start.h"
+#include "app/startup.h"
+#include "commands/history.h"
+#include "commands/pfkeys.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "platform/dos.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "platform/mou.h"
+#include "screen/keyboard.h"
+#include "screen/message.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int LV_SCRIPT_DONE = 99;   // above 48: the main loop ignores it
+
+int script_done()
+{
+    return headless_input_pending() == 0 ? LV_SCRIPT_DONE : 0;
+}
+
+class ListViewTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        home = root + "/.home";
+        make_dir(".home");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
+        setenv("COMSPEC", "/bin/sh", 1);
+        unsetenv("PROMPT");
+        settings = Settings{};
+        pf_clear_all();
+        history_depth = 0;
+        startup_take_terminal = false;
+        headless_clock_enable(1000000);
+        vio_use_headless(25, 80);
+        headless_input_enable();
+        headless_set_shift(0);
+        list_idle_hook = script_done;
+    }
+    void TearDown() override
+    {
+        list_idle_hook = nullptr;
+        list_free();
+        headless_input_disable();
+        headless_reset();
+        TempDriveTest::TearDown();
+    }
+
+    // Starts the program on `args`, leaving the logo with one key.
+    void start(std::vector<std::string> args = {})
+    {
+        headless_key_code(' ');
+        args.insert(args.begin(), "mervo");
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        ASSERT_EQ(app_init(static_cast<int>(argv.size()), argv.data()), 0);
+        list_main_reset();
+    }
+
+    // Runs main-loop passes until the script is used up.
+    void run()
+    {
+        for (int i = 0; i < 200; ++i)
+            if (list_main_pass() == LV_SCRIPT_DONE)
+                break;
+    }
+
+    void keys(std::initializer_list<int> codes)
+    {
+        for (int c : codes)
+            headless_key_code(c);
+    }
+
+    std::string row(int r) { return headless_screen_row(r); }
+
+    int16_t current() const { return static_cast<int16_t>(view_top + view_row - 1); }
+    const char *current_name() const { return entry_list.entries[current()].name; }
+
+    void make_files(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%02d.TXT", i);
+            make_file(name, "x");
+        }
+    }
+
+    std::string home;
+};
+
+TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
+{
+    make_file("README.TXT", "hello");
+    start();
+    EXPECT_EQ(headless_input_pending(), 0u);
+    run();
+    EXPECT_NE(row(1).find("README"), std::string::npos) << headless_screen_dump();
+    EXPECT_NE(row(0).find("LVL"), std::string::npos) << row(0);
+    // The label line of the function keys is the bottom line.
+    EXPECT_NE(row(24).find("1="), std::string::npos) << row(24);
+    EXPECT_EQ(msg_box_offset, 0);
+}
+
+TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
+{
+    make_file("A.TXT");
+    start({"/*LOGO=OFF"});
+    run();
+    EXPECT_EQ(settings.logo, -1);
+    EXPECT_NE(row(24).find("MERVO"), std::string::npos) << row(24);
+    EXPECT_EQ(row(24).find("1="), std::string::npos) << row(24);
+    // A shift key changes the label set: the labels replace the title.
+    headless_set_shift(KBD_LEFT_SHIFT);
+    keys({'a'});
+    run();
+    headless_set_shift(0);
+    keys({'b'});
+    run();
+    EXPECT_NE(row(24).find("1="), std::string::npos) << row(24);
+    EXPECT_EQ(settings.logo, 0);
+}
+
+TEST_F(ListViewTest, CursorDownScrollsOnTheLastRowAndStaysAtTheEnd)
+{
+    make_files(30);
+    start();
+    for (int i = 0; i < 22; ++i)
+        keys({KEY_DOWN});
+    run();
+    EXPECT_EQ(view_row, 23);
+    EXPECT_EQ(view_top, 1);
+    keys({KEY_DOWN});
+    run();
+    EXPECT_EQ(view_top, 2);
+    EXPECT_EQ(view_row, 23);
+    EXPECT_NE(row(1).find("F02"), std::string::npos) << row(1);
+    EXPECT_NE(row(23).find("F24"), std::string::npos) << row(23);
+    for (int i = 0; i < 10; ++i)
+        keys({KEY_DOWN});
+    run();
+    EXPECT_STREQ(current_name(), "F30.TXT");
+    EXPECT_EQ(view_top, 8);
+    keys({KEY_DOWN});
+    run();
+    EXPECT_STREQ(current_name(), "F30.TXT");
+    EXPECT_EQ(view_top, 8);
+}
+
+TEST_F(ListViewTest, PagingStopsAtBothEnds)
+{
+    make_files(30);
+    start();
+    keys({KEY_PGUP});
+    run();
+    EXPECT_EQ(view_top, 1);
+    keys({KEY_PGDN});
+    run();
+    EXPECT_EQ(view_top, 24);
+    keys({KEY_PGDN});
+    run();
+    EXPECT_EQ(view_top, 24) << "Page Down on the last page";
+    keys({KEY_CTRL_PGUP});
+    run();
+    EXPECT_EQ(view_top, 1);
+    keys({KEY_CTRL_PGDN});
+    run();
+    EXPECT_EQ(view_top, 8);
+}
+
+TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
+{
+    make_file("DIR/AAA.TXT");
+    make_file("DIR/SUB/INNER.TXT");
+    make_file("DIR/ZZZ.TXT");
+    start({"C:\\DIR\\SUB"});
+    EXPECT_STREQ(start_state.listed_dir, "C:\\DIR\\SUB");
+    keys({KEY_ESC});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\DIR");
+    EXPECT_STREQ(current_name(), "SUB");
+    EXPECT_EQ(history_depth, 1);
+}
+
+TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)
+{
+    make_file("SUB/INNER.TXT");
+    make_file("TOP.TXT");
+    start();
+    // Directories sort first by default or not; find the row of SUB.
+    while (std::string(current_name()) != "SUB") {
+        keys({KEY_DOWN});
+        run();
+    }
+    keys({KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
+    EXPECT_NE(row(1).find("INNER"), std::string::npos) << headless_screen_dump();
+    EXPECT_NE(row(0).find("LVL  1"), std::string::npos) << row(0);
+}
+
+TEST_F(ListViewTest, EscAtTheRootOpensTheMainMenuOnExit)
+{
+    make_file("A.TXT");
+    start();
+    run();
+    // Enter takes the item the menu opened on: "  Exit  " ends the program with code 0.
+    keys({KEY_ESC, KEY_ENTER});
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
+{
+    make_file("A.TXT", "12345");
+    start();
+    run();
+    int16_t end = static_cast<int16_t>(list_field_start + cmd_width);
+    for (int i = 0; i < cmd_width + 3; ++i)
+        keys({'x'});
+    run();
+    EXPECT_EQ(list_row_state[view_row], ROW_WIDE);
+    EXPECT_EQ(edit_col, end + 3);
+    // The info area (size, date) is covered by the command.
+    EXPECT_EQ(row(1).find("5 "), std::string::npos) << row(1);
+    EXPECT_EQ(row(1).substr(list_field_start, cmd_width + 3),
+              std::string(static_cast<size_t>(cmd_width + 3), 'x'));
+}
+
+TEST_F(ListViewTest, AltSSwitchesSizeAndDateForms)
+{
+    make_file("A.TXT", std::string(2048, 'x'));
+    start();
+    run();
+    EXPECT_NE(row(1).find("2,048"), std::string::npos) << row(1);
+    keys({KEY_ALT_S});
+    run();
+    EXPECT_EQ(size_in_k, 1);
+    EXPECT_NE(row(1).find("2K"), std::string::npos) << row(1);
+    keys({KEY_ALT_S});
+    run();
+    EXPECT_EQ(size_in_k, 0);
+}
+
+TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
+{
+    make_file("B.TXT");
+    make_file("SUB/INNER.TXT");
+    make_file("C.TXT");
+    start();
+    run();
+    int sub_row = 0;
+    for (int r = 1; r <= list_rows; ++r)
+        if (row(r).rfind("SUB", 0) == 0)
+            sub_row = r;
+    ASSERT_NE(sub_row, 0) << headless_screen_dump();
+    headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
+    headless_mouse(0, sub_row, 2);
+    run();
+    EXPECT_EQ(view_row, sub_row);
+    EXPECT_STREQ(current_name(), "SUB");
+    headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
+    headless_mouse(0, sub_row, 2);
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
+}
+
+TEST_F(ListViewTest, ClicksOnTheStatusAndBottomCornersPage)
+{
+    make_files(50);
+    start();
+    run();
+    headless_mouse(MOUSE_BN1_DOWN, 24, 79);
+    headless_mouse(0, 24, 79);
+    run();
+    EXPECT_EQ(view_top, 24);
+    headless_mouse(MOUSE_BN1_DOWN, 0, 0);
+    headless_mouse(0, 0, 0);
+    run();
+    EXPECT_EQ(view_top, 1);
+    // The middle of the bottom line is the label line: a click on label 3 runs /F3.
+    headless_mouse(MOUSE_BN1_DOWN, 24, 2 * 7 + 2);
+    headless_mouse(0, 24, 2 * 7 + 2);
+    run();
+    ASSERT_NE(entry_list.entries[current()].command, nullptr);
+    EXPECT_STREQ(entry_list.entries[current()].command, "/F3");
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The path operations: joins, cuts, bounded copies and the splitting of file
+// specifications on a temporary drive.
+#include "filelist/path.h"
+
+#include "platform/dos.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct JoinCase {
+    const char *dir;
+    const char *name;
+    const char *expected;
+};
+
+static const JoinCase JOIN_CASES[] = {
+    {"C:", "X", "C:X"},
+    {"C:\\", "X", "C:\\X"},
+    {"C:\\D", "X", "C:\\D\\X"},
+    {"", "X", "X"},
+    {"C:\\D\\", "*.*", "C:\\D\\*.*"},
+};
+
+TEST(PathJoin, TableOfDirectoriesAndNames)
+{
+    for (const JoinCase &c : JOIN_CASES) {
+        char out[PATH_BUF];
+        EXPECT_EQ(path_join(c.dir, c.name, out), 0) << c.dir << " + " << c.name;
+        EXPECT_STREQ(out, c.expected) << c.dir << " + " << c.name;
+    }
+}
+
+TEST(PathJoin, TooLongGivesEmptyResultNotAShortenedPath)
+{
+    std::string dir = "C:\\" + std::string(250, 'D');
+    char out[PATH_BUF];
+    EXPECT_EQ(path_join(dir.c_str(), "NAME.TXT", out), 1);
+    EXPECT_STREQ(out, "");
+    std::string fits = "C:\\" + std::string(240, 'D');
+    EXPECT_EQ(path_join(fits.c_str(), "NAME.TXT", out), 0);
+    EXPECT_EQ(std::string(out), fits + "\\NAME.TXT");
+}
+
+struct CutCase {
+    const char *path;
+    const char *dir;
+    const char *name;
+};
+
+static const CutCase CUT_CASES[] = {
+    {"C:\\D\\X.TXT", "C:\\D", "X.TXT"},
+    {"C:\\X", "C:", "X"},
+    {"C:X", "C:", "X"},
+    {"D/E/F", "D/E", "F"},
+    {"NAME", "", "NAME"},
+    {"C:\\", "C:", ""},
+};
+
+TEST(PathCut, DirOfAndNameOf)
+{
+    for (const CutCase &c : CUT_CASES) {
+        char out[PATH_BUF];
+        dir_of(c.path, out);
+        EXPECT_STREQ(out, c.dir) << c.path;
+        EXPECT_STREQ(name_of(c.path), c.name) << c.path;
+    }
+}
+
+TEST(PathCut, CopyBoundedAlwaysTerminates)
+{
+    char out[4] = {'x', 'x', 'x', 'x'};
+    copy_bounded(sizeof out, "ABCDEF", out);
+    EXPECT_STREQ(out, "ABC");
+    copy_bounded(sizeof out, nullptr, out);
+    EXPECT_STREQ(out, "");
+}
+
+class PathSplitTest : public TempDriveTest {};
+
+TEST_F(PathSplitTest, SplitsSpecificationsOnTheDrive)
+{
+    make_file("sub/notes.txt");
+    make_file("top.txt");
+    struct SplitCase {
+        const char *text;
+        int result;
+        const char *dir;
+        const char *name;
+    };
+    static const SplitCase CASES[] = {
+        {"C:\\", 0, "C:\\", "*.*"},
+        {"C:\\SUB", 0, "C:\\sub", "*.*"},          // a directory lists with "*.*"
+        {"sub", 0, "C:\\sub", "*.*"},
+        {"C:\\sub\\*.txt  ", 0, "C:\\sub", "*.TXT"},
+        {"top.txt", 0, "C:\\", "TOP.TXT"},
+        {"C:\\sub\\*.doc", -2, "C:\\sub", "*.DOC"},  // nothing matches
+        {"Q:\\*.*", -1, "", ""},                   // a drive that is not mapped
+    };
+    for (const SplitCase &c : CASES) {
+        char text[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
+        copy_bounded(sizeof text, c.text, text);
+        EXPECT_EQ(path_split(text, cur, dir, name), c.result) << c.text;
+        EXPECT_STREQ(cur, "C:\\") << c.text;
+        if (c.result != -1) {
+            EXPECT_STREQ(dir, c.dir) << c.text;
+            // Existing names come back spelled as stored.
+            EXPECT_EQ(text_icmp(name, c.name), 0) << c.text << ": " << name;
+        }
+    }
+}
+
+TEST_F(PathSplitTest, HiddenFilesDoNotCountAsAMatch)
+{
+    make_file(".hidden");
+    char text[PATH_BUF] = ".HIDDEN", cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
+    EXPECT_EQ(path_split(text, cur, dir, name), -2);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// A temporary drive with the scan state, the settings and the list reset, and helpers
+// that read the listing back.
+#pragma once
+
+#include "app/settings.h"
+#include "app/start.h"
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "screen/message.h"
+#include "support/temp_drive.h"
+#include "tree/tree.h"
+
+#include <string>
+#include <vector>
+
+class ScanTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        settings = Settings{};
+        app_start_clear();
+        spec_clear();
+        tree_free();
+        tree_flag = 0;
+        msg_box_clear_last();
+        scan_state = ScanState{13, 0, 0, 0};
+        start_state.cur_drive = 2;
+        path_cur_dir(0, start_state.listed_dir);
+    }
+    void TearDown() override
+    {
+        list_free();
+        spec_clear();
+        tree_free();
+        app_start_clear();
+        settings = Settings{};
+        TempDriveTest::TearDown();
+    }
+
+    // Lists the current directory with "*.*" (or the specifications given).
+    void list_dir(std::vector<std::string> specs = {"*.*"})
+    {
+        spec_clear();
+        for (const auto &s : specs)
+            spec_add(1, s.c_str());
+        scan_listing(0);
+    }
+
+    // The names of entries 1 to `last`, "-" for a removed slot.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            const FileEntry &e = entry_list.entries[i];
+            out.push_back(e.mark == MARK_REMOVED || !e.name ? "-" : e.name);
+        }
+        return out;
+    }
+
+    FileEntry *find(const std::string &name)
+    {
+        for (int16_t i = 1; i <= entry_list.last; ++i)
+            if (entry_list.entries[i].name && name == entry_list.entries[i].name)
+                return &entry_list.entries[i];
+        return nullptr;
+    }
+
+    int16_t index_of(const std::string &name)
+    {
+        FileEntry *e = find(name);
+        return e ? static_cast<int16_t>(e - entry_list.entries) : 0;
+    }
+};

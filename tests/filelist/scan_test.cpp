@@ -1,0 +1,229 @@
+// The directory scan over small fixtures: attribute masks, the *ENTRIES limit, whole-disk
+// mode, several specifications, refreshes after file operations, inserted directories,
+// compaction and the drive and directory sync.
+#include "filelist/scan_fixture.h"
+
+#include "app/build.h"
+#include "filelist/view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(ScanTest, DefaultMaskLeavesOutHiddenAndSystemFilesAndDotDirectories)
+{
+    make_file("plain.txt", "12345");
+    make_file(".hidden", "x");
+    make_dir("sub");
+    std::filesystem::create_symlink("missing-target", host("broken"));  // a system file
+    list_dir();
+    EXPECT_EQ(sorted(names()), (std::vector<std::string>{FAT_BUILD ? "PLAIN.TXT" : "plain.txt",
+                                                         FAT_BUILD ? "SUB" : "sub"}));
+    EXPECT_EQ(entry_list.live, 2);
+    EXPECT_EQ(scan_state.total_bytes, 5);
+    EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
+
+    settings.dir_attr = 0x37;
+    list_dir();
+    EXPECT_EQ(entry_list.last, 4) << ::testing::PrintToString(names());
+}
+
+TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
+{
+    for (int i = 0; i < 600; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.dat", i);
+        make_file(name);
+    }
+    make_file("other/x.dat");
+    list_dir({"*.DAT", "C:\\other\\*.*"});
+    EXPECT_EQ(entry_list.last, 500);
+    EXPECT_EQ(entry_list.live, 500);
+    EXPECT_EQ(msg_box_last_text(), "Directory entries exceed *ENTRIES limit of 500");
+    // The remaining specifications are not scanned.
+    for (int16_t i = 1; i <= entry_list.last; ++i)
+        EXPECT_EQ(entry_list.entries[i].spec_index, 0);
+}
+
+TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)
+{
+    make_file("a.txt");
+    make_file("b.doc");
+    make_file("sub/c.txt");
+    list_dir({"*.TXT", "C:\\sub\\*.TXT", "*.NONE"});
+    ASSERT_EQ(entry_list.last, 2);
+    EXPECT_EQ(entry_list.entries[1].spec_index, 0);
+    EXPECT_EQ(entry_list.entries[2].spec_index, 1);
+    EXPECT_STREQ(entry_path(&entry_list.entries[2], entry_list.entries[2].name),
+                 FAT_BUILD ? "C:\\sub\\C.TXT" : "C:\\sub\\c.txt");
+}
+
+TEST_F(ScanTest, LongestNameWidensTheNameColumnInTheHpfsBuildOnly)
+{
+    make_file("a-rather-long-file-name.text");
+    make_file("x");
+    list_dir();
+    EXPECT_EQ(list_view.name_width, FAT_BUILD ? 13 : 28);
+    make_file(std::string(40, 'n'));
+    list_dir();
+    EXPECT_EQ(list_view.name_width, FAT_BUILD ? 13 : 30);
+}
+
+TEST_F(ScanTest, WholeDiskModeListsFilesOfEveryDirectoryWithoutDirectories)
+{
+    make_file("root.txt");
+    make_file("a/one.txt");
+    make_file("a/deep/two.txt");
+    make_file("b/three.txt");
+    make_file(".hid/secret.txt");
+    start_state.whole_disk = 1;
+    ASSERT_EQ(app_l10_whole_disk(), 0);
+    EXPECT_EQ(tree_flag, -1);
+    scan_listing(0);
+    std::vector<std::string> want = {"one.txt", "root.txt", "three.txt", "two.txt"};
+    if (FAT_BUILD)
+        want = {"ONE.TXT", "ROOT.TXT", "THREE.TXT", "TWO.TXT"};
+    EXPECT_EQ(sorted(names()), want);
+}
+
+TEST_F(ScanTest, RefreshUpdatesAChangedFileAndRemovesAVanishedOne)
+{
+    make_file("keep.txt", "1");
+    make_file("gone.txt", "123");
+    list_dir();
+    ASSERT_EQ(entry_list.live, 2);
+    EXPECT_EQ(scan_state.total_bytes, 4);
+    std::string keep = FAT_BUILD ? "KEEP.TXT" : "keep.txt";
+    std::string gone = FAT_BUILD ? "GONE.TXT" : "gone.txt";
+
+    make_file("keep.txt", "1234567");
+    FileEntry *k = find(keep);
+    k->mark = MARK_TAGGED;
+    EXPECT_EQ(list_refresh_entry(1, index_of(keep), k), 1);
+    EXPECT_EQ(k->size, 7);
+    EXPECT_EQ(k->mark, MARK_UNTAGGED);
+    EXPECT_EQ(scan_state.total_bytes, 10);
+
+    std::filesystem::remove(host("gone.txt"));
+    int16_t gi = index_of(gone);
+    FileEntry *g = find(gone);
+    g->command = entry_copy_text("ERASE /");
+    EXPECT_EQ(list_refresh_entry(1, gi, g), 0);
+    EXPECT_EQ(g->mark, MARK_REMOVED);
+    EXPECT_EQ(g->name, nullptr);
+    EXPECT_EQ(g->command, nullptr);
+    EXPECT_EQ(entry_list.live, 1);
+    EXPECT_EQ(entry_list.last, 2);  // the count keeps its value until the list is compacted
+    EXPECT_EQ(scan_state.total_bytes, 7);
+    // A second refresh of the removed slot counts nothing twice.
+    EXPECT_EQ(list_refresh_entry(1, gi, g), 0);
+    EXPECT_EQ(entry_list.live, 1);
+    EXPECT_EQ(scan_state.total_bytes, 7);
+}
+
+TEST_F(ScanTest, RefreshDoesNothingOutsideAFreshDirectoryListing)
+{
+    make_file("a.txt");
+    list_dir();
+    FileEntry *e = &entry_list.entries[1];
+    scan_state.dir_changed = 1;
+    EXPECT_EQ(list_refresh_entry(1, 1, e), -1);
+    scan_state.dir_changed = 0;
+    entry_list.mode = LIST_MODE_ZIP;
+    EXPECT_EQ(list_refresh_entry(1, 1, e), -1);
+    entry_list.mode = LIST_MODE_DIRECTORY;
+    std::filesystem::remove(host("a.txt"));
+    EXPECT_EQ(list_refresh_entry(1, 1, e), 0);
+}
+
+TEST_F(ScanTest, RefreshMatchesTheNameNotItsWildcards)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "8.3 names carry no wildcards";
+    make_file("a?c");
+    make_file("abc");
+    list_dir();
+    std::filesystem::remove(host("a?c"));
+    int16_t i = index_of("a?c");
+    ASSERT_GT(i, 0);
+    // "a?c" as a search pattern still finds "abc"; the vanished file must not take it.
+    EXPECT_EQ(list_refresh_entry(0, i, &entry_list.entries[i]), 0);
+    EXPECT_EQ(entry_list.entries[i].mark, MARK_REMOVED);
+}
+
+TEST_F(ScanTest, InsertDirAddsOnlyForTheListedDirectory)
+{
+    make_file("a.txt");
+    make_dir("sub");
+    list_dir();
+    ASSERT_EQ(entry_list.last, 2);
+    make_dir("newdir");
+    make_dir("sub/inner");
+    list_insert_dir(0, 0, "C:\\sub\\inner");
+    EXPECT_EQ(entry_list.last, 2);
+    list_insert_dir(0, 0, "C:\\newdir");
+    ASSERT_EQ(entry_list.last, 3);
+    EXPECT_EQ(entry_list.live, 3);
+    EXPECT_STREQ(entry_list.entries[3].name, FAT_BUILD ? "NEWDIR" : "newdir");
+    EXPECT_TRUE(entry_list.entries[3].attr & 0x10);
+    EXPECT_EQ(list_view.fill, 2);
+    // Already listed, or missing: nothing is added.
+    list_insert_dir(0, 0, "C:\\newdir");
+    list_insert_dir(0, 0, "C:\\nothere");
+    EXPECT_EQ(entry_list.last, 3);
+}
+
+TEST_F(ScanTest, KeepMarkedCompactsAndUntags)
+{
+    for (const char *n : {"a", "b", "c", "d", "e"})
+        make_file(n, "xx");
+    list_dir();
+    ASSERT_EQ(entry_list.last, 5);
+    std::vector<std::string> before = names();
+    entry_list.entries[2].mark = MARK_TAGGED;
+    entry_list.entries[4].mark = MARK_TAGGED;
+    entry_release_texts(&entry_list.entries[5]);
+    entry_list.entries[5].mark = MARK_REMOVED;
+    EXPECT_EQ(list_keep_marked(MARK_TAGGED), -3);
+    EXPECT_EQ(names(), (std::vector<std::string>{before[1], before[3]}));
+    EXPECT_EQ(entry_list.live, 2);
+    EXPECT_EQ(entry_list.entries[1].mark, MARK_UNTAGGED);
+    EXPECT_EQ(entry_list.entries[2].mark, MARK_UNTAGGED);
+    EXPECT_EQ(scan_state.total_bytes, 4);
+    EXPECT_EQ(entry_list.entries[3].name, nullptr);
+
+    EXPECT_EQ(list_keep_marked(MARK_TAGGED), -3);
+    EXPECT_EQ(entry_list.last, 0);
+    ASSERT_NE(list_seek(0, 1), nullptr);
+    EXPECT_EQ(list_seek(0, 1)->name, nullptr);
+}
+
+TEST_F(ScanTest, SyncDirFollowsAnotherDriveAndItsDirectory)
+{
+    std::string d = add_drive('D');
+    std::filesystem::create_directories(d + "/work");
+    list_dir();
+    EXPECT_EQ(scan_sync_dir(0), 0);
+    ASSERT_EQ(dos_select_disk(4), 0);
+    ASSERT_EQ(dos_ch_dir("D:\\work"), 0);
+    tree_flag = -1;
+    EXPECT_NE(scan_sync_dir(0), 0);
+    EXPECT_EQ(start_state.cur_drive, 3);
+    EXPECT_STREQ(start_state.listed_dir, "D:\\work");
+    EXPECT_EQ(tree_flag, 1);
+    EXPECT_GE(start_state.free_bytes, 0);
+    EXPECT_EQ(scan_sync_dir(0), 0);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Sorting the entry list by every key in both orders, with removed entries sinking.
+#include "filelist/sort.h"
+
+#include "app/settings.h"
+#include "filelist/entry.h"
+#include "filelist/scan.h"
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    const char *name;
+    uint8_t attr;
+    int64_t size;
+    uint16_t date;
+    uint16_t time;
+};
+
+class SortTest : public ::testing::Test {
+protected:
+    void SetUp() override { settings = Settings{}; }
+    void TearDown() override
+    {
+        list_free();
+        settings = Settings{};
+    }
+
+    void fill(const std::vector<Item> &items)
+    {
+        list_reset(500);
+        int16_t i = 1;
+        for (const Item &it : items) {
+            FileEntry e{};
+            e.name = entry_copy_text(it.name);
+            e.attr = it.attr;
+            e.size = it.size;
+            e.date = it.date;
+            e.time = it.time;
+            e.mark = MARK_UNTAGGED;
+            list_store(i++, e);
+        }
+        entry_list.last = entry_list.live = static_cast<int16_t>(items.size());
+    }
+
+    std::string order() const
+    {
+        std::string s;
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            if (!s.empty())
+                s += ' ';
+            const FileEntry &e = entry_list.entries[i];
+            s += e.mark == MARK_REMOVED ? "-" : e.name;
+        }
+        return s;
+    }
+};
+
+const uint16_t D1 = fdate_pack(1992, 2, 25);
+const uint16_t D2 = fdate_pack(2001, 6, 1);
+
+static const std::vector<Item> FILES = {
+    {"FOO", 0x20, 10, D1, ftime_pack(10, 0, 0)},
+    {"bar.txt", 0x20, 3000000000LL, D2, ftime_pack(9, 0, 0)},
+    {"Baz.c", 0x01, 7, D1, ftime_pack(12, 30, 4)},
+    {"docs", 0x10, 0, D1, ftime_pack(12, 30, 2)},
+    {"a.txt", 0x21, 5, D2, ftime_pack(9, 0, 2)},
+};
+
+struct SortCase {
+    char key;
+    char order;
+    const char *expected;
+};
+
+static const SortCase SORT_CASES[] = {
+    {'N', 0, "a.txt bar.txt Baz.c docs FOO"},
+    {'N', '-', "FOO docs Baz.c bar.txt a.txt"},
+    // Sizes largest first; a size over 2 GiB is no negative number.
+    {'S', 0, "bar.txt FOO Baz.c a.txt docs"},
+    {'B', '-', "docs a.txt Baz.c FOO bar.txt"},
+    // Directories first, then names without extension, then by extension.
+    {'E', 0, "docs FOO Baz.c a.txt bar.txt"},
+    {'T', '-', "bar.txt a.txt Baz.c FOO docs"},
+    // Newest first, the time deciding on the same date down to the two-second unit.
+    {'D', 0, "a.txt bar.txt Baz.c docs FOO"},
+    {'D', '-', "FOO docs Baz.c bar.txt a.txt"},
+    // Highest attribute key first: archive + read-only, archive, directory, read-only.
+    {'A', 0, "a.txt bar.txt FOO docs Baz.c"},
+    {'A', '-', "Baz.c docs FOO bar.txt a.txt"},
+};
+
+TEST_F(SortTest, EveryKeyInBothOrders)
+{
+    for (const SortCase &c : SORT_CASES) {
+        fill(FILES);
+        EXPECT_EQ(sort_list(c.key, c.order), 0) << c.key << c.order;
+        EXPECT_EQ(order(), c.expected) << "key " << c.key << " order '" << (c.order ? c.order : ' ') << "'";
+        EXPECT_EQ(sort_reversed, c.order == '-' ? 1 : 0);
+    }
+}
+
+TEST_F(SortTest, NamesIgnoreCase)
+{
+    fill({{"FOO", 0, 0, 0, 0}, {"bar", 0, 0, 0, 0}, {"Baz", 0, 0, 0, 0}});
+    sort_list('N', 0);
+    EXPECT_EQ(order(), "bar Baz FOO");
+    sort_list('N', '-');
+    EXPECT_EQ(order(), "FOO Baz bar");
+}
+
+TEST_F(SortTest, UnknownKeyLeavesTheOrder)
+{
+    fill(FILES);
+    std::string before = order();
+    EXPECT_EQ(sort_list('X', 0), -23);
+    EXPECT_EQ(order(), before);
+}
+
+TEST_F(SortTest, RemovedEntriesSinkToTheEnd)
+{
+    fill(FILES);
+    for (int16_t i : {1, 3}) {
+        entry_release_texts(&entry_list.entries[i]);
+        entry_list.entries[i].mark = MARK_REMOVED;
+        --entry_list.live;
+    }
+    ASSERT_EQ(sort_list('N', 0), 0);
+    EXPECT_EQ(order(), "a.txt bar.txt docs - -");
+    // Dropping the tail as "/S" does leaves only live entries.
+    entry_list.last = entry_list.live;
+    EXPECT_EQ(order(), "a.txt bar.txt docs");
+}
+
+TEST_F(SortTest, PathKeyComparesDirectoriesOfTheSpecifications)
+{
+    fill({{"B", 0, 0, 0, 0}, {"A", 0, 0, 0, 0}});
+    // Without specifications the path is empty for both; the sort must not fail.
+    EXPECT_EQ(sort_list('P', 0), 0);
+}
+
+TEST_F(SortTest, DefaultSortAppliesTheSetting)
+{
+    fill(FILES);
+    settings.sort_key[0] = 'D';
+    settings.sort_key[1] = '-';
+    sort_default();
+    EXPECT_EQ(order(), "FOO docs Baz.c bar.txt a.txt");
+    settings.sort_key[0] = 'Q';  // an invalid default key is ignored
+    sort_default();
+    EXPECT_EQ(order(), "FOO docs Baz.c bar.txt a.txt");
+    fill({});
+    EXPECT_EQ(sort_list('N', 0), 0);
+}
+
+} // namespace

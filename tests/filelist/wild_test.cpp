@@ -1,0 +1,84 @@
+// The wildcard matcher: sets, stars that stop at dots, question marks that match shorter
+// parts, dot mode and path mode.
+#include "filelist/wild.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WildCase {
+    const char *name;
+    const char *pattern;
+    int expected;
+};
+
+static const WildCase WILD_CASES[] = {
+    {"README", "*.*", 1},        // "*.*" matches names without an extension
+    {"A.B.C", "*.*", 0},         // a star never spans a dot
+    {"A.B.C", "*.*.*", 1},
+    {"a.txt", "A*.TXT", 1},
+    {"ABC", "A[XB]C", 1},
+    {"ABC", "A[XY]C", 0},
+    {"ABC", "A[BC", -1},         // a set without its "]"
+    {"ABC", "A[]C", 0},          // an empty set never matches
+    {"README", "*", 1},
+    {"READ.ME", "*", 0},         // "*" matches only names without a dot
+    {"A.TXT", "A?.TXT", 1},      // "?" at the end of a part matches a shorter part
+    {"AB.TXT", "A?.TXT", 1},
+    {"ABC.TXT", "A?.TXT", 0},
+    {"ABC", "A?C", 1},
+    {"AC", "A?C", 0},
+    {"A", "A?", 1},
+    {"readme.txt", "*.TXT", 1},
+    {"README.TXT", "*.DOC", 0},
+    {"NOEXT", "*.", 1},          // dot mode: the appended dot matches
+    {"NOEXT", "NOEXT.?", 1},
+    {"", "*", 1},
+    {"", "", 1},
+    {"A", "", 0},
+    {"DIR\\FILE.TXT", "*.TXT", 0},  // a star stops at a backslash outside path mode
+    {"DIR\\FILE.TXT", "DIR\\*.TXT", 1},
+    {"DIR\\FILE.TXT", "DIR?FILE.TXT", 0},
+};
+
+TEST(WildMatch, TableOfNamesAndPatterns)
+{
+    for (const WildCase &c : WILD_CASES)
+        EXPECT_EQ(wild_match(c.name, c.pattern), c.expected)
+            << "name \"" << c.name << "\" pattern \"" << c.pattern << "\"";
+}
+
+TEST(WildMatch, PathModeLetsWildcardsCrossBackslashes)
+{
+    static const WildCase PATH_CASES[] = {
+        {"DIR\\FILE.TXT", "*.TXT", 1},
+        {"DIR\\FILE.TXT", "DIR?FILE.TXT", 1},
+        {"A\\B\\C.X", "*.X", 1},
+    };
+    wild_path_mode = 1;
+    for (const WildCase &c : PATH_CASES)
+        EXPECT_EQ(wild_match(c.name, c.pattern), c.expected)
+            << "name \"" << c.name << "\" pattern \"" << c.pattern << "\"";
+    wild_path_mode = 0;
+    EXPECT_EQ(wild_match("DIR\\FILE.TXT", "*.TXT"), 0);
+}
+
+TEST(WildMatch, DotModeEndsWithEachMatch)
+{
+    // The first match switches dot mode on (the name has no dot); the second must not
+    // inherit it, or its star would span the dot.
+    EXPECT_EQ(wild_match("README", "*.*"), 1);
+    EXPECT_EQ(wild_match("A.B", "*"), 0);
+}
+
+TEST(WildMatch, LongNamesStayInBounds)
+{
+    std::string name(255, 'A');
+    std::string pattern(200, '?');
+    pattern += "*";
+    EXPECT_EQ(wild_match(name.c_str(), pattern.c_str()), 1);
+    EXPECT_EQ(wild_match(name.c_str(), "[A"), -1);
+    EXPECT_EQ(wild_match(nullptr, "*"), 1);
+}
+
+} // namespace

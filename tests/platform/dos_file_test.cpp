@@ -1,0 +1,182 @@
+// Deleting, moving and copying: targets are never replaced by accident and a failed copy
+// leaves nothing behind.
+#include "platform/dos.h"
+#include "platform/headless/hooks.h"
+#include "support/temp_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+using DosFile = TempDriveTest;
+
+// Names in a host directory, to show that no temporary file was left.
+static int entry_count(const std::string &dir)
+{
+    int n = 0;
+    DIR *d = opendir(dir.c_str());
+    while (struct dirent *e = d ? readdir(d) : nullptr)
+        n += e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.');
+    if (d)
+        closedir(d);
+    return n;
+}
+
+TEST_F(DosFile, DeleteRefusesReadOnlyAndDirectories)
+{
+    make_file("ro");
+    ASSERT_EQ(chmod(host("ro").c_str(), 0444), 0);
+    make_dir("d");
+    make_file("f");
+    EXPECT_EQ(dos_delete("C:\\RO"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("C:\\d"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("C:\\none"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_delete("C:\\nodir\\x"), ERROR_PATH_NOT_FOUND);
+    headless_errno_fault_set(HeadlessOp::REMOVE, EACCES, "/f");
+    EXPECT_EQ(dos_delete("C:\\F"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(exists("f"));
+    headless_errno_fault_clear();
+    EXPECT_EQ(dos_delete("C:\\F"), 0);
+    EXPECT_FALSE(exists("f"));
+    EXPECT_TRUE(exists("ro"));
+    EXPECT_TRUE(exists("d"));
+}
+
+TEST_F(DosFile, MoveNeverReplacesAnExistingTarget)
+{
+    make_file("a", "A");
+    make_file("b", "B");
+    make_dir("sub");
+    static const struct {
+        const char *from, *to;
+        uint16_t rc;
+    } CASES[] = {
+        {"C:\\a", "C:\\b", ERROR_ACCESS_DENIED},
+        {"C:\\a", "C:\\B", ERROR_ACCESS_DENIED},
+        {"C:\\a", "C:\\sub", ERROR_ACCESS_DENIED},
+        {"C:\\none", "C:\\x", ERROR_FILE_NOT_FOUND},
+        {"C:\\a", "C:\\nodir\\a", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(dos_move(c.from, c.to), c.rc) << c.from << " -> " << c.to;
+    EXPECT_EQ(read_file("a"), "A");
+    EXPECT_EQ(read_file("b"), "B");
+    EXPECT_EQ(crt_rename("C:\\a", "C:\\b"), -1);
+    EXPECT_EQ(crt_errno(), EEXIST);
+    EXPECT_EQ(dos_move("C:\\A", "C:\\SUB\\moved"), 0);
+    EXPECT_EQ(read_file("sub/moved"), "A");
+}
+
+TEST_F(DosFile, MoveAllowsACaseOnlyRename)
+{
+    make_file("readme.txt", "r");
+    EXPECT_EQ(dos_move("C:\\readme.txt", "C:\\README.TXT"), 0);
+    EXPECT_TRUE(exists("README.TXT"));
+    EXPECT_FALSE(exists("readme.txt"));
+    EXPECT_EQ(entry_count(root), 1);
+    make_dir("Dir");
+    EXPECT_EQ(crt_rename("C:\\dir", "C:\\DIR"), 0);
+    EXPECT_TRUE(exists("DIR"));
+}
+
+TEST_F(DosFile, MoveBetweenDrivesIsRefused)
+{
+    add_drive('D');
+    make_file("a");
+    EXPECT_EQ(dos_move("C:\\a", "D:\\a"), ERROR_NOT_SAME_DEVICE);
+}
+
+TEST_F(DosFile, CopyTakesDataTimeAndPermissions)
+{
+    make_file("src.txt", std::string(200000, 'q'));
+    ASSERT_EQ(chmod(host("src.txt").c_str(), 0640), 0);
+    struct timespec ts[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host("src.txt").c_str(), ts, 0), 0);
+    make_dir("out");
+    EXPECT_EQ(dos_copy("C:\\SRC.TXT", "C:\\out\\Copy.txt", 0), 0);
+    EXPECT_EQ(read_file("out/Copy.txt"), read_file("src.txt"));
+    struct stat st;
+    ASSERT_EQ(stat(host("out/Copy.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mtime, 1600000000);
+    EXPECT_EQ(entry_count(host("out")), 1);
+    // Without option 1 an existing target stays; with it, it is replaced.
+    make_file("other", "new");
+    EXPECT_EQ(dos_copy("C:\\other", "C:\\out\\copy.txt", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(read_file("out/Copy.txt").size(), 200000u);
+    EXPECT_EQ(dos_copy("C:\\other", "C:\\out\\copy.txt", 1), 0);
+    EXPECT_EQ(read_file("out/Copy.txt"), "new");
+    EXPECT_EQ(dos_copy("C:\\none", "C:\\x", 1), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_copy("C:\\other", "C:\\nodir\\x", 1), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_copy("C:\\other", "Q:\\x", 1), ERROR_INVALID_DRIVE);
+}
+
+TEST_F(DosFile, FailedCopyLeavesTheTargetUntouchedAndNoTemporaryFile)
+{
+    make_file("big", std::string(300000, 'b'));
+    make_dir("out");
+    make_file("out/big", "old target");
+    static const struct {
+        const char *what;
+        HeadlessOp op;
+        int err;
+        uint16_t rc;
+    } CASES[] = {
+        {"disk full", HeadlessOp::WRITE, 0, ERROR_DISK_FULL},
+        {"write denied", HeadlessOp::WRITE, EACCES, ERROR_ACCESS_DENIED},
+        {"read error", HeadlessOp::READ, EIO, ERROR_GEN_FAILURE},
+        {"rename denied", HeadlessOp::RENAME, EACCES, ERROR_ACCESS_DENIED},
+        {"open denied", HeadlessOp::OPEN, EACCES, ERROR_ACCESS_DENIED},
+    };
+    for (const auto &c : CASES) {
+        headless_reset();
+        if (c.err == 0)
+            headless_write_fault_set(100000, ENOSPC);
+        else
+            headless_errno_fault_set(c.op, c.err);
+        EXPECT_EQ(dos_copy("C:\\big", "C:\\out\\big", 1), c.rc) << c.what;
+        EXPECT_EQ(read_file("out/big"), "old target") << c.what;
+        EXPECT_EQ(entry_count(host("out")), 1) << c.what;
+    }
+}
+
+TEST_F(DosFile, CopyOntoItselfThroughAnotherPathIsRefused)
+{
+    make_file("self", "keep me");
+    make_dir("d");
+    ASSERT_EQ(link(host("self").c_str(), host("d/hard").c_str()), 0);
+    std::string d = add_drive('D');
+    ASSERT_EQ(rmdir(d.c_str()), 0);
+    ASSERT_EQ(symlink(root.c_str(), d.c_str()), 0);
+    remap();
+    EXPECT_EQ(dos_copy("C:\\self", "C:\\SELF", 1), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(dos_copy("C:\\self", "D:\\self", 1), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(dos_copy("C:\\self", "C:\\d\\hard", 1), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(read_file("self"), "keep me");
+}
+
+TEST_F(DosFile, CrtWritesComeUpShortWhenTheDiskFills)
+{
+    int fd = crt_open("C:\\new.bin", CRT_WRITE | CRT_CREATE | CRT_EXCLUSIVE);
+    ASSERT_GE(fd, 0);
+    headless_write_fault_set(10, ENOSPC);
+    char buf[8] = {};
+    EXPECT_EQ(crt_write(fd, buf, 8), 8);
+    EXPECT_EQ(crt_write(fd, buf, 8), 2);
+    EXPECT_EQ(crt_write(fd, buf, 8), -1);
+    EXPECT_EQ(crt_errno(), ENOSPC);
+    EXPECT_EQ(crt_close(fd), 0);
+    EXPECT_EQ(crt_open("C:\\NEW.BIN", CRT_WRITE | CRT_CREATE | CRT_EXCLUSIVE), -1);
+    EXPECT_EQ(crt_errno(), EEXIST);
+    headless_errno_fault_set(HeadlessOp::OPEN, EACCES, "new.bin");
+    EXPECT_EQ(crt_open("C:\\new.bin", CRT_READ), -1);
+    EXPECT_EQ(crt_errno(), EACCES);
+    EXPECT_STRNE(crt_strerror(EACCES), "");
+    EXPECT_EQ(crt_remove("C:\\new.bin"), 0);
+    EXPECT_EQ(crt_remove("C:\\new.bin"), -1);
+    EXPECT_EQ(crt_errno(), ENOENT);
+}

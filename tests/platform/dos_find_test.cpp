@@ -1,0 +1,226 @@
+// Directory search: patterns, attribute masks, handles and 8.3 aliases.
+#include "platform/dos.h"
+#include "support/temp_drive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using DosFind = TempDriveTest;
+
+// All names a search returns, in order; empty when it fails.
+static std::vector<std::string> find_all(const char *spec, uint16_t attr, bool fat = false)
+{
+    std::vector<std::string> names;
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    uint16_t rc = fat ? dos_find_first(spec, &h, attr, &buf, &count)
+                      : dos_find_first2(spec, &h, attr, &buf, &count, 1);
+    while (rc == 0 && count == 1) {
+        names.push_back(std::string(buf.achName, buf.cchName));
+        rc = dos_find_next(h, &buf, &count);
+    }
+    if (names.size())
+        dos_find_close(h);
+    return names;
+}
+
+static std::string joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const auto &n : v)
+        s += (s.empty() ? "" : " ") + n;
+    return s;
+}
+
+TEST(DosPattern, OS2MatchingRules)
+{
+    static const struct {
+        const char *name, *pattern;
+        bool match;
+    } CASES[] = {
+        {"README", "*.*", true},       {"a.b.c", "*.*", true},   {"x.txt", "*", true},
+        {"readme.TXT", "*.txt", true}, {"A.TXT", "A?.TXT", true}, {"AB.TXT", "A?.TXT", true},
+        {"ABC.TXT", "A?.TXT", false},  {"README", "*.", true},   {"x.y", "*.", false},
+        {"README", "READ*.*", true},   {"a", "?", true},         {"", "?", true},
+        {"abc", "a*c", true},          {"abd", "a*c", false},    {"Makefile", "m*", true},
+        {"x.tar.gz", "*.gz", true},    {"x.tar.gz", "*.tar", false},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(dos_match_pattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(DosFind, AttributeMasksFilterHiddenSystemAndDirectories)
+{
+    make_file("plain.txt");
+    make_file(".hidden");
+    make_dir("sub");
+    ASSERT_EQ(symlink("nowhere", host("broken").c_str()), 0);
+    ASSERT_EQ(mkfifo(host("fifo").c_str(), 0600), 0);
+    make_file("ro.txt");
+    ASSERT_EQ(chmod(host("ro.txt").c_str(), 0444), 0);
+    static const struct {
+        uint16_t mask;
+        const char *names;
+    } CASES[] = {
+        {0x00, "plain.txt ro.txt"},
+        {0x21, "plain.txt ro.txt"}, // read-only and archive never filter
+        {0x10, "plain.txt ro.txt sub"},
+        {0x02, ".hidden plain.txt ro.txt"},
+        {0x04, "broken fifo plain.txt ro.txt"},
+        {0x37, ".hidden broken fifo plain.txt ro.txt sub"},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(joined(find_all("C:\\*.*", c.mask)), c.names) << "mask " << c.mask;
+    // Below the root "." and ".." come first, as on OS/2.
+    make_file("sub/in.txt");
+    EXPECT_EQ(joined(find_all("C:\\sub\\*", 0x10)), ". .. in.txt");
+    EXPECT_EQ(joined(find_all("C:\\sub\\*", 0x00)), "in.txt");
+}
+
+TEST_F(DosFind, SingleNamesAndFailures)
+{
+    make_file("Report.Doc");
+    EXPECT_EQ(joined(find_all("C:\\REPORT.DOC", 0)), "Report.Doc");
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    EXPECT_EQ(dos_find_first2("C:\\none.doc", &h, 0, &buf, &count, 1), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(count, 0);
+    count = 1;
+    EXPECT_EQ(dos_find_first2("C:\\*.xyz", &h, 0, &buf, &count, 1), ERROR_NO_MORE_FILES);
+    count = 1;
+    EXPECT_EQ(dos_find_first2("C:\\nodir\\*", &h, 0, &buf, &count, 1), ERROR_PATH_NOT_FOUND);
+    count = 1;
+    EXPECT_EQ(dos_find_first2("C:\\*", &h, 0, &buf, &count, 2), ERROR_INVALID_LEVEL);
+    EXPECT_EQ(dos_find_next(77, &buf, &count), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(dos_find_close(77), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(DosFind, ConcurrentHandlesAndTheReusedSystemHandle)
+{
+    make_file("a1");
+    make_file("a2");
+    make_file("b1");
+    HDir h1 = HDIR_CREATE, h2 = HDIR_CREATE, hs = HDIR_SYSTEM;
+    FileFindBuf b[2];
+    uint16_t n = 1;
+    ASSERT_EQ(dos_find_first2("C:\\a*", &h1, 0, b, &n, 1), 0);
+    n = 1;
+    ASSERT_EQ(dos_find_first2("C:\\b*", &h2, 0, b, &n, 1), 0);
+    EXPECT_NE(h1, h2);
+    EXPECT_NE(h1, HDIR_SYSTEM);
+    n = 1;
+    ASSERT_EQ(dos_find_first2("C:\\b1", &hs, 0, b, &n, 1), 0);
+    n = 1;
+    ASSERT_EQ(dos_find_first2("C:\\a1", &hs, 0, b, &n, 1), 0); // replaces the old search
+    EXPECT_EQ(hs, HDIR_SYSTEM);
+    n = 2;
+    ASSERT_EQ(dos_find_next(h1, b, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_STREQ(b[0].achName, "a2");
+    n = 1;
+    EXPECT_EQ(dos_find_next(h2, b, &n), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(dos_find_close(h1), 0);
+    EXPECT_EQ(dos_find_close(h2), 0);
+    // Several entries in one call.
+    HDir h3 = HDIR_CREATE;
+    n = 2;
+    ASSERT_EQ(dos_find_first2("C:\\*", &h3, 0, b, &n, 1), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_STREQ(b[1].achName, "a2");
+    dos_find_close(h3);
+}
+
+TEST_F(DosFind, ResultCarriesSizeDateAndAttributes)
+{
+    make_file("data.bin", std::string(1000, 'x'));
+    struct timespec ts[2] = {{0, 0}, {0, 0}};
+    struct tm tm {};
+    tm.tm_year = 2021 - 1900;
+    tm.tm_mon = 5;
+    tm.tm_mday = 7;
+    tm.tm_hour = 13;
+    tm.tm_min = 45;
+    tm.tm_sec = 31;
+    tm.tm_isdst = -1;
+    ts[0].tv_sec = ts[1].tv_sec = mktime(&tm);
+    ASSERT_EQ(utimensat(AT_FDCWD, host("data.bin").c_str(), ts, 0), 0);
+    HDir h = HDIR_SYSTEM;
+    FileFindBuf b;
+    uint16_t n = 1;
+    ASSERT_EQ(dos_find_first2("C:\\DATA.BIN", &h, 0, &b, &n, 1), 0);
+    EXPECT_EQ(b.cbFile, 1000);
+    EXPECT_EQ(b.fdateLastWrite, fdate_pack(2021, 6, 7));
+    EXPECT_EQ(b.ftimeLastWrite, ftime_pack(13, 45, 30));
+    EXPECT_EQ(b.attrFile, FILE_ARCHIVED);
+}
+
+TEST(DosShortName, ValidNamesStayAndOthersGetStableAliases)
+{
+    static const struct {
+        const char *name, *alias;
+    } CASES[] = {
+        {"readme.txt", "README.TXT"}, {"AUTOEXEC.BAT", "AUTOEXEC.BAT"}, {"x", "X"},
+        {"..", ".."},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(dos_short_name(c.name), c.alias) << c.name;
+    static const char *const LONG[] = {"Long File Name.html", "a.b.c", ".bashrc",
+                                       "name with \xFE.txt", "toolongname.c", "x.jpeg"};
+    std::set<std::string> seen;
+    for (const char *n : LONG) {
+        std::string a = dos_short_name(n);
+        EXPECT_EQ(a, dos_short_name(n)) << n;
+        EXPECT_NE(a.find('~'), std::string::npos) << n;
+        size_t dot = a.find('.');
+        EXPECT_LE(dot == std::string::npos ? a.size() : dot, 8u) << n << " -> " << a;
+        EXPECT_LE(dot == std::string::npos ? 0 : a.size() - dot - 1, 3u) << n << " -> " << a;
+        EXPECT_EQ(a.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << n;
+        seen.insert(a);
+    }
+    EXPECT_EQ(seen.size(), std::size(LONG));
+    EXPECT_EQ(dos_short_name("x.jpeg").substr(dos_short_name("x.jpeg").find('.')), ".JPE");
+}
+
+TEST_F(DosFind, FatSearchListsAliasesThatResolveBack)
+{
+    make_file("Long File Name.html", "long");
+    make_file("short.txt");
+    std::string alias = dos_short_name("Long File Name.html");
+    EXPECT_EQ(joined(find_all("C:\\*.*", 0, true)), alias + " SHORT.TXT");
+    // The alias does not shift when other files come and go.
+    make_file("Long File Name2.html");
+    make_file("Long.html");
+    std::vector<std::string> after = find_all("C:\\*.*", 0, true);
+    EXPECT_NE(std::find(after.begin(), after.end(), alias), after.end());
+    EXPECT_NE(joined(find_all("C:\\*.HTM*", 0, true)).find(alias), std::string::npos);
+    uint16_t attr;
+    uint16_t rc = dos_q_file_mode(("C:\\" + alias).c_str(), &attr);
+#if MERVO_FAT
+    EXPECT_EQ(rc, 0);
+    char full[PATH_BUF];
+    ASSERT_EQ(dos_full_path(("C:\\" + alias).c_str(), full, sizeof full), 0);
+    EXPECT_STREQ(full, "C:\\Long File Name.html");
+#else
+    EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND); // the HPFS build has no aliases
+#endif
+}
+
+TEST_F(DosFind, AmbiguousAliasesResolveToNothing)
+{
+    // Two names with one 8.3 form: the valid name README.TXT in two spellings.
+    make_file("readme.txt");
+    make_file("README.txt");
+    EXPECT_EQ(joined(find_all("C:\\*.*", 0, true)), "README.TXT README.TXT");
+    uint16_t attr;
+    EXPECT_EQ(dos_q_file_mode("C:\\README.TXT", &attr), ERROR_FILE_NOT_FOUND);
+}

@@ -1,0 +1,184 @@
+// Drive map, resolution without regard to case, full paths and current directories.
+#include "platform/dos.h"
+#include "support/temp_drive.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+using DosPath = TempDriveTest;
+
+TEST(DosDriveMap, MalformedEntriesAreReportedAndTheRestKept)
+{
+    EXPECT_EQ(dos_init("C=/;bad;D=relative;E=/tmp:LBL"), 1);
+    EXPECT_EQ(dos_drive_root(2), "/");
+    EXPECT_EQ(dos_drive_root(3), "");
+    EXPECT_FALSE(dos_drive_root(4).empty());
+    EXPECT_EQ(dos_init("garbage"), 1);
+    EXPECT_EQ(dos_drive_root(2), "/"); // nothing usable: the default map
+}
+
+TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
+{
+    make_file("Docs/Readme.TXT", "x");
+    make_file("Mixed/a.txt");
+    make_file("Mixed/A.TXT");
+    make_file("Mixed/b.txt");
+    make_file("Mixed/B.txt");
+    make_file("Mixed/b.TXT");
+    static const struct {
+        const char *path;
+        uint16_t rc;
+        const char *full;
+    } CASES[] = {
+        {"C:\\Docs\\Readme.TXT", 0, "C:\\Docs\\Readme.TXT"},
+        {"c:\\DOCS\\readme.txt", 0, "C:\\Docs\\Readme.TXT"},
+        {"C:/docs/README.txt", 0, "C:\\Docs\\Readme.TXT"},
+        {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT"},
+        {"C:\\..\\..\\docs", 0, "C:\\Docs"},
+        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt"},  // exact wins over the other case
+        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt"},  // ambiguous: kept as typed
+        {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt"},
+        {"Q:\\x", ERROR_INVALID_DRIVE, ""},
+    };
+    for (const auto &c : CASES) {
+        char out[PATH_BUF] = "";
+        EXPECT_EQ(dos_full_path(c.path, out, sizeof out), c.rc) << c.path;
+        if (c.rc == 0) {
+            EXPECT_STREQ(out, c.full) << c.path;
+        }
+    }
+    std::string host;
+    EXPECT_EQ(dos_host_path("C:\\mixed\\A.txt", host), 0);
+    EXPECT_EQ(host, this->host("Mixed/A.txt")); // the last part, not found, as typed
+    EXPECT_EQ(dos_host_path("C:\\nodir\\x", host), ERROR_PATH_NOT_FOUND);
+    uint16_t attr;
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), ERROR_FILE_NOT_FOUND); // ambiguous
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
+}
+
+TEST_F(DosPath, TooLongPathsAreRefusedNeverTruncated)
+{
+    std::string p = "C:\\" + std::string(252, 'a');
+    char out[PATH_BUF];
+    EXPECT_EQ(dos_full_path(p.c_str(), out, sizeof out), 0);
+    std::string longer = p + "b";
+    EXPECT_EQ(dos_full_path(longer.c_str(), out, sizeof out), ERROR_FILENAME_EXCED_RANGE);
+    // Relative to a deep current directory the whole path counts.
+    make_dir(std::string(200, 'd'));
+    ASSERT_EQ(dos_ch_dir(("C:\\" + std::string(200, 'd')).c_str()), 0);
+    EXPECT_EQ(dos_full_path(std::string(60, 'f').c_str(), out, sizeof out),
+              ERROR_FILENAME_EXCED_RANGE);
+    std::string internal;
+    EXPECT_EQ(dos_internal_path(root + "/" + std::string(200, 'd') + "/" + std::string(60, 'f'),
+                                internal),
+              ERROR_FILENAME_EXCED_RANGE);
+    char small[4];
+    EXPECT_EQ(dos_full_path("C:\\abc", small, sizeof small), ERROR_BUFFER_OVERFLOW);
+}
+
+TEST_F(DosPath, HostPathsMapThroughTheLongestRoot)
+{
+    std::string d = add_drive('D');
+    std::string inner = root + "/inner";
+    make_dir("inner");
+    drive_spec += ";E=" + inner;
+    remap();
+    std::string path;
+    EXPECT_EQ(dos_internal_path(inner + "/x.txt", path), 0);
+    EXPECT_EQ(path, "E:\\x.txt");
+    EXPECT_EQ(dos_internal_path(root + "/other", path), 0);
+    EXPECT_EQ(path, "C:\\other");
+    EXPECT_EQ(dos_internal_path(d, path), 0);
+    EXPECT_EQ(path, "D:\\");
+    EXPECT_EQ(dos_internal_path("/nonexistent-root-xyz/a", path), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(DosPath, CurrentDirectoryIsPerDriveAndTheProcessFollows)
+{
+    std::string d = add_drive('D');
+    make_dir("Work/Sub");
+    ASSERT_EQ(dos_ch_dir("c:\\work\\sub"), 0);
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(std::string(cwd), host("Work/Sub"));
+    char buf[PATH_BUF];
+    uint16_t len = sizeof buf;
+    ASSERT_EQ(dos_q_cur_dir(0, buf, &len), 0);
+    EXPECT_STREQ(buf, "Work\\Sub");
+    EXPECT_EQ(dos_select_disk(4), 0);
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(std::string(cwd), d);
+    len = sizeof buf;
+    ASSERT_EQ(dos_q_cur_dir(3, buf, &len), 0);
+    EXPECT_STREQ(buf, "Work\\Sub"); // C: kept its directory
+    char full[PATH_BUF];
+    ASSERT_EQ(dos_full_path("C:file", full, sizeof full), 0);
+    EXPECT_STREQ(full, "C:\\Work\\Sub\\file");
+    uint16_t drive;
+    uint32_t map;
+    dos_q_cur_disk(&drive, &map);
+    EXPECT_EQ(drive, 4);
+    EXPECT_EQ(map, (1u << 2) | (1u << 3));
+    EXPECT_EQ(dos_select_disk(5), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(dos_ch_dir("C:\\Work\\missing"), ERROR_PATH_NOT_FOUND);
+    len = 3;
+    EXPECT_EQ(dos_q_cur_dir(3, buf, &len), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(len, 9);
+}
+
+TEST_F(DosPath, StartsInTheWorkingDirectoryOrTheLowestDriveRoot)
+{
+    make_dir("start");
+    ASSERT_EQ(chdir(host("start").c_str()), 0);
+    ASSERT_EQ(dos_init(drive_spec.c_str()), 0);
+    char full[PATH_BUF];
+    ASSERT_EQ(dos_full_path("x", full, sizeof full), 0);
+    EXPECT_STREQ(full, "C:\\start\\x");
+    std::string d = add_drive('D');
+    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(dos_init(("E=" + d + ";D=" + root).c_str()), 0);
+    uint16_t drive;
+    dos_q_cur_disk(&drive, nullptr);
+    EXPECT_EQ(drive, 4);
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(std::string(cwd), root);
+}
+
+TEST_F(DosPath, MakeAndRemoveDirectories)
+{
+    EXPECT_EQ(dos_mk_dir("C:\\New Dir"), 0);
+    EXPECT_TRUE(exists("New Dir"));
+    EXPECT_EQ(dos_mk_dir("C:\\new dir"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_mk_dir("C:\\none\\x"), ERROR_PATH_NOT_FOUND);
+    make_file("New Dir/f");
+    EXPECT_EQ(dos_rm_dir("C:\\NEW DIR"), ERROR_DIR_NOT_EMPTY);
+    EXPECT_EQ(dos_rm_dir("C:\\New Dir\\f"), ERROR_PATH_NOT_FOUND);
+    make_dir("cur");
+    ASSERT_EQ(dos_ch_dir("C:\\cur"), 0);
+    EXPECT_EQ(dos_rm_dir("C:\\cur"), ERROR_CURRENT_DIRECTORY);
+    ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+    EXPECT_EQ(dos_rm_dir("C:\\CUR"), 0);
+    EXPECT_FALSE(exists("cur"));
+}
+
+TEST_F(DosPath, NamesOutsideTheCodePageStayReachable)
+{
+    make_file("bad\xFFname.txt", "1");         // not valid UTF-8
+    make_file("\xE4\xB8\x80\xE4\xBA\x8C.txt", "2"); // no glyphs in code page 437
+    uint16_t attr;
+    EXPECT_EQ(dos_q_file_mode("C:\\bad\xFEname.txt", &attr), 0);
+    EXPECT_EQ(dos_q_file_mode("C:\\BAD\xFENAME.TXT", &attr), 0);
+    EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), 0);
+    int fd = crt_open("C:\\\xFE\xFE.TXT", CRT_READ);
+    ASSERT_GE(fd, 0);
+    char c = 0;
+    EXPECT_EQ(crt_read(fd, &c, 1), 1);
+    EXPECT_EQ(c, '2');
+    crt_close(fd);
+    // A second name that converts the same way makes both ambiguous.
+    make_file("\xE4\xB8\x89\xE4\xBA\x8C.txt", "3");
+    EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), ERROR_FILE_NOT_FOUND);
+}

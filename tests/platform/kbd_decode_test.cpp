@@ -1,0 +1,343 @@
+// The key decoder as byte strings: each terminal family, every modifier, sequences split
+// into pieces, Esc against Alt, bracketed paste, mouse reports and garbage.
+#include "platform/kbd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string describe(const KbdEvent &ev)
+{
+    char buf[64];
+    switch (ev.kind) {
+    case KBD_EV_KEY: {
+        int code = (ev.ch != 0 && ev.ch != 0xE0) ? ev.ch : -ev.scan;
+        std::snprintf(buf, sizeof buf, "%d", code == 0 ? 1 : code);
+        return buf;
+    }
+    case KBD_EV_MOUSE: {
+        static const char *ACTION[] = {"press", "release", "motion"};
+        std::snprintf(buf, sizeof buf, "mouse(%s,%d,%d,%d)", ACTION[ev.action], ev.button, ev.row,
+                      ev.col);
+        return buf;
+    }
+    case KBD_EV_MODIFIER:
+        std::snprintf(buf, sizeof buf, "mod(%u,%s)", ev.key_number, ev.release ? "up" : "down");
+        return buf;
+    case KBD_EV_KITTY_FLAGS:
+        std::snprintf(buf, sizeof buf, "kitty(%u)", ev.value);
+        return buf;
+    case KBD_EV_DEVICE_ATTR:
+        return "da";
+    default:
+        return "";
+    }
+}
+
+// Decodes a byte string as a reader would: as far as possible while more may come, the
+// rest once the escape delay has passed. `piece` > 0 hands the bytes over that many at a
+// time.
+std::string decode_all(const std::string &input, size_t piece = 0)
+{
+    KbdDecodeState st;
+    std::string buf, out;
+    auto emit = [&](const KbdEvent &ev) {
+        std::string d = describe(ev);
+        if (d.empty())
+            return;
+        if (!out.empty())
+            out += ' ';
+        out += d;
+    };
+    auto drain = [&](bool final) {
+        for (;;) {
+            if (buf.empty())
+                return;
+            KbdEvent ev;
+            size_t used = kbd_decode(&st, reinterpret_cast<const uint8_t *>(buf.data()), buf.size(),
+                                     final, &ev);
+            if (used == 0) {
+                EXPECT_FALSE(final) << "final decode returned 0";
+                return;
+            }
+            EXPECT_LE(used, buf.size());
+            emit(ev);
+            buf.erase(0, used);
+        }
+    };
+    size_t step = piece ? piece : input.size();
+    for (size_t i = 0; i < input.size(); i += step) {
+        buf += input.substr(i, step);
+        drain(false);
+    }
+    drain(true);
+    return out;
+}
+
+struct DecodeCase {
+    const char *input;
+    const char *events;
+};
+
+void run_cases(const DecodeCase *cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        std::string in = cases[i].input;
+        std::string printable;
+        for (unsigned char c : in) {
+            char b[8];
+            if (c < 0x20 || c >= 0x7F)
+                std::snprintf(b, sizeof b, "\\x%02x", c);
+            else
+                std::snprintf(b, sizeof b, "%c", c);
+            printable += b;
+        }
+        EXPECT_EQ(decode_all(in), cases[i].events) << "input " << printable;
+        // The same bytes arriving one at a time, or in pairs, give the same keys.
+        EXPECT_EQ(decode_all(in, 1), cases[i].events) << "bytewise input " << printable;
+        EXPECT_EQ(decode_all(in, 2), cases[i].events) << "pairwise input " << printable;
+    }
+}
+
+} // namespace
+
+TEST(KbdDecode, XtermCursorAndEditingKeysWithEveryModifier)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[A", "-72"}, {"\x1bOA", "-72"}, {"\x1b[B", "-80"}, {"\x1b[C", "-77"},
+        {"\x1b[D", "-75"}, {"\x1b[H", "-71"}, {"\x1b[F", "-79"}, {"\x1bOH", "-71"},
+        {"\x1bOF", "-79"}, {"\x1b[2~", "-82"}, {"\x1b[3~", "-83"}, {"\x1b[5~", "-73"},
+        {"\x1b[6~", "-81"}, {"\x1b[E", "-76"},
+        {"\x1b[1;2A", "-72"},  {"\x1b[1;5A", "-141"}, {"\x1b[1;3A", "-152"},
+        {"\x1b[1;5B", "-145"}, {"\x1b[1;5C", "-116"}, {"\x1b[1;5D", "-115"},
+        {"\x1b[1;5H", "-119"}, {"\x1b[1;5F", "-117"}, {"\x1b[1;3F", "-159"},
+        {"\x1b[5;5~", "-132"}, {"\x1b[6;5~", "-118"}, {"\x1b[3;5~", "-147"},
+        {"\x1b[2;5~", "-146"}, {"\x1b[3;3~", "-163"}, {"\x1b[6;3~", "-161"},
+        // Ctrl wins over Shift, Alt over Ctrl (Ctrl+Shift+Up, Ctrl+Alt+Up).
+        {"\x1b[1;6A", "-141"}, {"\x1b[1;7A", "-152"},
+        {"\x1b[Z", "-15"}, {"\t", "9"}, {"\r", "13"}, {"\n", "10"}, {"\x7f", "8"},
+        {"\x08", "8"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, FunctionKeysInFourShiftStates)
+{
+    static const DecodeCase cases[] = {
+        {"\x1bOP", "-59"}, {"\x1bOQ", "-60"}, {"\x1bOR", "-61"}, {"\x1bOS", "-62"},
+        {"\x1b[15~", "-63"}, {"\x1b[17~", "-64"}, {"\x1b[18~", "-65"}, {"\x1b[19~", "-66"},
+        {"\x1b[20~", "-67"}, {"\x1b[21~", "-68"}, {"\x1b[23~", "-133"}, {"\x1b[24~", "-134"},
+        {"\x1b[1;2P", "-84"}, {"\x1b[1;2S", "-87"}, {"\x1b[15;2~", "-88"},
+        {"\x1b[21;2~", "-93"}, {"\x1b[23;2~", "-135"}, {"\x1b[24;2~", "-136"},
+        {"\x1b[1;5P", "-94"}, {"\x1b[1;5Q", "-95"}, {"\x1b[15;5~", "-98"},
+        {"\x1b[21;5~", "-103"}, {"\x1b[23;5~", "-137"}, {"\x1b[24;5~", "-138"},
+        {"\x1b[1;3P", "-104"}, {"\x1b[1;3S", "-107"}, {"\x1b[15;3~", "-108"},
+        {"\x1b[21;3~", "-113"}, {"\x1b[23;3~", "-139"}, {"\x1b[24;3~", "-140"},
+        // Some terminals put the modifier into SS3.
+        {"\x1bO2P", "-84"}, {"\x1bO5A", "-141"},
+        // rxvt's Ctrl and Shift suffixes.
+        {"\x1b[11^", "-94"}, {"\x1b[2^", "-146"}, {"\x1b[3$", "-83"}, {"\x1b[7~", "-71"},
+        {"\x1b[8~", "-79"}, {"\x1b[a", "-72"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, LinuxConsoleAndTmuxForms)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[[A", "-59"}, {"\x1b[[B", "-60"}, {"\x1b[[C", "-61"}, {"\x1b[[D", "-62"},
+        {"\x1b[[E", "-63"}, {"\x1b[17~", "-64"}, {"\x1b[1~", "-71"}, {"\x1b[4~", "-79"},
+        {"\x1b[G", "-76"},
+        // Shift+F3 .. Shift+F10 arrive as F13 .. F20.
+        {"\x1b[25~", "-86"}, {"\x1b[26~", "-87"}, {"\x1b[28~", "-88"}, {"\x1b[29~", "-89"},
+        {"\x1b[31~", "-90"}, {"\x1b[34~", "-93"},
+        // tmux with extended keys off.
+        {"\x1b[1;5A", "-141"}, {"\x1bx", "-45"}, {"\x1b[15;2~", "-88"}, {"\x1b", "27"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, EscapeAloneVersusAltPrefix)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b", "27"},
+        {"\x1b\x1b", "-1"},           // Alt+Esc
+        {"\x1bx", "-45"}, {"\x1b" "a", "-30"}, {"\x1b" "A", "-30"}, {"\x1b" "c", "-46"},
+        {"\x1b" "e", "-18"}, {"\x1b" "f", "-33"}, {"\x1bk", "-37"}, {"\x1bs", "-31"},
+        {"\x1bt", "-20"}, {"\x1b" "1", "-120"}, {"\x1b" "0", "-129"}, {"\x1b-", "-130"},
+        {"\x1b=", "-131"}, {"\x1b\r", "-28"}, {"\x1b\x7f", "-14"}, {"\x1b\t", "-165"},
+        {"\x1b\x1b[A", "-152"},       // Alt+Up as ESC and the plain sequence
+        {"\x1b[", "-26"},              // Alt+[ once nothing follows
+        {"\x1bO", "-24"},              // Alt+Shift+O
+        {"\x1b\x01", "-30"},           // Ctrl+Alt+A reads as Alt+A
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, TypedCharactersAndControlKeys)
+{
+    static const DecodeCase cases[] = {
+        {"a", "97"}, {"Z", "90"}, {"`", "96"}, {" ", "32"}, {"~", "126"},
+        {"\x01", "1"}, {"\x1a", "26"}, {"\x1c", "28"}, {"\x1f", "31"},
+        {"\xc3\xa9", "130"},            // e acute is 82h in code page 437
+        {"\xc3\xa4\xc3\x9f", "132 225"}, // a umlaut, sharp s
+        {"\xe2\x94\x80", "196"},        // box drawing
+        {"\xe2\x82\xac", ""},           // the euro sign has no glyph: dropped
+        {"\xf0\x9f\x98\x80x", "120"},   // neither has an emoji
+    };
+    run_cases(cases, std::size(cases));
+    EXPECT_EQ(decode_all(std::string(1, '\0')), "-3"); // Ctrl+Space and Ctrl+2
+}
+
+TEST(KbdDecode, ExtendedKeysReportTheirScanCodeAndE0)
+{
+    struct Case { const char *in; uint8_t ch, scan; };
+    static const Case cases[] = {
+        {"\x1b[A", 0xE0, 72}, {"\x1bOP", 0, 59}, {"\x1b[Z", 0, 15}, {"\x1bx", 0, 45},
+        {"a", 'a', 30}, {"A", 'A', 30}, {"\r", 13, 28}, {"\x1b", 27, 1}, {"1", '1', 2},
+        {"\x1b[24;3~", 0, 140},
+    };
+    for (const Case &c : cases) {
+        KbdDecodeState st;
+        KbdEvent ev;
+        std::string in = c.in;
+        size_t used = kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), true, &ev);
+        EXPECT_EQ(used, in.size()) << c.in + 1;
+        EXPECT_EQ(ev.kind, KBD_EV_KEY) << c.in + 1;
+        EXPECT_EQ(ev.ch, c.ch) << c.in + 1;
+        EXPECT_EQ(ev.scan, c.scan) << c.in + 1;
+    }
+}
+
+TEST(KbdDecode, KittyProtocolKeysModifiersAndEventTypes)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[97u", "97"}, {"\x1b[97;2u", "65"}, {"\x1b[97:65;2u", "65"},
+        {"\x1b[49:33;2u", "33"}, {"\x1b[97;5u", "1"}, {"\x1b[97;3u", "-30"},
+        {"\x1b[120;3u", "-45"}, {"\x1b[97;65u", "65"}, {"\x1b[97;1;65u", "65"},
+        {"\x1b[13u", "13"}, {"\x1b[27u", "27"}, {"\x1b[9u", "9"}, {"\x1b[9;2u", "-15"},
+        {"\x1b[127u", "8"}, {"\x1b[13;3u", "-28"}, {"\x1b[57399u", "48"},
+        {"\x1b[57414u", "13"}, {"\x1b[57419u", "-72"}, {"\x1b[228u", "132"},
+        {"\x1b[1;5A", "-141"}, {"\x1b[13~", "-61"}, {"\x1b[1;2P", "-84"},
+        // Event types: 1 press, 2 repeat, 3 release (dropped).
+        {"\x1b[97;1:1u", "97"}, {"\x1b[97;1:2u", "97"}, {"\x1b[97;1:3u", ""},
+        {"\x1b[1;1:3A", ""}, {"\x1b[15;5:3~", ""},
+        // Modifier keys pressed and released, Caps Lock.
+        {"\x1b[57441;2u", "mod(57441,down)"}, {"\x1b[57441;1:3u", "mod(57441,up)"},
+        {"\x1b[57447;2:1u", "mod(57447,down)"}, {"\x1b[57442;5u", "mod(57442,down)"},
+        {"\x1b[57443;3u", "mod(57443,down)"}, {"\x1b[57449;1:3u", "mod(57449,up)"},
+        {"\x1b[57358;65u", "mod(57358,down)"},
+        // Replies to the protocol query and the device-attributes request.
+        {"\x1b[?15u", "kitty(15)"}, {"\x1b[?0u\x1b[?62;22c", "kitty(0) da"},
+        {"\x1b[?64;1;2c", "da"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, KittyModifiersReportLockStates)
+{
+    KbdDecodeState st;
+    KbdEvent ev;
+    std::string in = "\x1b[57358;65u";
+    kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), false, &ev);
+    EXPECT_EQ(ev.kind, KBD_EV_MODIFIER);
+    EXPECT_TRUE(ev.mods & KMOD_CAPS);
+    in = "\x1b[97;129u"; // num lock on
+    kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), false, &ev);
+    EXPECT_EQ(ev.kind, KBD_EV_KEY);
+    EXPECT_TRUE(ev.locks_known);
+    EXPECT_TRUE(ev.mods & KMOD_NUM);
+    EXPECT_FALSE(ev.mods & KMOD_CAPS);
+}
+
+TEST(KbdDecode, BracketedPasteArrivesAsTypedText)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[200~ab\x1b[201~c", "97 98 99"},
+        // A pasted line break never becomes Enter.
+        {"\x1b[200~a\r\nb\nc\rd\x1b[201~", "97 32 98 32 99 32 100"},
+        {"\x1b[200~\t\x03\x1b\x1b[201~", "32"},
+        {"\x1b[200~\x1b[A\x1b[201~", "91 65"},
+        {"\x1b[200~\xc3\xa9\x1b[201~\r", "130 13"},
+        {"\x1b[200~\x1b[201~\x1b[A", "-72"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, SgrAndLegacyMouseReports)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[<0;10;5M", "mouse(press,0,4,9)"},
+        {"\x1b[<0;10;5m", "mouse(release,0,4,9)"},
+        {"\x1b[<2;1;1M", "mouse(press,1,0,0)"},
+        {"\x1b[<1;80;25M", "mouse(press,2,24,79)"},
+        {"\x1b[<32;11;5M", "mouse(motion,0,4,10)"},
+        {"\x1b[<35;3;4M", "mouse(motion,-1,3,2)"},
+        {"\x1b[<4;2;2M", "mouse(press,0,1,1)"},     // Shift held: still the left button
+        {"\x1b[<64;1;1M", "-72"}, {"\x1b[<65;1;1M", "-80"}, {"\x1b[<128;1;1M", ""},
+        {"\x1b[<0;70000;0M", "mouse(press,0,0,32766)"},
+        {"\x1b[M !!", "mouse(press,0,0,0)"}, {"\x1b[M#!!", "mouse(release,-1,0,0)"},
+        {"\x1b[<0;1M", ""},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, GarbageIsDroppedWithoutLosingWhatFollows)
+{
+    static const DecodeCase cases[] = {
+        {"\x1b[\x01x", "1 120"},               // broken sequence, then Ctrl+A and x
+        {"\x1b[99999999999999999999A", "-72"},  // huge parameter
+        {"\x1b[1;2;3;4;5;6;7;8;9;10;11A", "-72"},
+        {"\x1b[1:2:3:4:5:6;5A", "-141"},
+        {"\x1b[99~x", "120"}, {"\x1b[?1;2$yx", "120"}, {"\x1b[I\x1b[O", ""},
+        {"\xff\xfe" "a", "97"}, {"\x80" "b", "98"}, {"\xc3", ""}, {"\xc3" "a", "97"},
+        {"\xed\xa0\x80z", "122"},              // a UTF-16 surrogate is no character
+        {"\xe0\x80\x80z", "122"},              // overlong
+        {"\x1b[[", ""}, {"\x1b[[Z", ""}, {"\x1b[M", ""}, {"\x1b[M!", ""},
+        {"\x1bO\x01", "-24 1"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, OverlongSequenceIsDroppedAsGarbage)
+{
+    std::string in = "\x1b[" + std::string(400, '1') + "Ax";
+    // The first 256 bytes go as garbage; the digits after them are typed.
+    std::string expected;
+    for (int i = 0; i < 400 - 254; ++i)
+        expected += "49 ";
+    EXPECT_EQ(decode_all(in), expected + "65 120");
+}
+
+TEST(KbdDecode, IncompleteSequenceWaitsUnlessFinal)
+{
+    static const char *prefixes[] = {"\x1b", "\x1b[", "\x1b[1;", "\x1b[1;5", "\x1bO",
+                                     "\x1b[<0;1", "\x1b[M!", "\xe2\x94", "\x1b\x1b"};
+    for (const char *p : prefixes) {
+        KbdDecodeState st;
+        KbdEvent ev;
+        std::string in = p;
+        EXPECT_EQ(kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), false, &ev), 0u)
+            << "prefix length " << in.size();
+        EXPECT_GT(kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), true, &ev), 0u)
+            << "prefix length " << in.size();
+    }
+}
+
+TEST(KbdDecode, EscapeDelayComesFromEscdelay)
+{
+    static const struct { const char *value; int delay; } cases[] = {
+        {nullptr, 25}, {"100", 100}, {"1", 1}, {"0", 25}, {"abc", 25}, {"5000", 25}, {"10x", 25},
+    };
+    for (const auto &c : cases) {
+        if (c.value)
+            setenv("ESCDELAY", c.value, 1);
+        else
+            unsetenv("ESCDELAY");
+        EXPECT_EQ(kbd_escape_delay(), c.delay) << (c.value ? c.value : "(unset)");
+    }
+    unsetenv("ESCDELAY");
+}

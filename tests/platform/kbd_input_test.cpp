@@ -1,0 +1,287 @@
+// The keyboard and mouse queues on the headless back end: bytes through the decoder, the
+// escape delay on the fake clock, the shift state, Ctrl+C as break, flushing, and SGR
+// reports turned into OS/2 mouse events.
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/kbd.h"
+#include "platform/mou.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KbdInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("ESCDELAY");
+        headless_reset();
+        headless_clock_enable(1000000);
+        headless_input_enable();
+        kbd_clear_break();
+    }
+    void TearDown() override
+    {
+        headless_input_disable();
+        headless_reset();
+        kbd_clear_break();
+    }
+
+    // The key codes queued now, taken without waiting.
+    std::vector<int> take_keys()
+    {
+        std::vector<int> codes;
+        KeyInfo k;
+        while (kbd_char_in(&k, IO_NOWAIT) == 0 && (k.fbStatus & KBD_FINAL_CHAR))
+            codes.push_back((k.chChar != 0 && k.chChar != 0xE0) ? k.chChar : -k.chScan);
+        return codes;
+    }
+};
+
+} // namespace
+
+TEST_F(KbdInputTest, LoneEscapeIsReportedOnceTheDelayHasPassed)
+{
+    headless_bytes("\x1b");
+    EXPECT_EQ(kbd_wait_input(0), 0);
+    EXPECT_TRUE(take_keys().empty());
+    headless_clock_advance(24);
+    EXPECT_TRUE(take_keys().empty());
+    headless_clock_advance(1);
+    EXPECT_EQ(take_keys(), std::vector<int>{27});
+}
+
+TEST_F(KbdInputTest, WaitEndsWhenTheEscapeDelayRunsOut)
+{
+    headless_bytes("\x1b");
+    uint64_t start = headless_clock_now();
+    EXPECT_EQ(kbd_wait_input(1000), 1);
+    EXPECT_EQ(headless_clock_now() - start, 25u);
+    EXPECT_EQ(take_keys(), std::vector<int>{27});
+}
+
+TEST_F(KbdInputTest, SequenceSplitAcrossReadsIsOneKey)
+{
+    uint64_t t = headless_clock_now();
+    headless_bytes("\x1b[1;", t + 5);
+    headless_bytes("5A", t + 15);
+    EXPECT_EQ(kbd_wait_input(100), 1);
+    EXPECT_EQ(take_keys(), std::vector<int>{-141});
+}
+
+TEST_F(KbdInputTest, EscdelaySetsTheDelay)
+{
+    setenv("ESCDELAY", "100", 1);
+    headless_bytes("\x1b");
+    kbd_wait_input(0);
+    headless_clock_advance(99);
+    EXPECT_TRUE(take_keys().empty());
+    headless_clock_advance(1);
+    EXPECT_EQ(take_keys(), std::vector<int>{27});
+    unsetenv("ESCDELAY");
+}
+
+TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsEverything)
+{
+    headless_bytes("ab\x1b[");
+    KeyInfo k;
+    kbd_peek_key(&k);
+    EXPECT_TRUE(k.fbStatus & KBD_FINAL_CHAR);
+    EXPECT_EQ(k.chChar, 'a');
+    kbd_peek_key(&k);
+    EXPECT_EQ(k.chChar, 'a');
+    kbd_flush_buffer();
+    kbd_peek_key(&k);
+    EXPECT_FALSE(k.fbStatus & KBD_FINAL_CHAR);
+    headless_clock_advance(100);
+    EXPECT_TRUE(take_keys().empty()); // the held-back "ESC [" went too
+}
+
+TEST_F(KbdInputTest, CharInWaitsOnTheFakeClockForAScriptedKey)
+{
+    uint64_t t = headless_clock_now();
+    headless_key('x', 45, t + 5000);
+    KeyInfo k;
+    EXPECT_EQ(kbd_char_in(&k, IO_WAIT), 0);
+    EXPECT_EQ(k.chChar, 'x');
+    EXPECT_EQ(headless_clock_now(), t + 5000);
+    // The script has run out: a wait can never succeed and says so instead of hanging.
+    EXPECT_EQ(kbd_char_in(&k, IO_WAIT), ERROR_KBD_INVALID_HANDLE);
+}
+
+TEST_F(KbdInputTest, CtrlCSetsTheBreakFlagAndIsNoKey)
+{
+    headless_bytes("a\x1b[99;5u" "b");
+    EXPECT_EQ(take_keys(), (std::vector<int>{'a', 'b'}));
+    EXPECT_TRUE(kbd_break_flag());
+    kbd_clear_break();
+    EXPECT_FALSE(kbd_break_flag());
+}
+
+TEST_F(KbdInputTest, PlainTerminalReportsTheLastKeysModifiersForAWhile)
+{
+    uint16_t s = 0xFFFF;
+    kbd_get_status(&s);
+    EXPECT_EQ(s, 0);
+    headless_bytes("\x1b[15;5~"); // Ctrl+F5
+    take_keys();
+    kbd_get_status(&s);
+    EXPECT_EQ(s, KBD_CTRL);
+    headless_clock_advance(399);
+    kbd_get_status(&s);
+    EXPECT_EQ(s, KBD_CTRL);
+    headless_clock_advance(1);
+    kbd_get_status(&s);
+    EXPECT_EQ(s, 0);
+}
+
+TEST_F(KbdInputTest, KittyTracksBothShiftKeysAndCapsLock)
+{
+    static const struct { const char *bytes; uint16_t state; } steps[] = {
+        {"\x1b[?15u\x1b[?62c", 0},
+        {"\x1b[57441;2u", KBD_LEFT_SHIFT},
+        {"\x1b[57447;2u", KBD_LEFT_SHIFT | KBD_RIGHT_SHIFT},
+        {"\x1b[57441;2:3u", KBD_RIGHT_SHIFT},
+        {"\x1b[57447;1:3u", 0},
+        {"\x1b[57442;5u", KBD_CTRL},
+        {"\x1b[57448;5u", KBD_CTRL},
+        {"\x1b[57442;5:3u", KBD_CTRL},
+        {"\x1b[57448;1:3u", 0},
+        {"\x1b[57449;3u", KBD_ALT},
+        {"\x1b[57449;1:3u", 0},
+        {"\x1b[57358;65u", KBD_CAPS_LOCK},
+        {"\x1b[57358;65:3u", KBD_CAPS_LOCK},
+        // A key without Alt shows that an Alt release was missed.
+        {"\x1b[57443;67u", KBD_CAPS_LOCK | KBD_ALT},
+        {"\x1b[97;65u", KBD_CAPS_LOCK},
+        {"\x1b[57358;1u", 0},
+    };
+    for (const auto &step : steps) {
+        headless_bytes(step.bytes);
+        kbd_wait_input(0);
+        uint16_t s = 0xFFFF;
+        kbd_get_status(&s);
+        EXPECT_EQ(s, step.state) << "after " << (step.bytes + 1);
+        // The state stays while the keys are held, however long.
+        headless_clock_advance(5000);
+        kbd_get_status(&s);
+        EXPECT_EQ(s, step.state) << "later, after " << (step.bytes + 1);
+    }
+    EXPECT_TRUE(kbd_kitty_active());
+}
+
+TEST_F(KbdInputTest, ScriptedShiftStateOverridesTheLastKey)
+{
+    headless_set_shift(KBD_CAPS_LOCK);
+    uint16_t s = 0;
+    kbd_get_status(&s);
+    EXPECT_EQ(s, KBD_CAPS_LOCK);
+}
+
+TEST_F(KbdInputTest, ModifierEventEndsAWait)
+{
+    headless_bytes("\x1b[?15u\x1b[?62c");
+    kbd_wait_input(0);
+    uint64_t t = headless_clock_now();
+    headless_bytes("\x1b[57441;2u", t + 30);
+    EXPECT_EQ(kbd_wait_input(1000), 1);
+    EXPECT_EQ(headless_clock_now(), t + 30);
+}
+
+TEST_F(KbdInputTest, LongPasteIsKeptWhole)
+{
+    std::string text(600, 'x');
+    headless_bytes("\x1b[200~" + text + "\x1b[201~");
+    EXPECT_EQ(take_keys().size(), 600u);
+}
+
+namespace {
+
+class MouInputTest : public KbdInputTest {
+protected:
+    void SetUp() override
+    {
+        KbdInputTest::SetUp();
+        ASSERT_EQ(mou_open_device(&handle), 0);
+    }
+    void TearDown() override
+    {
+        mou_close_device(handle);
+        KbdInputTest::TearDown();
+    }
+
+    std::string take_events()
+    {
+        std::string out;
+        MouEventInfo ev;
+        for (;;) {
+            mou_read_event_que(&ev, MOU_NOWAIT, handle);
+            if (ev.time == 0)
+                return out;
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%02X@%d,%d", out.empty() ? "" : " ", ev.fs, ev.row,
+                          ev.col);
+            out += buf;
+        }
+    }
+
+    uint16_t handle = 0;
+};
+
+} // namespace
+
+TEST_F(MouInputTest, SgrReportsBecomeOs2Events)
+{
+    static const struct { const char *bytes; const char *events; } cases[] = {
+        {"\x1b[<0;5;3M\x1b[<0;5;3m", "04@2,4 00@2,4"},
+        {"\x1b[<2;1;1M\x1b[<2;1;1m", "10@0,0 00@0,0"},
+        {"\x1b[<1;1;1M\x1b[<1;1;1m", "40@0,0 00@0,0"},
+        // A drag: the button stays down while the pointer moves.
+        {"\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;3;1m", "04@0,0 02@0,1 00@0,2"},
+        // Some terminals repeat the press while dragging: it is motion.
+        {"\x1b[<0;1;1M\x1b[<0;2;1M\x1b[<0;2;1m", "04@0,0 02@0,1 00@0,1"},
+        // Two buttons at once, released one by one.
+        {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m\x1b[<2;1;1m", "04@0,0 14@0,0 10@0,0 00@0,0"},
+        {"\x1b[<35;7;9M", "01@8,6"},
+    };
+    for (const auto &c : cases) {
+        headless_bytes(c.bytes);
+        EXPECT_EQ(take_events(), c.events) << (c.bytes + 1);
+    }
+}
+
+TEST_F(MouInputTest, MotionIsCoalescedAndTheMaskFilters)
+{
+    headless_bytes("\x1b[<35;1;1M\x1b[<35;2;1M\x1b[<35;3;1M");
+    EXPECT_EQ(take_events(), "01@0,2");
+    mou_set_event_mask(0x7E, handle);
+    headless_bytes("\x1b[<35;4;1M\x1b[<0;4;1M\x1b[<0;4;1m");
+    EXPECT_EQ(take_events(), "04@0,3 00@0,3");
+}
+
+TEST_F(MouInputTest, EventsCarryMillisecondTimes)
+{
+    uint64_t t = headless_clock_now();
+    headless_bytes("\x1b[<0;1;1M", t + 10);
+    headless_bytes("\x1b[<0;1;1m", t + 130);
+    kbd_wait_input(1000);
+    kbd_wait_input(1000);
+    MouEventInfo a, b;
+    mou_read_event_que(&a, MOU_NOWAIT, handle);
+    mou_read_event_que(&b, MOU_NOWAIT, handle);
+    EXPECT_EQ(b.time - a.time, 120u);
+}
+
+TEST(MouOpen, FailsWithoutTerminalOrMouse)
+{
+    headless_input_disable();
+    uint16_t h = 0;
+    EXPECT_EQ(mou_open_device(&h), ERROR_MOUSE_NO_DEVICE);
+    headless_input_enable();
+    headless_set_mouse_present(false);
+    EXPECT_EQ(mou_open_device(&h), ERROR_MOUSE_NO_DEVICE);
+    headless_input_disable();
+}

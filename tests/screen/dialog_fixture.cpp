@@ -1,0 +1,116 @@
+// The dialogue test fixture.
+#include "screen/dialog_fixture.h"
+
+#include "platform/dos.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "platform/kbd.h"
+#include "platform/mou.h"
+#include "screen/message.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+// Bells rung through the platform, counted by the fixture's own hook.
+static uint32_t bells = 0;
+static void (*saved_beep_hook)(uint16_t, uint16_t) = nullptr;
+
+static void count_bell(uint16_t, uint16_t)
+{
+    ++bells;
+}
+
+void DialogTest::SetUp()
+{
+    saved_beep_hook = dos_beep_hook;
+    headless_reset();
+    headless_clock_enable(100000);
+    headless_input_enable();
+    kbd_reset_state();
+    mou_reset_state();
+    mouse_handle = 255;
+    msg_box_offset = 0;
+    msg_prompt_len = 0;
+    use_screen(25, 80);
+}
+
+void DialogTest::TearDown()
+{
+    if (mouse_handle != 255)
+        mou_close();
+    headless_input_disable();
+    headless_reset();
+    dos_beep_hook = saved_beep_hook;
+}
+
+void DialogTest::use_screen(int rows, int cols)
+{
+    vio_use_headless(rows, cols);
+    scr_init();
+    dos_beep_hook = count_bell;
+    beeps_at_start = bells;
+}
+
+void DialogTest::open_mouse()
+{
+    mou_open(12, 40, 0x7F, 1, MOU_NOWAIT);
+    ASSERT_NE(mouse_handle, 255);
+}
+
+void DialogTest::keys(const std::vector<int> &codes, uint64_t step_ms)
+{
+    if (next_at < headless_clock_now())
+        next_at = headless_clock_now();
+    for (int c : codes) {
+        next_at += step_ms;
+        headless_key_code(c, next_at);
+    }
+}
+
+void DialogTest::type(const std::string &text, uint64_t step_ms)
+{
+    std::vector<int> codes;
+    for (unsigned char c : text)
+        codes.push_back(c);
+    keys(codes, step_ms);
+}
+
+void DialogTest::mark_beeps()
+{
+    beeps_at_start = bells;
+}
+
+uint32_t DialogTest::beeps() const
+{
+    return bells - beeps_at_start;
+}
+
+std::string DialogTest::row_text(int row)
+{
+    return headless_screen_row(row);
+}
+
+::testing::AssertionResult matches_menu_golden(const std::string &name, const std::string &actual)
+{
+    std::string path = std::string(MERVO_TEST_SOURCE_DIR) + "/tests/golden/menu/" + name + ".txt";
+    const char *update = std::getenv("MERVO_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        std::ofstream out(path, std::ios::binary);
+        out << actual;
+        return ::testing::AssertionSuccess() << "written " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ::testing::AssertionFailure() << "no golden file " << path << "; the screen is:\n"
+                                             << actual;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (ss.str() == actual)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "screen differs from " << path << "\n--- expected\n"
+                                         << ss.str() << "--- actual\n" << actual;
+}

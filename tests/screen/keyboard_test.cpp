@@ -1,0 +1,178 @@
+// Key codes, the shift-state class and the idle wait, on the fake clock through the
+// headless input.
+#include "screen/keyboard.h"
+
+#include "app/settings.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/kbd.h"
+#include "platform/mou.h"
+#include "screen/mouse.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = settings;
+        headless_reset();
+        headless_clock_enable(500000);
+        headless_input_enable();
+        settings.key_wait = 15;
+        settings.sleep_ms = 100;
+        kbd_idle_reset();
+    }
+    void TearDown() override
+    {
+        mou_close();
+        headless_input_disable();
+        headless_reset();
+        settings = saved;
+    }
+    uint64_t now() { return headless_clock_now(); }
+
+    Settings saved;
+};
+
+} // namespace
+
+TEST(KbdKeyCode, CharacterOrMinusScanCode)
+{
+    static const struct { uint8_t ch, scan; int code; } cases[] = {
+        {'a', 30, 97}, {13, 28, 13}, {0, 59, -59}, {0xE0, 72, -72}, {0, 72, -72},
+        {0xE0, 83, -83}, {0, 0, 1}, {0xE0, 0, 1}, {0x82, 0, 130}, {0, 132, -132},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kbd_key_code(c.ch, c.scan), c.code) << int(c.ch) << "," << int(c.scan);
+}
+
+TEST_F(KeyboardTest, ShiftStateClassOrdersCtrlAltShiftCaps)
+{
+    static const struct { int state; int cls; } cases[] = {
+        {0x00, 0}, {0x01, 1}, {0x02, 1}, {0x04, 2}, {0x08, 3}, {0x0C, 2}, {0x09, 3},
+        {0x40, 4}, {0x41, 1}, {0x44, 2}, {0x10, 0}, {0x20, 0}, {0x80, 0}, {0xF0, 4},
+    };
+    for (const auto &c : cases) {
+        headless_set_shift(c.state);
+        uint8_t byte = 0;
+        EXPECT_EQ(kbd_shift_state(&byte), c.cls) << "state " << c.state;
+        EXPECT_EQ(byte, c.state);
+    }
+}
+
+TEST_F(KeyboardTest, PeekLeavesGetTakesAndAnEndedScriptReadsAsEsc)
+{
+    headless_bytes("\x1b[A" "q");
+    EXPECT_EQ(kbd_peek(), KEY_UP);
+    EXPECT_EQ(kbd_key_ready(), 1);
+    EXPECT_EQ(kbd_get(), KEY_UP);
+    EXPECT_EQ(kbd_get(), 'q');
+    EXPECT_EQ(kbd_peek(), 0);
+    EXPECT_EQ(kbd_key_ready(), 0);
+    EXPECT_EQ(kbd_get(), KEY_ESC);
+}
+
+TEST_F(KeyboardTest, PauseSleepsAndFlushesTypedAheadKeys)
+{
+    headless_key_code('a');
+    uint64_t t = now();
+    kbd_pause(300, 0);
+    EXPECT_EQ(now(), t + 300);
+    EXPECT_EQ(kbd_peek(), 'a');
+    kbd_pause(300, 1);
+    EXPECT_EQ(kbd_peek(), 0);
+}
+
+TEST_F(KeyboardTest, DuringTheIdlePeriodTheWaitIsShortAndReturnsZero)
+{
+    uint64_t t = now();
+    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(now(), t + IDLE_POLL_MS);
+    // A key ends the short wait at once.
+    headless_key_code('x', now() + 7);
+    t = now();
+    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(now(), t + 7);
+    EXPECT_EQ(kbd_peek(), 'x');
+}
+
+TEST_F(KeyboardTest, AfterKeywaitTheWaitNapsUntilAKeyAndWakesAtOnce)
+{
+    headless_clock_advance(15000);
+    uint64_t t = now();
+    headless_key_code('k', t + 1234);
+    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(now(), t + 1234);
+    // A new idle period has begun.
+    EXPECT_EQ(idle_deadline, now() + 15000);
+    kbd_get();
+    t = now();
+    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(now(), t + IDLE_POLL_MS);
+}
+
+TEST_F(KeyboardTest, KeywaitZeroNapsAtTheFirstWait)
+{
+    settings.key_wait = 0;
+    kbd_idle_reset();
+    uint64_t t = now();
+    headless_key_code('k', t + 350);
+    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(now(), t + 350);
+}
+
+TEST_F(KeyboardTest, CapsLockEndsEveryNapButNumLockDoesNot)
+{
+    settings.key_wait = 0;
+    kbd_idle_reset();
+    headless_set_shift(KBD_CAPS_LOCK);
+    uint64_t t = now();
+    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(now(), t + 100);
+    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(now(), t + 200);
+
+    headless_set_shift(KBD_NUM_LOCK | KBD_SCROLL_LOCK);
+    t = now();
+    headless_key_code('n', t + 450);
+    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(now(), t + 450);
+}
+
+TEST_F(KeyboardTest, SleepZeroStillNapsInsteadOfSpinning)
+{
+    settings.key_wait = 0;
+    settings.sleep_ms = 0;
+    kbd_idle_reset();
+    headless_set_shift(KBD_CTRL);
+    uint64_t t = now();
+    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(now(), t + IDLE_POLL_MS);
+}
+
+TEST_F(KeyboardTest, MouseChangeEndsTheNap)
+{
+    ASSERT_NE(mou_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
+    settings.key_wait = 0;
+    kbd_idle_reset();
+    uint64_t t = now();
+    headless_mouse(MOUSE_MOTION, 6, 10, t + 250);
+    EXPECT_EQ(kbd_idle_wait(), 1);
+    EXPECT_EQ(now(), t + 250);
+    EXPECT_EQ(mouse_event.row, 6);
+}
+
+TEST_F(KeyboardTest, MouseEventLikeTheSnapshotDoesNotEndTheNap)
+{
+    ASSERT_NE(mou_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
+    settings.key_wait = 0;
+    kbd_idle_reset();
+    uint64_t t = now();
+    headless_mouse(0, 5, 10, t + 250);
+    headless_key_code('z', t + 600);
+    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(now(), t + 600);
+}
