@@ -5,6 +5,7 @@
 #include "app/build.h"
 #include "app/settings.h"
 #include "app/start.h"
+#include "commands/history.h"
 #include "filelist/path.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
@@ -44,7 +45,6 @@ constexpr const char *MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct LayoutState {
-    int16_t depth = 0;                    // history depth shown last
     char bottom[LIST_ROW_BYTES] = {};     // bottom-line text shown last
 };
 LayoutState layout;
@@ -369,7 +369,7 @@ void list_redraw_all()
 {
     list_screen_stale = 0;
     int16_t current = static_cast<int16_t>(list_view.top + list_view.row - 1);
-    status_show_depth(layout.depth);
+    status_show_depth(history_depth);
     status_show_path(current);
     status_show_total();
     status_show_count(entry_list.last);
@@ -394,7 +394,6 @@ void list_redraw_all()
 
 void status_show_depth(int16_t depth)
 {
-    layout.depth = depth;
     char text[24];
     int n = std::snprintf(text, sizeof text, "  LVL %2d ", depth);
     n = std::min(n, 9);

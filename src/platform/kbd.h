@@ -59,6 +59,9 @@ uint16_t kbd_flush_buffer();
 // modifier change. The screen is flushed first; a signal ends the wait early. Returns 1
 // when input came, else 0. Costs no processor time while it waits.
 int kbd_wait_input(int timeout_ms);
+// The same, but input already queued does not count: only input that comes during the
+// wait ends it. Returns 1 when some came, 0 on timeout, a signal or when none can come.
+int kbd_wait_new_input(int timeout_ms);
 
 // Ctrl+C (the terminal's interrupt, or the key itself under the kitty protocol) sets the
 // break flag; the program is not ended. Long operations test it and clear it.
@@ -126,6 +129,8 @@ void kbd_feed_bytes(const uint8_t *bytes, size_t n, uint64_t now);
 int kbd_feed_timeout(uint64_t now);
 // Queues one key (scripted input).
 void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now);
+// Keys queued plus input bytes held back, not yet read by the program.
+size_t kbd_queued();
 // Counts every event that reached the queues, so a wait can tell that input came.
 uint32_t kbd_input_serial();
 // Resets the decoder, the queues and the shift tracking (tests, session start).

@@ -532,8 +532,8 @@ Inner decode_csi(const uint8_t *buf, size_t len, bool final)
             } else if ((mods & KMOD_SHIFT) && shifted >= 0x20) {
                 k.cp = shifted;
                 mods &= static_cast<uint16_t>(~KMOD_SHIFT);
-            } else if ((mods & KMOD_CAPS) && k.cp >= 'a' && k.cp <= 'z') {
-                mods ^= KMOD_SHIFT;
+            } else if ((mods & KMOD_CAPS) && !(mods & KMOD_SHIFT) && k.cp >= 'a' && k.cp <= 'z') {
+                k.cp -= 32; // Caps Lock types capitals without Shift being held
             }
         }
         break;

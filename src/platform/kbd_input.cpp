@@ -224,6 +224,8 @@ void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now)
 
 uint32_t kbd_input_serial() { return q.serial; }
 
+size_t kbd_queued() { return q.count + q.npending; }
+
 void kbd_reset_state()
 {
     uint32_t serial = q.serial;
@@ -241,12 +243,12 @@ void kbd_reset_state()
 
 bool kbd_kitty_active() { return q.kitty; }
 
-int kbd_wait_input(int timeout_ms)
+int kbd_wait_new_input(int timeout_ms)
 {
     vio_flush();
     uint32_t start_serial = q.serial;
     pump(0);
-    if (input_queued() || q.serial != start_serial)
+    if (q.serial != start_serial)
         return 1;
     if (timeout_ms == 0)
         return 0;
@@ -260,11 +262,20 @@ int kbd_wait_input(int timeout_ms)
             remaining = timeout_ms - static_cast<int>(spent);
         }
         int r = pump(remaining);
-        if (input_queued() || q.serial != start_serial)
+        if (q.serial != start_serial)
             return 1;
         if (r < 0)
             return 0;
     }
+}
+
+int kbd_wait_input(int timeout_ms)
+{
+    if (input_queued()) {
+        vio_flush();
+        return 1;
+    }
+    return kbd_wait_new_input(timeout_ms) || input_queued() ? 1 : 0;
 }
 
 uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)

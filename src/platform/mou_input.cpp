@@ -159,9 +159,9 @@ uint16_t mou_read_event_que(MouEventInfo *ev, uint16_t read_mode, uint16_t handl
         return ERROR_MOUSE_INV_HANDLE;
     kbd_wait_input(0); // takes in what the terminal sent
     while (m.count == 0 && read_mode == MOU_WAIT) {
-        if (!kbd_wait_input(-1) && m.count == 0 && !kbd_tty_active() &&
-            headless_input_pending() == 0)
-            return 0; // nothing can ever come
+        // Keys already queued must not end this wait, only new input may.
+        if (!kbd_wait_new_input(-1) && m.count == 0 && !kbd_tty_active())
+            return 0; // the script has run out: nothing can ever come
     }
     if (m.count == 0)
         return 0;

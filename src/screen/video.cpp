@@ -83,6 +83,8 @@ void vid_record_startup()
     startup_rows = startup_mode.row;
     VioState state{.type = VIO_STATE_INTENSITY, .value = 0};
     startup_intensity = vio_get_state(&state) == 0 ? state.value : 0;
+    // No stored size yet: the first vid_apply always builds the screen model.
+    list_rows_total = 0;
 }
 
 void vid_read_geometry()

@@ -28,7 +28,8 @@ constexpr int VID_FONT_NO_MEMORY = -1;
 constexpr int VID_FONT_NOT_OPENED = -8;
 constexpr int VID_FONT_INVALID = -21;   // not 256 patterns of 1 to 32 lines
 
-// Records the start state (mode, rows, intensity). Run once before the first vid_apply.
+// Records the start state (mode, rows, intensity) and clears the stored row count, so the
+// first vid_apply builds the screen model. Run once before the first vid_apply.
 void vid_record_startup();
 
 // list_cols and list_rows_total from the current mode: columns clamped to 80..132, rows to

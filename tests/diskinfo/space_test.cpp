@@ -117,7 +117,6 @@ TEST_F(SpaceTest, FatDriveWithoutLabel)
     headless_fs_inject('C', fat_drive(1000, 250, ""));
     EXPECT_EQ(window_text(),
               "The type of file system for the disk is FAT.\n"
-              "\n"
               " Volume in drive C has no label.\n"
               "\n"
               "  2,048,000  bytes total disk space.\n"
@@ -126,7 +125,8 @@ TEST_F(SpaceTest, FatDriveWithoutLabel)
               "\n"
               "      2,048  bytes in each allocation unit.\n"
               "      1,000  total allocation units.\n"
-              "        250  available allocation units.\n");
+              "        250  available allocation units.\n"
+              "\n");
 }
 
 TEST_F(SpaceTest, TwelveCharacterLabelIsShownWhole)

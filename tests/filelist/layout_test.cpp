@@ -4,6 +4,7 @@
 #include "app/build.h"
 #include "app/settings.h"
 #include "app/start.h"
+#include "commands/history.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
 #include "filelist/view.h"
@@ -82,6 +83,7 @@ protected:
     void TearDown() override
     {
         mouse_handle = MOUSE_NO_HANDLE;
+        history_depth = 0;
         list_free();
         spec_clear();
         app_start_clear();
@@ -306,8 +308,8 @@ TEST_F(LayoutTest, RowGoldens)
         {"wide command", "A.TXT", 5, FILE_NORMAL,
          "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\CHARS",
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\C"}},
-         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\C"}},
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\CHAR"}},
+         {{0, "A"}, {10, "TXT"}, {17, "COPY / D:\\SOME\\LONG\\TARGET\\DIRECTORY\\WITH\\MORE\\THAN\\SIXTY\\CHAR"}},
          ROW_WIDE},
         {"K mode", "BIG.ISO", 1234567, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY, 0, 1,
          {{0, "BIG"}, {10, "ISO"}, {49, " 1205K Dec 31, 1999  2:05p " + DOTS}},
@@ -500,7 +502,7 @@ TEST_F(LayoutTest, RedrawAllGolden)
             list_row_empty(0, row);
     }
     list_screen_stale = 1;
-    status_show_depth(2);
+    history_depth = 2;
     bottom_line_show(" 1Help  2Run   3View  4Edit");
     list_redraw_all();
     EXPECT_EQ(list_screen_stale, 0);

@@ -267,10 +267,10 @@ TEST_F(MouInputTest, EventsCarryMillisecondTimes)
     uint64_t t = headless_clock_now();
     headless_bytes("\x1b[<0;1;1M", t + 10);
     headless_bytes("\x1b[<0;1;1m", t + 130);
-    kbd_wait_input(1000);
-    kbd_wait_input(1000);
     MouEventInfo a, b;
+    kbd_wait_input(1000);
     mou_read_event_que(&a, MOU_NOWAIT, handle);
+    kbd_wait_input(1000);
     mou_read_event_que(&b, MOU_NOWAIT, handle);
     EXPECT_EQ(b.time - a.time, 120u);
 }

@@ -36,8 +36,9 @@ protected:
         while (headless_input_pending() > 0 || mou_queued() > 0) {
             kbd_wait_input(1000);
             mou_read();
-            if (mouse_event.buttons != 0)
+            if (mouse_event.buttons != 0) {
                 EXPECT_EQ(mou_click(button), 0) << "a click while the button is down";
+            }
         }
         return mou_click(button);
     }

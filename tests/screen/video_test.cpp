@@ -62,7 +62,6 @@ protected:
         current_font = -1;
         list_view = ListView{};
         vid_record_startup();
-        list_rows_total = 0;
         vid_apply(-1, 0, nullptr);
     }
 
@@ -96,6 +95,19 @@ TEST_F(VideoTest, StartBuildsTheScreenModelInTheProgramsState)
     EXPECT_EQ(list_rows, 23);
     EXPECT_EQ(screen_window.color, CLR_DEFAULT);
     EXPECT_EQ(intensity(), 1) << "bit 7 means a bright background";
+}
+
+TEST_F(VideoTest, FirstApplyBuildsTheModelAfterAnEarlyGeometryRead)
+{
+    vio_use_headless(50, 80);
+    scr = {};
+    scr_init();
+    vid_read_geometry();
+    vid_record_startup();
+    EXPECT_EQ(vid_apply(-1, 0, nullptr) & VID_SIZE_CHANGED, VID_SIZE_CHANGED);
+    EXPECT_EQ(list_rows, 48);
+    EXPECT_EQ(screen_window.color, CLR_DEFAULT);
+    EXPECT_EQ(vid_apply(-1, 0, nullptr), 0) << "nothing changed the second time";
 }
 
 TEST_F(VideoTest, ToggleGoesTo43LinesAndBack)
@@ -183,13 +195,18 @@ TEST_F(VideoTest, ToggleStepsThroughTheFonts)
     EXPECT_EQ(current_font, 1);
 }
 
+int beeps_heard = 0;
+void count_beep(uint16_t, uint16_t) { ++beeps_heard; }
+
 TEST_F(VideoTest, OneFontOnlyBeeps)
 {
     add_font("F8.FNT", 8);
     current_font = 0;
-    uint32_t beeps = headless_beeps();
+    beeps_heard = 0;
+    dos_beep_hook = count_beep;
     EXPECT_EQ(vid_toggle(), 0);
-    EXPECT_EQ(headless_beeps(), beeps + 1);
+    dos_beep_hook = nullptr;
+    EXPECT_EQ(beeps_heard, 1);
     EXPECT_EQ(mode().row, 25);
 }
 

@@ -100,7 +100,10 @@ void headless_set_shift(int state) { input.shift = state; }
 int headless_shift() { return input.shift; }
 void headless_set_mouse_present(bool present) { input.mouse_present = present; }
 bool headless_mouse_present() { return input.mouse_present; }
-size_t headless_input_pending() { return input.items.size(); }
+size_t headless_input_pending()
+{
+    return input.items.size() + kbd_queued() + static_cast<size_t>(mou_queued());
+}
 
 // Takes in the items due by now; true when there was one.
 static bool take_due(uint64_t now)

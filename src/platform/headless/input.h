@@ -32,7 +32,8 @@ int headless_shift();
 void headless_set_mouse_present(bool present);
 bool headless_mouse_present();
 
-// Script items not yet taken in.
+// Input the program has not read yet: script items still to come, keys and mouse events
+// queued, bytes held back by the decoder.
 size_t headless_input_pending();
 
 // For the keyboard layer: takes in every item due by now; when none was and `timeout_ms`
