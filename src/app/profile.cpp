@@ -6,6 +6,8 @@
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
 #include "platform/trust.h"
+#include "screen/color.h"
+#include "screen/message.h"
 #include "tree/tree.h"
 
 #include <cctype>
@@ -23,17 +25,17 @@ static void console_stdout(const char *text, size_t length)
     std::fflush(stdout);
 }
 
-static void pause_stdout(const char *text)
+// Warnings of a later read wait for Space on the message line, in the Messages colour.
+static void pause_message_line(const char *text)
 {
-    std::string line = std::string(text) + "\n";
-    console_stdout(line.data(), line.size());
+    msg_pause(color_table.slot[CLR_MESSAGES], text);
 }
 
 static int no_key() { return 0; }
 
 ProfHooks prof_hooks = {
     .console = console_stdout,
-    .pause = pause_stdout,
+    .pause = pause_message_line,
     .key = no_key,
 };
 

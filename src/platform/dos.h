@@ -230,7 +230,8 @@ uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
 // Naps `ms` milliseconds (under the fake clock: advances it). ERROR_INTERRUPT when a signal
 // ended the nap early.
 uint16_t dos_sleep(uint32_t ms);
-// Sounds the bell through `dos_beep_hook`, which the screen layer sets; nothing without it.
+// Sounds the bell: through `dos_beep_hook` when one is set (tests count beeps so), else the
+// terminal bell.
 void dos_beep(uint16_t frequency, uint16_t duration);
 extern void (*dos_beep_hook)(uint16_t frequency, uint16_t duration);
 

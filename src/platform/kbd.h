@@ -133,6 +133,8 @@ void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now);
 size_t kbd_queued();
 // Counts every event that reached the queues, so a wait can tell that input came.
 uint32_t kbd_input_serial();
+// Counts an event that reached another queue (the mouse's), so that waits end.
+void kbd_note_input();
 // Resets the decoder, the queues and the shift tracking (tests, session start).
 void kbd_reset_state();
 // Whether the kitty keyboard protocol was found and pushed.

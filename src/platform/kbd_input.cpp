@@ -114,7 +114,6 @@ void handle(const KbdEvent &ev, uint64_t now)
         return;
     }
     case KBD_EV_MOUSE:
-        ++q.serial;
         mou_feed_report(ev, now);
         return;
     case KBD_EV_MODIFIER: {
@@ -224,6 +223,8 @@ void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now)
 
 uint32_t kbd_input_serial() { return q.serial; }
 
+void kbd_note_input() { ++q.serial; }
+
 size_t kbd_queued() { return q.count + q.npending; }
 
 void kbd_reset_state()
@@ -271,10 +272,10 @@ int kbd_wait_new_input(int timeout_ms)
 
 int kbd_wait_input(int timeout_ms)
 {
-    if (input_queued()) {
-        vio_flush();
+    vio_flush();
+    pump(0);
+    if (input_queued())
         return 1;
-    }
     return kbd_wait_new_input(timeout_ms) || input_queued() ? 1 : 0;
 }
 

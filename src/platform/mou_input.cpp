@@ -21,6 +21,7 @@ struct MouQueue {
     size_t head = 0, count = 0;
     uint8_t held = 0;        // bit 0 left, 1 right, 2 middle
     bool pointer_shown = false;
+    uint32_t last_time = 0;  // time stamps only ever grow, so each event is told apart
     int16_t ptr_row = 0, ptr_col = 0;
 };
 
@@ -59,16 +60,21 @@ void mou_queue_event(const MouEventInfo &ev)
 {
     if (!m.open)
         return;
+    kbd_note_input();
     // The mask picks the events reported; a release (state 0) always is.
     if (ev.fs != 0 && (ev.fs & m.mask) == 0)
         return;
+    MouEventInfo e = ev;
+    if (e.time <= m.last_time)
+        e.time = m.last_time + 1;
+    m.last_time = e.time;
     if (m.count > 0) {
         // Motion replaces motion of the same buttons still queued, so a drag cannot flood.
         MouEventInfo &last = m.events[(m.head + m.count - 1) % MOU_QUEUE];
         bool moving = ev.fs & (MOUSE_MOTION | MOUSE_MOTION_WITH_BN1_DOWN |
                                MOUSE_MOTION_WITH_BN2_DOWN | MOUSE_MOTION_WITH_BN3_DOWN);
-        if (moving && last.fs == ev.fs) {
-            last = ev;
+        if (moving && last.fs == e.fs) {
+            last = e;
             return;
         }
     }
@@ -76,7 +82,7 @@ void mou_queue_event(const MouEventInfo &ev)
         m.head = (m.head + 1) % MOU_QUEUE;
         --m.count;
     }
-    m.events[(m.head + m.count) % MOU_QUEUE] = ev;
+    m.events[(m.head + m.count) % MOU_QUEUE] = e;
     ++m.count;
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -557,6 +558,50 @@ TEST(CountryFormats, AnyBytesAreSurvived)
         CountryInfo info{};
         nls_country_from_formats(s.c_str(), s.c_str(), s.c_str(), &info);
         EXPECT_LE(info.date_format, 2);
+    }
+}
+
+// Sets LC_ALL for one test and puts the old value back.
+class LocaleEnv {
+public:
+    explicit LocaleEnv(const char *value)
+    {
+        const char *old = std::getenv("LC_ALL");
+        had_ = old != nullptr;
+        if (old)
+            old_ = old;
+        setenv("LC_ALL", value, 1);
+    }
+    ~LocaleEnv()
+    {
+        if (had_)
+            setenv("LC_ALL", old_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(CountryFormats, ReadFromTheEnvironmentsLocale)
+{
+    headless_nls_clear();
+    {
+        LocaleEnv env("C");
+        CountryInfo info{};
+        ASSERT_EQ(nls_get_ctry_info(sizeof info, &info), 0);
+        EXPECT_EQ(info.date_format, 0);
+        EXPECT_EQ(info.date_separator[0], '/');
+        EXPECT_EQ(info.time_separator[0], ':');
+        EXPECT_EQ(info.thousands_separator[0], ',');
+        EXPECT_EQ(info.time_format & CTRY_TIME_24H, CTRY_TIME_24H);
+    }
+    {
+        LocaleEnv env("xx_NOWHERE.UTF-8");
+        CountryInfo info{};
+        EXPECT_EQ(nls_get_ctry_info(sizeof info, &info), ERROR_NLS_NO_COUNTRY_OR_CODEPAGE);
     }
 }
 

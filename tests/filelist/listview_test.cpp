@@ -122,6 +122,8 @@ TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
 TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
 {
     make_file("A.TXT");
+    // Command-line settings apply only together with a profile.
+    make_file(".home/mervo/MERVO.PRO", "; settings of the test\n");
     start({"/*LOGO=OFF"});
     run();
     EXPECT_EQ(settings.logo, -1);

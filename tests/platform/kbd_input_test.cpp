@@ -285,3 +285,16 @@ TEST(MouOpen, FailsWithoutTerminalOrMouse)
     EXPECT_EQ(mou_open_device(&h), ERROR_MOUSE_NO_DEVICE);
     headless_input_disable();
 }
+
+TEST_F(MouInputTest, EventsReadTogetherStillGetDistinctTimes)
+{
+    // A press and its release in one read: a caller that tells events apart by their time
+    // must still see both.
+    headless_bytes("\x1b[<0;1;1M\x1b[<0;1;1m");
+    MouEventInfo a, b;
+    mou_read_event_que(&a, MOU_NOWAIT, handle);
+    mou_read_event_que(&b, MOU_NOWAIT, handle);
+    EXPECT_EQ(a.fs, MOUSE_BN1_DOWN);
+    EXPECT_EQ(b.fs, 0);
+    EXPECT_GT(b.time, a.time);
+}

@@ -2,6 +2,9 @@
 // file-system answers and the write and errno faults.
 #include "platform/headless/hooks.h"
 
+#include "platform/headless/nls_hooks.h"
+#include "platform/trust.h"
+
 #include <vector>
 
 struct HeadlessFault {
@@ -166,4 +169,6 @@ void headless_reset()
         f.reset();
     hooks.write_fault = false;
     hooks.faults.clear();
+    trust_hook_reset();
+    headless_nls_clear();
 }

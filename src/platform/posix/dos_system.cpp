@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/headless/hooks.h"
+#include "platform/vio.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -427,6 +428,9 @@ void dos_get_date_time(DosDateTime *now)
 
 void dos_beep(uint16_t frequency, uint16_t duration)
 {
+    // The terminal has no tones: without a hook of its own the bell stands in for any beep.
     if (dos_beep_hook)
         dos_beep_hook(frequency, duration);
+    else
+        vio_beep();
 }
