@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/trust.h"
 #include "screen/color.h"
+#include "screen/keymap.h"
 #include "screen/screen.h"
 
 #include <cerrno>
@@ -66,9 +67,8 @@ bool cnf_decode(const uint8_t *image, size_t size, CnfData &data)
 
 // ---- Binding to the program's colours and keys ----
 
-// The colours are those of the colour table; the key map keeps its numbers here until the
-// keyboard module's key map is connected.
-static uint16_t own_keys[CNF_KEY_COUNT];
+// The colours are the built-in pairs of the colour table; the keys are the key map's
+// function numbers.
 
 static void table_get_colors(uint8_t out[CNF_COLOR_BYTES])
 {
@@ -79,31 +79,23 @@ static void table_set_colors(const uint8_t in[CNF_COLOR_BYTES])
     std::memcpy(&color_defaults, in, CNF_COLOR_BYTES);
     color_load(scr.color_display ? 1 : 0);
 }
-static void own_get_keys(uint16_t out[CNF_KEY_COUNT]) { std::memcpy(out, own_keys, sizeof own_keys); }
-static void own_set_keys(const uint16_t in[CNF_KEY_COUNT])
-{
-    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
-        own_keys[i] = in[i] >= 1 && in[i] <= 27 ? in[i] : 0;
-}
-static void own_reset_keys() { std::memset(own_keys, 0, sizeof own_keys); }
 static void warn_profile_style(const char *text) { prof_report(PROF_STARTUP, text); }
 
 static constexpr CnfBinding PROGRAM_BINDING = {
     .get_colors = table_get_colors,
     .set_colors = table_set_colors,
-    .get_keys = own_get_keys,
-    .set_keys = own_set_keys,
-    .reset_keys = own_reset_keys,
+    .get_keys = keymap_to_numbers,
+    .set_keys = keymap_from_numbers,
+    .reset_keys = keymap_reset,
     .warn = warn_profile_style,
 };
 static_assert(sizeof(ColorDefaults) == CNF_COLOR_BYTES);
+static_assert(static_cast<size_t>(KEYMAP_SIZE) == CNF_KEY_COUNT);
 
 CnfBinding cnf_binding = PROGRAM_BINDING;
 
 void cnf_bind_program()
 {
-    // FIXME: bind the keys to keymap_to_numbers, keymap_from_numbers and keymap_reset once
-    // the key map module exists.
     cnf_binding = PROGRAM_BINDING;
 }
 

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
+#include "platform/kbd.h"
 #include "platform/trust.h"
 #include "screen/color.h"
 #include "screen/message.h"
@@ -31,12 +32,13 @@ static void pause_message_line(const char *text)
     msg_pause(color_table.slot[CLR_MESSAGES], text);
 }
 
-static int no_key() { return 0; }
+// The key that ends the start-up warnings, read before the full-screen session exists.
+static int console_key() { return kbd_console_key(); }
 
 ProfHooks prof_hooks = {
     .console = console_stdout,
     .pause = pause_message_line,
-    .key = no_key,
+    .key = console_key,
 };
 
 // The EXECUTE lists already emptied by the read in progress.

@@ -55,6 +55,12 @@ uint16_t kbd_get_status(uint16_t *state);
 // KbdFlushBuffer: drops every queued key (and input bytes not yet decoded).
 uint16_t kbd_flush_buffer();
 
+// Waits for one key before the full-screen session exists (after start-up warnings printed
+// on the shell's screen): reads the terminal on standard input without echo, and takes the
+// whole of a function key's sequence. Under scripted input it takes the next scripted key.
+// Returns the first byte, or -1 when standard input is no terminal (nothing is waited for).
+int kbd_console_key();
+
 // Waits at most `timeout_ms` (-1 without limit) for input: a key, a mouse event or a
 // modifier change. The screen is flushed first; a signal ends the wait early. Returns 1
 // when input came, else 0. Costs no processor time while it waits.
@@ -152,3 +158,5 @@ bool kbd_tty_console_shift(uint16_t *state);
 void kbd_tty_kitty_found();
 // True once the terminal hung up (no more input will ever come).
 bool kbd_tty_dead();
+// The console half of kbd_console_key.
+int kbd_tty_console_key();

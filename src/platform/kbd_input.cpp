@@ -302,6 +302,16 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
     return 0;
 }
 
+int kbd_console_key()
+{
+    if (!headless_input_enabled())
+        return kbd_tty_console_key();
+    KeyInfo key;
+    if (kbd_char_in(&key, IO_WAIT) != 0)
+        return -1;
+    return key.chChar;
+}
+
 uint16_t kbd_peek_key(KeyInfo *key)
 {
     *key = KeyInfo{};

@@ -1,6 +1,7 @@
 // MERVO.CNF: the byte layout against a golden image, checksum rejection, re-creation with
 // defaults, and where the file is loaded from and saved to.
 #include "app/config.h"
+#include "screen/keymap.h"
 
 #include "app/profile_fixture.h"
 #include "platform/dos.h"
@@ -161,7 +162,20 @@ TEST_F(ConfigTest, ResetKeysSavesTheDefaultMap)
     cnf_load();
     ASSERT_EQ(cnf_save(1), 0);
     std::string img = read_file("MERVO.CNF");
-    EXPECT_EQ(img.substr(CNF_OFF_KEYS), std::string(2 * CNF_KEY_COUNT, '\0'));
+    // Each key code's slot holds its function number: Enter (13) is function 1, Esc (27)
+    // function 10, Alt+F (-33) function 27; an unbound code holds 0.
+    auto slot = [&](int code) {
+        size_t at = CNF_OFF_KEYS + 2 * static_cast<size_t>(code + 132);
+        return static_cast<uint8_t>(img[at]) | static_cast<uint8_t>(img[at + 1]) << 8;
+    };
+    EXPECT_EQ(slot(13), 1);
+    EXPECT_EQ(slot(27), 10);
+    EXPECT_EQ(slot(-33), 27);
+    EXPECT_EQ(slot('a'), 0);
+    uint16_t numbers[CNF_KEY_COUNT];
+    keymap_to_numbers(numbers);
+    for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
+        ASSERT_EQ(slot(static_cast<int>(i) - 132), numbers[i]) << "code " << static_cast<int>(i) - 132;
 }
 
 TEST_F(ConfigTest, FileInAPathDirectoryIsLoadedAndSavedThere)

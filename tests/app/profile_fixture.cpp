@@ -1,6 +1,8 @@
 // The profile test fixture.
 #include "app/profile_fixture.h"
 
+#include "screen/keymap.h"
+
 #include "app/config.h"
 #include "app/profile.h"
 #include "app/settings.h"
@@ -84,6 +86,7 @@ void ProfileTest::TearDown()
     color_table = saved_table;
     prof_hooks = saved_hooks;
     cnf_bind_program();
+    keymap_reset();
     TempDriveTest::TearDown();
 }
 

@@ -33,7 +33,10 @@ t set-option -t lv remain-on-exit on >/dev/null
 t send-keys -t lv "cd '$work/disk' && echo SHELL-READY" Enter
 wait_for "SHELL-READY"
 t send-keys -t lv "'$prog'; echo EXIT-CODE=\$?" Enter
-wait_for "Press any key"
+# Without a profile the start-up warning waits for a key on the shell's screen.
+wait_for "MERVO.PRO not found!"
+t send-keys -t lv Space
+wait_for "Press any key to continue"
 t send-keys -t lv Space
 wait_for "README"
 wait_for "LVL  0"

@@ -39,6 +39,9 @@ protected:
         TempDriveTest::SetUp();
         home = root + "/.home";
         make_dir(".home");
+        // A profile of comments only: start-up reads it without warnings, and command-line
+        // settings apply only together with a profile.
+        make_file(".home/mervo/MERVO.PRO", "; settings of the test\n");
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
@@ -122,8 +125,6 @@ TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
 TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
 {
     make_file("A.TXT");
-    // Command-line settings apply only together with a profile.
-    make_file(".home/mervo/MERVO.PRO", "; settings of the test\n");
     start({"/*LOGO=OFF"});
     run();
     EXPECT_EQ(settings.logo, -1);

@@ -7,6 +7,7 @@
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
+#include "platform/headless/hooks.h"
 #include "screen/message.h"
 #include "support/temp_drive.h"
 #include "tree/tree.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
+        // Message boxes time themselves on the fake clock, so a test never waits.
+        headless_clock_enable(1000000);
         settings = Settings{};
         app_start_clear();
         spec_clear();

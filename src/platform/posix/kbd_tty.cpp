@@ -14,6 +14,7 @@
 #include <linux/tiocl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,32 @@ void kbd_close()
 
 bool kbd_tty_active() { return kt.active && tty_is_open(); }
 bool kbd_tty_dead() { return kt.dead; }
+
+int kbd_tty_console_key()
+{
+    if (!::isatty(0))
+        return -1;
+    termios saved{};
+    if (::tcgetattr(0, &saved) != 0)
+        return -1;
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &raw);
+    unsigned char c = 0;
+    ssize_t n;
+    do
+        n = ::read(0, &c, 1);
+    while (n < 0 && errno == EINTR);
+    // The rest of a function key's sequence follows at once; it must not reach the shell.
+    pollfd p{.fd = 0, .events = POLLIN, .revents = 0};
+    unsigned char rest[64];
+    while (n == 1 && ::poll(&p, 1, 30) > 0 && ::read(0, rest, sizeof rest) > 0) {
+    }
+    ::tcsetattr(0, TCSANOW, &saved);
+    return n == 1 ? c : -1;
+}
 
 void kbd_tty_kitty_found()
 {
