@@ -412,7 +412,8 @@ void status_show_path(int16_t index)
         if (entry_list.mode != LIST_MODE_DIRECTORY) {
             if (list_archive_file)
                 dir = name_of(list_archive_file);
-        } else if (entry_list.entries && index >= 1 && index <= entry_list.last) {
+        } else if (entry_list.entries && index >= 1 && index <= std::max<int>(entry_list.last, 1)) {
+            // An empty listing still has its blank entry 1, of the first specification.
             dir = spec_dir_of(entry_list.entries[index].spec_index);
         }
         char text[LIST_ROW_BYTES];

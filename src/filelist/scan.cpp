@@ -7,6 +7,8 @@
 #include "app/settings.h"
 #include "app/start.h"
 #include "diskinfo/disk.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
@@ -140,6 +142,13 @@ int scan_spec(int16_t index, const char *path)
     return 0;
 }
 
+// The status line's total is the listing's total unless it counts the tagged entries.
+static void publish_total()
+{
+    if (!tag_total_active)
+        displayed_total = scan_state.total_bytes;
+}
+
 void scan_listing(int flags)
 {
     scan_state.total_bytes = 0;
@@ -168,6 +177,8 @@ void scan_listing(int flags)
     list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     entry_list.last = entry_list.live = static_cast<int16_t>(next_free - 1);
     list_view_home();
+    tag_total_active = 0;
+    publish_total();
     scan_state.dir_changed = 0;
     entry_list.mode = LIST_MODE_DIRECTORY;
     // The listing is of the current directory from now on.
@@ -236,6 +247,7 @@ int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
             entry->mark = MARK_UNTAGGED;
             if (entry->size != old_size) {
                 scan_state.total_bytes += entry->size - old_size;
+                publish_total();
                 if (redraw == 1)
                     status_show_total();
             }
@@ -248,6 +260,7 @@ int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
     if (entry->mark != MARK_REMOVED) {
         --l.live;
         scan_state.total_bytes -= entry->size;
+        publish_total();
     }
     entry_release_texts(entry);
     entry->mark = MARK_REMOVED;
@@ -284,6 +297,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     if (!name)
         return;
     scan_state.total_bytes += buf.cbFile;
+    publish_total();
     ++l.live;
     ++l.last;
     list_store(l.last, entry_from(buf, spec_index, name));
@@ -320,5 +334,7 @@ int list_keep_marked(int16_t mark)
     }
     l.last = l.live = kept;
     scan_state.total_bytes = total;
+    tag_total_active = 0;   // every kept entry is untagged now
+    publish_total();
     return -3;
 }

@@ -204,9 +204,11 @@ TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
 
 TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)
 {
-    make_file("SUB/INNER.TXT");
-    make_file("TOP.TXT");
+    make_file("SUB/INNER.TXT", "1234567");
+    make_file("TOP.TXT", std::string(5000, 'x'));
     start();
+    run();
+    EXPECT_NE(row(0).find("5,000 ("), std::string::npos) << row(0);
     // Directories sort first by default or not; find the row of SUB.
     while (std::string(current_name()) != "SUB") {
         keys({KEY_DOWN});
@@ -217,6 +219,26 @@ TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)
     EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
     EXPECT_NE(row(1).find("INNER"), std::string::npos) << headless_screen_dump();
     EXPECT_NE(row(0).find("LVL  1"), std::string::npos) << row(0);
+    // The status line's total is the new listing's.
+    EXPECT_NE(row(0).find("      7 ("), std::string::npos) << row(0);
+}
+
+TEST_F(ListViewTest, AnEmptyDirectoryShowsItsPathAndNoEntries)
+{
+    make_dir("EMPTY");
+    make_file("TOP.TXT", "12345");
+    start();
+    while (std::string(current_name()) != "EMPTY") {
+        keys({KEY_DOWN});
+        run();
+    }
+    keys({KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\EMPTY");
+    EXPECT_NE(row(0).find("C:\\EMPTY"), std::string::npos) << row(0);
+    EXPECT_NE(row(0).find("OF    0"), std::string::npos) << row(0);
+    EXPECT_NE(row(0).find("      0 ("), std::string::npos) << row(0);
+    EXPECT_EQ(row(1).find_first_not_of(' '), std::string::npos) << row(1);
 }
 
 TEST_F(ListViewTest, EscAtTheRootOpensTheMainMenuOnExit)
