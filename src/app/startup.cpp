@@ -2,6 +2,8 @@
 // screen hand-back at the end.
 #include "app/startup.h"
 
+#include "diskinfo/space.h"
+
 #include "app/app.h"
 #include "app/config.h"
 #include "app/profile.h"
@@ -9,6 +11,7 @@
 #include "app/start.h"
 #include "app/texts.h"
 #include "commands/pfkeys.h"
+#include "diskinfo/space.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "platform/dos.h"
@@ -183,6 +186,7 @@ int app_init(int argc, char **argv)
 
     list_register_keys();
     list_install_menu_ops();
+    disk_install_menu();
     // 16: the entry list, the whole-disk tree, the first scan and history, free bytes.
     for (auto step : {app_l9_entries, app_l10_whole_disk, app_l11_first_scan,
                       app_l12_free_bytes})
