@@ -79,3 +79,31 @@ static void BM_WildMatch(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WildMatch);
+
+// The directory search alone: every entry of the fixture through DosFindFirst2/DosFindNext,
+// and through the FAT form that also makes each name's 8.3 alias.
+static void find_every_entry(benchmark::State &state, bool fat)
+{
+    list_fixture(2000);
+    int64_t found = 0;
+    for (auto _ : state) {
+        HDir h = HDIR_CREATE;
+        FileFindBuf buf[64];
+        uint16_t count = 64;
+        uint16_t rc = fat ? dos_find_first("C:\\*.*", &h, 0x37, buf, &count)
+                          : dos_find_first2("C:\\*.*", &h, 0x37, buf, &count, 1);
+        while (rc == 0) {
+            found += count;
+            count = 64;
+            rc = dos_find_next(h, buf, &count);
+        }
+        dos_find_close(h);
+    }
+    state.SetItemsProcessed(found);
+}
+
+static void BM_FindFirst2(benchmark::State &state) { find_every_entry(state, false); }
+BENCHMARK(BM_FindFirst2)->Unit(benchmark::kMillisecond);
+
+static void BM_FindFirstShortNames(benchmark::State &state) { find_every_entry(state, true); }
+BENCHMARK(BM_FindFirstShortNames)->Unit(benchmark::kMillisecond);

@@ -4,11 +4,13 @@
 
 #include "app/start.h"
 #include "filelist/entry.h"
+#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "tree/tree.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // An argument that starts with "/" is a host path when it holds a second "/" or names an
@@ -20,12 +22,26 @@ static bool is_host_path(const char *arg, std::string &internal, bool &under_dri
     if (second_slash)
         return true;
     uint16_t attr = 0;
-    return under_drive && dos_q_file_mode(internal.c_str(), &attr) == 0;
+    if (!under_drive || dos_q_file_mode(internal.c_str(), &attr) != 0)
+        return false;
+    // Drive paths resolve without regard to case, but a host name must exist exactly as
+    // typed: /Help stays an option beside a directory /help.
+    std::string host;
+    if (dos_host_path(internal.c_str(), host) != 0)
+        return false;
+    size_t cut = host.find_last_of('/');
+    return host.compare(cut == std::string::npos ? 0 : cut + 1, std::string::npos, arg + 1) == 0;
 }
 
 ArgInfo cmdline_classify(const char *arg)
 {
     ArgInfo info{ARG_SPEC, 0, ""};
+    // A setting may carry a host path as its value (/*VGAMODE=/usr/share/...): it is
+    // never taken for a file specification.
+    if ((arg[0] == '/' || arg[0] == '-') && arg[1] == '*') {
+        info.kind = ARG_SETTING;
+        return info;
+    }
     if (arg[0] == '/') {
         std::string internal;
         bool under_drive = false;
@@ -47,10 +63,6 @@ ArgInfo cmdline_classify(const char *arg)
             return info;
         }
         char c = arg[1];
-        if (c == '*') {
-            info.kind = ARG_SETTING;
-            return info;
-        }
         info.kind = ARG_OPTION;
         info.letter = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
         return info;
@@ -59,8 +71,37 @@ ArgInfo cmdline_classify(const char *arg)
     return info;
 }
 
+// Once the first specification has moved the process to its directory, the patterns kept
+// relative to the old current directory are made absolute, and those of the new current
+// directory bare, so that every specification still names what it named when it was met.
+static void rebase_specs(const char *cur)
+{
+    for (SpecNode *node = spec_head; node && node->pattern; node = node->next) {
+        if (!node->dir)
+            continue;
+        bool bare = !std::strchr(node->pattern, '\\') && !std::strchr(node->pattern, ':');
+        char pattern[PATH_BUF];
+        if (std::strcmp(node->dir, cur) == 0) {
+            if (bare)
+                continue;
+            copy_bounded(sizeof pattern, name_of(node->pattern), pattern);
+        } else {
+            if (!bare || path_join(node->dir, node->pattern, pattern) != 0)
+                continue;
+        }
+        if (char *copy = entry_copy_text(pattern)) {
+            std::free(node->pattern);
+            node->pattern = copy;
+        }
+    }
+}
+
 int cmdline_process(int argc, char **argv)
 {
+    // The first specification is checked when it is met but settles the drive and
+    // directory only after the last argument, so that relative specifications after it
+    // count from the directory the program was started in.
+    std::string first;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (!arg)
@@ -98,13 +139,20 @@ int cmdline_process(int argc, char **argv)
             if (info.spec.empty())
                 break;
             if (!start_state.spec_given) {
-                if (int rc = app_resolve_first_spec(info.spec.c_str(), arg))
+                if (int rc = app_resolve_first_spec(info.spec.c_str(), arg, true, false))
                     return rc;
                 start_state.spec_given = 1;
+                first = info.spec;
             }
             spec_add(1, info.spec.c_str());
             break;
         }
+    }
+    if (start_state.spec_given) {
+        app_resolve_first_spec(first.c_str(), first.c_str(), false, true);
+        char cur[PATH_BUF];
+        if (path_cur_dir(0, cur) == 0)
+            rebase_specs(cur);
     }
     return 0;
 }

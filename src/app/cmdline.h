@@ -18,11 +18,13 @@ struct ArgInfo {
     std::string spec;  // internal specification, code page 437
 };
 
-// Classifies one argument. An argument starting with "/" is a host path when it holds a
-// second "/" or names an existing host file or directory; "-" always starts an option.
+// Classifies one argument. "/*" and "-*" start a setting; another argument starting with
+// "/" is a host path when it holds a second "/" or names an existing host file or
+// directory; "-" always starts an option.
 ArgInfo cmdline_classify(const char *arg);
 
 // Processes the command line (step L7): options take effect as they are met, file
-// specifications are appended to the SpecList, the first one is resolved. Returns 0, or
-// the exit code after printing the message of /H, /L or a fatal error.
+// specifications are appended to the SpecList, the first one is checked when met and
+// settles the drive and directory after the last argument. Returns 0, or the exit code
+// after printing the message of /H, /L or a fatal error.
 int cmdline_process(int argc, char **argv);

@@ -14,6 +14,7 @@
 #include <vector>
 
 uint16_t cnf_marker = 0xFFFF;
+bool cnf_at_startup = true;
 uint8_t cnf_stamp[8] = {};
 
 // ---- The image ----
@@ -79,7 +80,12 @@ static void table_set_colors(const uint8_t in[CNF_COLOR_BYTES])
     std::memcpy(&color_defaults, in, CNF_COLOR_BYTES);
     color_load(scr.color_display ? 1 : 0);
 }
-static void warn_profile_style(const char *text) { prof_report(PROF_STARTUP, text); }
+// At start-up the warning goes to the shell's screen; a later load (a dialog's reset)
+// shows it on the message line, as later profile warnings are.
+static void warn_profile_style(const char *text)
+{
+    prof_report(cnf_at_startup ? PROF_STARTUP : 0, text);
+}
 
 static constexpr CnfBinding PROGRAM_BINDING = {
     .get_colors = table_get_colors,
@@ -110,6 +116,12 @@ static std::string find_file(const char *name, bool warn)
             std::string text = "WARNING ERROR : MERVO.CNF <" + u + "> not trusted, skipped!";
             cnf_binding.warn(text.c_str());
         }
+    // Start-up warnings wait for a key, or the full screen would hide them at once.
+    if (warn && !untrusted.empty() && cnf_at_startup) {
+        static const char PRESS[] = "Press any key to return to MERVO.\n";
+        prof_hooks.console(PRESS, sizeof PRESS - 1);
+        prof_hooks.key();
+    }
     return path;
 }
 
@@ -132,6 +144,10 @@ static void stamp_now()
 
 void cnf_load()
 {
+    // The first load is the start-up one, whatever its outcome.
+    struct StartupEnd {
+        ~StartupEnd() { cnf_at_startup = false; }
+    } startup_end;
     std::string path = find_file("MERVO.CNF", true);
     if (!path.empty()) {
         int file = crt_open(path.c_str(), CRT_READ);
@@ -161,32 +177,30 @@ void cnf_load()
     cnf_save(1);
 }
 
-static int write_image(const std::string &path, const uint8_t *image)
-{
-    int file = crt_open(path.c_str(), CRT_WRITE | CRT_CREATE | CRT_TRUNCATE);
-    if (file < 0)
-        return crt_errno() ? crt_errno() : EIO;
-    long n = crt_write(file, image, CNF_SIZE);
-    int err = n == static_cast<long>(CNF_SIZE) ? 0 : (crt_errno() ? crt_errno() : EIO);
-    if (crt_close(file) != 0 && err == 0)
-        err = crt_errno() ? crt_errno() : EIO;
-    return err;
-}
-
 int cnf_save(int reset_keys)
 {
     std::string path = find_file("MERVO.CNF", false);
     if (path.empty()) {
         // A new file goes to the user's configuration directory: the first PATH directory
-        // is a system directory on this platform.
+        // is a system directory on this platform, and the current directory is whatever
+        // the user is listing. Without a configuration directory nothing is written.
         std::string dir = dos_config_dir(true);
-        if (dir.empty()) {
-            char full[PATH_BUF];
-            path = dos_full_path("MERVO.CNF", full, sizeof full) == NO_ERROR ? full : "MERVO.CNF";
-        } else {
-            path = dir + (dir.back() == '\\' ? "" : "\\") + "MERVO.CNF";
-        }
+        if (dir.empty())
+            return ENOENT;
+        path = dir + (dir.back() == '\\' ? "" : "\\") + "MERVO.CNF";
     }
+    // Written into a fresh file beside the old one and renamed over it, so a failed save
+    // keeps the old file. The fresh name must not exist yet: a name left over, or planted
+    // as a link in a shared directory, is never written through.
+    std::string temp = path + ".new";
+    if (temp.size() > PATH_MAX_LEN)
+        return ENAMETOOLONG;
+    crt_remove(temp.c_str());
+    int file = crt_open(temp.c_str(), CRT_WRITE | CRT_CREATE | CRT_EXCLUSIVE);
+    if (file < 0)
+        return crt_errno() ? crt_errno() : EIO;
+
+    // The keys are reset only once the file could be opened, as a failed save changes nothing.
     if (reset_keys)
         cnf_binding.reset_keys();
     CnfData data;
@@ -197,14 +211,17 @@ int cnf_save(int reset_keys)
     uint8_t image[CNF_SIZE];
     cnf_encode(data, image);
 
-    // Written beside the old file and renamed over it, so a failed write keeps the old one.
-    std::string temp = path + ".new";
-    if (temp.size() <= PATH_MAX_LEN && write_image(temp, image) == 0) {
-        if (crt_rename(temp.c_str(), path.c_str()) == 0)
+    long n = crt_write(file, image, CNF_SIZE);
+    int err = n == static_cast<long>(CNF_SIZE) ? 0 : (crt_errno() ? crt_errno() : EIO);
+    if (crt_close(file) != 0 && err == 0)
+        err = crt_errno() ? crt_errno() : EIO;
+    if (err == 0) {
+        // Only the user may change it, so the next start still trusts it.
+        dos_make_private(temp.c_str());
+        err = dos_replace_file(temp.c_str(), path.c_str());
+        if (err == 0)
             return 0;
-        crt_remove(temp.c_str());
-    } else {
-        crt_remove(temp.c_str());
     }
-    return write_image(path, image);
+    crt_remove(temp.c_str());
+    return err;
 }

@@ -30,6 +30,10 @@ struct CnfData {
     uint16_t keys[CNF_KEY_COUNT] = {}; // function number 1-27 of each key code, or 0
 };
 
+// True until the first cnf_load has ended: its warnings go to the shell's screen and wait
+// for a key; those of later loads are shown on the message line.
+extern bool cnf_at_startup;
+
 // The header fields kept in memory between load and save.
 extern uint16_t cnf_marker;
 extern uint8_t cnf_stamp[8];
@@ -54,9 +58,11 @@ std::string cnf_find(const char *name);
 // re-created with the colours in memory and the default keys.
 void cnf_load();
 
-// Writes MERVO.CNF (where it was found, else in the user's configuration directory);
-// with `reset_keys` the key map is first set to its defaults. Returns 0, or the C
-// library's error number when the file cannot be written (the old file is then intact).
+// Writes MERVO.CNF (where it was found, else in the user's configuration directory, made
+// when missing); with `reset_keys` the key map is first set to its defaults. The new image
+// is written beside the file and renamed over it. Returns 0, or the C library's error
+// number when the file cannot be written (the old file is then intact; ENOENT when there
+// is no configuration directory to write a new one into).
 int cnf_save(int reset_keys);
 
 // The program's colour table and key map as the file sees them. The screen and keyboard

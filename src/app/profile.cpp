@@ -599,7 +599,8 @@ int16_t prof_read(int flags, int argc, char **argv)
                 const char *arg = argv[i];
                 if ((arg[0] != '/' && arg[0] != '-') || arg[1] != '*')
                     continue;
-                std::string text = arg + 1;
+                // Arguments come in the host's UTF-8, like the profile's lines.
+                std::string text = cp437_from_utf8(arg + 1);
                 for (char &c : text)
                     if (c == '=')
                         c = ' ';

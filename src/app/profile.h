@@ -41,7 +41,7 @@ struct ProfHooks {
 extern ProfHooks prof_hooks;
 
 // Reads the profile and, with PROF_STARTUP, the /*KEYWORD=value arguments of the command
-// line (argv in code page 437). Returns 0 when every line was accepted, 1 or 2 for the
+// line (argv as the host gives it, in UTF-8). Returns 0 when every line was accepted, 1 or 2 for the
 // last line that was not, 1 when no profile was found. Without PROF_FORCE it reads only a
 // profile of the current directory that is not the one loaded last (0 when it is, 1 when
 // the directory has none).

@@ -146,7 +146,7 @@ int app_l7_cmdline(int argc, char **argv)
     return cmdline_process(argc, argv);
 }
 
-int app_resolve_first_spec(const char *spec, const char *shown, bool check)
+int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool settle)
 {
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
     copy_bounded(sizeof work, spec, work);
@@ -155,10 +155,13 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check)
         rc = PATH_SPLIT_OK;
     if (rc == PATH_SPLIT_NO_DRIVE) {
         app_print_banner();
-        std::string first = app_printable(shown);
-        char letter = first.empty() ? ' ' : first[0];
+        // The drive letter of the specification: for a host path argument that is the
+        // letter of the drive it was mapped to, not its leading "/".
+        char letter = spec[0];
         if (letter >= 'a' && letter <= 'z')
             letter = static_cast<char>(letter - 32);
+        if (static_cast<unsigned char>(letter) < 0x20 || static_cast<unsigned char>(letter) >= 0x7F)
+            letter = '?';
         std::printf(FATAL_DRIVE, letter);
         std::fflush(stdout);
         return 1;
@@ -169,6 +172,8 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check)
         std::fflush(stdout);
         return 1;
     }
+    if (!settle)
+        return 0;
     copy_bounded(PATH_BUF, cur, start_state.start_dir);
     auto fold = [](char c) { return static_cast<int16_t>((c >= 'a' && c <= 'z' ? c - 32 : c) - 'A'); };
     start_state.start_drive = fold(cur[0]);

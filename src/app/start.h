@@ -57,8 +57,10 @@ int app_l12_free_bytes();  // free bytes of the current drive
 
 // Resolves a file specification as the first one: selects its drive and changes to its
 // directory. Returns 0, or 1 after printing the banner and the fatal message; with
-// `check` false a specification that matches nothing is taken all the same.
-int app_resolve_first_spec(const char *spec, const char *shown, bool check = true);
+// `check` false a specification that matches nothing is taken all the same; with `settle`
+// false it is only checked (nothing changes).
+int app_resolve_first_spec(const char *spec, const char *shown, bool check = true,
+                           bool settle = true);
 
 // Prints the banner, then `message` formatted with one text or character argument.
 void app_print_banner();

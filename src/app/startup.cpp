@@ -16,6 +16,7 @@
 #include "filelist/listview.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -71,11 +72,8 @@ static void logo_line(int row, const char *text, uint8_t attr)
     scr_put_text(1, row, (scr.cols - len) / 2, nullptr, attr, len, text);
 }
 
-void startup_logo()
+void startup_logo_draw()
 {
-    uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols * 2);
-    std::vector<uint8_t> saved(size);
-    vio_read_cell_str(saved.data(), &size, 0, 0);
     uint8_t attr = saved_screen.attribute;
 
     std::string rule(static_cast<size_t>(scr.cols), static_cast<char>(0xCD));
@@ -92,11 +90,21 @@ void startup_logo()
     text_toggle(TEXT_BANNER);
     logo_line(scr.rows - 1, "Press any key to continue", attr);
     cur_hide();
+}
 
-    kbd_idle_reset();
-    while (!kbd_key_ready())
-        kbd_idle_wait();
+void startup_logo()
+{
+    uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols * 2);
+    std::vector<uint8_t> saved(size);
+    vio_read_cell_str(saved.data(), &size, 0, 0);
+    startup_logo_draw();
+
+    // One key leaves the logo: kbd_get blocks without spinning (mouse events do not wake
+    // an idle loop again and again) and answers Esc once input has ended for good. Clicks
+    // meanwhile are dropped, not handed to the list.
     kbd_get();
+    if (mouse_handle != MOUSE_NO_HANDLE)
+        mou_flush_que(mouse_handle);
 
     vio_wrt_cell_str(saved.data(), size, 0, 0);
 }

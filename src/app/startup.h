@@ -25,6 +25,8 @@ inline constexpr const char *FATAL_TERMINAL = "\nFATAL ERROR : No terminal to ru
 
 // Shows the logo screen and waits for one key; the screen is restored afterwards.
 void startup_logo();
+// Draws the logo screen only (the first half of startup_logo; tests look at it).
+void startup_logo_draw();
 
 // Composes the title line from the banner into the bottom line (for *LOGO OFF): the
 // first banner lines (at most three) that fit the width, centred, each followed by a

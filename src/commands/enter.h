@@ -8,7 +8,8 @@
 void cmd_store_row(FileEntry *entry, const char *text);
 
 // The Enter key: stores an edited row; with a typed command pending returns -1 (run the
-// rows); on a directory changes into it and returns -10, or -28 after a failure message;
+// rows); on a directory changes into it and returns -10, or 0 (keep reading keys) after a
+// failure message;
 // on a file applies the first matching Enter rule (-9, the rule's command put into the
 // edit buffer) or returns -1 when none matches.
 int cmd_enter_key();

@@ -23,6 +23,54 @@ struct Figure {
     explicit Figure(int64_t value) { format_whole(value, text, sizeof text); }
 };
 
+// Inner width of the window as first laid out; the right edge stays at column 76.
+constexpr int WINDOW_INNER = 46;
+constexpr int WINDOW_RIGHT = 76;
+
+// What the window shows of a drive, read once.
+struct SpaceReport {
+    char name[DISK_FS_NAME_SIZE] = "";
+    bool have_alloc = false;
+    bool have_volume = false;
+    FsAllocate alloc{};
+    FsInfo volume{};
+};
+
+SpaceReport read_report(int drive)
+{
+    SpaceReport r;
+    if (FAT_BUILD)
+        std::strcpy(r.name, "FAT");
+    else
+        disk_fs_name(drive + 1, r.name, sizeof r.name);
+    auto number = static_cast<uint16_t>(drive + 1);
+    r.have_alloc = drive >= 0 && drive <= 25 &&
+                   dos_q_fs_info(number, 1, &r.alloc, sizeof r.alloc) == 0;
+    r.have_volume = r.have_alloc && dos_q_fs_info(number, 2, &r.volume, sizeof r.volume) == 0;
+    return r;
+}
+
+// The widest line the window writes for the report: the type line, and a figure longer than
+// its 11 columns before the longest of the texts after it.
+int report_width(const SpaceReport &r)
+{
+    int width = static_cast<int>(std::strlen("The type of file system for the disk is .")) +
+                static_cast<int>(std::strlen(r.name[0] ? r.name : "unknown"));
+    if (r.have_alloc) {
+        uint64_t unit = static_cast<uint64_t>(r.alloc.cbSector) * r.alloc.cSectorUnit;
+        const uint64_t figures[] = {unit * r.alloc.cUnit, unit * r.alloc.cUnitAvail, unit,
+                                    r.alloc.cUnit, r.alloc.cUnitAvail};
+        int figure = 11;
+        for (uint64_t f : figures) {
+            Figure shown(static_cast<int64_t>(f));
+            figure = std::max(figure, static_cast<int>(std::strlen(shown.text)));
+        }
+        int text = static_cast<int>(std::strlen("  bytes allocated in user files."));
+        width = std::max(width, figure + text);
+    }
+    return width;
+}
+
 int16_t space_op(int16_t &close_flag)
 {
     (void)close_flag;
@@ -34,17 +82,12 @@ int16_t space_op(int16_t &close_flag)
 void disk_info_write(int drive, Window &w)
 {
     char letter = static_cast<char>('A' + std::clamp(drive, 0, 25));
-    char name[DISK_FS_NAME_SIZE] = "";
-    if (FAT_BUILD)
-        std::strcpy(name, "FAT");
-    else
-        disk_fs_name(drive + 1, name, sizeof name);
-    FsAllocate alloc{};
-    bool have_alloc = drive >= 0 && drive <= 25 &&
-                      dos_q_fs_info(static_cast<uint16_t>(drive + 1), 1, &alloc, sizeof alloc) == 0;
-    FsInfo volume{};
-    bool have_volume = have_alloc &&
-                       dos_q_fs_info(static_cast<uint16_t>(drive + 1), 2, &volume, sizeof volume) == 0;
+    SpaceReport report = read_report(drive);
+    const char *name = report.name;
+    const FsAllocate &alloc = report.alloc;
+    const FsInfo &volume = report.volume;
+    bool have_alloc = report.have_alloc;
+    bool have_volume = report.have_volume;
 
     win_printf(w, "The type of file system for the disk is %s.", name[0] ? name : "unknown");
     if (!have_alloc) {
@@ -75,16 +118,27 @@ void disk_info_write(int drive, Window &w)
                Figure(static_cast<int64_t>(alloc.cUnitAvail)).text);
 }
 
+void disk_info_define(int drive, Window &w)
+{
+    scr_ensure_init();
+    // Figures of today's disks and long type names outgrow the 46 columns: the window then
+    // grows to the left, one column past the widest line (a line filling the width would
+    // wrap the cursor and leave a blank line after it).
+    int inner = std::max(WINDOW_INNER, report_width(read_report(drive)) + 1);
+    int screen_rows = screen_window.bottom - screen_window.top + 1;
+    int left = std::max(0, WINDOW_RIGHT - inner - 1);
+    win_define(screen_rows == 12 ? 0 : 1, 13, left, WINDOW_RIGHT, 0, 0, BORDER_SINGLE, w);
+    w.color = CLR_WINDOWS;
+    w.border_color = CLR_WINDOWS;
+    w.restore_on_close = 1;
+}
+
 int16_t disk_info_window()
 {
     scr_ensure_init();
     mou_hide();
     Window w{};
-    int screen_rows = screen_window.bottom - screen_window.top + 1;
-    win_define(screen_rows == 12 ? 0 : 1, 13, 29, 76, 0, 0, BORDER_SINGLE, w);
-    w.color = CLR_WINDOWS;
-    w.border_color = CLR_WINDOWS;
-    w.restore_on_close = 1;
+    disk_info_define(start_state.cur_drive, w);
     if (win_open(w)) {
         disk_info_write(start_state.cur_drive, w);
         // The key stays in the queue for the menu that opened the window.

@@ -15,5 +15,10 @@ int16_t disk_info_window();
 // space cannot be read.
 void disk_info_write(int drive, Window &w);
 
+// Defines (does not open) the window for `drive` (0 = A): rows 1 to 13 (0 to 13 on a 12-row
+// screen), right edge at column 76, 46 columns inside or wider when a figure or the type
+// name needs it, colours CLR_WINDOWS, the screen under it restored on close.
+void disk_info_define(int drive, Window &w);
+
 // Installs the space window in the main menu.
 void disk_install_menu();

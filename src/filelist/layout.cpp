@@ -299,6 +299,7 @@ char *format_time(uint16_t time, char *target)
     int minute = ftime_minute(time);
     char suffix = ' ';
     if (!(c.time_format & CTRY_TIME_24H)) {
+        // Noon to one o'clock shows as 12:xxa, as the list has always shown it.
         suffix = 'a';
         if (hour > 12) {
             hour -= 12;

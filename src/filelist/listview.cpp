@@ -433,8 +433,11 @@ static void relayout()
 {
     list_layout(list_view.name_width);
     list_view.rows = list_rows;
-    if (view_row > list_rows)
+    // The cursor stays on its entry: a shorter window starts that much further down.
+    if (view_row > list_rows) {
+        view_top = static_cast<int16_t>(view_top + view_row - list_rows);
         view_row = list_rows;
+    }
     if (view_row < 1)
         view_row = 1;
 }
@@ -442,7 +445,9 @@ static void relayout()
 int key_line_mode()
 {
     list_store_edit();
+    int16_t row = view_row;
     int r = vid_toggle();
+    view_row = row;   // relayout keeps the cursor entry; the mode change only clamped it
     relayout();
     cur_set_shape(insert_mode ? 2 : 0);
     return r;
@@ -600,7 +605,10 @@ static bool is_root(const char *dir)
 
 static void mouse_tag(int16_t row, bool tag)
 {
-    FileEntry *entry = list_seek(0, static_cast<int16_t>(view_top + row - 1));
+    int16_t index = static_cast<int16_t>(view_top + row - 1);
+    if (row_state(row) == ROW_EMPTY || index > entry_list.last)
+        return;
+    FileEntry *entry = list_seek(0, index);
     if (!entry || !entry->name)
         return;
     if (tag && entry->mark == MARK_UNTAGGED) {
@@ -691,7 +699,8 @@ int list_mouse(char *text)
             }
         }
     } else if (state & MOU_B1) {
-        if (entry_row && row_state(row) != ROW_EMPTY && row != view_row) {
+        // On the cursor row too: the text cursor goes back to the field start.
+        if (entry_row && row_state(row) != ROW_EMPTY) {
             click_target = row;
             list_move_cursor(picker_target);
         }
@@ -725,7 +734,12 @@ static int list_wait_input(int16_t &key, char *text)
     vio_set_cur_pos(static_cast<uint16_t>(view_row), static_cast<uint16_t>(edit_col));
     kbd_idle_reset();
     for (;;) {
+        int16_t row = view_row;
         if (vid_check_resize()) {
+            // The mode change clamps the cursor row: the edit is stored into the entry
+            // that was edited, then the window is laid out around that entry.
+            view_row = row;
+            list_store_edit();
             relayout();
             return LV_REDRAW;
         }

@@ -4,6 +4,7 @@
 #include "filelist/wild.h"
 
 #include <string>
+#include <vector>
 
 int16_t wild_path_mode = 0;
 
@@ -19,7 +20,14 @@ static std::string upper(const char *text)
     return s;
 }
 
-static int match_at(const std::string &name, size_t n, const std::string &pat, size_t p)
+// Results already known for (name position, pattern position), so that patterns with
+// many stars take polynomial time instead of trying every split again.
+struct Memo {
+    std::vector<int8_t> known;  // 2 = not yet known, else the result
+    size_t width;
+};
+
+static int match_at(const std::string &name, size_t n, const std::string &pat, size_t p, Memo &memo)
 {
     while (p < pat.size()) {
         char pc = pat[p];
@@ -39,9 +47,11 @@ static int match_at(const std::string &name, size_t n, const std::string &pat, s
                    (wild_path_mode || name[k] != '\\'))
                 ++k;
             for (size_t c = k - n + 1; c-- > 0;) {
-                int r = match_at(name, n + c, pat, p + 1);
-                if (r != 0)
-                    return r;
+                int8_t &slot = memo.known[(n + c) * memo.width + p + 1];
+                if (slot == 2)
+                    slot = static_cast<int8_t>(match_at(name, n + c, pat, p + 1, memo));
+                if (slot != 0)
+                    return slot;
             }
             return 0;
         } else if (pc == '?') {
@@ -71,7 +81,8 @@ int wild_match(const char *name, const char *pattern)
         n += '.';
         dot_mode = true;
     }
-    int r = match_at(n, 0, p, 0);
+    Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), 2), p.size() + 1};
+    int r = match_at(n, 0, p, 0, memo);
     dot_mode = false;
     return r;
 }

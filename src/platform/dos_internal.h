@@ -46,6 +46,18 @@ struct DosMount {
     std::string source;
 };
 std::vector<DosMount> dos_read_mounts();
+// One line of /proc/self/mountinfo into `mount` (octal escapes undone); false when the line
+// is malformed.
+bool dos_parse_mount_line(const std::string &line, DosMount *mount);
+
+// A MERVO_DRIVES value into the drives it names (roots in canonical form, current directory
+// at the root); returns 0, or 1 when an entry was malformed (the well-formed ones are kept).
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26]);
+
+// The value of the stored attribute, "BITS SECONDS NANOSECONDS" in decimal: false unless it
+// is exactly that (trailing NULs aside), so a value written by anyone else reads as none.
+bool dos_parse_stored_attr(const char *value, size_t size, uint16_t *bits, int64_t *sec,
+                           long *nsec);
 // The mount holding a canonical host path (longest mount point), or null.
 const DosMount *dos_mount_of(const std::vector<DosMount> &mounts, const std::string &path);
 // True for the type of a kernel pseudo file system (proc, sysfs ...).

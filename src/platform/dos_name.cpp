@@ -3,6 +3,8 @@
 #include "platform/dos_internal.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 DosState dos_state;
 
@@ -28,51 +30,40 @@ std::string dos_upper(const std::string &s)
 
 bool dos_has_wildcards(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
 
-// Backtracking match; `?` takes one character, or none when it faces a dot or the end (so
-// A?.TXT matches A.TXT as on OS/2); `*` takes any run of characters.
-static bool match_at(const char *n, const char *p, int depth)
+// Matches by dynamic programming over (name position, pattern position), so no pattern of
+// many stars can make a search take exponential time. `?` takes one character, or none when
+// it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run.
+static bool match_at(const char *name, const char *pattern)
 {
-    if (depth > 512)
-        return false;
-    for (;;) {
-        if (*p == '\0')
-            return *n == '\0';
-        if (*p == '*') {
-            while (*p == '*')
-                p++;
-            if (*p == '\0')
-                return true;
-            for (const char *s = n;; s++) {
-                if (match_at(s, p, depth + 1))
-                    return true;
-                if (*s == '\0')
-                    return false;
-            }
+    const size_t nl = std::strlen(name), pl = std::strlen(pattern);
+    // next[i]: name[i..] matches pattern[j+1..]; cur[i]: name[i..] matches pattern[j..].
+    std::vector<char> next(nl + 1, 0), cur(nl + 1, 0);
+    next[nl] = 1;
+    for (size_t j = pl; j-- > 0;) {
+        const char p = pattern[j];
+        for (size_t i = nl + 1; i-- > 0;) {
+            bool m;
+            if (p == '*')
+                m = next[i] || (i < nl && cur[i + 1]);
+            else if (p == '?')
+                m = ((i == nl || name[i] == '.') && next[i]) || (i < nl && next[i + 1]);
+            else
+                m = i < nl && ascii_upper(name[i]) == ascii_upper(p) && next[i + 1];
+            cur[i] = m;
         }
-        if (*p == '?') {
-            if ((*n == '\0' || *n == '.') && match_at(n, p + 1, depth + 1))
-                return true;
-            if (*n == '\0')
-                return false;
-            n++;
-            p++;
-            continue;
-        }
-        if (*n == '\0' || ascii_upper(*n) != ascii_upper(*p))
-            return false;
-        n++;
-        p++;
+        std::swap(next, cur);
     }
+    return next[0] != 0;
 }
 
 bool dos_match_pattern(const char *name, const char *pattern)
 {
-    if (match_at(name, pattern, 0))
+    if (match_at(name, pattern))
         return true;
     // A name without a dot has an empty extension: "*.*" and "NAME.*" match it.
     if (std::strchr(name, '.') == nullptr) {
         std::string dotted = std::string(name) + ".";
-        return match_at(dotted.c_str(), pattern, 0);
+        return match_at(dotted.c_str(), pattern);
     }
     return false;
 }

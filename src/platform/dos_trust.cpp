@@ -3,6 +3,7 @@
 #include "platform/trust.h"
 
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -83,16 +85,41 @@ std::string dos_config_dir(bool create)
         host.pop_back();
     host += "/mervo";
     struct stat st;
+    std::string internal;
     if (stat(host.c_str(), &st) != 0) {
-        if (!create || !make_dirs(host))
+        // A directory the program could not reach through a drive is not made at all.
+        if (!create || dos_internal_path(host, internal) != NO_ERROR || !make_dirs(host))
             return "";
     } else if (!S_ISDIR(st.st_mode)) {
         return "";
     }
-    std::string internal;
     if (dos_internal_path(host, internal) != NO_ERROR)
         return "";
     while (internal.size() > 3 && internal.back() == '\\')
         internal.pop_back();
     return internal;
+}
+
+int dos_make_private(const char *path)
+{
+    std::string host;
+    if (!path || dos_host_path(path, host) != NO_ERROR)
+        return ENOENT;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return errno;
+    mode_t mode = st.st_mode & 07777 & ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+    if (mode != (st.st_mode & 07777) && chmod(host.c_str(), mode) != 0)
+        return errno;
+    return 0;
+}
+
+int dos_replace_file(const char *from, const char *to)
+{
+    std::string src, dst;
+    if (!from || !to || dos_host_path(from, src) != NO_ERROR || dos_host_path(to, dst) != NO_ERROR)
+        return ENOENT;
+    if (int e = headless_errno_fault(HeadlessOp::RENAME, dst))
+        return e;
+    return std::rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
 }

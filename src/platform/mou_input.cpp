@@ -166,8 +166,9 @@ uint16_t mou_read_event_que(MouEventInfo *ev, uint16_t read_mode, uint16_t handl
     kbd_wait_input(0); // takes in what the terminal sent
     while (m.count == 0 && read_mode == MOU_WAIT) {
         // Keys already queued must not end this wait, only new input may.
-        if (!kbd_wait_new_input(-1) && m.count == 0 && !kbd_tty_active())
-            return 0; // the script has run out: nothing can ever come
+        // A spent script or a hung-up terminal: nothing can ever come.
+        if (!kbd_wait_new_input(-1) && m.count == 0 && (!kbd_tty_active() || kbd_tty_dead()))
+            return 0;
     }
     if (m.count == 0)
         return 0;

@@ -12,9 +12,17 @@ bool dos_file_trusted(const char *path);
 
 // The internal path of the user's configuration directory, $XDG_CONFIG_HOME/mervo (else
 // ~/.config/mervo), without a trailing backslash. With `create` the directory (and its
-// parents) are made when missing. Empty when there is no home, the directory lies under no
-// mapped drive, or it cannot be made.
+// parents) are made, with mode 0700, when missing. Empty when there is no home, the
+// directory lies under no mapped drive (nothing is made then), or it cannot be made.
 std::string dos_config_dir(bool create);
+
+// Takes the write permission of group and others from the file at the internal path
+// `path`, so that dos_file_trusted accepts it whatever the umask. Returns 0 or errno.
+int dos_make_private(const char *path);
+
+// Puts the file at internal path `from` in the place of `to` in one step, replacing `to`
+// when it exists (both in one directory). Returns 0 or errno.
+int dos_replace_file(const char *from, const char *to);
 
 // Test hooks: make the file at a host path read as untrusted, or forget all such marks.
 void trust_hook_deny(const std::string &host_path);

@@ -29,6 +29,9 @@ struct VioScreen {
     uint16_t overscan = 0;
     uint16_t intensity = 0;              // 0: bit 7 blinks, 1: bright background
     bool terminal = false;
+    bool released = false;               // the shell or a child program has the terminal
+    bool dirty = false;                  // cells changed since the last flush
+    uint64_t dirty_since = 0;            // when the first of those changes was made
     uint64_t last_flush = 0;
     uint32_t beeps = 0;
 };
@@ -54,6 +57,22 @@ uint16_t check_pos(uint16_t row, uint16_t col)
 }
 
 size_t offset_of(uint16_t row, uint16_t col) { return static_cast<size_t>(row) * vio.cols + col; }
+
+// Called after every change of cells. Long work between waits for input still shows: the
+// first change after a flush starts the clock, and a change 30 ms or more later sends
+// everything, so a redraw that finishes quickly still goes out as one piece.
+void changed()
+{
+    if (!vio.terminal)
+        return;
+    uint64_t now = dos_clock_ms();
+    if (!vio.dirty) {
+        vio.dirty = true;
+        vio.dirty_since = now;
+    } else if (now - vio.dirty_since >= FLUSH_INTERVAL_MS) {
+        vio_flush();
+    }
+}
 
 // Resolves a scroll rectangle: -1 means the last row or column; the rectangle is cut to the
 // screen. False when nothing of it lies on the screen.
@@ -215,6 +234,8 @@ uint16_t vio_show_buf(uint32_t offset, uint32_t len)
     ensure_screen();
     if (offset > vio.cells.size() || len > vio.cells.size() - offset)
         return ERROR_VIO_INVALID_PARMS;
+    if (len)
+        changed();
     return 0;
 }
 
@@ -228,6 +249,7 @@ uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint
     size_t n = std::min<size_t>(len / 2, cell_count() - at);
     if (n)
         std::memcpy(&vio.cells[at * 2], cells, n * 2);
+    changed();
     return 0;
 }
 
@@ -244,6 +266,7 @@ uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint
         vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
         vio.cells[(at + i) * 2 + 1] = *attr;
     }
+    changed();
     return 0;
 }
 
@@ -257,6 +280,7 @@ uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t
     size_t n = std::min<size_t>(len, cell_count() - at);
     for (size_t i = 0; i < n; ++i)
         vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
+    changed();
     return 0;
 }
 
@@ -272,6 +296,7 @@ uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint1
         vio.cells[(at + i) * 2] = cell[0];
         vio.cells[(at + i) * 2 + 1] = cell[1];
     }
+    changed();
     return 0;
 }
 
@@ -285,6 +310,7 @@ uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint1
     size_t n = std::min<size_t>(times, cell_count() - at);
     for (size_t i = 0; i < n; ++i)
         vio.cells[(at + i) * 2 + 1] = *attr;
+    changed();
     return 0;
 }
 
@@ -321,6 +347,7 @@ uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t ri
         copy_row_part(r, r + n, left, right);
     for (int r = bottom - n + 1; r <= bottom; ++r)
         fill_row_part(r, left, right, cell);
+    changed();
     return 0;
 }
 
@@ -337,6 +364,7 @@ uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t ri
         copy_row_part(r, r - n, left, right);
     for (int r = top; r < top + n; ++r)
         fill_row_part(r, left, right, cell);
+    changed();
     return 0;
 }
 
@@ -401,7 +429,8 @@ bool vio_is_terminal() { return vio.terminal; }
 
 void vio_flush()
 {
-    if (!vio.terminal || !tty_is_open())
+    // While released the terminal shows the shell's screen, which must not be drawn over.
+    if (!vio.terminal || vio.released || !tty_is_open())
         return;
     if (tty_take_repaint())
         vio_term_reset();
@@ -416,6 +445,7 @@ void vio_flush()
         .blink = vio.intensity == 0,
     };
     vio_term_render(frame);
+    vio.dirty = false;
     vio.last_flush = dos_clock_ms();
 }
 
@@ -429,10 +459,11 @@ void vio_flush_if_due()
 
 void vio_release()
 {
-    if (!vio.terminal)
+    if (!vio.terminal || vio.released)
         return;
     vio_flush();
     tty_release();
+    vio.released = true;
 }
 
 void vio_resume()
@@ -440,6 +471,7 @@ void vio_resume()
     if (!vio.terminal)
         return;
     tty_resume();
+    vio.released = false;
     vio_term_reset();
     vio_check_resize();
 }
@@ -457,7 +489,10 @@ bool vio_check_resize()
 {
     if (!vio.terminal)
         return false;
-    tty_take_resized();
+    // A terminal that was resized may have dropped or moved what it showed even when the
+    // size ends up as before, so after the signal everything is sent again.
+    if (tty_take_resized())
+        vio_term_reset();
     int rows = 0, cols = 0;
     if (!tty_size(&rows, &cols) || rows < 1 || cols < 1)
         return false;
@@ -469,6 +504,8 @@ bool vio_check_resize()
     vio_term_reset();
     return true;
 }
+
+bool vio_resize_pending() { return vio.terminal && !vio.released && tty_resize_pending(); }
 
 void vio_beep()
 {

@@ -118,5 +118,9 @@ void vio_close();
 // After the terminal was resized: takes the new size (the buffer keeps what still fits and is
 // blank elsewhere) and returns true when the size changed. False on the headless screen.
 bool vio_check_resize();
+// True when the terminal was resized (or the program continued after a suspend) since the
+// last vio_check_resize: an input wait that naps should end and let its caller rebuild.
+// Always false on the headless screen.
+bool vio_resize_pending();
 // The terminal bell (DosBeep has no tone here); counted on the headless screen.
 void vio_beep();

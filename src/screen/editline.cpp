@@ -135,15 +135,17 @@ bool type_char(Field &f, int16_t key)
     return false;
 }
 
-// Reads the mouse; returns the button state only when an event came with this read. A
-// button still held from before (the press that ended the previous field) must not end
-// this one: a confirmation field would accept itself unseen.
-int read_fresh_mouse()
+// Reads the mouse; returns the button state only when the event differs from the last one
+// the field saw (`seen`, the event as it stood when the field opened). A button still held
+// from before (the press that ended the previous field) must not end this one: a
+// confirmation field would accept itself unseen. The idle wait may have read the event
+// already, so freshness is judged against `seen`, not against this read alone.
+int read_fresh_mouse(MouseEvent &seen)
 {
-    MouseEvent before = mouse_event;
     int buttons = mou_read();
-    bool fresh = mouse_event.time != before.time || mouse_event.buttons != before.buttons ||
-                 mouse_event.row != before.row || mouse_event.col != before.col;
+    bool fresh = mouse_event.time != seen.time || mouse_event.buttons != seen.buttons ||
+                 mouse_event.row != seen.row || mouse_event.col != seen.col;
+    seen = mouse_event;
     return fresh ? buttons : 0;
 }
 
@@ -193,17 +195,22 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
 
     int16_t result = 0;
     bool done = false;
+    MouseEvent seen = mouse_event;
     kbd_idle_reset();
     while (!done) {
         if (mouse_handle != 255 && !kbd_key_ready()) {
-            int buttons = read_fresh_mouse();
+            int buttons = read_fresh_mouse(seen);
+            // The press that ends the field is used up: its release must not count as a
+            // click in whatever runs next (a menu would choose, the list would act).
             if (buttons > 0 && (buttons & 0x06)) {
                 if (leave(f)) {
+                    mouse_latched = 0;
                     result = KEY_ENTER;
                     done = true;
                     continue;
                 }
             } else if (buttons > 0 && (buttons & 0x18)) {
+                mouse_latched = 0;
                 result = KEY_ESC;
                 done = true;
                 continue;

@@ -87,6 +87,9 @@ int kbd_idle_wait()
     int r = 0;
     while (r == 0) {
         kbd_wait_input(nap);
+        // A resized window is taken up by the caller's loop: return as after a short wait.
+        if (vio_resize_pending())
+            break;
         if (kbd_key_ready())
             r = 2;
         if (kbd_shift_state(nullptr) != SHIFT_CLASS_NONE)

@@ -32,6 +32,16 @@ static void put_message_row(const char *text, int count, uint8_t attribute)
     }
 }
 
+// Reads one key; -1 once input has ended for good (a hung-up terminal, a spent test
+// script), so that the waits for a particular key below end instead of spinning.
+static int read_key_or_end()
+{
+    KeyInfo key;
+    if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
+        return -1;
+    return kbd_key_code(key.chChar, key.chScan);
+}
+
 static void blank_message_line()
 {
     std::string blanks(static_cast<size_t>(std::max<int>(scr.cols, 0)), ' ');
@@ -59,11 +69,11 @@ void msg_pause(uint8_t attribute, const char *text)
     std::string line(text ? text : "", text ? strnlen(text, keep) : 0);
     line += suffix;
     msg_show(attribute, line.c_str());
-    int16_t key;
+    int key;
     do {
         scr_beep();
-        key = msg_wait_key();
-    } while (key != 32);
+        key = read_key_or_end();
+    } while (key != 32 && key != -1);
     blank_message_line();
 }
 
@@ -75,7 +85,10 @@ int msg_choice(const char *letters)
     kbd_flush_buffer();
     int found = 0;
     while (!found) {
-        int c = msg_wait_key() & 0xFF;
+        int key = read_key_or_end();
+        if (key == -1)
+            break;
+        int c = key & 0xFF;
         if (c >= 'a' && c <= 'z')
             c -= 'a' - 'A';
         for (int i = 0; c != 0 && letters && letters[i]; ++i) {

@@ -22,12 +22,14 @@ constexpr int MSG_LINE_MAX = 131;
 void msg_show(uint8_t attribute, const char *text);
 
 // Shows at most cols-15 characters of text followed by ": [KEY <sp>] ", beeps and waits
-// for the Space key (beeping again at every other key), then blanks the message line.
+// for the Space key (beeping again at every other key), then blanks the message line. It
+// stops waiting when input has ended for good.
 void msg_pause(uint8_t attribute, const char *text);
 
 // Waits for one of `letters` (upper case; keys are matched without regard to case) with the
 // cursor behind the message line's text, discarding keys typed before. Other keys beep.
-// Blanks the message line and returns the 1-based position of the letter.
+// Blanks the message line and returns the 1-based position of the letter, or 0 when input
+// has ended for good (no key can come any more).
 int msg_choice(const char *letters);
 
 // Shows `text` in a box in the colour slots given; with seconds >= 0 it beeps, waits that

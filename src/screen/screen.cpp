@@ -79,16 +79,34 @@ int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, 
                  const char *text)
 {
     // Room for the widest row and a little more, as the callers expect.
-    static uint8_t own[138 * 2];
+    constexpr int OWN_CELLS = 138;
+    static uint8_t own[OWN_CELLS * 2];
     if (count < 0 || !text)
         count = 0;
     if (mode == 1 || !cells) {
-        count = std::min(count, 138);
-        cells = own;
-        for (int i = 0; i < count; ++i) {
-            own[i * 2] = static_cast<uint8_t>(text[i]);
-            own[i * 2 + 1] = attribute;
+        if (row < 0 || col < 0 || count == 0)
+            return row;
+        int hid = mou_hide_on_row(row);
+        // A terminal wider than the private buffer gets the text in pieces, so none is lost.
+        for (int done = 0; done < count; done += OWN_CELLS) {
+            int n = std::min(count - done, OWN_CELLS);
+            for (int i = 0; i < n; ++i) {
+                own[i * 2] = static_cast<uint8_t>(text[done + i]);
+                own[i * 2 + 1] = attribute;
+            }
+            // Each piece starts where the one before ended, on the next row past the edge.
+            VioModeInfo m{};
+            vio_get_mode(&m);
+            long at = static_cast<long>(row) * m.col + col + done;
+            if (done > 0 && (col >= m.col || at / m.col >= m.row))
+                break;
+            uint16_t r = done ? static_cast<uint16_t>(at / m.col) : static_cast<uint16_t>(row);
+            uint16_t c = done ? static_cast<uint16_t>(at % m.col) : static_cast<uint16_t>(col);
+            vio_wrt_cell_str(own, static_cast<uint16_t>(n * 2), r, c);
         }
+        if (hid)
+            mou_show();
+        return row;
     } else {
         for (int i = 0; i < count; ++i) {
             cells[i * 2] = static_cast<uint8_t>(text[i]);

@@ -26,6 +26,24 @@ namespace {
 // A font file holds 256 patterns of 1 to 32 scan lines each.
 constexpr long FONT_MAX_BYTES = 256L * 32;
 
+// Who set the size the screen has. A size the user gave the terminal window is the user's
+// choice: it is neither undone when the screen is handed over nor forced back at exit.
+struct VideoState {
+    bool own_mode = false;     // the program asked for the current line or font mode
+    bool pending = false;      // a resize request the terminal has not answered yet
+    uint16_t asked_rows = 0;
+    uint16_t asked_cols = 0;
+};
+VideoState video;
+
+void note_request(const VioModeInfo &m)
+{
+    video.own_mode = true;
+    video.pending = true;
+    video.asked_rows = m.row;
+    video.asked_cols = m.col;
+}
+
 VioModeInfo current_mode()
 {
     VioModeInfo m{};
@@ -85,6 +103,7 @@ void vid_record_startup()
     startup_intensity = vio_get_state(&state) == 0 ? state.value : 0;
     // No stored size yet: the first vid_apply always builds the screen model.
     list_rows_total = 0;
+    video = VideoState{};
 }
 
 void vid_read_geometry()
@@ -105,6 +124,7 @@ void vid_set_lines(int choice)
     m.row = choice == 0 ? 25 : 43;
     m.hres = choice == 0 ? 720 : 640;
     m.vres = choice == 0 ? 400 : 350;
+    note_request(m);
     vio_set_mode(&m);
     if (hid)
         mou_show();
@@ -147,6 +167,7 @@ int vid_load_font(int cols, const char *path)
             if (cols != 0)
                 m.col = static_cast<uint16_t>(cols);
             m.row = static_cast<uint16_t>(400 / height);
+            note_request(m);
             if (vio_set_mode(&m) == 0)
                 break;
         }
@@ -175,6 +196,10 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     int16_t old_rows = list_rows_total;
     vid_read_geometry();
     VioModeInfo m = current_mode();
+    // A terminal that took the size at once has answered; one that did so later shows up
+    // as a resize at the next wait.
+    if (video.pending && m.row == video.asked_rows && m.col == video.asked_cols)
+        video.pending = false;
     // A size change the list clamps away still changes the screen model.
     if (old_cols != list_cols || old_rows != list_rows_total || m.row != scr.rows ||
         m.col != scr.cols) {
@@ -213,7 +238,8 @@ int vid_toggle()
 
 void vid_release(int restore)
 {
-    if (restore && (font_in_use() || list_rows_total != startup_rows) && startup_mode.row)
+    if (restore && video.own_mode && (font_in_use() || list_rows_total != startup_rows) &&
+        startup_mode.row)
         vio_set_mode(&startup_mode);
     mou_hide();
     scr_clear();
@@ -231,7 +257,7 @@ int vid_resume(int flags)
     vio_resume();
     VioModeInfo m = current_mode();
     int rows = std::clamp<int>(m.row, 12, 60);
-    if (vid_handed_over && (font_in_use() || list_rows_total != rows)) {
+    if (vid_handed_over && video.own_mode && (font_in_use() || list_rows_total != rows)) {
         int choice = list_rows_total >= 43 ? 1 : 0;
         list_rows_total = 0;
         flags = vid_apply(choice, flags, font_in_use() ? &vga_fonts[static_cast<size_t>(current_font)]
@@ -254,6 +280,16 @@ int vid_check_resize()
         return 0;
     if (!resized && m.row == scr.rows && m.col == scr.cols)
         return 0;
+    if (video.pending) {
+        // The answer to the program's own request (the terminal may have trimmed it).
+        video.pending = false;
+    } else {
+        // The user resized the window: that size is the one to keep and to give back.
+        video.own_mode = false;
+        startup_mode.row = m.row;
+        startup_mode.col = m.col;
+        startup_rows = m.row;
+    }
     vid_apply(-1, 0, nullptr);
     return -7;
 }

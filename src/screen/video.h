@@ -57,8 +57,9 @@ int vid_apply(int choice, int flags, const VgaFont *font);
 int vid_toggle();
 
 // Before the screen goes to another program and at exit: with restore, the start mode
-// comes back; the screen is blanked, the cursor normal, the start intensity set, and the
-// terminal handed back.
+// comes back when the program set another one (a size the user gave the window stays);
+// the screen is blanked, the cursor normal, the start intensity set, and the terminal
+// handed back.
 void vid_release(int restore);
 
 // After another program had the screen: takes the terminal again and re-applies the
@@ -66,8 +67,8 @@ void vid_release(int restore);
 int vid_resume(int flags);
 
 // At a wait for input: when the terminal window was resized, the new size is taken up like
-// a mode change (geometry, screen model, list layout). Returns -7 when the list must be
-// redrawn, else 0.
+// a mode change (geometry, screen model, list layout); a size the user chose becomes the
+// one given back at exit. Returns -7 when the list must be redrawn, else 0.
 int vid_check_resize();
 
 // Installs the line-mode operation and the font queries in the main menu.

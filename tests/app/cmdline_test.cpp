@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +94,8 @@ TEST_F(CmdlineTest, ClassifiesArguments)
         {"--verbose", ARG_OPTION, '-'},
         {"/*SORT=N", ARG_SETTING, 0},
         {"-*ENTRIES=600", ARG_SETTING, 0},
+        {"/*VGAMODE=/usr/share/fonts/x.fnt", ARG_SETTING, 0},  // a host path as the value
+        {"/*VGAMODE=" + root + "/sub", ARG_SETTING, 0},
         {"*.TXT", ARG_SPEC, 0},
         {"C:\\SUB", ARG_SPEC, 0},
         {root + "/sub", ARG_SPEC, 0},           // a host path with a second "/"
@@ -99,6 +103,7 @@ TEST_F(CmdlineTest, ClassifiesArguments)
         {"/nowhere-" + std::to_string(::getpid()) + "/x", ARG_BAD_HOST_PATH, 0},
         {"/Z", ARG_OPTION, 'Z'},
     };
+
     for (const ClassCase &c : cases) {
         ArgInfo info = cmdline_classify(c.arg.c_str());
         EXPECT_EQ(info.kind, c.kind) << c.arg;
@@ -107,6 +112,14 @@ TEST_F(CmdlineTest, ClassifiesArguments)
         }
     }
     EXPECT_EQ(cmdline_classify((root + "/sub").c_str()).spec, "C:\\sub");
+
+    // A host name directly under "/" counts only as typed: /tmp is a path, /TMP (which
+    // drive paths would resolve to /tmp without regard to case) is still an option.
+    drive_spec = "C=" + root + ";D=/";
+    remap();
+    EXPECT_EQ(cmdline_classify("/tmp").kind, ARG_SPEC);
+    EXPECT_EQ(cmdline_classify("/tmp").spec, "D:\\tmp");
+    EXPECT_EQ(cmdline_classify("/TMP").kind, ARG_OPTION);
 }
 
 TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
@@ -133,6 +146,47 @@ TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
     ASSERT_EQ(app_l11_first_scan(), 0);
     EXPECT_EQ(entry_list.last, 2);
     EXPECT_STREQ(start_state.dir_history, "D:\\X");
+}
+
+TEST_F(CmdlineTest, RelativeSpecificationsCountFromTheStartDirectory)
+{
+    // The first specification changes the directory; it and the later ones must still
+    // name what they named in the directory the program was started in.
+    make_file("sub/a.txt");
+    make_file("sub/b.doc");
+    make_file("other/c.txt");
+    make_file("top.txt");
+    struct RelCase {
+        std::vector<std::string> args;
+        const char *listed;
+        std::vector<std::string> names;
+    };
+    const RelCase cases[] = {
+        {{"sub"}, "C:\\sub", {"a.txt", "b.doc"}},
+        {{"sub\\*.txt"}, "C:\\sub", {"a.txt"}},
+        {{"sub/*.txt"}, "C:\\sub", {"a.txt"}},  // "/" separates as well
+        {{"./sub/"}, "C:\\sub", {"a.txt", "b.doc"}},
+        {{"sub\\*.txt", "other\\*.txt", "*.txt"}, "C:\\sub", {"a.txt", "c.txt", "top.txt"}},
+    };
+    for (const RelCase &c : cases) {
+        ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+        spec_clear();
+        app_start_clear();
+        ASSERT_EQ(run(c.args), 0) << c.args[0];
+        ASSERT_EQ(app_l8_default_spec(), 0);
+        app_l9_entries();
+        app_l11_first_scan();
+        EXPECT_STREQ(start_state.listed_dir, c.listed) << c.args[0];
+        std::vector<std::string> got;
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            std::string n = entry_list.entries[i].name ? entry_list.entries[i].name : "-";
+            for (char &ch : n)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            got.push_back(n);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.names) << c.args[0];
+    }
 }
 
 TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)

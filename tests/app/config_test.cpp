@@ -5,8 +5,13 @@
 
 #include "app/profile_fixture.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/trust.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -206,4 +211,104 @@ TEST_F(ConfigTest, UntrustedFileIsPassedOver)
     EXPECT_EQ(colors_in_memory(), std::string(CNF_COLOR_BYTES, '\x02'));
     EXPECT_EQ(read_file("MERVO.CNF"), golden("pattern.cnf"));
     EXPECT_EQ(read_file("home/config/mervo/MERVO.CNF").size(), CNF_SIZE);
+}
+
+TEST_F(ConfigTest, FreshFileMatchesTheGoldenDefaultImage)
+{
+    headless_clock_enable(0);
+    headless_date_time_set(2024, 6, 15, 13, 45, 30);
+    keymap_reset();
+    cnf_load();
+    std::string img = read_file("home/config/mervo/MERVO.CNF");
+    EXPECT_EQ(img, golden("defaults.cnf"));
+    // The header of a fresh file: FFFFh, then Saturday 2024-06-15 13:45:30.
+    EXPECT_EQ(img.substr(4, 10), std::string("\xFF\xFF\x06\x2C\x06\x0F\x0D\x2D\x1E\x00", 10));
+}
+
+TEST_F(ConfigTest, NewFileGoesToAPrivateConfigDirectoryNeverTheListedOne)
+{
+    mode_t old_mask = umask(002);
+    set_path({"bin"});
+    make_dir("data");
+    ASSERT_EQ(dos_ch_dir("C:\\data"), NO_ERROR);
+    cnf_load();
+    umask(old_mask);
+    EXPECT_FALSE(exists("data/MERVO.CNF"));
+    EXPECT_FALSE(exists("bin/MERVO.CNF"));
+    struct stat st{};
+    ASSERT_EQ(stat(host("home/config/mervo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Written under a lax umask, the file must still be trusted at the next start.
+    ASSERT_EQ(stat(host("home/config/mervo/MERVO.CNF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 022, 0u);
+    EXPECT_TRUE(dos_file_trusted("C:\\home\\config\\mervo\\MERVO.CNF"));
+}
+
+TEST_F(ConfigTest, WithoutAConfigDirectoryNothingIsWritten)
+{
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    make_dir("data");
+    ASSERT_EQ(dos_ch_dir("C:\\data"), NO_ERROR);
+    EXPECT_NE(cnf_save(0), 0);
+    cnf_load();
+    EXPECT_FALSE(exists("data/MERVO.CNF"));
+    EXPECT_FALSE(exists("MERVO.CNF"));
+}
+
+TEST_F(ConfigTest, FailedSaveKeepsTheOldFile)
+{
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    cnf_load();
+    set_colors_in_memory(0x4E);
+    // The disk fills at once: the new image cannot be written.
+    headless_write_fault_set(0, ENOSPC);
+    EXPECT_EQ(cnf_save(0), ENOSPC);
+    headless_write_fault_clear();
+    EXPECT_EQ(read_file("MERVO.CNF"), golden("pattern.cnf"));
+    EXPECT_FALSE(exists("MERVO.CNF.new"));
+    // The new file cannot be made: nothing changes, not even the keys a reset asked for.
+    uint16_t before[CNF_KEY_COUNT], after[CNF_KEY_COUNT];
+    cnf_binding.get_keys(before);
+    headless_errno_fault_set(HeadlessOp::OPEN, EACCES, "MERVO.CNF.new");
+    EXPECT_EQ(cnf_save(1), EACCES);
+    headless_errno_fault_clear();
+    cnf_binding.get_keys(after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_EQ(read_file("MERVO.CNF"), golden("pattern.cnf"));
+    // The rename fails: the old file stays too.
+    headless_errno_fault_set(HeadlessOp::RENAME, EACCES);
+    EXPECT_EQ(cnf_save(0), EACCES);
+    headless_errno_fault_clear();
+    EXPECT_EQ(read_file("MERVO.CNF"), golden("pattern.cnf"));
+    EXPECT_FALSE(exists("MERVO.CNF.new"));
+}
+
+TEST_F(ConfigTest, SaveNeverWritesThroughALeftOverTemporaryName)
+{
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    make_file("victim.txt", "keep me");
+    ASSERT_EQ(symlink(host("victim.txt").c_str(), host("MERVO.CNF.new").c_str()), 0);
+    cnf_load();
+    ASSERT_EQ(cnf_save(0), 0);
+    EXPECT_EQ(read_file("victim.txt"), "keep me");
+    EXPECT_EQ(read_file("MERVO.CNF").size(), CNF_SIZE);
+}
+
+TEST_F(ConfigTest, UntrustedFileWarningWaitsAtStartupAndUsesTheMessageLineLater)
+{
+    make_file("MERVO.CNF", golden("pattern.cnf"));
+    trust_hook_deny(host("MERVO.CNF"));
+    cnf_load();
+    EXPECT_EQ(captured.console, "WARNING ERROR : MERVO.CNF <C:\\MERVO.CNF> not trusted, skipped!\a\n"
+                                "Press any key to return to MERVO.\n");
+    EXPECT_EQ(captured.keys_taken, 1);
+    EXPECT_TRUE(captured.pauses.empty());
+    // A later load (a dialog's reset) must not write on the full screen.
+    captured = ProfileCapture{};
+    cnf_load();
+    EXPECT_TRUE(captured.console.empty());
+    ASSERT_EQ(captured.pauses.size(), 1u);
+    EXPECT_EQ(captured.pauses[0], "WARNING ERROR : MERVO.CNF <C:\\MERVO.CNF> not trusted, skipped!");
+    EXPECT_EQ(captured.keys_taken, 0);
 }

@@ -64,6 +64,24 @@ TEST_F(PfLabelTest, LineTextForEachShiftClassAndWidth)
     }
 }
 
+TEST_F(PfLabelTest, EveryShiftClassWidthAndFlushStateEndsInItsIndicators)
+{
+    static const char *const SET[] = {" S:\x19", " S:\x18", " C:\x18", " A:\x18", " S:\x18"};
+    static const int FIRST_SLOT[] = {1, 13, 25, 37, 13};
+    for (int cls = 0; cls <= 4; ++cls)
+        for (int columns : {80, 132})
+            for (bool flush : {true, false}) {
+                std::string got = pf_label_text(cls, 0, columns, flush);
+                std::string tail = std::string(SET[cls]) + (flush ? " F:\x18" : " F:\x19");
+                EXPECT_EQ(got.size(), columns == 80 ? 78u : 128u) << cls << " " << columns;
+                EXPECT_EQ(got.substr(got.size() - 8), tail) << cls << " " << columns << " " << flush;
+                const PfKeySlot *first = pf_slot(0, FIRST_SLOT[cls]);
+                std::string label = first ? first->label : "";
+                EXPECT_EQ(got.substr(1, 5), "1=" + std::string(3 - label.size(), ' ') + label)
+                    << cls;
+            }
+}
+
 TEST(PfLabelGap, FollowsTheScreenWidth)
 {
     static const int CASES[][2] = {{80, 2}, {100, 4}, {132, 7}, {40, 2}};

@@ -69,6 +69,7 @@ void ProfileTest::SetUp()
     saved_defaults = color_defaults;
     saved_table = color_table;
     cnf_bind_program();
+    cnf_at_startup = true;
     captured = ProfileCapture{};
     saved_hooks = prof_hooks;
     prof_hooks.console = capture_console;

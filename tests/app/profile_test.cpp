@@ -70,6 +70,7 @@ static const SettingCase SETTING_CASES[] = {
     {"*LINEEND !!\n", 0, [] { return std::string(1, settings.line_end_char); }, "!"},
     {"*LINEEND\n", 1, [] { return std::string(1, settings.line_end_char); }, "~"},
     {"*CMD-DEFAULT /P  x\n", 0, [] { return settings.cmd_default_text + "|"; }, " /P  x|"},
+    {"*CMD-DEFAULT \xC3\xA9\n", 0, [] { return settings.cmd_default_text + "|"; }, " \x82|"},
     {"*MOUSE off\n*LOGO DISABLE\n*PFREF ON\n", 0, [] { return num(settings.mouse) + num(settings.logo) + num(settings.pf_refresh); }, "0-11"},
     {"*MOUSE maybe\n", 1, [] { return num(settings.mouse); }, "1"},
     {"*TREE ON\n", 0, [] { return num(tree_flag); }, "1"},
@@ -126,6 +127,13 @@ TEST_F(ProfileTest, CommandLineSettingsOverrideTheFile)
     EXPECT_EQ(settings.cmd_default_text, " A B");
     EXPECT_EQ(captured.console, "WARNING ERROR : MERVO.PRO \"BAD\" unknown parameter!\a\n"
                                 "Press any key to return to MERVO.\n");
+}
+
+TEST_F(ProfileTest, CommandLineSettingsAreTakenFromUtf8LikeTheFile)
+{
+    // An e with acute accent is 0x82 in code page 437.
+    EXPECT_EQ(read_startup("*SORT N\n", {"/*CMD-DEFAULT=\xC3\xA9"}), 0);
+    EXPECT_EQ(settings.cmd_default_text, " \x82");
 }
 
 TEST_F(ProfileTest, NoProfileAtStartupLeavesCommandLineUnapplied)

@@ -150,6 +150,64 @@ TEST_F(SpaceTest, LargeDiskFiguresAreWrittenWhole)
     EXPECT_NE(text.find(FAT_BUILD ? "disk is FAT." : "disk is EXT4."), std::string::npos) << text;
 }
 
+TEST_F(SpaceTest, WindowGrowsLeftSoNoLineWraps)
+{
+    static const struct {
+        const char *what;
+        uint64_t total_units, free_units;
+        uint32_t sectors_per_unit;
+        const char *fs_type;
+        const char *line;   // the widest line, which must stand whole on one row
+    } cases[] = {
+        {"small FAT disk", 1000, 250, 4, "vfat", "  1,536,000  bytes allocated in user files."},
+        {"8 TiB disk", 1ULL << 31, 1ULL << 30, 8, "ext4",
+         "4,398,046,511,104  bytes allocated in user files."},
+        {"120 GB disk", 30000000, 1000000, 8, "ext4",
+         "118,784,000,000  bytes allocated in user files."},
+        {"btrfs", 1000, 250, 4, "btrfs",
+         FAT_BUILD ? "The type of file system for the disk is FAT."
+                   : "The type of file system for the disk is BTRFS."},
+        {"long type name", 1000, 250, 4, "fuse.sshfs",
+         FAT_BUILD ? "The type of file system for the disk is FAT."
+                   : "The type of file system for the disk is FUSE.SSHFS."},
+    };
+    for (const auto &c : cases) {
+        vio_use_headless(25, 80);
+        scr = {};
+        scr_init();
+        HeadlessFsAnswer a = fat_drive(c.total_units, c.free_units, "");
+        a.sectors_per_unit = c.sectors_per_unit;
+        a.fs_type = c.fs_type;
+        headless_fs_inject('C', a);
+        Window w{};
+        disk_info_define(2, w);
+        EXPECT_EQ(w.right, 76) << c.what;
+        ASSERT_EQ(win_open(w), 1) << c.what;
+        disk_info_write(2, w);
+        std::string screen = headless_screen_dump();
+        EXPECT_NE(screen.find(c.line), std::string::npos) << c.what << "\n" << screen;
+        EXPECT_NE(headless_screen_row(11).find("available allocation units."), std::string::npos)
+            << c.what << ": no line was pushed down by a wrap\n" << screen;
+        win_close(w);
+    }
+}
+
+TEST_F(SpaceTest, TwelveRowScreenStartsTheWindowAtTheTop)
+{
+    vio_use_headless(12, 80);
+    scr = {};
+    scr_init();
+    headless_fs_inject('C', fat_drive(1000, 250, ""));
+    Window w{};
+    disk_info_define(2, w);
+    EXPECT_EQ(w.top, 0);
+    ASSERT_EQ(win_open(w), 1);
+    disk_info_write(2, w);
+    EXPECT_NE(headless_screen_row(1).find("The type of file system"), std::string::npos);
+    EXPECT_NE(headless_screen_row(10).find("250  available allocation units."), std::string::npos)
+        << headless_screen_dump();
+}
+
 TEST_F(SpaceTest, DriveNotReadyShowsNoFigures)
 {
     HeadlessFsAnswer a = fat_drive(1000, 250, "OLD");
@@ -165,8 +223,7 @@ TEST_F(SpaceTest, WindowGolden)
 {
     headless_fs_inject('C', fat_drive(1000, 250, "MERVO DISK"));
     Window w{};
-    win_define(1, 13, 29, 76, 0, 0, BORDER_SINGLE, w);
-    w.color = w.border_color = CLR_WINDOWS;
+    disk_info_define(2, w);
     ASSERT_EQ(win_open(w), 1);
     disk_info_write(2, w);
     EXPECT_TRUE(screen_matches_golden("../space/fat_labelled", true));

@@ -15,6 +15,7 @@
 #include "platform/mou.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
+#include "screen/video.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,19 @@ constexpr int LV_SCRIPT_DONE = 99;   // above 48: the main loop ignores it
 int script_done()
 {
     return headless_input_pending() == 0 ? LV_SCRIPT_DONE : 0;
+}
+
+bool shrunk = false;
+
+// The idle hook of the resize test: once text was typed, the window shrinks.
+int shrink_after_typing()
+{
+    if (!shrunk && edit_changed) {
+        shrunk = true;
+        vio_use_headless(15, 80);
+        return 0;
+    }
+    return script_done();
 }
 
 class ListViewTest : public TempDriveTest {
@@ -50,12 +64,19 @@ protected:
         settings = Settings{};
         pf_clear_all();
         history_depth = 0;
+        // The row editor's state is global: text typed by an earlier test stays pending.
+        typed_pending = 0;
+        back_pending = 0;
+        edit_changed = 0;
+        tag_total_active = 0;
+        goto_name[0] = '\0';
         startup_take_terminal = false;
         headless_clock_enable(1000000);
         vio_use_headless(25, 80);
         headless_input_enable();
         headless_set_shift(0);
         list_idle_hook = script_done;
+        shrunk = false;
     }
     void TearDown() override
     {
@@ -325,6 +346,121 @@ TEST_F(ListViewTest, ClicksOnTheStatusAndBottomCornersPage)
     run();
     ASSERT_NE(entry_list.entries[current()].command, nullptr);
     EXPECT_STREQ(entry_list.entries[current()].command, "/F3");
+}
+
+// Key scripts on the command field of row 1 (A.TXT of A, B, C): the stored command, the
+// text cursor's offset in the field, the cursor row and the insert mode afterwards.
+TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
+{
+    struct Case {
+        const char *what;
+        int keys[16];          // ended by 0
+        const char *command;   // stored for A.TXT; "" for none
+        int col;               // text cursor, from the field start
+        int row;
+        int insert;
+    };
+    static const Case cases[] = {
+        {"typing", {'a', 'b', 'c'}, "abc", 3, 1, 0},
+        {"backspace blanks and does not close up", {'a', 'b', 'c', KEY_LEFT, KEY_BACKSPACE},
+         "a c", 1, 1, 0},
+        {"backspace at the field start", {KEY_BACKSPACE}, "", 0, 1, 0},
+        {"left stops at the field start", {'a', KEY_LEFT, KEY_LEFT, KEY_LEFT}, "a", 0, 1, 0},
+        {"del closes up", {'a', 'b', 'c', 'd', KEY_HOME, KEY_DEL}, "bcd", 0, 1, 0},
+        {"del in the middle", {'a', 'b', 'c', KEY_LEFT, KEY_LEFT, KEY_DEL}, "ac", 1, 1, 0},
+        {"erase eof", {'a', 'b', 'c', 'd', 'e', KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_CTRL_END},
+         "ab", 2, 1, 0},
+        {"erase eof from the start", {'a', 'b', KEY_HOME, KEY_CTRL_END}, "", 0, 1, 0},
+        {"overtype", {'a', 'b', 'c', KEY_HOME, 'X'}, "Xbc", 1, 1, 0},
+        {"insert", {'a', 'b', 'c', KEY_HOME, KEY_INS, 'X'}, "Xabc", 1, 1, 1},
+        {"ins twice is overtype", {'a', 'b', KEY_HOME, KEY_INS, KEY_INS, 'X'}, "Xb", 1, 1, 0},
+        {"end after the text", {'a', 'b', 'c', KEY_HOME, KEY_END}, "abc", 3, 1, 0},
+        {"end in the middle", {'a', ' ', 'b', KEY_HOME, KEY_RIGHT, KEY_END}, "a b", 3, 1, 0},
+        {"end at the text end goes to the last row", {'a', KEY_END}, "a", 0, 3, 0},
+        {"end on a blank field goes to the last row", {KEY_END}, "", 0, 3, 0},
+        {"home twice goes to the first row", {KEY_END, KEY_HOME}, "", 0, 1, 0},
+        {"home moves to the field start", {'a', 'b', KEY_HOME}, "ab", 0, 1, 0},
+        {"tab", {KEY_TAB, 'x'}, "x", 9, 1, 0},
+        {"tab from the field end wraps", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB}, "", 0, 1, 0},
+        {"backtab", {KEY_TAB, KEY_TAB, KEY_SHIFT_TAB}, "", 8, 1, 0},
+        {"backtab stops at the field start", {'a', 'b', 'c', KEY_SHIFT_TAB}, "abc", 0, 1, 0},
+        {"right stops before the field end",
+         {'a', KEY_TAB, KEY_TAB, KEY_TAB, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
+          KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+         "a", 31, 1, 0},
+        {"cursor down stores the row", {'a', KEY_DOWN}, "a", 0, 2, 0},
+    };
+    make_file("A.TXT");
+    make_file("B.TXT");
+    make_file("C.TXT");
+    start();
+    run();
+    ASSERT_EQ(cmd_width, 32) << "the cases assume the 80-column field";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        list_clear_commands(1, 1);
+        list_main_reset();
+        run();
+        for (const int *k = c.keys; *k; ++k)
+            keys({*k});
+        run();
+        const char *stored = entry_list.entries[1].command;
+        EXPECT_STREQ(stored ? stored : "", c.command);
+        EXPECT_EQ(edit_col - list_field_start, c.col);
+        EXPECT_EQ(view_row, c.row);
+        EXPECT_EQ(insert_mode, c.insert);
+        // Insert mode shows the thick cursor, overtype the underline.
+        EXPECT_EQ(vid_cursor_shape, c.insert ? 2 : 0);
+        // The field on the screen shows what was typed on row 1 (the row was left or
+        // stored, so the stored command is drawn there).
+        if (c.row == 1) {
+            std::string field = row(1).substr(static_cast<size_t>(list_field_start), 32);
+            size_t from = field.find_first_not_of(' ');
+            field = from == std::string::npos ? "" : field.substr(from);
+            EXPECT_EQ(field.substr(0, field.find_last_not_of(' ') + 1), c.command) << row(1);
+        }
+    }
+}
+
+TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
+{
+    make_files(30);
+    start();
+    run();
+    for (int i = 0; i < 19; ++i)
+        keys({KEY_DOWN});
+    run();
+    ASSERT_STREQ(current_name(), "F20.TXT");
+    // The terminal shrinks to 15 lines while the typed text is still in the edit buffer.
+    list_idle_hook = shrink_after_typing;
+    keys({'d', 'i', 'r'});
+    run();
+    EXPECT_EQ(list_rows, 13);
+    EXPECT_STREQ(current_name(), "F20.TXT");
+    EXPECT_LE(view_row, list_rows);
+    ASSERT_NE(entry_list.entries[current()].command, nullptr);
+    EXPECT_STREQ(entry_list.entries[current()].command, "dir");
+    for (int i = 1; i <= entry_list.last; ++i) {
+        if (i != current()) {
+            EXPECT_EQ(entry_list.entries[i].command, nullptr) << entry_list.entries[i].name;
+        }
+    }
+    EXPECT_NE(row(view_row).find("F20"), std::string::npos) << headless_screen_dump();
+}
+
+TEST_F(ListViewTest, AClickOnTheCursorRowPutsTheTextCursorAtTheFieldStart)
+{
+    make_file("A.TXT");
+    start();
+    run();
+    keys({'a', 'b', 'c'});
+    run();
+    ASSERT_EQ(edit_col, list_field_start + 3);
+    headless_mouse(MOUSE_BN1_DOWN, 1, 40);
+    headless_mouse(0, 1, 40);
+    run();
+    EXPECT_EQ(edit_col, list_field_start);
+    EXPECT_STREQ(entry_list.entries[1].command, "abc");
 }
 
 } // namespace

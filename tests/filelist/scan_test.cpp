@@ -4,11 +4,13 @@
 #include "filelist/scan_fixture.h"
 
 #include "app/build.h"
+#include "filelist/sort.h"
 #include "filelist/view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +209,45 @@ TEST_F(ScanTest, KeepMarkedCompactsAndUntags)
     EXPECT_EQ(entry_list.last, 0);
     ASSERT_NE(list_seek(0, 1), nullptr);
     EXPECT_EQ(list_seek(0, 1)->name, nullptr);
+}
+
+TEST_F(ScanTest, DefaultSortOrdersEveryListingThatAsksForIt)
+{
+    // SORT "D-": every directory listing comes up oldest first.
+    const char *files[] = {"middle.txt", "newest.txt", "oldest.txt"};
+    const int ages_days[] = {20, 1, 400};
+    for (int i = 0; i < 3; ++i) {
+        make_file(files[i]);
+        std::filesystem::last_write_time(host(files[i]), std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(24 * ages_days[i]));
+    }
+    settings.sort_key[0] = 'd';
+    settings.sort_key[1] = '-';
+    spec_clear();
+    spec_add(1, "*.*");
+    scan_listing(SCAN_SORT);
+    std::vector<std::string> want = {"oldest.txt", "middle.txt", "newest.txt"};
+    if (FAT_BUILD)
+        want = {"OLDEST.TXT", "MIDDLE.TXT", "NEWEST.TXT"};
+    EXPECT_EQ(names(), want);
+    // Re-reading with the reset to "*.*" sorts as well.
+    scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
+    EXPECT_EQ(names(), want);
+}
+
+TEST_F(ScanTest, PathSortComparesTheSpecificationDirectories)
+{
+    make_file("b/x.txt");
+    make_file("a/y.txt");
+    list_dir({"C:\\b\\*.TXT", "C:\\a\\*.TXT"});
+    ASSERT_EQ(entry_list.last, 2);
+    ASSERT_EQ(sort_list('P', 0), 0);
+    std::vector<std::string> want = {"y.txt", "x.txt"};
+    if (FAT_BUILD)
+        want = {"Y.TXT", "X.TXT"};
+    EXPECT_EQ(names(), want);
+    ASSERT_EQ(sort_list('P', '-'), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{want[1], want[0]}));
 }
 
 TEST_F(ScanTest, SyncDirFollowsAnotherDriveAndItsDirectory)

@@ -81,4 +81,20 @@ TEST(WildMatch, LongNamesStayInBounds)
     EXPECT_EQ(wild_match(nullptr, "*"), 1);
 }
 
+TEST(WildMatch, ManyStarsOnALongNameStillGiveTheirResult)
+{
+    // Without remembering the positions already tried, each star multiplies the work and
+    // these matches would not end in any useful time.
+    std::string name(255, 'A');
+    static const WildCase CASES[] = {
+        {nullptr, "*A*A*A*A*A*A*A*A*B", 0},
+        {nullptr, "*A*A*A*A*A*A*A*A*A", 1},
+        {nullptr, "*?*?*?*?*?*?*?*?*?*[B]", 0},
+    };
+    for (const WildCase &c : CASES)
+        EXPECT_EQ(wild_match(name.c_str(), c.pattern), c.expected) << c.pattern;
+    std::string dotted = name + ".TXT";
+    EXPECT_EQ(wild_match(dotted.c_str(), "*A*A*A*A*A*A*A*A*.TXT"), 1);
+}
+
 } // namespace

@@ -144,6 +144,16 @@ TEST_F(DosFile, FailedCopyLeavesTheTargetUntouchedAndNoTemporaryFile)
     }
 }
 
+TEST_F(DosFile, CopyRefusesSpecialFilesWithoutWaitingOnThem)
+{
+    // Opening a FIFO for reading would block until a writer came.
+    ASSERT_EQ(mkfifo(host("pipe").c_str(), 0600), 0);
+    make_dir("d");
+    EXPECT_EQ(dos_copy("C:\\pipe", "C:\\copy", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_copy("C:\\d", "C:\\copy", 0), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(exists("copy"));
+}
+
 TEST_F(DosFile, CopyOntoItselfThroughAnotherPathIsRefused)
 {
     make_file("self", "keep me");

@@ -58,6 +58,19 @@ TEST(DosPattern, OS2MatchingRules)
         EXPECT_EQ(dos_match_pattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
+TEST(DosPattern, ManyStarsNeverTakeExponentialTime)
+{
+    // A backtracking matcher would try every way of spreading the stars over the name.
+    const std::string name(250, 'a');
+    std::string pattern;
+    for (int i = 0; i < 40; i++)
+        pattern += "*a";
+    EXPECT_FALSE(dos_match_pattern(name.c_str(), (pattern + "b").c_str()));
+    EXPECT_TRUE(dos_match_pattern(name.c_str(), (pattern + "*").c_str()));
+    EXPECT_TRUE(dos_match_pattern((name + ".b").c_str(), (pattern + "?.?").c_str()));
+    EXPECT_FALSE(dos_match_pattern(name.c_str(), std::string(300, '?').append("a").c_str()));
+}
+
 TEST_F(DosFind, AttributeMasksFilterHiddenSystemAndDirectories)
 {
     make_file("plain.txt");

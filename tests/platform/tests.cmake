@@ -5,4 +5,5 @@ list(APPEND MERVO_TEST_SOURCES
   platform/dos_attr_test.cpp
   platform/dos_file_test.cpp
   platform/dos_system_test.cpp
+  platform/dos_parse_fuzz_test.cpp
 )

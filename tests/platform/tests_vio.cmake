@@ -1,4 +1,5 @@
 list(APPEND MERVO_TEST_SOURCES
   platform/vio_buffer_test.cpp
   platform/vio_term_test.cpp
+  platform/vio_model_test.cpp
 )

@@ -2,6 +2,7 @@
 // reach the terminal as glyphs, colours map as the PC palette says, and the terminal's modes
 // come back after the session.
 #include "platform/cp437.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/screen.h"
 #include "platform/posix/tty.h"
 #include "platform/posix/vio_term.h"
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        headless_clock_disable();
         vio_close();
         vio_use_headless();
         close(master);
@@ -300,4 +303,122 @@ TEST_F(PtyTest, CursorShapesMapToTerminalStyles)
         std::string out = take_output();
         EXPECT_NE(out.find(c.expect), std::string::npos) << c.info.start << "-" << c.info.end;
     }
+}
+
+TEST_F(PtyTest, SuspendRestoresTheTerminalAndContinueRepaints)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A group of its own, so the stop signal is not discarded as for an orphaned group.
+        setpgid(0, 0);
+        if (vio_term_attach(slave) != 0)
+            _exit(3);
+        uint8_t cell[2] = {'Z', 0x1E};
+        vio_wrt_cell_str(cell, 2, 0, 0);
+        vio_flush();
+        raise(SIGTSTP);
+        vio_flush();
+        vio_close();
+        _exit(0);
+    }
+    // Everything the child sent until it stopped or ended.
+    auto drain = [&](int options, int *status) {
+        std::string got;
+        char buf[4096];
+        for (;;) {
+            pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n > 0) {
+                    got.append(buf, static_cast<size_t>(n));
+                    continue;
+                }
+            }
+            if (waitpid(pid, status, options | WNOHANG) == pid)
+                break;
+        }
+        // What was written just before the stop or the end.
+        for (pollfd p = {master, POLLIN, 0}; poll(&p, 1, 50) > 0;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    };
+    int status = 0;
+    std::string before_stop = drain(WUNTRACED, &status);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    termios now{};
+    tcgetattr(slave, &now);
+    EXPECT_TRUE(same_modes(before, now)) << "the shell gets its terminal modes back";
+    EXPECT_NE(before_stop.find("\x1b[?1049l"), std::string::npos) << "the main screen is back";
+    EXPECT_NE(before_stop.find("\x1b[?25h"), std::string::npos) << "the cursor is shown";
+
+    kill(pid, SIGCONT);
+    std::string after = drain(0, &status);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    size_t enter = after.find("\x1b[?1049h");
+    ASSERT_NE(enter, std::string::npos) << "the alternate screen is taken again";
+    EXPECT_NE(strip_csi(after.substr(enter)).find('Z'), std::string::npos)
+        << "the unchanged screen is repainted after continue";
+    tcgetattr(slave, &now);
+    EXPECT_TRUE(same_modes(before, now));
+}
+
+TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
+{
+    headless_clock_enable(1000);
+    ASSERT_EQ(vio_term_attach(slave), 0);
+    vio_flush();
+    take_output();
+    uint8_t cell[2] = {'A', 0x07};
+    vio_wrt_cell_str(cell, 2, 1, 1);
+    headless_clock_advance(20);
+    cell[0] = 'B';
+    vio_wrt_cell_str(cell, 2, 1, 2);
+    EXPECT_EQ(take_output(), "") << "a quick redraw waits for the next flush";
+    headless_clock_advance(10);
+    cell[0] = 'C';
+    vio_wrt_cell_str(cell, 2, 1, 3);
+    EXPECT_EQ(strip_csi(take_output()), "ABC") << "30 ms after the first change all goes out";
+    cell[0] = 'D';
+    vio_wrt_cell_str(cell, 2, 1, 4);
+    EXPECT_EQ(take_output(), "") << "the period starts again";
+
+    // Handed over, the shell's screen is never drawn over, however long the work.
+    vio_release();
+    take_output();
+    headless_clock_advance(100);
+    cell[0] = 'E';
+    vio_wrt_cell_str(cell, 2, 1, 5);
+    vio_wrt_cell_str(cell, 2, 1, 6);
+    vio_flush();
+    EXPECT_EQ(take_output(), "");
+    vio_resume();
+    vio_flush();
+    std::string text = strip_csi(take_output());
+    EXPECT_NE(text.find("ABCDEE"), std::string::npos) << "everything is repainted: " << text;
+    headless_clock_disable();
+}
+
+TEST_F(PtyTest, ResizeSignalIsPendingUntilChecked)
+{
+    ASSERT_EQ(vio_term_attach(slave), 0);
+    EXPECT_FALSE(vio_resize_pending());
+    winsize ws{};
+    ws.ws_row = 12;
+    ws.ws_col = 50;
+    ioctl(master, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);
+    EXPECT_TRUE(vio_resize_pending());
+    EXPECT_TRUE(vio_resize_pending()) << "asking does not take it";
+    EXPECT_TRUE(vio_check_resize());
+    EXPECT_FALSE(vio_resize_pending());
+    VioModeInfo m{};
+    vio_get_mode(&m);
+    EXPECT_EQ(m.row, 12);
+    EXPECT_EQ(m.col, 50);
 }

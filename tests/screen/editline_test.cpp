@@ -1,12 +1,15 @@
 // The field editor driven by key scripts on the headless screen.
 #include "screen/dialog_fixture.h"
 
+#include "app/settings.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/editline.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
 #include "screen/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -183,6 +186,38 @@ TEST_F(EditLineTest, AButtonStillHeldFromBeforeDoesNotEndTheNextField)
     keys({'N'});
     EXPECT_EQ(edit_line(1, 2, 1, CLR_REVERSE, EF_UPPER, 1, buf, w), 'N');
     EXPECT_STREQ(buf, "N");
+}
+
+TEST_F(EditLineTest, ThePressThatEndsAFieldIsNoClickWhenReleased)
+{
+    open_mouse();
+    char buf[8] = "ab";
+    headless_mouse(0x04, 3, 3, headless_clock_now() + 10);
+    EXPECT_EQ(edit_line(1, 2, 4, CLR_REVERSE, 0, 6, buf, w), ENTER);
+    // The release reaches whatever reads the mouse next: a menu or the list must not take it
+    // for a click of its own.
+    headless_mouse(0, 3, 3, headless_clock_now() + 10);
+    headless_key_code('z', headless_clock_now() + 50);
+    while (!kbd_key_ready()) {
+        mou_read();
+        EXPECT_EQ(mou_click(0), 0);
+        kbd_idle_wait();
+    }
+    EXPECT_EQ(mouse_event.buttons, 0);
+}
+
+TEST_F(EditLineTest, APressAfterTheIdlePeriodStillEndsTheField)
+{
+    open_mouse();
+    const auto saved_key_wait = settings.key_wait;
+    settings.key_wait = 0;   // the first idle wait already naps and reads the mouse itself
+    char buf[8] = "ab";
+    uint64_t now = headless_clock_now();
+    headless_mouse(0x04, 3, 3, now + 300);
+    headless_key_code(ESC, now + 5000);
+    EXPECT_EQ(edit_line(1, 2, 4, CLR_REVERSE, 0, 6, buf, w), ENTER);
+    EXPECT_STREQ(buf, "ab");
+    settings.key_wait = saved_key_wait;
 }
 
 TEST_F(EditLineTest, DrivePromptEndsOnTheLetterTyped)

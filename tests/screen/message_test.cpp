@@ -92,6 +92,23 @@ TEST_F(MessageTest, PauseCutsALongTextAndWaitsForSpace)
     EXPECT_FALSE(kbd_key_ready());
 }
 
+// Once no key can ever come (a hung-up terminal, here a spent script) the waits for a
+// particular key end instead of beeping and reading in a loop without pause.
+TEST_F(MessageTest, PauseAndChoiceEndWhenInputHasEnded)
+{
+    keys({'a'});
+    msg_pause(0x4F, "Profile warning");
+    EXPECT_EQ(beeps(), 2u);
+    EXPECT_EQ(row_text(24), std::string(80, ' '));
+
+    mark_beeps();
+    msg_show(0x1F, "Save Colors (Yes/No/Reset)?");
+    keys({'x'});
+    EXPECT_EQ(msg_choice("YNR"), 0);
+    EXPECT_EQ(beeps(), 1u);
+    EXPECT_EQ(row_text(24), std::string(80, ' '));
+}
+
 TEST_F(MessageTest, BoxOfZeroSecondsBeepsClosesAtOnceAndDropsTypedAheadKeys)
 {
     msg_show(0x1F, "under the box");

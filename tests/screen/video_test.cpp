@@ -263,6 +263,35 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     EXPECT_EQ(screen_window.bottom, 79);
 }
 
+TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
+{
+    static const struct {
+        bool toggle_first;   // the program switched to 43 lines before the user resized
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        start(25, 80);
+        if (c.toggle_first)
+            vid_toggle();
+        VioModeInfo m = mode();
+        m.row = 30;
+        m.col = 100;
+        vio_set_mode(&m);
+        ASSERT_EQ(vid_check_resize(), -7);
+        vid_release(1);
+        EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
+        EXPECT_EQ(mode().col, 100) << "toggle first " << c.toggle_first;
+        vid_resume(0);
+        EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
+        EXPECT_EQ(list_rows_total, 30) << "toggle first " << c.toggle_first;
+        // A later switch is the program's own again and is given back at the user's size.
+        EXPECT_EQ(vid_toggle(), -3);
+        EXPECT_EQ(mode().row, 43);
+        vid_release(1);
+        EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
+        EXPECT_EQ(mode().col, 100) << "toggle first " << c.toggle_first;
+    }
+}
+
 TEST_F(VideoTest, LineModeMenuItemSwitchesAndClosesTheMenu)
 {
     vid_install_menu();

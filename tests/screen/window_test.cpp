@@ -498,3 +498,26 @@ TEST_F(WindowTest, PutTextShowsAPointerItHidOnTheRow)
     mouse_handle = 255;
     pointer_hidden = 1;
 }
+
+TEST_F(WindowTest, TextWiderThanTheScratchRowReachesTheScreenWhole)
+{
+    // A terminal wider than 138 columns: a long field must not lose its tail.
+    fresh_screen(3, 300);
+    pattern('.');
+    std::string text;
+    for (int i = 0; i < 290; ++i)
+        text += static_cast<char>('a' + i % 26);
+    Window w;
+    win_define(0, 2, 0, 299, 0, 0, BORDER_NONE, w);
+    w.write_flags = WF_WRAP | WF_NO_PAD;
+    win_goto(0, 5, w);
+    EXPECT_EQ(win_write(text.c_str(), w), nullptr);
+    EXPECT_EQ(row_text(0, 5, 290), text);
+    EXPECT_EQ(row_text(0, 295, 5), ".....");
+    // Straight onto a row, running on past the right edge as one write would.
+    scr_put_text(1, 1, 200, nullptr, 0x1E, 150, text.c_str());
+    EXPECT_EQ(row_text(1, 200, 100), text.substr(0, 100));
+    EXPECT_EQ(row_text(2, 0, 50), text.substr(100, 50));
+    EXPECT_EQ(headless_screen_attr(2, 49), 0x1E);
+    EXPECT_EQ(row_text(2, 50, 5), ".....");
+}

@@ -190,7 +190,9 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         return ERROR_ACCESS_DENIED;
     if (int e = headless_errno_fault(HeadlessOp::OPEN, src.host))
         return dos_error_from_errno(e);
-    int in = open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO would wait for a writer; only regular files are
+    // copied, and for them the flag changes nothing.
+    int in = open(src.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return errno == ENOENT ? ERROR_FILE_NOT_FOUND : dos_error_from_errno(errno);
     struct stat sst;
@@ -253,10 +255,11 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     close(in);
     if (!e) {
         // Permission bits, the stored attribute and the times go with the data. A target
-        // file system without xattrs still gets the data.
+        // file system without xattrs still gets the data. The attribute goes first: once
+        // the copy of a read-only file has lost its write bit, it could not be written.
+        dos_stored_attr_put(out, stored);
         if (fchmod(out, sst.st_mode & 0777) != 0)
             e = errno;
-        dos_stored_attr_put(out, stored);
         struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
         if (!e && futimens(out, ts) != 0)
             e = errno;

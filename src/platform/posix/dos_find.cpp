@@ -31,22 +31,51 @@ struct StoredAttr {
     long nsec;
 };
 
+// Reads a run of at most `max` decimal digits at p[*i]; false when there is none or more.
+static bool parse_digits(const char *p, size_t size, size_t *i, size_t max, uint64_t *out)
+{
+    size_t start = *i;
+    uint64_t v = 0;
+    while (*i < size && p[*i] >= '0' && p[*i] <= '9' && *i - start < max)
+        v = v * 10 + static_cast<uint64_t>(p[(*i)++] - '0');
+    if (*i == start || (*i < size && p[*i] >= '0' && p[*i] <= '9'))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool dos_parse_stored_attr(const char *value, size_t size, uint16_t *bits, int64_t *sec,
+                           long *nsec)
+{
+    if (!value)
+        return false;
+    while (size > 0 && value[size - 1] == '\0')
+        size--;
+    size_t i = 0;
+    uint64_t b, s, ns;
+    if (!parse_digits(value, size, &i, 5, &b) || b > 0xFFFF || i >= size || value[i++] != ' ')
+        return false;
+    bool negative = i < size && value[i] == '-';
+    i += negative;
+    if (!parse_digits(value, size, &i, 18, &s) || i >= size || value[i++] != ' ')
+        return false;
+    if (!parse_digits(value, size, &i, 9, &ns) || i != size)
+        return false;
+    *bits = static_cast<uint16_t>(b);
+    *sec = negative ? -static_cast<int64_t>(s) : static_cast<int64_t>(s);
+    *nsec = static_cast<long>(ns);
+    return true;
+}
+
 static bool read_stored(const std::string &host, int fd, StoredAttr *out)
 {
     char buf[64];
-    ssize_t n = fd >= 0 ? fgetxattr(fd, DOSATTR_XATTR, buf, sizeof buf - 1)
-                        : getxattr(host.c_str(), DOSATTR_XATTR, buf, sizeof buf - 1);
-    if (n <= 0)
-        return false;
-    buf[n] = '\0';
-    unsigned bits;
-    long long sec;
-    long nsec;
-    if (std::sscanf(buf, "%u %lld %ld", &bits, &sec, &nsec) != 3)
+    ssize_t n = fd >= 0 ? fgetxattr(fd, DOSATTR_XATTR, buf, sizeof buf)
+                        : getxattr(host.c_str(), DOSATTR_XATTR, buf, sizeof buf);
+    uint16_t bits;
+    if (n <= 0 || !dos_parse_stored_attr(buf, static_cast<size_t>(n), &bits, &out->sec, &out->nsec))
         return false;
     out->bits = static_cast<uint16_t>(bits & STORED_BITS);
-    out->sec = sec;
-    out->nsec = nsec;
     return true;
 }
 

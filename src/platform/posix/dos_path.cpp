@@ -27,7 +27,7 @@ static std::string canonical_dir(const std::string &dir)
 }
 
 // One `LETTER=HOSTDIR[:LABEL]` entry; returns false when it is malformed.
-static bool parse_drive_entry(const std::string &entry, DosState &st)
+static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
 {
     if (entry.size() < 3 || entry[1] != '=')
         return false;
@@ -46,7 +46,7 @@ static bool parse_drive_entry(const std::string &entry, DosState &st)
     }
     if (dir.empty() || dir[0] != '/')
         return false;
-    DosDrive &d = st.drives[c - 'A'];
+    DosDrive &d = drives[c - 'A'];
     d = DosDrive{};
     d.mapped = true;
     d.root = canonical_dir(dir);
@@ -55,11 +55,26 @@ static bool parse_drive_entry(const std::string &entry, DosState &st)
     return true;
 }
 
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26])
+{
+    int rc = 0;
+    size_t start = 0;
+    while (start <= map.size()) {
+        size_t end = map.find(';', start);
+        if (end == std::string::npos)
+            end = map.size();
+        std::string entry = map.substr(start, end - start);
+        if (!entry.empty() && !parse_drive_entry(entry, drives))
+            rc = 1;
+        start = end + 1;
+    }
+    return rc;
+}
+
 int dos_init(const char *spec)
 {
     dos_find_reset();
     DosState st;
-    int rc = 0;
     std::string map;
     if (spec) {
         map = spec;
@@ -67,21 +82,12 @@ int dos_init(const char *spec)
         const char *env = std::getenv("MERVO_DRIVES");
         map = env ? env : "";
     }
-    size_t start = 0;
-    while (start <= map.size()) {
-        size_t end = map.find(';', start);
-        if (end == std::string::npos)
-            end = map.size();
-        std::string entry = map.substr(start, end - start);
-        if (!entry.empty() && !parse_drive_entry(entry, st))
-            rc = 1;
-        start = end + 1;
-    }
+    int rc = dos_parse_drive_map(map, st.drives);
     bool any = false;
     for (const auto &d : st.drives)
         any = any || d.mapped;
     if (!any)
-        parse_drive_entry("C=/", st);
+        parse_drive_entry("C=/", st.drives);
     dos_state = st;
 
     // The start drive and directory come from the working directory when a drive holds it.
@@ -124,6 +130,10 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
         host_name = typed;
         return true;
     }
+    // A search pattern names no one entry: the search itself reads the directory, so it is
+    // not read twice here.
+    if (dos_has_wildcards(name))
+        return false;
     if (headless_errno_fault(HeadlessOp::OPENDIR, dir))
         return false;
     DIR *dp = opendir(dir.c_str());

@@ -85,29 +85,36 @@ static std::string unescape_mount(const std::string &s)
     return out;
 }
 
+bool dos_parse_mount_line(const std::string &line, DosMount *mount)
+{
+    // id parent major:minor root point options [optional...] - type source super
+    std::vector<std::string> f;
+    size_t s = 0;
+    while (s < line.size()) {
+        size_t e = line.find(' ', s);
+        if (e == std::string::npos)
+            e = line.size();
+        f.push_back(line.substr(s, e - s));
+        s = e + 1;
+    }
+    size_t dash = 6;
+    while (dash < f.size() && f[dash] != "-")
+        dash++;
+    if (f.size() < 5 || dash + 2 >= f.size() || f[4].empty())
+        return false;
+    *mount = {unescape_mount(f[4]), f[dash + 1], unescape_mount(f[dash + 2])};
+    return true;
+}
+
 std::vector<DosMount> dos_read_mounts()
 {
     std::vector<DosMount> mounts;
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
-    while (std::getline(in, line)) {
-        // id parent major:minor root point options [optional...] - type source super
-        std::vector<std::string> f;
-        size_t s = 0;
-        while (s < line.size()) {
-            size_t e = line.find(' ', s);
-            if (e == std::string::npos)
-                e = line.size();
-            f.push_back(line.substr(s, e - s));
-            s = e + 1;
-        }
-        size_t dash = 6;
-        while (dash < f.size() && f[dash] != "-")
-            dash++;
-        if (f.size() < 5 || dash + 2 >= f.size())
-            continue;
-        mounts.push_back({unescape_mount(f[4]), f[dash + 1], unescape_mount(f[dash + 2])});
-    }
+    DosMount m;
+    while (std::getline(in, line))
+        if (dos_parse_mount_line(line, &m))
+            mounts.push_back(m);
     return mounts;
 }
 

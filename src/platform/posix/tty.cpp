@@ -320,6 +320,8 @@ bool tty_take_resized()
     return r;
 }
 
+bool tty_resize_pending() { return resized != 0; }
+
 bool tty_take_repaint()
 {
     bool r = repaint;

@@ -52,3 +52,5 @@ bool tty_size(int *rows, int *cols);
 // reading clears it.
 bool tty_take_resized();
 bool tty_take_repaint();
+// Whether a resize (or continue) is waiting to be taken, without clearing it.
+bool tty_resize_pending();

@@ -29,7 +29,7 @@ constexpr int STYLE_BAR = 6;
 
 struct Renderer {
     VioColours colours = VIO_COLOURS_16;
-    std::vector<uint16_t> shown;   // character | attribute << 8 of every cell; 0xFFFF unknown
+    std::vector<uint32_t> shown;   // character | attribute << 8 of every cell, or UNKNOWN
     int rows = 0;
     int cols = 0;
     int attr = -1;                 // attribute of the terminal's current SGR state, -1 unknown
@@ -42,6 +42,9 @@ struct Renderer {
 };
 
 Renderer term;
+
+// Outside every cell value, so a cell of 0xFF on attribute 0xFF is drawn like any other.
+constexpr uint32_t UNKNOWN = 0x10000;
 
 // PC colour number (bit 0 blue, bit 2 red) to ANSI number (bit 0 red, bit 2 blue).
 int ansi_of(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
@@ -165,7 +168,7 @@ void vio_term_set_colours(VioColours colours)
 
 void vio_term_reset()
 {
-    std::fill(term.shown.begin(), term.shown.end(), 0xFFFF);
+    std::fill(term.shown.begin(), term.shown.end(), UNKNOWN);
     term.attr = -1;
     term.row = term.col = -1;
     term.visible = -1;
@@ -176,7 +179,7 @@ void vio_term_render(const VioFrame &f)
 {
     size_t count = static_cast<size_t>(f.rows) * static_cast<size_t>(f.cols);
     if (f.rows != term.rows || f.cols != term.cols || term.shown.size() != count) {
-        term.shown.assign(count, 0xFFFF);
+        term.shown.assign(count, UNKNOWN);
         term.rows = f.rows;
         term.cols = f.cols;
         term.attr = -1;
@@ -184,14 +187,14 @@ void vio_term_render(const VioFrame &f)
     }
     if (f.blink != term.blink) {
         term.blink = f.blink;
-        std::fill(term.shown.begin(), term.shown.end(), 0xFFFF);
+        std::fill(term.shown.begin(), term.shown.end(), UNKNOWN);
         term.attr = -1;
     }
     term.out.clear();
     for (int r = 0; r < f.rows; ++r) {
         for (int c = 0; c < f.cols; ++c) {
             size_t i = static_cast<size_t>(r) * f.cols + c;
-            uint16_t cell = static_cast<uint16_t>(f.cells[i * 2] | (f.cells[i * 2 + 1] << 8));
+            uint32_t cell = static_cast<uint32_t>(f.cells[i * 2] | (f.cells[i * 2 + 1] << 8));
             if (term.shown[i] == cell)
                 continue;
             // The cursor is hidden while cells change, so it does not flicker across them.

@@ -1,0 +1,294 @@
+// The terminal renderer checked against a small terminal model: whatever the renderer sends
+// (cursor moves, SGR colours, UTF-8 glyphs) is played on the model, which must then show
+// exactly the cell buffer, after random writes, scrolls, resizes and blink switches.
+#include "platform/cp437.h"
+#include "platform/headless/screen.h"
+#include "platform/posix/tty.h"
+#include "platform/posix/vio_term.h"
+#include "platform/vio.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char MARK[] = "@@END-OF-OUTPUT@@";
+
+// What a terminal with autowrap off shows: a glyph and the SGR sequence in force per cell.
+struct TermModel {
+    struct Cell {
+        uint32_t cp = '#';
+        std::string sgr = "unset";
+    };
+    int rows = 0, cols = 0;
+    int row = 0, col = 0;
+    std::string sgr = "unset";
+    std::vector<Cell> cells;
+    std::string error;
+
+    // Starts from garbage, so a cell the renderer fails to send shows as a difference.
+    void resize(int r, int c)
+    {
+        rows = r;
+        cols = c;
+        cells.assign(static_cast<size_t>(r) * c, Cell{});
+        row = col = 0;
+    }
+
+    void play(const std::string &s)
+    {
+        size_t i = 0;
+        while (i < s.size() && error.empty()) {
+            unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b == 0x1B) {
+                if (i + 1 >= s.size() || s[i + 1] != '[') {
+                    error = "ESC not followed by [ at byte " + std::to_string(i);
+                    return;
+                }
+                size_t j = i + 2;
+                while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E))
+                    ++j;
+                if (j >= s.size()) {
+                    error = "unterminated sequence";
+                    return;
+                }
+                csi(s.substr(i, j + 1 - i), s[j]);
+                i = j + 1;
+                continue;
+            }
+            if (b < 0x20 || b == 0x7F) {
+                error = "control byte " + std::to_string(b) + " sent as text";
+                return;
+            }
+            uint32_t cp = b;
+            int more = 0;
+            if (b >= 0xF0) {
+                cp = b & 0x07;
+                more = 3;
+            } else if (b >= 0xE0) {
+                cp = b & 0x0F;
+                more = 2;
+            } else if (b >= 0xC0) {
+                cp = b & 0x1F;
+                more = 1;
+            } else if (b >= 0x80) {
+                error = "stray continuation byte";
+                return;
+            }
+            if (i + static_cast<size_t>(more) >= s.size()) {
+                error = "cut UTF-8 sequence";
+                return;
+            }
+            for (int k = 1; k <= more; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            i += static_cast<size_t>(more) + 1;
+            Cell &c = cells[static_cast<size_t>(row) * cols + col];
+            c.cp = cp;
+            c.sgr = sgr;
+            if (col + 1 < cols)
+                ++col;
+        }
+    }
+
+    void csi(const std::string &seq, char final)
+    {
+        if (final == 'H') {
+            int r = 1, c = 1;
+            if (std::sscanf(seq.c_str(), "\x1b[%d;%dH", &r, &c) != 2) {
+                error = "bad cursor move";
+                return;
+            }
+            row = std::clamp(r - 1, 0, rows - 1);
+            col = std::clamp(c - 1, 0, cols - 1);
+        } else if (final == 'm') {
+            if (seq.rfind("\x1b[0;", 0) != 0)
+                error = "SGR without reset: " + seq.substr(1);
+            sgr = seq;
+        } else if (seq == "\x1b[?25l" || seq == "\x1b[?25h" || final == 'q') {
+            // Cursor visibility and style do not change cells.
+        } else {
+            error = "unexpected sequence " + seq.substr(1);
+        }
+    }
+};
+
+class RendererModelTest : public ::testing::TestWithParam<VioColours> {
+protected:
+    void SetUp() override
+    {
+        winsize ws{};
+        ws.ws_row = 8;
+        ws.ws_col = 30;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_EQ(vio_term_attach(slave), 0);
+        vio_term_set_colours(GetParam());
+        take_output(); // the alternate screen and the modes of the session
+        model.resize(8, 30);
+    }
+    void TearDown() override
+    {
+        vio_close();
+        vio_use_headless();
+        close(master);
+        close(slave);
+    }
+
+    std::string take_output()
+    {
+        ssize_t w = write(slave, MARK, sizeof MARK - 1);
+        EXPECT_EQ(w, static_cast<ssize_t>(sizeof MARK - 1));
+        std::string got;
+        char buf[4096];
+        while (got.find(MARK) == std::string::npos) {
+            pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0)
+                break;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        size_t at = got.find(MARK);
+        EXPECT_NE(at, std::string::npos) << "the output never ended";
+        return at == std::string::npos ? got : got.substr(0, at);
+    }
+
+    // Flushes, plays the output on the model and compares it with the buffer.
+    ::testing::AssertionResult flush_and_compare(const std::string &step)
+    {
+        vio_flush();
+        model.play(take_output());
+        if (!model.error.empty())
+            return ::testing::AssertionFailure() << step << ": " << model.error;
+        VioModeInfo m{};
+        vio_get_mode(&m);
+        if (m.row != model.rows || m.col != model.cols)
+            return ::testing::AssertionFailure() << step << ": size differs";
+        VioState st = {.type = VIO_STATE_INTENSITY, .value = 0};
+        vio_get_state(&st);
+        uint8_t *buf = nullptr;
+        uint32_t len = 0;
+        vio_get_buf(&buf, &len);
+        for (int r = 0; r < model.rows; ++r) {
+            for (int c = 0; c < model.cols; ++c) {
+                size_t i = static_cast<size_t>(r) * model.cols + c;
+                char sgr[64];
+                vio_term_sgr(buf[i * 2 + 1], st.value == 0, GetParam(), sgr, sizeof sgr);
+                const TermModel::Cell &shown = model.cells[i];
+                if (shown.cp != cp437_to_unicode(buf[i * 2]) || shown.sgr != sgr) {
+                    char what[160];
+                    std::snprintf(what, sizeof what,
+                                  "cell %d,%d holds byte %02X attribute %02X but the terminal "
+                                  "shows U+%04X with SGR \"%s\"",
+                                  r, c, buf[i * 2], buf[i * 2 + 1], shown.cp,
+                                  shown.sgr.substr(shown.sgr[0] == '\x1b' ? 1 : 0).c_str());
+                    return ::testing::AssertionFailure() << step << ": " << what;
+                }
+            }
+        }
+        uint16_t cr = 0, cc = 0;
+        vio_get_cur_pos(&cr, &cc);
+        VioCursorInfo ci{};
+        vio_get_cur_type(&ci);
+        if (ci.attr != VIO_CURSOR_HIDDEN && (model.row != cr || model.col != cc))
+            return ::testing::AssertionFailure() << step << ": the terminal's cursor is at "
+                                                 << model.row << "," << model.col << ", not "
+                                                 << cr << "," << cc;
+        return ::testing::AssertionSuccess();
+    }
+
+    int master = -1;
+    int slave = -1;
+    TermModel model;
+};
+
+} // namespace
+
+TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
+{
+    ASSERT_TRUE(flush_and_compare("first paint"));
+    // Byte 0xFF on attribute 0xFF is a cell like any other, also right after a repaint.
+    uint8_t all_ones[2] = {0xFF, 0xFF};
+    vio_wrt_n_cell(all_ones, 5, 3, 3);
+    ASSERT_TRUE(flush_and_compare("cells of 0xFF"));
+    vio_term_reset();
+    model.resize(model.rows, model.cols);
+    ASSERT_TRUE(flush_and_compare("repaint with cells of 0xFF"));
+
+    std::mt19937 rng(4711);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+        VioModeInfo m{};
+        vio_get_mode(&m);
+        int rows = m.row, cols = m.col;
+        uint16_t r = static_cast<uint16_t>(pick(rows)), c = static_cast<uint16_t>(pick(cols));
+        switch (pick(8)) {
+        case 0:
+        case 1:
+        case 2: {
+            uint8_t cells[80];
+            int n = 1 + pick(40);
+            for (int i = 0; i < n * 2; ++i)
+                cells[i] = static_cast<uint8_t>(rng());
+            vio_wrt_cell_str(cells, static_cast<uint16_t>(n * 2), r, c);
+            break;
+        }
+        case 3: {
+            uint8_t cell[2] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+            uint16_t bottom = static_cast<uint16_t>(r + pick(rows - r));
+            uint16_t right = static_cast<uint16_t>(c + pick(cols - c));
+            uint16_t lines = static_cast<uint16_t>(1 + pick(4));
+            if (pick(2))
+                vio_scroll_up(r, c, bottom, right, lines, cell);
+            else
+                vio_scroll_dn(r, c, bottom, right, lines, cell);
+            break;
+        }
+        case 4: {
+            uint8_t attr = static_cast<uint8_t>(rng());
+            vio_wrt_n_attr(&attr, static_cast<uint16_t>(pick(60)), r, c);
+            break;
+        }
+        case 5:
+            vio_set_cur_pos(r, c);
+            break;
+        case 6: {
+            // The user resizes the window, at times back to the same size: the terminal may
+            // have dropped what it showed either way, so the model forgets it.
+            winsize ws{};
+            ws.ws_row = static_cast<unsigned short>(pick(2) ? rows : 4 + pick(8));
+            ws.ws_col = static_cast<unsigned short>(pick(2) ? cols : 10 + pick(30));
+            ioctl(master, TIOCSWINSZ, &ws);
+            raise(SIGWINCH);
+            vio_check_resize();
+            vio_get_mode(&m);
+            model.resize(m.row, m.col);
+            break;
+        }
+        default: {
+            VioState st = {.type = VIO_STATE_INTENSITY, .value = static_cast<uint16_t>(pick(2))};
+            vio_set_state(&st);
+            break;
+        }
+        }
+        if (pick(3) == 0) {
+            ASSERT_TRUE(flush_and_compare("step " + std::to_string(step)));
+        }
+    }
+    ASSERT_TRUE(flush_and_compare("end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourModes, RendererModelTest,
+                         ::testing::Values(VIO_COLOURS_8, VIO_COLOURS_16, VIO_COLOURS_24BIT));
