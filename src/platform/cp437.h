@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Unicode code point of the glyph of a code page 437 byte. Bytes 0x00-0x1F and 0x7F give
 // their glyphs (smileys, arrows, the house), byte 0x00 a blank.
@@ -11,3 +12,6 @@ uint32_t cp437_to_unicode(uint8_t byte);
 // Code page 437 byte showing a code point, or -1 when the code page has no such glyph.
 // ASCII text maps to itself; the glyphs of the control bytes map to those bytes.
 int cp437_from_unicode(uint32_t cp);
+
+// Appends the UTF-8 form of a code point.
+void utf8_append(std::string &out, uint32_t cp);

@@ -1,3 +1,4 @@
 list(APPEND MERVO_TEST_SOURCES
   filelist/listview_test.cpp
+  app/startup_test.cpp
 )

@@ -49,24 +49,7 @@ constexpr uint32_t UNKNOWN = 0x10000;
 // PC colour number (bit 0 blue, bit 2 red) to ANSI number (bit 0 red, bit 2 blue).
 int ansi_of(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
-void put_utf8(std::string &s, uint32_t cp)
-{
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void put_utf8(std::string &s, uint32_t cp) { utf8_append(s, cp); }
 
 // The glyph of a cell; anything the table might map to a control character (C0, DEL, C1)
 // or past Unicode is shown as a blank, so no cell can reach the terminal as a control.
