@@ -4,20 +4,11 @@
 # tmux is missing.
 set -u
 demo="$1"
-command -v tmux >/dev/null 2>&1 || exit 77
 sock="mervo-keys-$$-$RANDOM"
-t() { tmux -L "$sock" "$@"; }
+pane=e2e
+. "$(dirname "$0")/tmux_lib.sh"
 cleanup() { t kill-server >/dev/null 2>&1; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen"; t capture-pane -p -t e2e 2>/dev/null; exit 1; }
-
-wait_for() {
-  for _ in $(seq 1 100); do
-    t capture-pane -p -t e2e 2>/dev/null | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 t -f /dev/null new-session -d -s e2e -x 80 -y 50 \
   "env TERM=xterm-256color sh -c '\"$demo\"; echo DEMO-ENDED; exec sleep 60'" \
@@ -25,7 +16,7 @@ t -f /dev/null new-session -d -s e2e -x 80 -y 50 \
 # tmux passes keys on in its own forms; extended keys would turn them into CSI u.
 t set-option -g extended-keys off
 t set-option -s escape-time 0
-wait_for "^ready" || fail "the demo did not start"
+wait_for "^ready" -E || fail "the demo did not start"
 
 # tmux key name and the key code expected for it.
 cases=(
@@ -43,7 +34,7 @@ for c in "${cases[@]}"; do
   t send-keys -t e2e "$key"
   # One key at a time: the next is sent once this one has been read, so a lone Esc is
   # never taken for the start of the next key's sequence.
-  wait_for "^$n: key " || fail "no code for $key"
+  wait_for "^$n: key " -E || fail "no code for $key"
   got="$(t capture-pane -p -t e2e | sed -n "s/^$n: key //p")"
   [ "$got" = "$want" ] || fail "$key gave $got, expected $want"
 done

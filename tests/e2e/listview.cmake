@@ -3,3 +3,7 @@
 add_test(NAME e2e.listview
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo-hpfs>)
 set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same run with the FAT build, whose names are 8.3 names split into name and extension.
+add_test(NAME e2e.listview.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,12 +1,14 @@
 #!/bin/bash
-# Drives mervo-hpfs in a private tmux server on a fixture directory mapped as C:.
+# Drives a MERVO program (either build) in a private tmux server on a fixture directory
+# mapped as C:.
 set -u
 prog="$1"
-command -v tmux >/dev/null 2>&1 || exit 77
+sock="mervo-lv-$$-$RANDOM"
+pane=lv
+. "$(dirname "$0")/tmux_lib.sh"
 
 work=$(mktemp -d)
-sock="mervo-lv-$$"
-cleanup() { tmux -L "$sock" kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
+cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
 trap cleanup EXIT
 
 mkdir -p "$work/disk/SUBDIR" "$work/home"
@@ -14,46 +16,35 @@ echo hello > "$work/disk/README.TXT"
 echo inner > "$work/disk/SUBDIR/INNER.TXT"
 for i in 01 02 03 04 05; do echo "$i" > "$work/disk/FILE$i.DAT"; done
 
-t() { tmux -L "$sock" "$@"; }
-fail() { echo "FAIL: $*"; t capture-pane -p -t lv; exit 1; }
-# Polls the pane until `text` shows, for at most 15 seconds.
-wait_for() {
-    local text="$1" deadline=$((SECONDS + 15))
-    while [ $SECONDS -lt $deadline ]; do
-        t capture-pane -p -t lv | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    fail "\"$text\" did not show"
-}
 
 t -f /dev/null new-session -d -s lv -x 80 -y 25 \
     "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
      MERVO_DRIVES='C=$work/disk' COMSPEC=/bin/sh bash --norc --noprofile"
 t set-option -t lv remain-on-exit on >/dev/null
 t send-keys -t lv "cd '$work/disk' && echo SHELL-READY" Enter
-wait_for "SHELL-READY"
+expect_screen "SHELL-READY"
 t send-keys -t lv "'$prog'; echo EXIT-CODE=\$?" Enter
 # Without a profile the start-up warning waits for a key on the shell's screen.
-wait_for "MERVO.PRO not found!"
+expect_screen "MERVO.PRO not found!"
 t send-keys -t lv Space
-wait_for "Press any key to continue"
+expect_screen "Press any key to continue"
 t send-keys -t lv Space
-wait_for "README"
-wait_for "LVL  0"
-wait_for "SUBDIR"
+expect_screen "README"
+expect_screen "LVL  0"
+expect_screen "SUBDIR"
 # Walk down until the cursor entry (its index is on the status line) is SUBDIR.
 for step in $(seq 1 8); do
     row=$(t capture-pane -p -t lv | head -1 | sed -n 's/.* \([0-9]\+\) OF .*/\1/p')
     name=$(t capture-pane -p -t lv | sed -n "$((row + 1))p")
     case "$name" in SUBDIR*) break ;; esac
     t send-keys -t lv Down
-    wait_for " $((row + 1)) OF "
+    expect_screen " $((row + 1)) OF "
 done
 t send-keys -t lv Enter
-wait_for "INNER"
-wait_for "LVL  1"
+expect_screen "INNER"
+expect_screen "LVL  1"
 t send-keys -t lv Escape
-wait_for "README"
+expect_screen "README"
 t resize-window -t lv -x 100 -y 30
 # The status line is laid out again across the wider window.
 deadline=$((SECONDS + 15))
@@ -61,11 +52,11 @@ until [ "$(t capture-pane -p -t lv | head -1 | sed 's/ *$//' | wc -m)" -ge 100 ]
     [ $SECONDS -lt $deadline ] || fail "the list did not follow the resize"
     sleep 0.1
 done
-wait_for "README"
+expect_screen "README"
 t send-keys -t lv Escape
-wait_for "Exit"
+expect_screen "Exit"
 t send-keys -t lv Enter
-wait_for "EXIT-CODE=0"
+expect_screen "EXIT-CODE=0"
 screen=$(t capture-pane -p -t lv)
 echo "$screen" | grep -q "SHELL-READY" || fail "the shell's screen was not restored"
 exit 0

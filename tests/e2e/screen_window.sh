@@ -4,21 +4,11 @@
 # Exits 77 (skipped) when tmux is missing.
 set -u
 demo="$1"
-command -v tmux >/dev/null 2>&1 || exit 77
 sock="mervo-screen-$$-$RANDOM"
-t() { tmux -L "$sock" "$@"; }
+pane=e2e
+. "$(dirname "$0")/tmux_lib.sh"
 cleanup() { t kill-server >/dev/null 2>&1; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- screen"; t capture-pane -p -t e2e 2>/dev/null; exit 1; }
-
-# Waits (at most about 10 s) until the pane shows the given text.
-wait_for() {
-  for _ in $(seq 1 100); do
-    t capture-pane -p -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 t -f /dev/null new-session -d -s e2e -x 80 -y 25 \
   "env TERM=xterm-256color COLORTERM=truecolor sh -c 'echo SHELL-BEFORE; \"$demo\"; echo SHELL-AFTER; exec sleep 60'" \
