@@ -1,3 +1,3 @@
 list(APPEND MERVO_SOURCES
-  src/platform/dos_trust.cpp
+  src/platform/posix/dos_trust.cpp
 )
