@@ -198,6 +198,15 @@ int16_t list_pick_down()
     list_scroll_rows(1);
     scroll_screen(true);
     ++view_top;
+    // A window shorter than the list keeps no rows below its edge, so the scroll brought
+    // a blank into its last row: that row is drawn again from its text.
+    VioModeInfo mode{};
+    mode.cb = sizeof mode;
+    if (vio_get_mode(&mode) == 0 && mode.row >= 2 && mode.row - 1 < list_rows) {
+        auto edge = static_cast<int16_t>(mode.row - 1);
+        if (row_state(edge) != ROW_EMPTY)
+            list_draw_row(list_seek(0, static_cast<int16_t>(view_top + edge - 1))->mark, edge, 0);
+    }
     refill_rows_from(list_rows, list_rows);
     list_draw_row(list_seek(0, static_cast<int16_t>(view_top + list_rows - 1))->mark, list_rows, 0);
     return list_rows;

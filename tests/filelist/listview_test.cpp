@@ -188,6 +188,24 @@ TEST_F(ListViewTest, CursorDownScrollsOnTheLastRowAndStaysAtTheEnd)
     EXPECT_EQ(view_top, 8);
 }
 
+// A window of 10 rows shows only list rows 1 to 9 of the 10: scrolling must not leave its
+// last rows blank.
+TEST_F(ListViewTest, ScrollingInAWindowShorterThanTheListKeepsItsLastRowsFilled)
+{
+    make_files(30);
+    vio_use_headless(10, 80);
+    start();
+    for (int i = 0; i < 12; ++i)
+        keys({KEY_DOWN});
+    run();
+    ASSERT_EQ(view_top, 4);
+    for (int r = 1; r <= 9; ++r) {
+        char want[32];
+        std::snprintf(want, sizeof want, "F%02d", view_top + r - 1);
+        EXPECT_NE(row(r).find(want), std::string::npos) << "row " << r << ": " << row(r);
+    }
+}
+
 TEST_F(ListViewTest, PagingStopsAtBothEnds)
 {
     make_files(30);
