@@ -92,7 +92,7 @@ TEST_F(StartupTest, TheLogoScreenIsShownAndLeftWithOneKey)
     EXPECT_EQ(headless_input_pending(), 1u);
     EXPECT_EQ(msg_box_offset, 0);
     startup_logo_draw();
-    EXPECT_TRUE(screen_matches_golden(std::string("../listview/logo_80x25") + BUILD_SUFFIX));
+    EXPECT_TRUE(screen_matches_golden(std::string("listview/logo_80x25") + BUILD_SUFFIX));
 }
 
 TEST_F(StartupTest, TheLogoIsShownWithLogoOffToo)
@@ -110,7 +110,7 @@ TEST_F(StartupTest, LogoOffShowsTheCentredTitleLine)
     ASSERT_EQ(init({"/*LOGO=OFF"}), 0);
     list_main_reset();
     list_main_pass();
-    EXPECT_TRUE(screen_matches_golden(std::string("../listview/title_line_logo_off_80x25") + BUILD_SUFFIX));
+    EXPECT_TRUE(screen_matches_golden(std::string("listview/title_line_logo_off_80x25") + BUILD_SUFFIX));
     // The title is the first banner lines, centred: as many blanks on the left as the
     // width leaves, halved.
     std::string bottom = headless_screen_row(24);

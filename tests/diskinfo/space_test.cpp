@@ -226,7 +226,7 @@ TEST_F(SpaceTest, WindowGolden)
     disk_info_define(2, w);
     ASSERT_EQ(win_open(w), 1);
     disk_info_write(2, w);
-    EXPECT_TRUE(screen_matches_golden("../space/fat_labelled", true));
+    EXPECT_TRUE(screen_matches_golden("space/fat_labelled", true));
 }
 
 TEST_F(SpaceTest, WindowWaitsForAKeyAndLeavesItForTheMenu)

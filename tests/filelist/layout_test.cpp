@@ -507,7 +507,7 @@ TEST_F(LayoutTest, RedrawAllGolden)
     bottom_line_show(" 1Help  2Run   3View  4Edit");
     list_redraw_all();
     EXPECT_EQ(list_screen_stale, 0);
-    EXPECT_TRUE(screen_matches_golden("../layout/redraw_80x25_mouse", true));
+    EXPECT_TRUE(screen_matches_golden("layout/redraw_80x25_mouse", true));
 }
 
 // ---- Country data ----

@@ -1,6 +1,8 @@
 // The dialogue test fixture.
 #include "screen/dialog_fixture.h"
 
+#include "support/screen_golden.h"
+
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
@@ -10,10 +12,9 @@
 #include "screen/message.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "support/screen_golden.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 // Bells rung through the platform, counted by the fixture's own hook.
 static uint32_t bells = 0;
@@ -96,21 +97,5 @@ std::string DialogTest::row_text(int row)
 
 ::testing::AssertionResult matches_menu_golden(const std::string &name, const std::string &actual)
 {
-    std::string path = std::string(MERVO_TEST_SOURCE_DIR) + "/tests/golden/menu/" + name + ".txt";
-    const char *update = std::getenv("MERVO_UPDATE_GOLDEN");
-    if (update && *update == '1') {
-        std::ofstream out(path, std::ios::binary);
-        out << actual;
-        return ::testing::AssertionSuccess() << "written " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ::testing::AssertionFailure() << "no golden file " << path << "; the screen is:\n"
-                                             << actual;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (ss.str() == actual)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "screen differs from " << path << "\n--- expected\n"
-                                         << ss.str() << "--- actual\n" << actual;
+    return text_matches_golden("menu/" + name, actual);
 }

@@ -1,4 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
-  support/screen_golden.cpp
   screen/window_test.cpp
 )

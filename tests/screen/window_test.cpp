@@ -223,7 +223,7 @@ TEST_F(WindowTest, BorderAndTitleAsGolden)
     win_define(4, 7, 0, 2, 0, 0, BORDER_SINGLE, c); // width 3: one client column
     win_open(c);
     win_write("xyz", c);
-    EXPECT_TRUE(screen_matches_golden("border_title"));
+    EXPECT_TRUE(screen_matches_golden("screen/border_title"));
 }
 
 TEST_F(WindowTest, PopupShadowInsetAndCloseAsGolden)
@@ -239,7 +239,7 @@ TEST_F(WindowTest, PopupShadowInsetAndCloseAsGolden)
     Popup *p = popup_open(CLR_SHADOW, w);
     ASSERT_NE(p, nullptr);
     win_write("Inside", w);
-    EXPECT_TRUE(screen_matches_golden("popup_shadow", true));
+    EXPECT_TRUE(screen_matches_golden("screen/popup_shadow", true));
     popup_close(w, p);
     EXPECT_EQ(headless_screen_dump(true), before) << "the screen under the pop-up came back";
 }
@@ -252,7 +252,7 @@ TEST_F(WindowTest, PopupAtTheCornerHasNoShadowOffTheScreen)
     win_define(6, 9, 20, 29, 0, 0, BORDER_SINGLE, w);
     Popup *p = popup_open(CLR_SHADOW, w);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(screen_matches_golden("popup_corner", true));
+    EXPECT_TRUE(screen_matches_golden("screen/popup_corner", true));
     popup_close(w, p);
 }
 

@@ -1,3 +1,4 @@
 list(APPEND MERVO_TEST_SOURCES
   support/temp_drive.cpp
+  support/screen_golden.cpp
 )
