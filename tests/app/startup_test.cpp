@@ -13,7 +13,7 @@
 #include "platform/headless/screen.h"
 #include "screen/message.h"
 #include "support/screen_golden.h"
-#include "support/temp_drive.h"
+#include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,60 +27,11 @@ namespace {
 // The two programs show their own names: one golden file per build.
 constexpr const char *BUILD_SUFFIX = FAT_BUILD ? "_fat" : "_hpfs";
 
-int startup_script_done()
-{
-    return headless_input_pending() == 0 ? 99 : 0;
-}
-
 // Starts on an empty drive C: (the profile lives on drive D:, so that the screens hold
 // nothing that changes from run to run).
-class StartupTest : public TempDriveTest {
+class StartupTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        TempDriveTest::SetUp();
-        home = add_drive('D');
-        std::filesystem::create_directories(home + "/mervo");
-        FILE *f = std::fopen((home + "/mervo/MERVO.PRO").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("; settings of the test\n", f);
-        std::fclose(f);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
-        setenv("COMSPEC", "/bin/sh", 1);
-        unsetenv("PROMPT");
-        settings = Settings{};
-        pf_clear_all();
-        history_depth = 0;
-        typed_pending = 0;
-        edit_changed = 0;
-        startup_take_terminal = false;
-        headless_clock_enable(1000000);
-        vio_use_headless(25, 80);
-        headless_input_enable();
-        headless_set_shift(0);
-        list_idle_hook = startup_script_done;
-    }
-    void TearDown() override
-    {
-        list_idle_hook = nullptr;
-        list_free();
-        headless_input_disable();
-        headless_reset();
-        TempDriveTest::TearDown();
-    }
-
-    int init(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "mervo");
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        return app_init(static_cast<int>(argv.size()), argv.data());
-    }
-
-    std::string home;
+    bool home_on_own_drive() const override { return true; }
 };
 
 TEST_F(StartupTest, TheLogoScreenIsShownAndLeftWithOneKey)

@@ -76,7 +76,19 @@ TEST(EntryList, ResetFreesTextsAndGrowsTheArray)
     list_free();
 }
 
-class SpecListTest : public TempDriveTest {};
+class SpecListTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        spec_clear();
+    }
+    void TearDown() override
+    {
+        spec_clear();
+        TempDriveTest::TearDown();
+    }
+};
 
 TEST_F(SpecListTest, AppendsClearsAndKeepsRelativePatterns)
 {

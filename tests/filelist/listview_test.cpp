@@ -16,7 +16,7 @@
 #include "screen/keyboard.h"
 #include "screen/message.h"
 #include "screen/video.h"
-#include "support/temp_drive.h"
+#include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,6 @@
 
 namespace {
 
-constexpr int LV_SCRIPT_DONE = 99;   // above 48: the main loop ignores it
-
-int script_done()
-{
-    return headless_input_pending() == 0 ? LV_SCRIPT_DONE : 0;
-}
 
 bool shrunk = false;
 
@@ -43,59 +37,22 @@ int shrink_after_typing()
         vio_use_headless(15, 80);
         return 0;
     }
-    return script_done();
+    return app_script_done();
 }
 
-class ListViewTest : public TempDriveTest {
+class ListViewTest : public AppTest {
 protected:
     void SetUp() override
     {
-        TempDriveTest::SetUp();
-        home = root + "/.home";
-        make_dir(".home");
-        // A profile of comments only: start-up reads it without warnings, and command-line
-        // settings apply only together with a profile.
-        make_file(".home/mervo/MERVO.PRO", "; settings of the test\n");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
-        setenv("COMSPEC", "/bin/sh", 1);
-        unsetenv("PROMPT");
-        settings = Settings{};
-        pf_clear_all();
-        history_depth = 0;
-        // The row editor's state is global: text typed by an earlier test stays pending.
-        typed_pending = 0;
-        back_pending = 0;
-        edit_changed = 0;
-        tag_total_active = 0;
-        goto_name[0] = '\0';
-        startup_take_terminal = false;
-        headless_clock_enable(1000000);
-        vio_use_headless(25, 80);
-        headless_input_enable();
-        headless_set_shift(0);
-        list_idle_hook = script_done;
+        AppTest::SetUp();
         shrunk = false;
-    }
-    void TearDown() override
-    {
-        list_idle_hook = nullptr;
-        list_free();
-        headless_input_disable();
-        headless_reset();
-        TempDriveTest::TearDown();
     }
 
     // Starts the program on `args`, leaving the logo with one key.
     void start(std::vector<std::string> args = {})
     {
         headless_key_code(' ');
-        args.insert(args.begin(), "mervo");
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        ASSERT_EQ(app_init(static_cast<int>(argv.size()), argv.data()), 0);
+        ASSERT_EQ(init(args), 0);
         list_main_reset();
     }
 
@@ -103,7 +60,7 @@ protected:
     void run()
     {
         for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == LV_SCRIPT_DONE)
+            if (list_main_pass() == APP_SCRIPT_DONE)
                 break;
     }
 
@@ -127,7 +84,6 @@ protected:
         }
     }
 
-    std::string home;
 };
 
 TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)

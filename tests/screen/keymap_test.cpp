@@ -78,14 +78,19 @@ static int fake_operation() { return ++operation_called; }
 
 TEST_F(KeyMapTest, LookupGivesTheBoundOperation)
 {
-    KeyOperation saved = key_functions[5].operation;
+    // The list view registers the real operations; this test sets its own for its run.
+    operation_called = 0;
+    KeyOperation saved_up = key_functions[5].operation;
+    KeyOperation saved_down = key_functions[4].operation;
     key_functions[5].operation = fake_operation;
+    key_functions[4].operation = nullptr;
     KeyOperation op = keymap_lookup(KEY_PGUP);
+    EXPECT_EQ(keymap_lookup(KEY_PGDN), nullptr); // bound to a function without operation
+    EXPECT_EQ(keymap_lookup('q'), nullptr);
+    key_functions[5].operation = saved_up;
+    key_functions[4].operation = saved_down;
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op(), 1);
-    EXPECT_EQ(keymap_lookup(KEY_PGDN), nullptr); // bound, operation not there yet
-    EXPECT_EQ(keymap_lookup('q'), nullptr);
-    key_functions[5].operation = saved;
 }
 
 TEST_F(KeyMapTest, NumberFormRoundTrips)

@@ -1,0 +1,69 @@
+// The whole-program fixture.
+#include "support/app_fixture.h"
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "commands/history.h"
+#include "commands/pfkeys.h"
+#include "filelist/listview.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+int app_script_done()
+{
+    return headless_input_pending() == 0 ? APP_SCRIPT_DONE : 0;
+}
+
+void AppTest::SetUp()
+{
+    TempDriveTest::SetUp();
+    home = home_on_own_drive() ? add_drive('D') : root + "/.home";
+    std::filesystem::create_directories(home + "/mervo");
+    // A profile of comments only: start-up reads it without warnings, and command-line
+    // settings apply only together with a profile.
+    std::ofstream(home + "/mervo/MERVO.PRO") << "; settings of the test\n";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
+    setenv("COMSPEC", "/bin/sh", 1);
+    unsetenv("PROMPT");
+    settings = Settings{};
+    pf_clear_all();
+    history_depth = 0;
+    // The row editor's state is global: text typed by an earlier test stays pending.
+    typed_pending = 0;
+    back_pending = 0;
+    edit_changed = 0;
+    tag_total_active = 0;
+    goto_name[0] = '\0';
+    startup_take_terminal = false;
+    headless_clock_enable(1000000);
+    vio_use_headless(25, 80);
+    headless_input_enable();
+    headless_set_shift(0);
+    list_idle_hook = app_script_done;
+}
+
+void AppTest::TearDown()
+{
+    list_idle_hook = nullptr;
+    list_free();
+    headless_input_disable();
+    headless_reset();
+    TempDriveTest::TearDown();
+}
+
+int AppTest::init(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "mervo");
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    return app_init(static_cast<int>(argv.size()), argv.data());
+}
