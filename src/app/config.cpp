@@ -3,6 +3,7 @@
 #include "app/config.h"
 
 #include "app/profile.h"
+#include "app/start.h"
 #include "platform/dos.h"
 #include "platform/trust.h"
 #include "screen/color.h"
@@ -127,20 +128,6 @@ static std::string find_file(const char *name, bool warn)
 
 std::string cnf_find(const char *name) { return find_file(name, false); }
 
-static void stamp_now()
-{
-    DosDateTime now{};
-    dos_get_date_time(&now);
-    int years = now.year - 1980;
-    cnf_stamp[0] = static_cast<uint8_t>(now.weekday);
-    cnf_stamp[1] = static_cast<uint8_t>(years < 0 ? 0 : years > 255 ? 255 : years);
-    cnf_stamp[2] = static_cast<uint8_t>(now.month);
-    cnf_stamp[3] = static_cast<uint8_t>(now.day);
-    cnf_stamp[4] = static_cast<uint8_t>(now.hour);
-    cnf_stamp[5] = static_cast<uint8_t>(now.minute);
-    cnf_stamp[6] = static_cast<uint8_t>(now.second);
-    cnf_stamp[7] = 0;
-}
 
 void cnf_load()
 {
@@ -173,7 +160,7 @@ void cnf_load()
         }
     }
     cnf_marker = 0xFFFF;
-    stamp_now();
+    app_stamp_now(cnf_stamp);
     cnf_save(1);
 }
 

@@ -119,18 +119,24 @@ int app_l4_prompts()
     return 0;
 }
 
-int app_l5_stamp()
+void app_stamp_now(uint8_t stamp[8])
 {
     DosDateTime now{};
     dos_get_date_time(&now);
-    start_stamp[0] = static_cast<uint8_t>(now.weekday);
-    start_stamp[1] = static_cast<uint8_t>(now.year - 1980);
-    start_stamp[2] = static_cast<uint8_t>(now.month);
-    start_stamp[3] = static_cast<uint8_t>(now.day);
-    start_stamp[4] = static_cast<uint8_t>(now.hour);
-    start_stamp[5] = static_cast<uint8_t>(now.minute);
-    start_stamp[6] = static_cast<uint8_t>(now.second);
-    start_stamp[7] = 0;
+    int years = now.year - 1980;
+    stamp[0] = static_cast<uint8_t>(now.weekday);
+    stamp[1] = static_cast<uint8_t>(years < 0 ? 0 : years > 255 ? 255 : years);
+    stamp[2] = static_cast<uint8_t>(now.month);
+    stamp[3] = static_cast<uint8_t>(now.day);
+    stamp[4] = static_cast<uint8_t>(now.hour);
+    stamp[5] = static_cast<uint8_t>(now.minute);
+    stamp[6] = static_cast<uint8_t>(now.second);
+    stamp[7] = 0;
+}
+
+int app_l5_stamp()
+{
+    app_stamp_now(start_stamp);
     return 0;
 }
 

@@ -30,6 +30,9 @@ extern StartState start_state;
 
 // Weekday (0 = Sunday), year - 1980, month, day, hour, minute, second, 0.
 extern uint8_t start_stamp[8];
+// Fills an 8-byte stamp from the local time: weekday, year - 1980 (0 to 255), month, day,
+// hour, minute, second, 0 (the start stamp and the configuration file's stamp).
+void app_stamp_now(uint8_t stamp[8]);
 
 // Fatal start-up messages.
 inline constexpr const char *FATAL_MEMORY = "\nFATAL ERROR : Insufficent memory!\n";

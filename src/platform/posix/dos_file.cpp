@@ -129,14 +129,11 @@ uint16_t dos_move(const char *from, const char *to) { return move_core(from, to)
 uint16_t dos_delete(const char *path)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
-    if (rc)
+    DosHostInfo info;
+    if (uint16_t rc = dos_resolve_entry(path, r, info))
         return rc;
     if (r.comps.empty())
         return ERROR_ACCESS_DENIED;
-    DosHostInfo info;
-    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
-        return ERROR_FILE_NOT_FOUND;
     // Never a directory, and never a read-only file, as on OS/2.
     if (info.is_dir || (info.attr & FILE_READONLY))
         return ERROR_ACCESS_DENIED;

@@ -393,17 +393,10 @@ uint16_t dos_find_close(HDir hdir)
 uint16_t dos_q_file_mode(const char *path, uint16_t *attr)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
-    if (rc)
-        return rc;
-    if (r.comps.empty()) {
-        *attr = FILE_DIRECTORY; // the root of a drive
-        return NO_ERROR;
-    }
     DosHostInfo info;
-    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
-        return ERROR_FILE_NOT_FOUND;
-    *attr = info.attr;
+    if (uint16_t rc = dos_resolve_entry(path, r, info))
+        return rc;
+    *attr = r.comps.empty() ? FILE_DIRECTORY : info.attr; // a drive's root is a directory
     return NO_ERROR;
 }
 
@@ -412,14 +405,11 @@ uint16_t dos_set_file_mode(const char *path, uint16_t attr)
     if (attr & ~(FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED))
         return ERROR_INVALID_PARAMETER;
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
-    if (rc)
+    DosHostInfo info;
+    if (uint16_t rc = dos_resolve_entry(path, r, info))
         return rc;
     if (r.comps.empty())
         return ERROR_ACCESS_DENIED;
-    DosHostInfo info;
-    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
-        return ERROR_FILE_NOT_FOUND;
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
         return ERROR_ACCESS_DENIED; // specials and broken links keep what they are

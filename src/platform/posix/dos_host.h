@@ -50,6 +50,10 @@ struct DosHostInfo {
 // does not exist. `parent_dev` is the device of its directory, or 0 when unknown.
 bool dos_host_info(const std::string &host, const std::string &name, uint64_t parent_dev,
                    DosHostInfo *info);
+// Resolves a path to an existing entry and reads its information: 0, 2 when it does not
+// exist, or the code of the resolution. For a drive's root `r.comps` is empty and nothing is
+// read; the caller decides what a root means.
+uint16_t dos_resolve_entry(const char *path, DosResolved &r, DosHostInfo &info);
 // Packed date and time of a host time, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
 void dos_pack_time(int64_t t, uint16_t *fdate, uint16_t *ftime);
 // Host time of a packed date and time (local time).

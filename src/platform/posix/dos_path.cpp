@@ -203,6 +203,17 @@ uint16_t dos_resolve_parent(const char *path, DosResolved &r)
     return NO_ERROR;
 }
 
+uint16_t dos_resolve_entry(const char *path, DosResolved &r, DosHostInfo &info)
+{
+    if (uint16_t rc = dos_resolve_parent(path, r))
+        return rc;
+    if (r.comps.empty())
+        return NO_ERROR;
+    if (r.found != r.comps.size() || !dos_host_info(r.host, r.comps.back(), 0, &info))
+        return ERROR_FILE_NOT_FOUND;
+    return NO_ERROR;
+}
+
 uint16_t dos_host_path(const char *path, std::string &host)
 {
     DosResolved r;
