@@ -138,6 +138,11 @@ void cnf_load()
     std::string path = find_file("MERVO.CNF", true);
     if (!path.empty()) {
         int file = crt_open(path.c_str(), CRT_READ);
+        if (file >= 0 && !dos_open_file_trusted(file)) {
+            // Replaced since it was checked: passed over like any untrusted file.
+            crt_close(file);
+            file = -1;
+        }
         if (file >= 0) {
             uint8_t image[CNF_SIZE];
             size_t got = 0;

@@ -588,6 +588,12 @@ int16_t prof_read(int flags, int argc, char **argv)
 
     int16_t result = 0;
     int file = found.empty() ? -1 : crt_open(found.c_str(), CRT_READ);
+    if (file >= 0 && !dos_open_file_trusted(file)) {
+        // Replaced since it was checked: the file now open is passed over like any other.
+        crt_close(file);
+        report_untrusted(flags, found);
+        file = -1;
+    }
     if (file < 0) {
         result = prof_report(flags, "WARNING ERROR: MERVO.PRO not found!");
     } else {

@@ -52,7 +52,7 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait);
 uint16_t kbd_peek_key(KeyInfo *key);
 // KbdGetStatus: the shift-state bits above.
 uint16_t kbd_get_status(uint16_t *state);
-// KbdFlushBuffer: drops every queued key (and input bytes not yet decoded).
+// KbdFlushBuffer: drops every queued key; the start of a sequence still arriving stays.
 uint16_t kbd_flush_buffer();
 
 // Waits for one key before the full-screen session exists (after start-up warnings printed

@@ -363,8 +363,9 @@ bool is_kitty_modifier(uint32_t n)
 Inner mouse_event(size_t used, uint32_t b, uint32_t x, uint32_t y, bool release_final)
 {
     if (b & 64) {
-        // The wheel scrolls like the cursor keys; other extra buttons are ignored.
-        if (b & 128)
+        // The wheel scrolls like the cursor keys; sideways scrolling (66, 67) and other
+        // extra buttons are ignored.
+        if ((b & 128) || (b & 3) >= 2)
             return make_none(used);
         if (release_final)
             return make_none(used);

@@ -345,7 +345,9 @@ uint16_t kbd_get_status(uint16_t *state)
 uint16_t kbd_flush_buffer()
 {
     pump(0);
-    q.npending = 0;
+    // Bytes held back are the start of one unfinished sequence, not typed-ahead keys: they
+    // stay, so a sequence cut by the flush (the end marker of a paste among them) still
+    // completes instead of leaving the decoder inside a paste.
     q.head = q.count = 0;
     return 0;
 }

@@ -10,6 +10,10 @@
 // other than the user's own private group. False when it is missing or cannot be queried.
 bool dos_file_trusted(const char *path);
 
+// The same rules for a file opened with crt_open, checked on the open file itself, so the
+// file read is the file checked even when the name was replaced in between.
+bool dos_open_file_trusted(int file);
+
 // The internal path of the user's configuration directory, $XDG_CONFIG_HOME/mervo (else
 // ~/.config/mervo), without a trailing backslash. With `create` the directory (and its
 // parents) are made, with mode 0700, when missing. Empty when there is no home, the

@@ -49,6 +49,7 @@ static void tree_scan_dir(const char *path)
     }
     if (path_join(prefix, "*.*", pattern) != 0)
         return;
+    // The level of the directories found here; given back on the one way out below.
     ++scan_depth;
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
@@ -57,10 +58,8 @@ static void tree_scan_dir(const char *path)
         do {
             if ((buf.attrFile & FILE_DIRECTORY) && buf.achName[0] != '.') {
                 char child[PATH_BUF];
-                if (path_join(prefix, buf.achName, child) == 0 && tree_append(scan_depth, child)) {
+                if (path_join(prefix, buf.achName, child) == 0 && tree_append(scan_depth, child))
                     tree_scan_dir(child);
-                    --scan_depth;
-                }
             }
             uint16_t count = 1;
             if (dos_find_next(hdir, &buf, &count) != 0 || count == 0)
@@ -68,6 +67,7 @@ static void tree_scan_dir(const char *path)
         } while (true);
     }
     dos_find_close(hdir);
+    --scan_depth;
 }
 
 int tree_read_disk(const char *root)

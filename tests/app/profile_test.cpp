@@ -277,6 +277,21 @@ TEST_F(ProfileTest, FilesWritableByOthersAreNotTrusted)
     EXPECT_FALSE(dos_file_trusted("C:\\dir.pro"));
 }
 
+TEST_F(ProfileTest, AnOpenFileIsCheckedItself)
+{
+    make_file("MERVO.PRO", "*SORT E\n");
+    int file = crt_open("C:\\MERVO.PRO", CRT_READ);
+    ASSERT_GE(file, 0);
+    EXPECT_TRUE(dos_open_file_trusted(file));
+    // The mode of the open file counts, whatever the name now points at.
+    ASSERT_EQ(chmod(host("MERVO.PRO").c_str(), 0646), 0);
+    EXPECT_FALSE(dos_open_file_trusted(file));
+    ASSERT_EQ(chmod(host("MERVO.PRO").c_str(), 0644), 0);
+    trust_hook_deny(host("MERVO.PRO"));
+    EXPECT_FALSE(dos_open_file_trusted(file));
+    crt_close(file);
+}
+
 TEST_F(ProfileTest, LongLinesContinueAsTheNextLine)
 {
     // 511 characters make one line; the rest is a line of its own.

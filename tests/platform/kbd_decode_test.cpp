@@ -278,6 +278,7 @@ TEST(KbdDecode, SgrAndLegacyMouseReports)
         {"\x1b[<35;3;4M", "mouse(motion,-1,3,2)"},
         {"\x1b[<4;2;2M", "mouse(press,0,1,1)"},     // Shift held: still the left button
         {"\x1b[<64;1;1M", "-72"}, {"\x1b[<65;1;1M", "-80"}, {"\x1b[<128;1;1M", ""},
+        {"\x1b[<66;1;1M", ""}, {"\x1b[<67;1;1M", ""},
         {"\x1b[<0;70000;0M", "mouse(press,0,0,32766)"},
         {"\x1b[M !!", "mouse(press,0,0,0)"}, {"\x1b[M#!!", "mouse(release,-1,0,0)"},
         {"\x1b[<0;1M", ""},

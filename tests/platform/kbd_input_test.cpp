@@ -84,7 +84,7 @@ TEST_F(KbdInputTest, EscdelaySetsTheDelay)
     unsetenv("ESCDELAY");
 }
 
-TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsEverything)
+TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsTheQueuedKeys)
 {
     headless_bytes("ab\x1b[");
     KeyInfo k;
@@ -96,8 +96,20 @@ TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsEverything)
     kbd_flush_buffer();
     kbd_peek_key(&k);
     EXPECT_FALSE(k.fbStatus & KBD_FINAL_CHAR);
-    headless_clock_advance(100);
-    EXPECT_TRUE(take_keys().empty()); // the held-back "ESC [" went too
+    // The sequence the flush cut is still one key when its end arrives.
+    headless_bytes("A");
+    kbd_wait_input(0);
+    EXPECT_EQ(take_keys(), std::vector<int>{-72});
+}
+
+TEST_F(KbdInputTest, FlushDuringAPasteStillEndsThePaste)
+{
+    headless_bytes("\x1b[200~x\n\x1b[20");
+    kbd_wait_input(0);
+    kbd_flush_buffer();
+    headless_bytes("1~\x1b[A");
+    kbd_wait_input(0);
+    EXPECT_EQ(take_keys(), std::vector<int>{-72}) << "keys are decoded as keys again";
 }
 
 TEST_F(KbdInputTest, CharInWaitsOnTheFakeClockForAScriptedKey)

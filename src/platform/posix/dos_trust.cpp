@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
+#include "platform/posix/dos_host.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -37,15 +38,10 @@ static bool private_group(gid_t gid, uid_t uid)
     return true;
 }
 
-bool dos_file_trusted(const char *path)
+// The owner and mode rules of a trusted file.
+static bool trusted_status(const struct stat &st)
 {
-    std::string host;
-    if (!path || dos_host_path(path, host) != NO_ERROR)
-        return false;
-    if (denied_paths.count(host))
-        return false;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return false;
     uid_t me = geteuid();
     if (st.st_uid != me && st.st_uid != 0)
@@ -55,6 +51,25 @@ bool dos_file_trusted(const char *path)
     if ((st.st_mode & S_IWGRP) && !private_group(st.st_gid, st.st_uid))
         return false;
     return true;
+}
+
+bool dos_file_trusted(const char *path)
+{
+    std::string host;
+    if (!path || dos_host_path(path, host) != NO_ERROR)
+        return false;
+    if (denied_paths.count(host))
+        return false;
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && trusted_status(st);
+}
+
+bool dos_open_file_trusted(int file)
+{
+    if (denied_paths.count(dos_crt_path(file)))
+        return false;
+    struct stat st;
+    return fstat(file, &st) == 0 && trusted_status(st);
 }
 
 static bool make_dirs(const std::string &dir)
