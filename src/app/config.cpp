@@ -118,11 +118,8 @@ static std::string find_file(const char *name, bool warn)
             cnf_binding.warn(text.c_str());
         }
     // Start-up warnings wait for a key, or the full screen would hide them at once.
-    if (warn && !untrusted.empty() && cnf_at_startup) {
-        static const char PRESS[] = "Press any key to return to MERVO.\n";
-        prof_hooks.console(PRESS, sizeof PRESS - 1);
-        prof_hooks.key();
-    }
+    if (warn && !untrusted.empty() && cnf_at_startup)
+        prof_wait_key();
     return path;
 }
 

@@ -617,10 +617,14 @@ int16_t prof_read(int flags, int argc, char **argv)
             current_font = vga_fonts.empty() ? -1 : 0;
         }
     }
-    if ((result != 0 || warned) && (flags & PROF_STARTUP)) {
-        static const char PRESS[] = "Press any key to return to MERVO.\n";
-        prof_hooks.console(PRESS, sizeof PRESS - 1);
-        prof_hooks.key();
-    }
+    if ((result != 0 || warned) && (flags & PROF_STARTUP))
+        prof_wait_key();
     return result;
+}
+
+void prof_wait_key()
+{
+    static const char PRESS[] = "Press any key to return to MERVO.\n";
+    prof_hooks.console(PRESS, sizeof PRESS - 1);
+    prof_hooks.key();
 }

@@ -47,6 +47,10 @@ extern ProfHooks prof_hooks;
 // the directory has none).
 int16_t prof_read(int flags, int argc, char **argv);
 
+// Asks on the console for a key and waits for it, so that start-up warnings stay readable
+// before the full screen replaces them.
+void prof_wait_key();
+
 // Applies one setting line, star included. Returns 0 accepted, 1 invalid (reported), 2
 // reported by the keyword itself.
 int16_t prof_apply(int flags, const char *line);

@@ -165,8 +165,6 @@ int app_init(int argc, char **argv)
 
     // 12: the working mode, the label line, a clear screen.
     vid_record_startup();
-    if (!vga_fonts.empty())
-        current_font = 0;
     vid_apply(-1, 0, vga_fonts.empty() ? nullptr : &vga_fonts[0]);
     vid_install_menu();
     list_layout(13);

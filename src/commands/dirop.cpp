@@ -6,9 +6,19 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "screen/color.h"
+#include "screen/message.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+
+void dir_not_found(const char *path)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Path <%.65s> not found", path ? path : "");
+    msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+}
 
 static int fail_code(int op)
 {
@@ -37,7 +47,9 @@ int dir_op_path(int op, const char *path)
     if (!path || !path[0])
         return fail_code(op);
     char full[PATH_BUF];
-    if (path[1] == ':') {
+    // Only an absolute path stands as it is; a drive-relative one ("C:FOO") is resolved
+    // against that drive's current directory.
+    if (path[1] == ':' && path[2] == '\\') {
         if (std::strlen(path) > PATH_MAX_LEN)
             return fail_code(op);
         copy_bounded(sizeof full, path, full);

@@ -10,3 +10,6 @@ int dir_op(int op, const char *text);
 // The same on a whole path, blanks included (the Enter key and BD pass the name as it
 // stands, since long names may hold blanks).
 int dir_op_path(int op, const char *path);
+
+// Shows the message box "Path <path> not found" (the path cut to 65 characters).
+void dir_not_found(const char *path);

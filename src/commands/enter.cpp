@@ -7,10 +7,7 @@
 #include "filelist/scan.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
-#include "screen/color.h"
-#include "screen/message.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +19,7 @@ void cmd_store_row(FileEntry *entry, const char *text)
     size_t from = 0;
     while (from < len && text[from] == ' ')
         ++from;
-    while (len > from && (text[len - 1] == ' ' || text[len - 1] == '\0'))
+    while (len > from && text[len - 1] == ' ')
         --len;
     std::free(entry->command);
     entry->command = nullptr;
@@ -49,9 +46,7 @@ int cmd_enter_key()
         }
         const char *path = entry_path(entry, entry->name);
         if (!path[0] || dir_op_path(DIR_CD, path) != 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Path <%.65s> not found", path);
-            msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+            dir_not_found(path);
             return 0;
         }
         return LV_SYNC;

@@ -3,10 +3,7 @@
 
 #include "app/start.h"
 #include "commands/dirop.h"
-#include "screen/color.h"
-#include "screen/message.h"
 
-#include <cstdio>
 #include <cstring>
 
 int16_t history_depth = 0;
@@ -54,10 +51,7 @@ int history_back()
     std::memcpy(target, buf, n);
     target[n] = '\0';
     int rc = dir_op(DIR_CD, target);
-    if (rc != 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Path <%.65s> not found", target);
-        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
-    }
+    if (rc != 0)
+        dir_not_found(target);
     return rc;
 }

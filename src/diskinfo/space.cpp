@@ -77,12 +77,9 @@ int16_t space_op(int16_t &close_flag)
     return disk_info_window();
 }
 
-} // namespace
-
-void disk_info_write(int drive, Window &w)
+void write_report(int drive, const SpaceReport &report, Window &w)
 {
     char letter = static_cast<char>('A' + std::clamp(drive, 0, 25));
-    SpaceReport report = read_report(drive);
     const char *name = report.name;
     const FsAllocate &alloc = report.alloc;
     const FsInfo &volume = report.volume;
@@ -118,13 +115,13 @@ void disk_info_write(int drive, Window &w)
                Figure(static_cast<int64_t>(alloc.cUnitAvail)).text);
 }
 
-void disk_info_define(int drive, Window &w)
+void define_window(const SpaceReport &report, Window &w)
 {
     scr_ensure_init();
     // Figures of today's disks and long type names outgrow the 46 columns: the window then
     // grows to the left, one column past the widest line (a line filling the width would
     // wrap the cursor and leave a blank line after it).
-    int inner = std::max(WINDOW_INNER, report_width(read_report(drive)) + 1);
+    int inner = std::max(WINDOW_INNER, report_width(report) + 1);
     int screen_rows = screen_window.bottom - screen_window.top + 1;
     int left = std::max(0, WINDOW_RIGHT - inner - 1);
     win_define(screen_rows == 12 ? 0 : 1, 13, left, WINDOW_RIGHT, 0, 0, BORDER_SINGLE, w);
@@ -133,14 +130,28 @@ void disk_info_define(int drive, Window &w)
     w.restore_on_close = 1;
 }
 
+} // namespace
+
+void disk_info_write(int drive, Window &w)
+{
+    write_report(drive, read_report(drive), w);
+}
+
+void disk_info_define(int drive, Window &w)
+{
+    define_window(read_report(drive), w);
+}
+
 int16_t disk_info_window()
 {
     scr_ensure_init();
     mou_hide();
     Window w{};
-    disk_info_define(start_state.cur_drive, w);
+    // One reading of the drive sizes the window and fills it.
+    SpaceReport report = read_report(start_state.cur_drive);
+    define_window(report, w);
     if (win_open(w)) {
-        disk_info_write(start_state.cur_drive, w);
+        write_report(start_state.cur_drive, report, w);
         // The key stays in the queue for the menu that opened the window.
         mou_wait_click();
         win_close(w);

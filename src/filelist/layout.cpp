@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/start.h"
 #include "commands/history.h"
+#include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
@@ -436,7 +437,8 @@ int64_t status_per_mille(int64_t total, int64_t free_bytes)
 
 void status_show_total()
 {
-    if (displayed_total == 0 && entry_list.entries) {
+    // A zero total of tagged entries is theirs to show; only the listing's total is recounted.
+    if (displayed_total == 0 && !tag_total_active && entry_list.entries) {
         int64_t sum = 0;
         for (int i = 1; i <= entry_list.last && i <= entry_list.capacity; ++i)
             if (entry_list.entries[i].mark != MARK_REMOVED)

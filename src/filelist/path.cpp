@@ -135,7 +135,8 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
     } else {
         bool wild = std::strpbrk(dir, "*?") != nullptr;
         bool root = dir[2] == '\\' && dir[3] == '\0';
-        if (!wild && (root || (scan_file_mode(dir) >= 0 && (scan_file_mode(dir) & FILE_DIRECTORY)))) {
+        int mode = wild || root ? -1 : scan_file_mode(dir);
+        if (!wild && (root || (mode >= 0 && (mode & FILE_DIRECTORY)))) {
             copy_bounded(PATH_BUF, "*.*", name);
             return PATH_SPLIT_OK;
         }

@@ -62,41 +62,41 @@ int cp437_from_unicode(uint32_t cp)
     return -1;
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when the bytes are not a
-// valid, shortest-form sequence (the caller then takes one byte as unknown).
-static size_t utf8_decode(const std::string &s, size_t i, uint32_t *cp)
+long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp)
 {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len;
-    uint32_t v;
+    if (len == 0)
+        return 0;
+    uint8_t c = buf[0];
     if (c < 0x80) {
         *cp = c;
         return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        v = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        v = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        v = c & 0x07;
-    } else {
-        return 0;
     }
-    if (i + len > s.size())
-        return 0;
-    for (size_t k = 1; k < len; k++) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80)
+    size_t n;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    else return -1;
+    uint32_t v = c & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if (i >= len)
             return 0;
-        v = (v << 6) | (cc & 0x3F);
+        if ((buf[i] & 0xC0) != 0x80)
+            return -1;
+        v = (v << 6) | (buf[i] & 0x3F);
     }
-    if ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
         (v >= 0xD800 && v <= 0xDFFF))
-        return 0;
+        return -1;
     *cp = v;
-    return len;
+    return static_cast<long>(n);
+}
+
+uint32_t cp437_cell_glyph(uint8_t byte)
+{
+    uint32_t cp = cp437_to_unicode(byte);
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        cp = ' ';
+    return cp;
 }
 
 std::string cp437_from_utf8(const std::string &utf8)
@@ -105,13 +105,15 @@ std::string cp437_from_utf8(const std::string &utf8)
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         uint32_t cp = 0;
-        size_t len = utf8_decode(utf8, i, &cp);
-        if (len == 0) {
+        long len = utf8_decode(reinterpret_cast<const uint8_t *>(utf8.data()) + i,
+                               utf8.size() - i, &cp);
+        if (len <= 0) {
+            // Invalid or cut short at the end: one byte is unknown.
             out += static_cast<char>(CP437_UNKNOWN);
             i++;
             continue;
         }
-        i += len;
+        i += static_cast<size_t>(len);
         if (cp < 0x80) {
             // ASCII, control bytes included, passes as it is so the name round-trips.
             out += static_cast<char>(cp);

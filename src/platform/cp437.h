@@ -2,6 +2,7 @@
 // the name conversion of the file-system layer and by the screen's output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,3 +16,13 @@ int cp437_from_unicode(uint32_t cp);
 
 // Appends the UTF-8 form of a code point.
 void utf8_append(std::string &out, uint32_t cp);
+
+// Decodes one UTF-8 character at buf[0..len): the bytes used (1-4) with *cp, 0 when the
+// bytes so far are the valid start of a longer character (or len is 0), -1 when they are
+// no valid shortest-form character (the caller then drops or replaces the first byte).
+// Never reads past len.
+long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp);
+
+// The code point the terminal shows for a cell's byte: its glyph, or a blank for anything
+// that could reach the terminal as a control (C0, DEL, C1, surrogates, past Unicode).
+uint32_t cp437_cell_glyph(uint8_t byte);

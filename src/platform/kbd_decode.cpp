@@ -185,37 +185,6 @@ RawKey byte_key(uint8_t b)
     return chr(b);
 }
 
-// Length of a UTF-8 sequence from its lead byte, 0 for a byte that cannot lead one.
-size_t utf8_length(uint8_t b)
-{
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// Decodes one UTF-8 character: >0 bytes used with *cp, 0 incomplete, -1 invalid lead or
-// continuation (the first byte is then dropped).
-long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp)
-{
-    size_t n = utf8_length(buf[0]);
-    if (n == 0)
-        return -1;
-    uint32_t v = buf[0] & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if (i >= len)
-            return 0;
-        if ((buf[i] & 0xC0) != 0x80)
-            return -1;
-        v = (v << 6) | (buf[i] & 0x3F);
-    }
-    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
-        (v >= 0xD800 && v <= 0xDFFF))
-        return -1;
-    *cp = v;
-    return static_cast<long>(n);
-}
-
 // A parsed control sequence: up to 8 parameters of up to 4 colon-separated parts.
 constexpr int MAX_PARAMS = 8;
 constexpr int MAX_SUB = 4;
@@ -598,6 +567,10 @@ Inner decode_escape(const uint8_t *buf, size_t len, bool final)
     if (b == 'O')
         return decode_ss3(buf, len, final);
     if (b == 0x1B) {
+        // A third ESC: the first is the Esc key alone, so a run of them is taken one byte
+        // at a time and the nesting below stays one level deep.
+        if (len >= 3 && buf[2] == 0x1B)
+            return make_key(1, named(K_ESC));
         // ESC ESC: Alt with a sequence (ESC ESC [ A) or Alt+Esc.
         Inner inner = decode_escape(buf + 1, len - 1, final);
         if (inner.used == 0)

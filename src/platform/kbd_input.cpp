@@ -36,6 +36,7 @@ struct KbdQueue {
     uint16_t held = 0;           // HELD_* bits
     uint16_t locks = 0;          // KBD_CAPS_LOCK / KBD_NUM_LOCK as the terminal reported
     bool locks_known = false;
+    int escape_delay = -1;       // ESCDELAY as read at the first wait after a reset
 };
 
 KbdQueue q;
@@ -205,7 +206,9 @@ int kbd_feed_timeout(uint64_t now)
 {
     if (q.npending == 0)
         return 0;
-    uint64_t delay = static_cast<uint64_t>(kbd_escape_delay());
+    if (q.escape_delay < 0)
+        q.escape_delay = kbd_escape_delay();
+    uint64_t delay = static_cast<uint64_t>(q.escape_delay);
     if (now - q.pending_since >= delay) {
         decode_pending(true, now);
         return 0;
@@ -239,6 +242,7 @@ void kbd_reset_state()
     q.held = 0;
     q.locks = 0;
     q.locks_known = false;
+    q.escape_delay = -1;
     q.serial = serial + 1;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t MOU_QUEUE = 64;
 constexpr uint16_t HANDLE = 1;
+// Switches every mouse mode off, the SGR coordinates last.
+constexpr const char *MOUSE_MODES_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 struct MouQueue {
     bool open = false;
@@ -36,7 +38,7 @@ void send_modes()
         return;
     const char *on = (m.mask & MOUSE_MOTION) ? "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
                                              : "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-    const char *off = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+    const char *off = MOUSE_MODES_OFF;
     tty_set_modes(TTY_MODE_MOUSE, on, off);
     tty_write(off, std::strlen(off));
     tty_write(on, std::strlen(on));
@@ -60,10 +62,11 @@ void mou_queue_event(const MouEventInfo &ev)
 {
     if (!m.open)
         return;
-    kbd_note_input();
-    // The mask picks the events reported; a release (state 0) always is.
+    // The mask picks the events reported; a release (state 0) always is. Only an event
+    // kept is input that ends a wait.
     if (ev.fs != 0 && (ev.fs & m.mask) == 0)
         return;
+    kbd_note_input();
     MouEventInfo e = ev;
     if (e.time <= m.last_time)
         e.time = m.last_time + 1;
@@ -147,8 +150,7 @@ uint16_t mou_close_device(uint16_t handle)
     if (!valid(handle))
         return ERROR_MOUSE_INV_HANDLE;
     if (tty_is_open() && !headless_input_enabled()) {
-        const char *off = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-        tty_write(off, std::strlen(off));
+        tty_write(MOUSE_MODES_OFF, std::strlen(MOUSE_MODES_OFF));
         tty_flush();
         tty_set_modes(TTY_MODE_MOUSE, "", "");
     }

@@ -198,7 +198,7 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
     MouseEvent seen = mouse_event;
     kbd_idle_reset();
     while (!done) {
-        if (mouse_handle != 255 && !kbd_key_ready()) {
+        if (mouse_handle != MOUSE_NO_HANDLE && !kbd_key_ready()) {
             int buttons = read_fresh_mouse(seen);
             // The press that ends the field is used up: its release must not count as a
             // click in whatever runs next (a menu would choose, the list would act).

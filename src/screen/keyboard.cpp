@@ -94,7 +94,7 @@ int kbd_idle_wait()
             r = 2;
         if (kbd_shift_state(nullptr) != SHIFT_CLASS_NONE)
             r = 3;
-        if (mouse_handle != 255) {
+        if (mouse_handle != MOUSE_NO_HANDLE) {
             mou_read();
             if (mouse_event.buttons != idle_snapshot.buttons ||
                 mouse_event.row != idle_snapshot.row || mouse_event.col != idle_snapshot.col)

@@ -161,7 +161,7 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         while (chosen < 0 && !leave) {
             int next = cur;
             // Without a mouse the read itself waits (and gives Esc once input has ended).
-            if (mouse_handle == 255 || kbd_key_ready()) {
+            if (mouse_handle == MOUSE_NO_HANDLE || kbd_key_ready()) {
                 int16_t key = static_cast<int16_t>(kbd_get());
                 if (key == KEY_ENTER) {
                     chosen = cur;
@@ -232,7 +232,7 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         win_set_client_mode(0, m.win);
         CellBuffer().swap(m.win.save_under);
     }
-    if (mouse_handle != 255)
+    if (mouse_handle != MOUSE_NO_HANDLE)
         mou_flush_que(mouse_handle);
     mou_show();
     cur_normal();

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "commands/dirop.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "filelist/layout.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -435,6 +437,67 @@ TEST_F(ListViewTest, AClickOnTheCursorRowPutsTheTextCursorAtTheFieldStart)
     run();
     EXPECT_EQ(edit_col, list_field_start);
     EXPECT_STREQ(entry_list.entries[1].command, "abc");
+}
+
+TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
+{
+    make_file("BIG.TXT", std::string(3000, 'x'));
+    make_file("EMPTY.TXT");
+    make_file("MORE.TXT", std::string(700, 'x'));
+    start();
+    run();
+    int empty_row = 0;
+    for (int r = 1; r <= list_rows; ++r)
+        if (row(r).rfind("EMPTY", 0) == 0)
+            empty_row = r;
+    ASSERT_NE(empty_row, 0) << headless_screen_dump();
+    ASSERT_EQ(displayed_total, 3700);
+    // The right button tags; the total then counts the tagged entries only.
+    headless_mouse(MOUSE_BN3_DOWN, empty_row, 2);
+    headless_mouse(0, empty_row, 2);
+    run();
+    EXPECT_EQ(tag_total_active, 1);
+    EXPECT_EQ(displayed_total, 0);
+    std::string status = row(0).substr(static_cast<size_t>(list_cols - 44), 13);
+    EXPECT_EQ(status.find("3,700"), std::string::npos) << row(0);
+    EXPECT_NE(status.find(" 0 "), std::string::npos) << row(0);
+}
+
+// MD from a subdirectory: a plain name and a name relative to the drive's current
+// directory both land in the listed directory and join its listing.
+TEST_F(ListViewTest, MakeDirectoryFromASubdirectoryListsTheNewDirectoryThere)
+{
+    make_file("SUB/INNER.TXT");
+    start();
+    run();
+    int sub_row = 0;
+    for (int r = 1; r <= list_rows; ++r)
+        if (row(r).rfind("SUB", 0) == 0)
+            sub_row = r;
+    ASSERT_NE(sub_row, 0) << headless_screen_dump();
+    for (int click = 0; click < 2; ++click) {
+        headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
+        headless_mouse(0, sub_row, 2);
+        run();
+    }
+    ASSERT_STREQ(start_state.listed_dir, "C:\\SUB");
+
+    static const struct {
+        const char *typed;
+        const char *name;
+    } cases[] = {
+        {"PLAIN", "PLAIN"},
+        {"C:DRIVEREL", "DRIVEREL"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(dir_op(DIR_MD, c.typed), 0) << c.typed;
+        EXPECT_TRUE(exists(std::string("SUB/") + c.name)) << c.typed;
+        bool listed = false;
+        for (int i = 1; i <= entry_list.last; ++i)
+            if (entry_list.entries[i].name && std::strcmp(entry_list.entries[i].name, c.name) == 0)
+                listed = true;
+        EXPECT_TRUE(listed) << c.typed << "\n" << headless_screen_dump();
+    }
 }
 
 } // namespace

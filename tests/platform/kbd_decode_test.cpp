@@ -165,6 +165,8 @@ TEST(KbdDecode, EscapeAloneVersusAltPrefix)
     static const DecodeCase cases[] = {
         {"\x1b", "27"},
         {"\x1b\x1b", "-1"},           // Alt+Esc
+        {"\x1b\x1b\x1b", "27 -1"},     // Esc, then Alt+Esc
+        {"\x1b\x1b\x1bx", "27 -45"},   // Esc, then Alt+x after the Alt prefix
         {"\x1bx", "-45"}, {"\x1b" "a", "-30"}, {"\x1b" "A", "-30"}, {"\x1b" "c", "-46"},
         {"\x1b" "e", "-18"}, {"\x1b" "f", "-33"}, {"\x1bk", "-37"}, {"\x1bs", "-31"},
         {"\x1bt", "-20"}, {"\x1b" "1", "-120"}, {"\x1b" "0", "-129"}, {"\x1b-", "-130"},
@@ -301,6 +303,19 @@ TEST(KbdDecode, GarbageIsDroppedWithoutLosingWhatFollows)
         {"\x1bO\x01", "-24 1"},
     };
     run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, LongRunOfEscapesIsOneEscKeyPerByteThenAltEsc)
+{
+    static const size_t runs[] = {3, 4, 1000, 4096};
+    for (size_t n : runs) {
+        std::string expected;
+        for (size_t i = 0; i + 2 < n; ++i)
+            expected += "27 ";
+        expected += "-1";
+        EXPECT_EQ(decode_all(std::string(n, '\x1b')), expected) << "run of " << n;
+        EXPECT_EQ(decode_all(std::string(n, '\x1b'), 1), expected) << "bytewise run of " << n;
+    }
 }
 
 TEST(KbdDecode, OverlongSequenceIsDroppedAsGarbage)

@@ -84,6 +84,25 @@ TEST_F(KbdInputTest, EscdelaySetsTheDelay)
     unsetenv("ESCDELAY");
 }
 
+TEST_F(KbdInputTest, EscdelayIsReadOnceUntilTheNextReset)
+{
+    setenv("ESCDELAY", "100", 1);
+    headless_bytes("\x1b");
+    kbd_wait_input(0);
+    // A change after the first wait is not seen until the keyboard is reset.
+    setenv("ESCDELAY", "10", 1);
+    headless_clock_advance(99);
+    EXPECT_TRUE(take_keys().empty());
+    headless_clock_advance(1);
+    EXPECT_EQ(take_keys(), std::vector<int>{27});
+    kbd_reset_state();
+    headless_bytes("\x1b");
+    kbd_wait_input(0);
+    headless_clock_advance(10);
+    EXPECT_EQ(take_keys(), std::vector<int>{27});
+    unsetenv("ESCDELAY");
+}
+
 TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsTheQueuedKeys)
 {
     headless_bytes("ab\x1b[");
@@ -272,6 +291,19 @@ TEST_F(MouInputTest, MotionIsCoalescedAndTheMaskFilters)
     mou_set_event_mask(0x7E, handle);
     headless_bytes("\x1b[<35;4;1M\x1b[<0;4;1M\x1b[<0;4;1m");
     EXPECT_EQ(take_events(), "04@0,3 00@0,3");
+}
+
+TEST_F(MouInputTest, MotionTheMaskFiltersDoesNotEndAWait)
+{
+    mou_set_event_mask(0x7E, handle);
+    uint64_t t = headless_clock_now();
+    headless_bytes("\x1b[<35;4;1M", t + 10);
+    headless_bytes("\x1b[<0;4;1M", t + 30);
+    EXPECT_EQ(kbd_wait_new_input(20), 0);
+    EXPECT_EQ(headless_clock_now() - t, 20u);
+    EXPECT_EQ(kbd_wait_new_input(100), 1);
+    EXPECT_EQ(headless_clock_now() - t, 30u);
+    EXPECT_EQ(take_events(), "04@0,3");
 }
 
 TEST_F(MouInputTest, EventsCarryMillisecondTimes)

@@ -1,5 +1,6 @@
 // The video services on the headless screen: cells read back exactly as written, writes run
 // on past the right edge and stop at the end, scrolls, cursor and state checks.
+#include "platform/cp437.h"
 #include "platform/headless/screen.h"
 #include "platform/vio.h"
 
@@ -22,6 +23,21 @@ TEST(VioCells, EveryByteAndAttributeReadsBackAsWritten)
     ASSERT_EQ(vio_read_cell_str(back.data(), &len, 1, 0), 0);
     EXPECT_EQ(len, 512);
     EXPECT_EQ(back, cells);
+}
+
+TEST(VioCells, DumpShowsEveryByteAsTheTerminalDoes)
+{
+    vio_use_headless(1, 256);
+    std::vector<uint8_t> cells(512);
+    std::string expected;
+    for (int i = 0; i < 256; ++i) {
+        // The last cell is a glyph, so the dump keeps the whole row.
+        cells[i * 2] = static_cast<uint8_t>(i == 255 ? 'x' : i);
+        cells[i * 2 + 1] = 0x07;
+        utf8_append(expected, cp437_cell_glyph(cells[i * 2]));
+    }
+    ASSERT_EQ(vio_wrt_cell_str(cells.data(), 512, 0, 0), 0);
+    EXPECT_EQ(headless_screen_dump(), expected + "\n");
 }
 
 TEST(VioCells, WriteRunsOnPastTheEdgeAndStopsAtTheEnd)

@@ -9,13 +9,6 @@
 
 namespace {
 
-void put_utf8(std::string &s, uint32_t cp)
-{
-    if (cp < 0x20 || cp == 0x7F)
-        cp = '?';
-    utf8_append(s, cp);
-}
-
 struct Geometry {
     int rows;
     int cols;
@@ -55,8 +48,9 @@ std::string headless_screen_dump(bool attributes)
         int end = g.cols;
         while (end > 0 && g.cells[(static_cast<size_t>(r) * g.cols + end - 1) * 2] == ' ')
             --end;
+        // The dump shows what the terminal shows.
         for (int c = 0; c < end; ++c)
-            put_utf8(out, cp437_to_unicode(g.cells[(static_cast<size_t>(r) * g.cols + c) * 2]));
+            utf8_append(out, cp437_cell_glyph(g.cells[(static_cast<size_t>(r) * g.cols + c) * 2]));
         out += '\n';
     }
     if (!attributes)

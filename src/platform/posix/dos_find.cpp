@@ -206,6 +206,7 @@ int64_t dos_unpack_time(uint16_t fdate, uint16_t ftime)
 
 struct FoundEntry {
     std::string name;
+    std::string upper;   // the name in upper case, the sort key
     DosHostInfo info;
 };
 
@@ -248,9 +249,8 @@ static bool entry_order(const FoundEntry &a, const FoundEntry &b)
     bool bd = b.name == "." || b.name == "..";
     if (ad != bd)
         return ad;
-    std::string ua = dos_upper(a.name), ub = dos_upper(b.name);
-    if (ua != ub)
-        return ua < ub;
+    if (a.upper != b.upper)
+        return a.upper < b.upper;
     return a.name < b.name;
 }
 
@@ -309,7 +309,8 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
         }
         if (!mask_admits(e.info.attr, mask))
             continue;
-        e.name = shown;
+        e.upper = dos_upper(shown);
+        e.name = std::move(shown);
         out.push_back(std::move(e));
     }
     closedir(dp);

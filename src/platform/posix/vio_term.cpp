@@ -49,17 +49,8 @@ constexpr uint32_t UNKNOWN = 0x10000;
 // PC colour number (bit 0 blue, bit 2 red) to ANSI number (bit 0 red, bit 2 blue).
 int ansi_of(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
-void put_utf8(std::string &s, uint32_t cp) { utf8_append(s, cp); }
-
-// The glyph of a cell; anything the table might map to a control character (C0, DEL, C1)
-// or past Unicode is shown as a blank, so no cell can reach the terminal as a control.
-void put_glyph(std::string &s, uint8_t byte)
-{
-    uint32_t cp = cp437_to_unicode(byte);
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        cp = ' ';
-    put_utf8(s, cp);
-}
+// The glyph of a cell; no cell can reach the terminal as a control.
+void put_glyph(std::string &s, uint8_t byte) { utf8_append(s, cp437_cell_glyph(byte)); }
 
 void move_to(int row, int col)
 {
