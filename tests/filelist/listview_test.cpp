@@ -74,6 +74,16 @@ protected:
 
     std::string row(int r) { return headless_screen_row(r); }
 
+    // The last list row whose text starts with `name`, 0 when none does.
+    int row_starting(const char *name)
+    {
+        int found = 0;
+        for (int r = 1; r <= list_rows; ++r)
+            if (row(r).rfind(name, 0) == 0)
+                found = r;
+        return found;
+    }
+
     int16_t current() const { return static_cast<int16_t>(view_top + view_row - 1); }
     const char *current_name() const { return entry_list.entries[current()].name; }
 
@@ -287,10 +297,7 @@ TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
     make_file("C.TXT");
     start();
     run();
-    int sub_row = 0;
-    for (int r = 1; r <= list_rows; ++r)
-        if (row(r).rfind("SUB", 0) == 0)
-            sub_row = r;
+    int sub_row = row_starting("SUB");
     ASSERT_NE(sub_row, 0) << headless_screen_dump();
     headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
     headless_mouse(0, sub_row, 2);
@@ -446,10 +453,7 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     make_file("MORE.TXT", std::string(700, 'x'));
     start();
     run();
-    int empty_row = 0;
-    for (int r = 1; r <= list_rows; ++r)
-        if (row(r).rfind("EMPTY", 0) == 0)
-            empty_row = r;
+    int empty_row = row_starting("EMPTY");
     ASSERT_NE(empty_row, 0) << headless_screen_dump();
     ASSERT_EQ(displayed_total, 3700);
     // The right button tags; the total then counts the tagged entries only.
@@ -470,10 +474,7 @@ TEST_F(ListViewTest, MakeDirectoryFromASubdirectoryListsTheNewDirectoryThere)
     make_file("SUB/INNER.TXT");
     start();
     run();
-    int sub_row = 0;
-    for (int r = 1; r <= list_rows; ++r)
-        if (row(r).rfind("SUB", 0) == 0)
-            sub_row = r;
+    int sub_row = row_starting("SUB");
     ASSERT_NE(sub_row, 0) << headless_screen_dump();
     for (int click = 0; click < 2; ++click) {
         headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);

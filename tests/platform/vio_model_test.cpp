@@ -7,6 +7,8 @@
 #include "platform/posix/vio_term.h"
 #include "platform/vio.h"
 
+#include "support/pty_output.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -24,7 +26,6 @@
 
 namespace {
 
-const char MARK[] = "@@END-OF-OUTPUT@@";
 
 // What a terminal with autowrap off shows: a glyph and the SGR sequence in force per cell.
 struct TermModel {
@@ -145,25 +146,7 @@ protected:
         close(slave);
     }
 
-    std::string take_output()
-    {
-        ssize_t w = write(slave, MARK, sizeof MARK - 1);
-        EXPECT_EQ(w, static_cast<ssize_t>(sizeof MARK - 1));
-        std::string got;
-        char buf[4096];
-        while (got.find(MARK) == std::string::npos) {
-            pollfd p = {master, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0)
-                break;
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        size_t at = got.find(MARK);
-        EXPECT_NE(at, std::string::npos) << "the output never ended";
-        return at == std::string::npos ? got : got.substr(0, at);
-    }
+    std::string take_output() { return pty_take_output(master, slave); }
 
     // Flushes, plays the output on the model and compares it with the buffer.
     ::testing::AssertionResult flush_and_compare(const std::string &step)
