@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/start.h"
 #include "app/texts.h"
+#include "commands/cmdrun.h"
 #include "commands/pfkeys.h"
 #include "diskinfo/space.h"
 #include "filelist/layout.h"
@@ -192,6 +193,7 @@ int app_init(int argc, char **argv)
 
     list_register_keys();
     list_install_menu_ops();
+    cmd_install();
     disk_install_menu();
     // 16: the entry list, the whole-disk tree, the first scan and history, free bytes.
     for (auto step : {app_l9_entries, app_l10_whole_disk, app_l11_first_scan,

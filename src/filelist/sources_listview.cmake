@@ -1,5 +1,6 @@
 list(APPEND MERVO_SOURCES
   src/filelist/listview.cpp
+  src/filelist/sortmenu.cpp
   src/app/startup.cpp
   src/commands/dirop.cpp
   src/commands/enter.cpp

@@ -6,4 +6,5 @@ list(APPEND MERVO_SOURCES
   src/platform/posix/dos_find.cpp
   src/platform/posix/dos_file.cpp
   src/platform/posix/dos_system.cpp
+  src/platform/posix/dos_exec.cpp
 )
