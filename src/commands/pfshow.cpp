@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+void (*pf_show_page_hook)() = nullptr;
+
 namespace {
 
 constexpr uint16_t BUTTON_1 = 0x04 | 0x02;
@@ -59,6 +61,8 @@ void write_header(Window &w, int width)
 // Waits for a key or a button press. Returns false for Esc or the second button.
 bool wait_go_on()
 {
+    if (pf_show_page_hook)
+        pf_show_page_hook();
     int state = mou_wait_click();
     if (state == 0)
         return kbd_get() != KEY_ESC;
@@ -87,7 +91,9 @@ int pf_show_table(int mode, int top_row)
         int width = w.right - w.left + 1;
         int rows = w.bottom - w.top + 1;
         if (rows > 2) {
-            std::vector<std::string> lines = table_lines(mode, width - 16);
+            // The state, key and label columns take 18: the text gets the rest, so a long
+            // definition continues on the next line instead of running past the border.
+            std::vector<std::string> lines = table_lines(mode, width - 18);
             write_header(w, width);
             int row = 2;
             bool open = true;

@@ -1,0 +1,4 @@
+list(APPEND MERVO_TEST_SOURCES
+  commands/cmdtext_test.cpp
+  commands/cmdrun_test.cpp
+)
