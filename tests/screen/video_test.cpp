@@ -154,7 +154,9 @@ TEST_F(VideoTest, FontCellHeightGivesTheRows)
         int height, rows;
     } cases[] = {{8, 50}, {16, 25}, {14, 28}};
     for (const auto &c : cases) {
-        std::string file = "F" + std::to_string(c.height) + ".FNT";
+        std::string file = "F";
+        file += std::to_string(c.height);
+        file += ".FNT";
         make_file(file, std::string(static_cast<size_t>(256 * c.height), '\0'));
         EXPECT_EQ(vid_load_font(0, ("C:\\" + file).c_str()), 0) << file;
         EXPECT_EQ(mode().row, c.rows) << file;
