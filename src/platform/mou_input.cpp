@@ -3,7 +3,7 @@
 #include "platform/mou.h"
 
 #include "platform/dos.h"
-#include "platform/headless/input.h"
+#include "platform/seams.h"
 #include "platform/posix/tty.h"
 
 #include <cstdlib>
@@ -34,7 +34,7 @@ bool valid(uint16_t handle) { return m.open && handle == HANDLE; }
 // The terminal's mouse modes: presses, drags and SGR coordinates, any motion on request.
 void send_modes()
 {
-    if (!tty_is_open() || headless_input_enabled())
+    if (!tty_is_open() || seam_input_active())
         return;
     const char *on = (m.mask & MOUSE_MOTION) ? "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
                                              : "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
@@ -123,14 +123,14 @@ void mou_reset_state()
     bool open = m.open;
     m = MouQueue{};
     m.mask = mask;
-    m.open = open && headless_input_enabled();
+    m.open = open && seam_input_active();
 }
 
 uint16_t mou_open_device(uint16_t *handle)
 {
     *handle = 0xFFFF;
-    if (headless_input_enabled() && !tty_is_open()) {
-        if (!headless_mouse_present())
+    if (seam_input_active() && !tty_is_open()) {
+        if (!seam_mouse_present())
             return ERROR_MOUSE_NO_DEVICE;
     } else {
         // The Linux console sends no mouse reports (gpm is not spoken here).
@@ -149,7 +149,7 @@ uint16_t mou_close_device(uint16_t handle)
 {
     if (!valid(handle))
         return ERROR_MOUSE_INV_HANDLE;
-    if (tty_is_open() && !headless_input_enabled()) {
+    if (tty_is_open() && !seam_input_active()) {
         tty_write(MOUSE_MODES_OFF, std::strlen(MOUSE_MODES_OFF));
         tty_flush();
         tty_set_modes(TTY_MODE_MOUSE, "", "");
