@@ -10,9 +10,11 @@ list(APPEND MERVO_SOURCES
   src/platform/posix/dos_file.cpp
   src/platform/posix/dos_find.cpp
   src/platform/posix/dos_path.cpp
+  src/platform/posix/dos_stdout.cpp
   src/platform/posix/dos_system.cpp
   src/platform/posix/dos_trust.cpp
   src/platform/posix/kbd_tty.cpp
+  src/platform/posix/mou_term.cpp
   src/platform/posix/nls_locale.cpp
   src/platform/posix/tty.cpp
   src/platform/posix/vio_term.cpp
