@@ -2,7 +2,7 @@
 // line-end character, each piece dispatched and its outcome written back into the row.
 #include "commands/cmdrun.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/cmdtable.h"
 #include "commands/enter.h"
 #include "commands/errtext.h"
@@ -26,6 +26,7 @@
 std::string last_command;
 int16_t cmd_rc = 0;
 int16_t cmd_program_ran = 0;
+CmdOps cmd_ops = {};
 
 // ---- Row feedback ----
 

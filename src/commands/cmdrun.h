@@ -61,6 +61,13 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry);
 // Writes "*rc=<code> <text>" into the row when err_text has a text for `code`. Returns code.
 int cmd_report(int code, int16_t index, FileEntry *entry);
 
+// What the commands need from the program above them: reading the profile again (RF),
+// forced; 0 when every line was accepted. Null until the program installs it.
+struct CmdOps {
+    int (*read_profile)();
+};
+extern CmdOps cmd_ops;
+
 // Connects the runner to the list view and the main menu (run hook, Display PF Keys, the
 // Files menu's Sort item).
 void cmd_install();

@@ -3,11 +3,9 @@
 // the drive and directory changes typed as commands.
 #include "commands/cmdtable.h"
 
-#include "app/app.h"
-#include "app/build.h"
-#include "app/profile.h"
-#include "app/settings.h"
-#include "app/start.h"
+#include "base/build.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/dirop.h"
 #include "commands/history.h"
@@ -15,6 +13,7 @@
 #include "commands/pfshow.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "base/path.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
@@ -82,8 +81,19 @@ int cmd_back(CmdCall &c)
     return CMD_STOP | 0x20;
 }
 
-int cmd_cancel(CmdCall &) { app_exit(0); }
-int cmd_end(CmdCall &) { app_exit(1); }
+// Both end the program; END goes back to the start directory first.
+int cmd_cancel(CmdCall &)
+{
+    if (list_ops.exit)
+        list_ops.exit(0);
+    return CMD_STOP;
+}
+int cmd_end(CmdCall &)
+{
+    if (list_ops.exit)
+        list_ops.exit(1);
+    return CMD_STOP;
+}
 
 int cmd_clear(CmdCall &)
 {
@@ -132,7 +142,7 @@ int cmd_reset(CmdCall &)
 
 int cmd_reread_profile(CmdCall &)
 {
-    if (prof_read(PROF_FORCE, 0, nullptr) == 0) {
+    if (cmd_ops.read_profile && cmd_ops.read_profile() == 0) {
         pf_set_shown = PF_SET_REFRESH;
         pf_label_line(1, cmd_list_mode());
     }

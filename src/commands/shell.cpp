@@ -2,9 +2,9 @@
 // the command processor, on the screen the list has handed over.
 #include "commands/shell.h"
 
-#include "app/start.h"
+#include "base/start.h"
 #include "commands/subst.h"
-#include "filelist/path.h"
+#include "base/path.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "screen/mouse.h"

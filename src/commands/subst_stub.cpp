@@ -2,7 +2,7 @@
 #include "commands/builtin_names.h"
 #include "commands/subst.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "platform/dos.h"
 

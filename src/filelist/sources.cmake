@@ -1,8 +1,11 @@
 list(APPEND MERVO_SOURCES
   src/filelist/entry.cpp
+  src/filelist/layout.cpp
+  src/filelist/listview.cpp
   src/filelist/path.cpp
   src/filelist/scan.cpp
   src/filelist/sort.cpp
+  src/filelist/sortmenu.cpp
   src/filelist/view.cpp
   src/filelist/wild.cpp
 )

@@ -1,8 +1,8 @@
 // The command sheet driven by scripted keys on the headless screen: commands typed into
 // rows and run with Enter or function keys, their results in the rows, the internal
 // commands, the sort menu, and the function-key window and label line as golden screens.
-#include "app/settings.h"
-#include "app/start.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/enter.h"
 #include "commands/history.h"

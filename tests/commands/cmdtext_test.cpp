@@ -1,6 +1,6 @@
 // The command texts before anything runs: error texts, splitting a line into pieces,
 // function-key expansion, and the words and result codes of a program run.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/cmdrun.h"
 #include "commands/errtext.h"
 #include "commands/pfkeys.h"
