@@ -1,3 +1,5 @@
 list(APPEND MERVO_SOURCES
   src/commands/pfkeys.cpp
+  src/commands/builtin_names.cpp
+  src/commands/subst.cpp
 )
