@@ -677,3 +677,36 @@ TEST_F(SubstTest, HostileNamesReachTheProgramAsOneUnchangedArgument)
 }
 
 } // namespace
+
+namespace {
+
+// Text a pass inserts is never read for tokens: a host directory "x " holding "v" gives a
+// path with " /v" in it, which the slash pass would take for the /V option.
+TEST_F(SubstTest, InsertedPathsAreNotReadAsSlashTokens)
+{
+    const std::string print_argv = std::string(MERVO_TEST_BINARY_DIR) + "/tests/print_argv";
+    make_file("x /v/A.TXT");
+    list_in("x /v");
+    ASSERT_EQ(entry_list.last, 1);
+    struct Case {
+        const char *command;
+        const char *expected;
+    };
+    static const Case cases[] = {
+        {"{P} $P", "{D}"},
+        {"{P} \"$P\"", "{D}"},
+        {"{P}", "{D}/A.TXT"},
+    };
+    for (const auto &c : cases) {
+        std::string command = replace_all(c.command, "{P}", "/" + print_argv);
+        ASSERT_EQ(subst_apply(1, nullptr, command), 0) << c.command;
+        EXPECT_EQ(announce_files, 0) << c.command;
+        auto args = run_shell(command, root, root);
+        ASSERT_TRUE(args.has_value()) << command;
+        EXPECT_EQ(*args, std::vector<std::string>{replace_all(c.expected, "{D}", host("x /v"))})
+            << c.command << "\n  line: " << command;
+    }
+    ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+}
+
+} // namespace
