@@ -9,5 +9,6 @@ list(APPEND MERVO_SOURCES
   src/commands/errtext.cpp
   src/commands/pfshow.cpp
   src/commands/shell.cpp
-  src/commands/subst_stub.cpp
+  src/commands/builtin_names.cpp
+  src/commands/subst.cpp
 )

@@ -11,6 +11,10 @@
 
 struct FileEntry;
 
+// The full path of the archive being listed, empty in a directory listing (the archive
+// listing keeps it; defined here until that module owns it).
+extern char arc_file[256];
+
 // Where a substituted command goes, decided by its first word (see cmd_is_builtin).
 enum class SubstTarget {
     BUILTIN, // the program's own commands: internal paths, "..." around names with blanks
@@ -25,11 +29,14 @@ extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
 
 // Runs the three passes and the automatic append on `command` for `entry` (the entry at
 // `index` of the list). Returns 0, or -29 ("Invalid Command") after a missing environment
-// variable (its message box has been shown) or when a command starting with a single "/"
-// took its "/" for the file (an unknown internal command).
-// On return `command` is ready for its target (subst_last_target): for SHELL it is UTF-8
-// text for `COMSPEC -c` with every inserted file name quoted, so it must not be converted
-// from code page 437 again; for BUILTIN it stays code page 437 text.
+// variable (its message box has been shown) or when the command starts with a "/" that is
+// neither a run option nor "//" (an unknown internal command such as /XYZ).
+// Also -8 ("Source Not Found") when the file has no host path, and -29 when a name could not
+// be inserted safely. On return `command` is ready for its target, which the caller takes
+// from subst_last_target() (not from the substituted text, whose first word may have come
+// from a file name): for SHELL it is UTF-8 text for `COMSPEC -c` with every inserted file
+// name quoted, so it must not be converted from code page 437 again; for BUILTIN it stays
+// code page 437 text naming files by internal paths.
 int subst_apply(int16_t index, const FileEntry *entry, std::string &command);
 
 // The target decided by the last subst_apply.
@@ -47,7 +54,8 @@ int subst_env(std::string &command);
 // bare name, `archive` the archive file (empty in a directory listing), `directory` the
 // entry's directory, `path` its full path; `drive` is the drive letter $D gives (0 for
 // none). Names are inserted quoted for `target` at their place in the text. Returns 1 when
-// a token other than $$ was replaced, else 0.
+// a token other than $$ was replaced, else 0, or -29 when a name could not be inserted
+// safely (see subst_quote; the command must not run then).
 int subst_dollar(std::string &command, const std::string &name, const std::string &archive,
                  const std::string &directory, const std::string &path, char drive,
                  SubstTarget target);
@@ -55,15 +63,21 @@ int subst_dollar(std::string &command, const std::string &name, const std::strin
 // The slash pass: slash tokens at the start of a word only. A lone "/" is replaced by
 // `file` (quoted for `target`), "/V" "/O" "/P" "/C" "/S" set the run options and are
 // removed, "//" gives one "/". `named` is set to 1 when the command names the file itself
-// (a lone "/" or /O). Returns 1 when a "/" was replaced by the file, else 0.
+// (a lone "/" or /O). Returns 1 when a "/" was replaced by the file, else 0, or -29 when
+// the file could not be inserted safely.
 int subst_slash(std::string &command, const std::string &file, int &named,
                 SubstTarget target = SubstTarget::BUILTIN);
 
-// `text` quoted for insertion at `position` of `command` bound for `target`: for SHELL by
-// the quoting context there (outside quotes, inside '...', inside "..."), for BUILTIN in
-// double quotes when it holds a blank.
-std::string subst_quote(const std::string &command, size_t position, const std::string &text,
-                        SubstTarget target);
+// Quotes `text` for insertion at `position` of `command` bound for `target` into `out`:
+// for SHELL by the shell's quoting context there (outside quotes single-quoted unless it
+// holds only letters, digits and _ . / - + , = @ %; inside '...' each ' as '\''; inside
+// "..." \ " $ and the backquote escaped), for BUILTIN in double quotes when it holds a
+// blank. Returns false when the text cannot be put there safely: for SHELL a context that
+// is not tracked (after a backquote, "$(", "${", a here-document, in a comment) and a text
+// that is not plain; for BUILTIN a text holding '"', '*' or '?', which the built-in
+// commands would read as quoting or wildcards.
+bool subst_quote(const std::string &command, size_t position, const std::string &text,
+                 SubstTarget target, std::string &out);
 
 // String operations. text_insert returns the position after the inserted text;
 // text_cut removes the characters from `from` up to, not including, `to`.

@@ -151,8 +151,9 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     entry_list.entries[index_of("C.TXT")].mark = MARK_TAGGED;
     keys({KEY_ENTER});
     run();
-    // The tagged row takes the command taken last, for its own file.
-    EXPECT_EQ(log(), "one A.TXT\ntwo B.TXT\ntwo C.TXT\n");
+    // The tagged row takes the command taken last, for its own file ($N: the name without
+    // its extension).
+    EXPECT_EQ(log(), "one A\ntwo B\ntwo C\n");
     EXPECT_EQ(command_of("A.TXT"), "*cho one $N >> log.txt");
     EXPECT_EQ(command_of("B.TXT"), "*cho two $N >> log.txt");
     EXPECT_EQ(command_of("C.TXT"), "*");
@@ -165,7 +166,7 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     // Enter again runs nothing: every field holds a result.
     keys({KEY_ENTER});
     run();
-    EXPECT_EQ(log(), "one A.TXT\ntwo B.TXT\ntwo C.TXT\n");
+    EXPECT_EQ(log(), "one A\ntwo B\ntwo C\n");
 }
 
 TEST_F(CmdRunTest, QuestionMarkShowsTheLastCommandAndRunsItOnlyAtTheNextEnter)
@@ -176,16 +177,16 @@ TEST_F(CmdRunTest, QuestionMarkShowsTheLastCommandAndRunsItOnlyAtTheNextEnter)
     type("A.TXT", "echo $N >> log.txt");
     keys({KEY_ENTER});
     run();
-    ASSERT_EQ(log(), "A.TXT\n");
+    ASSERT_EQ(log(), "A\n");
     type("B.TXT", "?");
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(command_of("B.TXT"), "echo $N >> log.txt");
-    EXPECT_EQ(log(), "A.TXT\n") << "the recall ran something";
+    EXPECT_EQ(log(), "A\n") << "the recall ran something";
     EXPECT_EQ(typed_pending, 1);
     keys({KEY_ENTER});
     run();
-    EXPECT_EQ(log(), "A.TXT\nB.TXT\n");
+    EXPECT_EQ(log(), "A\nB\n");
     EXPECT_EQ(command_of("B.TXT"), "*cho $N >> log.txt");
 }
 
@@ -213,14 +214,14 @@ TEST_F(CmdRunTest, FunctionKeysRunTheirDefinitionOnTheCursorRow)
     go("B.TXT");
     keys({KEY_F4});
     run();
-    EXPECT_EQ(log(), "key B.TXT\n");
+    EXPECT_EQ(log(), "key B\n");
     EXPECT_EQ(command_of("B.TXT"), "*");
     // The reference, not its expansion, is what "=" repeats.
     EXPECT_EQ(last_command, "/F4");
     type("A.TXT", "=");
     keys({KEY_ENTER});
     run();
-    EXPECT_EQ(log(), "key B.TXT\nkey A.TXT\n");
+    EXPECT_EQ(log(), "key B\nkey A\n");
 }
 
 TEST_F(CmdRunTest, AKeyDefinedOnlyForDirectoriesIsUndefinedInAZipListing)
@@ -243,8 +244,8 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
         const char *log;
         const char *later; // commands of C, D and E afterwards, "|" between them
     } cases[] = {
-        {1, "A.TXT\n", "||"},
-        {0, "A.TXT\nC.TXT\nD.TXT\nE.TXT\n", "*|*|*"},
+        {1, "A\n", "||"},
+        {0, "A\nC\nD\nE\n", "*|*|*"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("flush " + std::to_string(c.flush));
@@ -284,8 +285,8 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
     } cases[] = {
         {"true", "*rue"},
         {"sh -c 'exit 3'", "*rc=3"},
-        {"kill -TERM $$", "*rc=15"},
-        {"kill -INT $$", "*rc=-5 User Interrupted"},
+        {"kill -TERM $$$$", "*rc=15"},
+        {"kill -INT $$$$", "*rc=-5 User Interrupted"},
         {"NO-SUCH-PROGRAM.EXE", "*rc=-1 Out of Memory"},
     };
     make_file("A.TXT");
@@ -311,7 +312,7 @@ TEST_F(CmdRunTest, CtrlBreakWhileAProgramRunsReportsUserInterrupted)
     sa.sa_handler = set_break;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &old);
-    type("A.TXT", "kill -INT $PPID; exit 0; echo");
+    type("A.TXT", "kill -INT $$PPID; exit 0; echo");
     keys({KEY_ENTER});
     run();
     sigaction(SIGINT, &old, nullptr);

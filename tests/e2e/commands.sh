@@ -38,7 +38,8 @@ until [ "$(t capture-pane -p -t cmd | grep -c '\*cho \$N >> out.txt')" -eq 3 ]; 
     sleep 0.1
 done
 [ -f "$work/disk/out.txt" ] || fail "out.txt was not written"
-for n in ALPHA.TXT BETA.TXT GAMMA.TXT; do
+# $N is the name without its extension.
+for n in ALPHA BETA GAMMA; do
     grep -qx "$n" "$work/disk/out.txt" || fail "$n is missing from out.txt: $(cat "$work/disk/out.txt")"
 done
 [ "$(wc -l < "$work/disk/out.txt")" -eq 3 ] || fail "out.txt: $(cat "$work/disk/out.txt")"
