@@ -319,6 +319,126 @@ TEST_F(CmdRunTest, CtrlBreakWhileAProgramRunsReportsUserInterrupted)
     EXPECT_EQ(command_of("A.TXT"), "*rc=-5 User Interrupted");
 }
 
+TEST_F(CmdRunTest, OnlyAHandTypedCommandGetsTheDefaultText)
+{
+    make_file("A.TXT");
+    make_file("B.TXT");
+    make_file("C.TXT");
+    start();
+    settings.cmd_default_text = " --more";
+    settings.has_cmd_default = true;
+    ASSERT_EQ(pf_define(0, "5 (LOG) echo $N >> log.txt"), 0);
+    execute_rules[0].push_back({"C.*", "echo rule $N >> log.txt"});
+    type("A.TXT", "echo $N >> log.txt");
+    keys({KEY_ENTER});
+    run();
+    go("B.TXT");
+    keys({KEY_F5});
+    run();
+    go("C.TXT");
+    keys({KEY_ENTER});
+    run();
+    execute_rules[0].clear();
+    EXPECT_EQ(log(), "A --more\nB\nrule C\n");
+    EXPECT_EQ(command_of("A.TXT"), "*cho $N >> log.txt");
+    EXPECT_EQ(command_of("B.TXT"), "*");
+    EXPECT_EQ(command_of("C.TXT"), "*");
+}
+
+TEST_F(CmdRunTest, AnEnterRuleLongerThanTheEditBufferIsCut)
+{
+    make_file("A.TXT");
+    start();
+    // 16 characters of command, then more y's than the row's 124 characters can hold.
+    std::string rule = "echo >> log.txt " + std::string(200, 'y');
+    execute_rules[0].push_back({"*.TXT", rule});
+    go("A.TXT");
+    keys({KEY_ENTER});
+    run();
+    execute_rules[0].clear();
+    std::string line = log();
+    EXPECT_EQ(line.substr(0, 109), std::string(108, 'y') + " ") << line;
+    EXPECT_EQ(line.find("yyy", 108), std::string::npos) << line;
+    EXPECT_EQ(command_of("A.TXT"), "*");
+}
+
+TEST_F(CmdRunTest, EmptyPiecesRunNothing)
+{
+    make_file("A.TXT");
+    start();
+    type("A.TXT", "echo one >> log.txt $N~~  ~");
+    keys({KEY_ENTER});
+    run();
+    EXPECT_EQ(log(), "one A\n");
+    EXPECT_EQ(command_of("A.TXT"), "*cho one >> log.txt $N~~  ~");
+}
+
+TEST_F(CmdRunTest, ACommandOnTheFirstRowOfAnEmptyListStillRuns)
+{
+    start();
+    ASSERT_EQ(entry_list.live, 0);
+    make_file("LATE.TXT");
+    text("/RD*");
+    keys({KEY_ENTER});
+    run();
+    EXPECT_EQ(order(), "LATE.TXT");
+}
+
+TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
+{
+    static const struct {
+        const char *command;
+        int disable;        // index into BUILTIN_NAMES to disable, -1 none
+        const char *row;    // the row's command afterwards
+        const char *made;   // a directory that must exist afterwards ("" none)
+        const char *gone;   // a directory that must not exist afterwards ("" none)
+    } cases[] = {
+        {"md NEWDIR", -1, "*d NEWDIR", "NEWDIR", ""},
+        {"MKDIR \"TWO WORDS\"", -1, "*KDIR \"TWO WORDS\"", "TWO WORDS", ""},
+        {"rd NEWDIR", -1, "*d NEWDIR", "", "NEWDIR"},
+        {"rd NEWDIR", -1, "*rc=-27 Remove Directory Error", "", ""},
+        {"cd MISSING", -1, "*rc=-28 Change Directory Error", "", ""},
+        {"Q:", -1, "*rc=-18 Invalid Drive Specified", "", ""},
+        {"copy $F x", -1, "*rc=-11 Command Unavailable", "", ""},
+        // Disabled, MD goes to the command processor, which knows no such command.
+        {"md OTHER", 3, "*rc=127", "", "OTHER"},
+    };
+    make_file("A.TXT");
+    start();
+    for (const auto &c : cases) {
+        settings = Settings{};
+        if (c.disable >= 0)
+            settings.builtin_disabled[c.disable] = true;
+        type("A.TXT", c.command);
+        keys({KEY_ENTER});
+        run();
+        EXPECT_EQ(command_of("A.TXT"), c.row) << c.command;
+        if (c.made[0])
+            EXPECT_TRUE(exists(c.made)) << c.command;
+        if (c.gone[0])
+            EXPECT_FALSE(exists(c.gone)) << c.command;
+        cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
+    }
+    settings = Settings{};
+}
+
+TEST_F(CmdRunTest, CdAsACommandListsTheNewDirectory)
+{
+    make_file("A.TXT");
+    make_file("SUB/INNER.TXT");
+    start();
+    type("A.TXT", "CD SUB");
+    keys({KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
+    EXPECT_EQ(order(), "INNER.TXT");
+    EXPECT_EQ(history_depth, 1);
+    type("INNER.TXT", "/RESET");
+    keys({KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
+}
+
 TEST_F(CmdRunTest, TheSortCommandTakesTheLetterRightAfterTheS)
 {
     static const struct {
@@ -575,6 +695,27 @@ TEST_F(CmdRunTest, FunctionKeyWindowShowsAPageAtATime)
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_TRUE(text_matches_golden("commands/dspf_pages", pages[0] + pages[1] + pages[2]));
     EXPECT_EQ(command_of("A.TXT"), "*DSPF");
+}
+
+TEST_F(CmdRunTest, EscClosesTheFunctionKeyWindowAtOnce)
+{
+    make_file("A.TXT");
+    start();
+    for (int k = 1; k <= 12; ++k)
+        ASSERT_EQ(pf_define(0, (std::to_string(k) + " key " + std::to_string(k)).c_str()), 0);
+    pages.clear();
+    pf_show_page_hook = take_page;
+    type("A.TXT", "/DSPF");
+    keys({KEY_ENTER, KEY_ESC});
+    run();
+    EXPECT_EQ(pages.size(), 1u);
+    // The screen under the window is back.
+    EXPECT_EQ(headless_screen_dump().find("Function Key Definitions"), std::string::npos);
+    // The main menu's item opens the same window.
+    pages.clear();
+    keys({KEY_ESC, 'p', ' ', ' ', KEY_ESC});
+    run();
+    EXPECT_EQ(pages.size(), 2u);
 }
 
 }  // namespace
