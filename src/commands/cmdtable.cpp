@@ -312,6 +312,10 @@ int position(CmdCall &c)
     }
     std::free(c.entry->command);
     c.entry->command = nullptr;
+    // The row the command stood in no longer shows it.
+    int16_t shown = static_cast<int16_t>(c.index - view_top + 1);
+    if (shown >= 1 && shown <= list_rows)
+        list_build_row(0, shown, c.entry);
     bool moved = top != view_top;
     view_row = static_cast<int16_t>(row);
     view_top = static_cast<int16_t>(top);

@@ -277,6 +277,35 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
     }
 }
 
+TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
+{
+    static const struct {
+        int flush;
+        const char *log;
+        const char *b;   // B's command afterwards
+    } cases[] = {
+        {1, "", ""},
+        {0, "B\n", "*cho $N >> log.txt"},
+    };
+    make_file("A.TXT");
+    make_file("B.TXT");
+    start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE("flush " + std::to_string(c.flush));
+        std::remove(host("log.txt").c_str());
+        flush_mode = static_cast<int16_t>(c.flush);
+        type("A.TXT", "/SX");
+        type("B.TXT", "echo $N >> log.txt");
+        keys({KEY_ENTER});
+        run();
+        EXPECT_EQ(command_of("A.TXT"), "*rc=-23 Invalid Sort Modifier");
+        EXPECT_EQ(log(), c.log);
+        EXPECT_EQ(command_of("B.TXT"), c.b);
+        for (const char *n : {"A.TXT", "B.TXT"})
+            cmd_store_row(&entry_list.entries[index_of(n)], "");
+    }
+}
+
 TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
 {
     static const struct {
@@ -546,6 +575,8 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         EXPECT_EQ(view_row, c.row) << c.command;
         EXPECT_EQ(view_top, c.top) << c.command;
         EXPECT_EQ(command_of("F02.TXT"), "") << c.command;
+        EXPECT_EQ(headless_screen_row(2).find(c.command), std::string::npos)
+            << c.command << ": " << headless_screen_row(2);
         if (c.cleared) {
             EXPECT_EQ(command_of("F05.TXT"), "") << c.command;
         }
@@ -617,6 +648,7 @@ TEST_F(CmdRunTest, TheSortMenuRunsTheSortCommandOnTheCursorRow)
     make_file("bar");
     make_file("Baz");
     start();
+    std::string start_order = order();
     // Esc at the root opens the main menu; Files, Sort File(s), Name.
     keys({KEY_ESC, 'f', 's', 'n'});
     run();
@@ -630,6 +662,10 @@ TEST_F(CmdRunTest, TheSortMenuRunsTheSortCommandOnTheCursorRow)
     run();
     EXPECT_EQ(sort_menu_order, 1);
     EXPECT_EQ(order(), "FOO BAZ BAR");
+    // Unsorted lists the directory again in its own order.
+    keys({KEY_ESC, 'f', 's', 'u'});
+    run();
+    EXPECT_EQ(order(), start_order);
 }
 
 TEST_F(CmdRunTest, LabelLineOnAnEightyColumnScreen)
