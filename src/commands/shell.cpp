@@ -104,7 +104,9 @@ int shell_run(const std::string &command)
             return -13;
         argv = {utf8_from_cp437(start_state.comspec), "-c", command};
     }
-    kbd_clear_break();
+    // Ctrl+C while the screen was handed over already answers for this program.
+    if (kbd_break_flag())
+        return -5;
     ExecResult end = dos_exec_pgm(argv);
     bool interrupted = kbd_break_flag();
     if (pause_after == 1)

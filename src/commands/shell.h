@@ -16,8 +16,8 @@ void shell_prepare_screen();
 // the command (quotes honoured), anything else goes to the command processor (COMSPEC, else
 // SHELL) as `COMSPEC -c command`. The command is host text, passed unchanged. With
 // pause_after set the user is asked for a key afterwards. Returns the program's exit
-// status, -1 when it could not be started, -5 when Ctrl+C came while it ran (or it died of
-// SIGINT), the signal's number when another signal ended it, -13 without a processor.
+// status, -1 when it could not be started, -5 when Ctrl+C came while it ran or before it
+// started (it is not started then) or it died of SIGINT, the signal's number when another signal ended it, -13 without a processor.
 int shell_run(const std::string &command);
 
 // The row's result code of a program's end (as shell_run returns it); `interrupted` is

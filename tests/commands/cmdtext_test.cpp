@@ -1,11 +1,15 @@
 // The command texts before anything runs: error texts, splitting a line into pieces,
 // function-key expansion, and the words and result codes of a program run.
 #include "base/settings.h"
+#include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/errtext.h"
 #include "commands/pfkeys.h"
 #include "commands/shell.h"
+#include "commands/subst.h"
 #include "filelist/entry.h"
+#include "platform/kbd.h"
+#include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,26 @@ TEST(ShellResult, ExitStatusesAndSignalsBecomeRowCodes)
         EXPECT_EQ(got, c.want) << "end " << static_cast<int>(c.end.end) << " value "
                                << c.end.value << " interrupted " << c.interrupted;
     }
+}
+
+class ShellRun : public TempDriveTest {};
+
+TEST_F(ShellRun, CtrlBreakBeforeTheStartRunsNothing)
+{
+    std::string saved = start_state.comspec;
+    start_state.comspec = "/bin/sh";
+    pause_after = 0;
+    kbd_clear_break();
+    EXPECT_EQ(shell_run("exit 7"), 7);
+    kbd_set_break();
+    EXPECT_EQ(shell_run("touch ran.txt"), -5);
+    kbd_clear_break();
+    EXPECT_FALSE(exists("ran.txt"));
+    // A name ending in .EXE is started directly, its quoted words as they are.
+    EXPECT_EQ(shell_run("NO-SUCH.EXE 'a b'"), -1);
+    start_state.comspec.clear();
+    EXPECT_EQ(shell_run("true"), -13);
+    start_state.comspec = saved;
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ for n in ALPHA BETA GAMMA; do
     grep -qx "$n" "$work/disk/out.txt" || fail "$n is missing from out.txt: $(cat "$work/disk/out.txt")"
 done
 [ "$(wc -l < "$work/disk/out.txt")" -eq 3 ] || fail "out.txt: $(cat "$work/disk/out.txt")"
+# Ctrl+C while a program runs ends it, and its row says so. The typed text covers the
+# result left in the field; the comment swallows the appended path.
+t send-keys -t cmd -l 'sleep 30; true #xxxxxxxxxxxxxxx'
+t send-keys -t cmd Enter
+expect_screen "SHELL-READY"
+t send-keys -t cmd C-c
+expect_screen "*rc=-5 User Interrupted"
 t send-keys -t cmd Escape
 expect_screen "Exit"
 t send-keys -t cmd Enter
