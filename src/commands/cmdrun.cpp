@@ -194,6 +194,22 @@ static void flush_after(int16_t index)
             list_draw_row(MARK_UNTAGGED, r, 0);
 }
 
+// A tag is consumed when a command runs for its entry; the status line's total of the
+// tagged entries follows.
+static void untag(FileEntry *entry)
+{
+    if (entry->mark != MARK_TAGGED)
+        return;
+    entry->mark = MARK_UNTAGGED;
+    if (tag_total_active) {
+        displayed_total -= entry->size;
+        if (displayed_total <= 0) {
+            displayed_total = 0;
+            tag_total_active = 0;
+        }
+    }
+}
+
 static bool blank_piece(const std::string &piece)
 {
     return piece.find_first_not_of(" \t") == std::string::npos;
@@ -260,8 +276,7 @@ int cmd_run_rows()
                 }
                 kbd_clear_break();
                 cmd_rc = 0;
-                if (entry->mark == MARK_TAGGED)
-                    entry->mark = MARK_UNTAGGED;
+                untag(entry);
                 int r = cmd_dispatch(i, entry, *piece);
                 if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
                     if (cmd_rc == 0)

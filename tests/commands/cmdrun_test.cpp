@@ -13,6 +13,7 @@
 #include "filelist/sortmenu.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/mou.h"
 #include "platform/kbd.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
@@ -148,7 +149,12 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     start();
     type("A.TXT", "echo one $N >> log.txt");
     type("B.TXT", "echo two $N >> log.txt");
-    entry_list.entries[index_of("C.TXT")].mark = MARK_TAGGED;
+    // The middle button tags C.TXT; the status line then counts the tagged sizes.
+    headless_mouse(MOUSE_BN3_DOWN, index_of("C.TXT"), 3);
+    headless_mouse(0, index_of("C.TXT"), 3);
+    run();
+    ASSERT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_TAGGED);
+    ASSERT_EQ(tag_total_active, 1);
     keys({KEY_ENTER});
     run();
     // The tagged row takes the command taken last, for its own file ($N: the name without
@@ -158,6 +164,7 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(command_of("B.TXT"), "*cho two $N >> log.txt");
     EXPECT_EQ(command_of("C.TXT"), "*");
     EXPECT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_UNTAGGED);
+    EXPECT_EQ(tag_total_active, 0) << "the consumed tag is still counted";
     EXPECT_EQ(last_command, "echo two $N >> log.txt");
     EXPECT_EQ(typed_pending, 0);
     // The row shows its result.
@@ -442,10 +449,12 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of("A.TXT"), c.row) << c.command;
-        if (c.made[0])
+        if (c.made[0]) {
             EXPECT_TRUE(exists(c.made)) << c.command;
-        if (c.gone[0])
+        }
+        if (c.gone[0]) {
             EXPECT_FALSE(exists(c.gone)) << c.command;
+        }
         cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
     }
     settings = Settings{};

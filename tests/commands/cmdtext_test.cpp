@@ -41,10 +41,11 @@ TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
     };
     for (const auto &c : cases) {
         const char *got = err_text(c.code);
-        if (!c.want)
+        if (!c.want) {
             EXPECT_EQ(got, nullptr) << "code " << c.code;
-        else
+        } else {
             EXPECT_STREQ(got, c.want) << "code " << c.code;
+        }
     }
     for (int code = 1; code <= 36; ++code) {
         ASSERT_NE(err_text(code), nullptr) << "code " << code;
