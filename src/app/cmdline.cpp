@@ -3,8 +3,8 @@
 #include "app/cmdline.h"
 
 #include "app/start.h"
+#include "base/path.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "tree/tree.h"

@@ -2,7 +2,7 @@
 // settings through the keyword table, and reports every line it cannot accept.
 #include "app/profile.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<VgaFont> vga_fonts;
-int current_font = -1;
 bool prof_vga_adapter = true;
 std::string profile_dir;
 

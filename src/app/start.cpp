@@ -3,9 +3,9 @@
 #include "app/start.h"
 
 #include "app/cmdline.h"
-#include "app/settings.h"
 #include "app/texts.h"
-#include "diskinfo/disk.h"
+#include "base/disk.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
@@ -15,16 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-StartState start_state = {};
-uint8_t start_stamp[8] = {};
-
-void app_start_clear()
-{
-    std::free(start_state.dir_history);
-    start_state = StartState{};
-    start_state.free_bytes = -1;
-}
 
 std::string app_printable(const char *arg)
 {
@@ -118,24 +108,9 @@ int app_l4_prompts()
     return 0;
 }
 
-void app_stamp_now(uint8_t stamp[8])
-{
-    DosDateTime now{};
-    dos_get_date_time(&now);
-    int years = now.year - 1980;
-    stamp[0] = static_cast<uint8_t>(now.weekday);
-    stamp[1] = static_cast<uint8_t>(years < 0 ? 0 : years > 255 ? 255 : years);
-    stamp[2] = static_cast<uint8_t>(now.month);
-    stamp[3] = static_cast<uint8_t>(now.day);
-    stamp[4] = static_cast<uint8_t>(now.hour);
-    stamp[5] = static_cast<uint8_t>(now.minute);
-    stamp[6] = static_cast<uint8_t>(now.second);
-    stamp[7] = 0;
-}
-
 int app_l5_stamp()
 {
-    app_stamp_now(start_stamp);
+    start_stamp_now(start_stamp);
     return 0;
 }
 

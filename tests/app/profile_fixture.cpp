@@ -5,7 +5,7 @@
 
 #include "app/config.h"
 #include "app/profile.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/headless/hooks.h"
 #include "platform/trust.h"

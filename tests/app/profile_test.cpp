@@ -3,7 +3,7 @@
 #include "app/profile.h"
 
 #include "app/profile_fixture.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
