@@ -154,3 +154,14 @@ void mou_close()
     mou_close_device(mouse_handle);
     mouse_handle = MOUSE_NO_HANDLE;
 }
+
+int mouse_button_down(int buttons)
+{
+    if (buttons <= 0)
+        return 0;
+    if (buttons & MOUSE_B1)
+        return 1;
+    if (buttons & MOUSE_B2)
+        return 2;
+    return 0;
+}

@@ -55,6 +55,9 @@ int mou_hide();
 // Hides the pointer when it is shown on `row` (before a direct row write); returns 1 if it
 // hid it, so the caller shows it again afterwards.
 int mou_hide_on_row(int row);
+// The button a state holds down: 1 for button 1 (pressed or moving), else 2 for button 2,
+// else 0 (no button, no event or no mouse: a state of 0 or -1).
+int mouse_button_down(int buttons);
 // Places the pointer.
 void mou_set_pos(int row, int col);
 // After another program had the screen: drops queued events, places the pointer at the

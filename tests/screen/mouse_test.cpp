@@ -143,3 +143,17 @@ TEST_F(MouseTest, WithoutAMouseEverythingIsANoOp)
     EXPECT_EQ(mou_wait_click(), 0);
     EXPECT_EQ(kbd_get(), 'y');
 }
+
+TEST(MouseButtonDown, ButtonOneBeforeButtonTwoAndNothingForTheRest)
+{
+    static const struct {
+        int buttons;
+        int down;
+    } cases[] = {
+        {-1, 0},   {0, 0},    {0x01, 0}, {0x02, 1}, {0x04, 1}, {0x06, 1},
+        {0x08, 2}, {0x10, 2}, {0x18, 2}, {0x14, 1}, {0x0A, 1}, {0x20, 0},
+        {0x40, 0}, {0x60, 0}, {0x50, 2}, {0x7F, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mouse_button_down(c.buttons), c.down) << "buttons 0x" << std::hex << c.buttons;
+}
