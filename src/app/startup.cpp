@@ -32,7 +32,7 @@ bool startup_take_terminal = true;
 
 static char title_line[LIST_ROW_BYTES];
 
-static int pf_shift(uint8_t *raw) { return kbd_shift_state(raw); }
+static int pf_shift(uint8_t *raw) { return keyboard_shift_state(raw); }
 static int pf_columns() { return list_cols; }
 static void pf_draw(const std::string &line) { bottom_line_show(line.c_str()); }
 
@@ -97,10 +97,10 @@ void startup_logo()
     vio_read_cell_str(saved.data(), &size, 0, 0);
     startup_logo_draw();
 
-    // One key leaves the logo: kbd_get blocks without spinning (mouse events do not wake
+    // One key leaves the logo: keyboard_get blocks without spinning (mouse events do not wake
     // an idle loop again and again) and answers Esc once input has ended for good. Clicks
     // meanwhile are dropped, not handed to the list.
-    kbd_get();
+    keyboard_get();
     if (mouse_handle != MOUSE_NO_HANDLE)
         mou_flush_que(mouse_handle);
 
@@ -177,7 +177,7 @@ int app_init(int argc, char **argv)
 
     // The mouse, with the pointer at the centre.
     if (settings.mouse)
-        mou_open(static_cast<int16_t>((scr.rows - 2) / 4), static_cast<int16_t>(scr.cols / 2),
+        mouse_open(static_cast<int16_t>((scr.rows - 2) / 4), static_cast<int16_t>(scr.cols / 2),
                  0x7F, 1, 0);
 
     // The logo screen, then the title line in place of the labels when *LOGO is off.
@@ -185,7 +185,7 @@ int app_init(int argc, char **argv)
     if (settings.logo == 0) {
         bottom_line_show(startup_title_line(list_cols));
         uint8_t raw = 0;
-        pf_set_shown = static_cast<int16_t>(kbd_shift_state(&raw));
+        pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
         settings.logo = -1;
     }
 
@@ -199,7 +199,7 @@ int app_init(int argc, char **argv)
             return rc;
     // Message boxes centre on the list again; the pointer shows.
     msg_box_offset = 0;
-    mou_show();
+    mouse_show();
     return 0;
 }
 
@@ -207,7 +207,7 @@ void app_screen_release(int restore_start)
 {
     vid_release(restore_start);
     vio_set_state(&saved_screen.intensity);
-    mou_close();
+    mouse_close();
     cur_normal();
     vio_set_cur_pos(1, 0);
     vio_flush();

@@ -142,7 +142,7 @@ bool type_char(Field &f, int16_t key)
 // already, so freshness is judged against `seen`, not against this read alone.
 int read_fresh_mouse(MouseEvent &seen)
 {
-    int buttons = mou_read();
+    int buttons = mouse_read();
     bool fresh = mouse_event.time != seen.time || mouse_event.buttons != seen.buttons ||
                  mouse_event.row != seen.row || mouse_event.col != seen.col;
     seen = mouse_event;
@@ -342,16 +342,16 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
 
     int16_t result = 0;
     MouseEvent seen = mouse_event;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     for (;;) {
-        if (mouse_handle != MOUSE_NO_HANDLE && !kbd_key_ready()) {
+        if (mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready()) {
             if (mouse_step(f, seen, result))
                 break;
-            kbd_idle_wait();
+            keyboard_idle_wait();
             continue;
         }
         // Without a mouse the read itself waits (and gives Esc once input has ended).
-        if (key_step(f, static_cast<int16_t>(kbd_get()), result))
+        if (key_step(f, static_cast<int16_t>(keyboard_get()), result))
             break;
         place_cursor(f);
     }

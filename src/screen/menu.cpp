@@ -133,7 +133,7 @@ Popup *open_menu(Menu &m, int top, int left, const BorderStyle *border, uint8_t 
     m.win.restore_on_close = 1;
 
     cur_hide();
-    mou_hide();
+    mouse_hide();
     Popup *popup = nullptr;
     if (shadow != 0) {
         popup = popup_open(shadow, m.win);
@@ -141,7 +141,7 @@ Popup *open_menu(Menu &m, int top, int left, const BorderStyle *border, uint8_t 
     } else {
         m.drawn = win_open(m.win) == 1;
     }
-    mou_show();
+    mouse_show();
     for (MenuNode &node : m.nodes)
         draw_node(m, node, false);
     return popup;
@@ -185,19 +185,19 @@ MenuStep key_step(Menu &m, int cur, int16_t key)
 MenuStep mouse_step(Menu &m, int cur)
 {
     MenuStep step{.next = cur};
-    int button = mouse_button_down(mou_read());
+    int button = mouse_button_down(mouse_read());
     if (button == 1) {
         int at = node_at_pointer(m);
         if (at >= 0)
             step.next = at;
-        kbd_idle_wait();
+        keyboard_idle_wait();
     } else if (button == 2) {
         step.leave = true;
-    } else if (mou_click(0) == 1 &&
+    } else if (mouse_click(0) == 1 &&
                ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click)) {
         step.chosen = cur;
     } else {
-        kbd_idle_wait();
+        keyboard_idle_wait();
     }
     return step;
 }
@@ -206,11 +206,11 @@ MenuStep mouse_step(Menu &m, int cur)
 int choose(Menu &m, int &cur)
 {
     draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
-    kbd_idle_reset();
+    keyboard_idle_reset();
     for (;;) {
         // Without a mouse the read itself waits (and gives Esc once input has ended).
-        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || kbd_key_ready()
-                            ? key_step(m, cur, static_cast<int16_t>(kbd_get()))
+        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || keyboard_key_ready()
+                            ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
                             : mouse_step(m, cur);
         if (step.next != cur) {
             draw_node(m, m.nodes[static_cast<size_t>(cur)], false);
@@ -228,7 +228,7 @@ int choose(Menu &m, int &cur)
 // 1), what was saved under the menu is stale and is dropped instead of restored.
 void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
 {
-    mou_hide();
+    mouse_hide();
     if (popup) {
         popup_close(m.win, popup);
     } else if (shadow == 0 && close_flag == 1) {
@@ -239,7 +239,7 @@ void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
     }
     if (mouse_handle != MOUSE_NO_HANDLE)
         mou_flush_que(mouse_handle);
-    mou_show();
+    mouse_show();
     cur_normal();
 }
 
