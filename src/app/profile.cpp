@@ -20,8 +20,7 @@ std::string profile_dir;
 
 static void console_stdout(const char *text, size_t length)
 {
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
+    dos_write_stdout(text, length);
 }
 
 // Warnings of a later read wait for Space on the message line, in the Messages colour.

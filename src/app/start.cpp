@@ -9,6 +9,7 @@
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
+#include "platform/dos.h"
 #include "tree/tree.h"
 
 #include <cstdio>
@@ -28,11 +29,11 @@ void app_print_banner()
 {
     text_toggle(TEXT_BANNER);
     for (char **line = text_list(TEXT_BANNER); (*line)[0]; ++line)
-        std::printf("\n%s", *line);
+        dos_printf("\n%s", *line);
     text_toggle(TEXT_BANNER);
     text_toggle(TEXT_BANNER_TAIL);
     for (char **line = text_list(TEXT_BANNER_TAIL); (*line)[0]; ++line)
-        std::fputs(*line, stdout);
+        dos_print(*line);
     text_toggle(TEXT_BANNER_TAIL);
 }
 
@@ -41,9 +42,9 @@ void app_print_version()
     text_toggle(TEXT_VERSION);
     char **lines = text_list(TEXT_VERSION);
     for (size_t i = 0; lines[i][0]; ++i) {
-        std::fputs(lines[i], stdout);
+        dos_print(lines[i]);
         if (i == 0)
-            std::printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
+            dos_printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
     }
     text_toggle(TEXT_VERSION);
 }
@@ -55,8 +56,7 @@ int app_alloc_history()
         return 0;
     auto *grown = static_cast<char *>(std::calloc(size, 1));
     if (!grown) {
-        std::fputs(FATAL_MEMORY, stdout);
-        std::fflush(stdout);
+        dos_print(FATAL_MEMORY);
         return 1;
     }
     if (start_state.dir_history) {
@@ -92,8 +92,7 @@ int app_find_shell()
         value = dos_get_env("SHELL");
     if (!value || !*value) {
         app_print_banner();
-        std::fputs(FATAL_COMSPEC, stdout);
-        std::fflush(stdout);
+        dos_print(FATAL_COMSPEC);
         return 1;
     }
     start_state.comspec = value;
@@ -143,14 +142,12 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
             letter = static_cast<char>(letter - 32);
         if (static_cast<unsigned char>(letter) < 0x20 || static_cast<unsigned char>(letter) >= 0x7F)
             letter = '?';
-        std::printf(FATAL_DRIVE, letter);
-        std::fflush(stdout);
+        dos_printf(FATAL_DRIVE, letter);
         return 1;
     }
     if (rc == PATH_SPLIT_NO_MATCH) {
         app_print_banner();
-        std::printf(FATAL_FILE, app_printable(shown).c_str());
-        std::fflush(stdout);
+        dos_printf(FATAL_FILE, app_printable(shown).c_str());
         return 1;
     }
     if (!settle)

@@ -144,8 +144,7 @@ int app_init(int argc, char **argv)
     // the shell's own screen.
     if (startup_take_terminal) {
         if (vio_open() != 0) {
-            std::fputs(FATAL_TERMINAL, stdout);
-            std::fflush(stdout);
+            dos_print(FATAL_TERMINAL);
             return 1;
         }
         kbd_open();

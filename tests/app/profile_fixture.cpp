@@ -7,6 +7,7 @@
 #include "app/profile.h"
 #include "base/settings.h"
 #include "commands/pfkeys.h"
+#include "platform/headless/hooks.h"
 #include "platform/trust.h"
 #include "screen/color.h"
 #include "tree/tree.h"

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/trust.h"
 #include "tree/tree.h"
 
