@@ -2,7 +2,7 @@
 // command table's names unless a DISABLE line switched them off.
 #include "commands/builtin_names.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
 list(APPEND MERVO_SOURCES
+  src/commands/dirop.cpp
+  src/commands/enter.cpp
+  src/commands/history.cpp
+  src/commands/listops.cpp
   src/commands/pfkeys.cpp
   src/commands/builtin_names.cpp
   src/commands/subst.cpp

@@ -3,10 +3,10 @@
 // that a name is always one argument and never changes what a command does.
 #include "commands/subst.h"
 
-#include "app/start.h"
+#include "base/start.h"
 #include "commands/builtin_names.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
+#include "base/path.h"
 #include "platform/dos.h"
 #include "screen/color.h"
 #include "screen/message.h"

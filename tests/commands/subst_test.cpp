@@ -3,14 +3,13 @@
 // must reach a real program through /bin/sh as one unchanged argument.
 #include "commands/subst.h"
 
-#include "app/build.h"
+#include "base/build.h"
 #include "commands/builtin_names.h"
 #include "filelist/scan_fixture.h"
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>

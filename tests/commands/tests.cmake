@@ -1,4 +1,5 @@
 list(APPEND MERVO_TEST_SOURCES
+  commands/pfkeys_test.cpp
   commands/subst_test.cpp
 )
 

@@ -1,3 +1,0 @@
-list(APPEND MERVO_TEST_SOURCES
-  filelist/layout_test.cpp
-)
