@@ -510,7 +510,8 @@ int subst_apply(int16_t index, const FileEntry *entry, std::string &command)
     std::string path = name.empty() ? "" : entry_path(entry, entry->name);
     const bool archive_mode = entry_list.mode != LIST_MODE_DIRECTORY;
     // A host name holding a backslash has no internal path: it would name another file.
-    if (!name.empty() && (path.empty() || (!archive_mode && name.find('\\') != std::string::npos)))
+    const bool backslash = !archive_mode && name.find('\\') != std::string::npos;
+    if (!name.empty() && (path.empty() || backslash))
         return SOURCE_NOT_FOUND;
     std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
                                        : std::string();
