@@ -6,7 +6,7 @@
 #include "base/start.h"
 #include "commands/builtin_names.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
+#include "base/path.h"
 #include "platform/dos.h"
 #include "screen/color.h"
 #include "screen/message.h"
@@ -508,9 +508,11 @@ int subst_apply(int16_t index, const FileEntry *entry, std::string &command)
     std::string name = entry && entry->name ? entry->name : "";
     std::string directory = entry ? spec_dir_of(entry->spec_index) : "";
     std::string path = name.empty() ? "" : entry_path(entry, entry->name);
-    if (!name.empty() && path.empty())
-        return SOURCE_NOT_FOUND;
     const bool archive_mode = entry_list.mode != LIST_MODE_DIRECTORY;
+    // A host name holding a backslash has no internal path: it would name another file.
+    const bool backslash = !archive_mode && name.find('\\') != std::string::npos;
+    if (!name.empty() && (path.empty() || backslash))
+        return SOURCE_NOT_FOUND;
     std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
                                        : std::string();
 

@@ -21,7 +21,8 @@ enum class SubstTarget {
     SHELL,   // the command processor: host paths (UTF-8), quoted for a POSIX shell
 };
 
-// Run options, cleared at the start of every substitution.
+// Run options. The first three are cleared at the start of every substitution; the screen
+// state belongs to the whole run (the command column clears it) and is only raised here.
 extern int16_t announce_files;      // /V: announce each file of COPY, ERASE, REN, MOVE ...
 extern int16_t confirm_files;       // /V: confirm each erase
 extern int16_t pause_after;         // /P: wait for a key after the program ends

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -301,6 +300,19 @@ TEST_F(SubstTest, MissingHostDirectoryFailsTheShellCommandOnly)
     command = "COPY $F A:";
     EXPECT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(command, "COPY C:\\WORK\\A.TXT A:");
+
+    // A host name holding a backslash has no internal path that leads back to it, for
+    // neither target.
+    if (!FAT_BUILD) {
+        make_file("B/back\\slash");
+        list_in("B");
+        ASSERT_EQ(entry_list.last, 1);
+        command = "cat";
+        EXPECT_EQ(subst_apply(1, nullptr, command), -8);
+        command = "ERASE /";
+        EXPECT_EQ(subst_apply(1, nullptr, command), -8);
+        ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+    }
 }
 
 TEST_F(SubstTest, BuiltinCommandsGetQuotedInternalNamesAndRefuseWildcardNames)
@@ -484,11 +496,13 @@ TEST(SubstSlash, TokensOnlyAtTheStartOfAWord)
 
 // ---- File names reaching a real program through /bin/sh ----
 
-// Runs `line` with /bin/sh -c in an environment whose PATH holds only `bin` and whose HOME
-// is `home`; returns the arguments print_argv wrote (null when the run failed or did not
-// end within the bound).
+// Runs `line` with `shell` -c (stdin empty) in an environment whose PATH holds only `bin`
+// and whose HOME is `home`; returns the arguments print_argv wrote (null when the run
+// failed, printed nothing, or did not end within the bound).
 std::optional<std::vector<std::string>> run_shell(const std::string &line, const std::string &bin,
-                                                  const std::string &home)
+                                                  const std::string &home,
+                                                  const char *shell = "/bin/sh",
+                                                  bool quiet = false)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -498,12 +512,15 @@ std::optional<std::vector<std::string>> run_shell(const std::string &line, const
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string path_var = "PATH=" + bin, home_var = "HOME=" + home;
-    char *argv[] = {const_cast<char *>("/bin/sh"), const_cast<char *>("-c"),
+    char *argv[] = {const_cast<char *>(shell), const_cast<char *>("-c"),
                     const_cast<char *>(line.c_str()), nullptr};
     char *envp[] = {path_var.data(), home_var.data(), nullptr};
     pid_t pid;
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, envp);
+    int rc = posix_spawn(&pid, shell, &actions, nullptr, argv, envp);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
@@ -706,6 +723,65 @@ TEST_F(SubstTest, InsertedPathsAreNotReadAsSlashTokens)
         EXPECT_EQ(*args, std::vector<std::string>{replace_all(c.expected, "{D}", host("x /v"))})
             << c.command << "\n  line: " << command;
     }
+    ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Commands made of quoting characters and tokens in every order, for a file whose name
+// holds commands in each form a shell could run them. Whatever the command does with the
+// name, the shell must never run a command from it. The commands come from a fixed seed;
+// none can form a command name by itself.
+TEST_F(SubstTest, NoCommandTextRunsWhatAFileNameHolds)
+{
+    const std::string print_argv = std::string(MERVO_TEST_BINARY_DIR) + "/tests/print_argv";
+    const std::string bin = root + "/.bin", mark = root + "/.mark";
+    fs::create_directories(bin);
+    for (const char *cmd : {"mk1", "mk2", "mk3", "mk4", "mk5", "mk6"}) {
+        std::ofstream f(bin + "/" + cmd);
+        f << "#!/bin/sh\necho \"$0 $*\" >> '" << mark << "'\n";
+        f.close();
+        fs::permissions(bin + "/" + cmd, fs::perms::owner_all);
+    }
+    make_file("D/x;mk1;`mk2`$(mk3)\n mk4 '\"mk5\"' \"|mk6.a b");
+    list_in("D");
+    ASSERT_EQ(entry_list.last, 1);
+
+    static const char *const PIECES[] = {
+        "'", "\"", "\\", "$", "`", "(", ")", "{", "}", "#", "<", " ", "=", "$F", "$N", "$E",
+        "$P", "/", "//", "$$", "x", ";", "\n", "$$(", "$${", "$$'", "$$\"", "\"$F\"", "'$F'",
+    };
+    const size_t piece_count = sizeof PIECES / sizeof PIECES[0];
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int runs = 0;
+    for (int i = 0; i < 400; i++) {
+        std::string tail;
+        int len = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < len; k++)
+            tail += PIECES[next() % piece_count];
+        std::string command = "/" + print_argv + " " + tail;
+        std::string typed = command;
+        int rc = subst_apply(1, nullptr, command);
+        ASSERT_TRUE(rc == 0 || rc == -29) << printable(typed) << " gave " << rc;
+        if (rc != 0)
+            continue;
+        for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+            if (!fs::exists(shell))
+                continue;
+            // Most of these lines are not valid shell; their errors are not shown.
+            run_shell(command, bin, root, shell, true);
+            runs++;
+            ASSERT_FALSE(fs::exists(mark))
+                << shell << "\n  typed: " << printable(typed) << "\n  line: " << printable(command);
+        }
+    }
+    EXPECT_GT(runs, 0);
     ASSERT_EQ(dos_ch_dir("C:\\"), 0);
 }
 
