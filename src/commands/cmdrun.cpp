@@ -33,7 +33,7 @@ CmdOps cmd_ops = {};
 // The list row showing entry `index`, or 0 when it is not in the window.
 static int16_t row_of(int16_t index)
 {
-    int row = index - view_top + 1;
+    int row = index - list_view.top + 1;
     return row >= 1 && row <= list_rows ? static_cast<int16_t>(row) : 0;
 }
 
@@ -57,7 +57,7 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     if (int16_t row = row_of(index)) {
         // The row's text follows the entry; it is drawn only while the list is showing.
         list_build_row(list_screen_stale ? 0 : 1, row, entry);
-        if (row == view_row) {
+        if (row == list_view.row) {
             std::memset(edit_buffer, ' ', EDIT_MAX);
             std::memcpy(edit_buffer, shown.data(), shown.size());
             edit_buffer[EDIT_MAX] = '\0';
@@ -187,7 +187,7 @@ static void flush_after(int16_t index)
 {
     int16_t row = row_of(static_cast<int16_t>(index + 1));
     if (!row)
-        row = index + 1 < view_top ? 1 : static_cast<int16_t>(list_rows + 1);
+        row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(list_rows + 1);
     list_clear_commands(static_cast<int16_t>(index + 1), row);
     if (!list_screen_stale)
         for (int16_t r = row; r <= list_rows; ++r)

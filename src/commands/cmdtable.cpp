@@ -68,8 +68,8 @@ int cmd_add_spec(CmdCall &c)
         return fail(c, -2, CMD_STOP);
     if (!FAT_BUILD)
         list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
-    view_top = view_fill = first;
-    view_row = 1;
+    list_view.top = list_view.fill = first;
+    list_view.row = 1;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 
@@ -104,7 +104,7 @@ int cmd_clear(CmdCall &)
 int cmd_dspf(CmdCall &)
 {
     int middle = scr.rows / 2;
-    pf_show_table(cmd_list_mode(), view_row <= middle ? middle : 2);
+    pf_show_table(cmd_list_mode(), list_view.row <= middle ? middle : 2);
     return CMD_DONE;
 }
 
@@ -276,7 +276,7 @@ int position(CmdCall &c)
     if (!digits || n == 0)
         return 0;
     long rows = list_rows, last = entry_list.last > 0 ? entry_list.last : 1;
-    long top = view_top, row = view_row;
+    long top = list_view.top, row = list_view.row;
     auto go_to = [&](long target) {
         if (target > last)
             target = last;
@@ -313,17 +313,17 @@ int position(CmdCall &c)
     std::free(c.entry->command);
     c.entry->command = nullptr;
     // The row the command stood in no longer shows it.
-    int16_t shown = static_cast<int16_t>(c.index - view_top + 1);
+    int16_t shown = static_cast<int16_t>(c.index - list_view.top + 1);
     if (shown >= 1 && shown <= list_rows)
         list_build_row(0, shown, c.entry);
-    bool moved = top != view_top;
-    view_row = static_cast<int16_t>(row);
-    view_top = static_cast<int16_t>(top);
+    bool moved = top != list_view.top;
+    list_view.row = static_cast<int16_t>(row);
+    list_view.top = static_cast<int16_t>(top);
     if (!moved) {
         cmd_rc = 1; // the row is left alone
         return CMD_STOP;
     }
-    view_fill = view_top;
+    list_view.fill = list_view.top;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 

@@ -63,9 +63,9 @@ bool wait_go_on()
 {
     if (pf_show_page_hook)
         pf_show_page_hook();
-    int state = mou_wait_click();
+    int state = mouse_wait_click();
     if (state == 0)
-        return kbd_get() != KEY_ESC;
+        return keyboard_get() != KEY_ESC;
     return !(state & BUTTON_2) || (state & BUTTON_1);
 }
 
@@ -75,7 +75,7 @@ int pf_show_table(int mode, int top_row)
 {
     scr_ensure_init();
     cur_hide();
-    int hidden = mou_hide();
+    int hidden = mouse_hide();
     int screen_right = screen_window.right, screen_left = screen_window.left;
     int left = (screen_right - screen_left - 77) / 2;
     if (left < 0)
@@ -115,6 +115,6 @@ int pf_show_table(int mode, int top_row)
     }
     cur_normal();
     if (hidden)
-        mou_show();
+        mouse_show();
     return -3;
 }

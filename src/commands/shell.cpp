@@ -93,7 +93,7 @@ static bool direct_start(const std::string &command)
 
 int shell_run(const std::string &command)
 {
-    mou_hide();
+    mouse_hide();
     std::vector<std::string> argv;
     if (direct_start(command)) {
         argv = shell_split_words(command);

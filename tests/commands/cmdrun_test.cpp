@@ -95,11 +95,11 @@ protected:
         int16_t want = index_of(name);
         ASSERT_GE(want, 1) << name;
         ASSERT_LE(want, list_rows) << name;
-        for (int guard = 0; guard < 100 && view_row != want; ++guard) {
-            keys({view_row < want ? KEY_DOWN : KEY_UP});
+        for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
+            keys({list_view.row < want ? KEY_DOWN : KEY_UP});
             run();
         }
-        ASSERT_EQ(view_row, want) << name;
+        ASSERT_EQ(list_view.row, want) << name;
     }
 
     // Types `command` into the row of `name` (stored once the cursor leaves or Enter runs).
@@ -581,8 +581,8 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         type("F02.TXT", c.command);
         keys({KEY_ENTER});
         run();
-        EXPECT_EQ(view_row, c.row) << c.command;
-        EXPECT_EQ(view_top, c.top) << c.command;
+        EXPECT_EQ(list_view.row, c.row) << c.command;
+        EXPECT_EQ(list_view.top, c.top) << c.command;
         EXPECT_EQ(command_of("F02.TXT"), "") << c.command;
         EXPECT_EQ(headless_screen_row(2).find(c.command), std::string::npos)
             << c.command << ": " << headless_screen_row(2);
@@ -625,7 +625,7 @@ TEST_F(CmdRunTest, ReadAgainAddAndClear)
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(order(), "A.TXT SUB INNER.TXT");
-    EXPECT_EQ(view_top, 3);
+    EXPECT_EQ(list_view.top, 3);
     type("A.TXT", "/AD=NOTHING.*");
     keys({KEY_CTRL_PGUP, KEY_ENTER});
     run();
