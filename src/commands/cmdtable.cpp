@@ -4,6 +4,7 @@
 #include "commands/cmdtable.h"
 
 #include "base/build.h"
+#include "base/path.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
@@ -13,7 +14,6 @@
 #include "commands/pfshow.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
-#include "base/path.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
@@ -37,11 +37,13 @@ struct CmdCall {
 
 enum class CmdKind { INTERNAL, BUILTIN };
 
+// An internal command gets its call and returns result flags; a built-in command gets the
+// text after its first word and the blanks that follow, and returns 0 or an ErrorCode.
 struct CmdEntry {
     const char *name;
     CmdKind kind;
-    // Internal commands return result flags; built-in commands 0 or an ErrorCode.
     int (*run)(CmdCall &call);
+    int16_t (*builtin)(const char *text);
 };
 
 // An internal command that failed: the code goes into its row and into cmd_rc.
@@ -54,7 +56,7 @@ int fail(CmdCall &c, int code, int flags)
 
 // Commands whose module is not part of the program yet.
 int unavailable(CmdCall &c) { return fail(c, -11, CMD_STOP); }
-int builtin_unavailable(CmdCall &) { return -11; }
+int16_t builtin_unavailable(const char *) { return -11; }
 
 int cmd_add_spec(CmdCall &c)
 {
@@ -178,57 +180,58 @@ int cmd_sort(CmdCall &c)
 }
 
 // Built-in directory commands: the first word of the rest, double quotes honoured.
-int dir_command(CmdCall &c, int op)
+int16_t dir_command(const char *text, int op)
 {
     size_t pos = 0;
-    std::string path = cmd_take_word(c.args, &pos);
-    return dir_op_path(op, path.c_str());
+    std::string path = cmd_take_word(text, &pos);
+    return static_cast<int16_t>(dir_op_path(op, path.c_str()));
 }
-int builtin_md(CmdCall &c) { return dir_command(c, DIR_MD); }
-int builtin_rd(CmdCall &c) { return dir_command(c, DIR_RD); }
-int builtin_cd(CmdCall &c) { return dir_command(c, DIR_CD); }
+int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
+int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
+int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 
 // Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
 // built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
-// into its row here.
+// into its row here: a built-in takes its text as the file operations' commands do
+// (.builtin = fop_copy_command), an internal command gets its call.
 constexpr CmdEntry COMMANDS[] = {
-    {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec},
-    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back},
-    {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel},
-    {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear},
-    {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf},
-    {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end},
-    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread},
-    {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset},
-    {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile},
-    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set},
-    {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort},
-    {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = unavailable},
-    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = unavailable},
+    {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
+    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
+    {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
+    {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
+    {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
+    {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
+    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
+    {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
+    {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
+    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
+    {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
+    {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
 
-    {.name = "CHDIR", .kind = CmdKind::BUILTIN, .run = builtin_cd},
-    {.name = "CD", .kind = CmdKind::BUILTIN, .run = builtin_cd},
-    {.name = "MKDIR", .kind = CmdKind::BUILTIN, .run = builtin_md},
-    {.name = "MD", .kind = CmdKind::BUILTIN, .run = builtin_md},
-    {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = builtin_rd},
-    {.name = "RD", .kind = CmdKind::BUILTIN, .run = builtin_rd},
-    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "REN", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
-    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = builtin_unavailable},
+    {.name = "CHDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
+    {.name = "CD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
+    {.name = "MKDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
+    {.name = "MD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
+    {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
+    {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
+    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
 };
 constexpr int INTERNAL_COUNT = 23;
 
@@ -246,6 +249,16 @@ constexpr bool builtins_match_settings()
 }
 static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == INTERNAL_COUNT + BUILTIN_COUNT);
 static_assert(builtins_match_settings(), "the built-in rows follow BUILTIN_NAMES");
+
+constexpr bool one_operation_each()
+{
+    for (const CmdEntry &e : COMMANDS)
+        if ((e.kind == CmdKind::INTERNAL) != (e.run != nullptr) ||
+            (e.kind == CmdKind::BUILTIN) != (e.builtin != nullptr))
+            return false;
+    return true;
+}
+static_assert(one_operation_each(), "each row has the operation of its kind");
 
 bool starts_with_icase(const char *text, const char *name)
 {
@@ -400,9 +413,7 @@ bool cmd_builtin(const std::string &command, int &rc)
             continue;
         while (pos < command.size() && (command[pos] == ' ' || command[pos] == '\t'))
             ++pos;
-        std::string piece = command;
-        CmdCall call{.index = 0, .entry = nullptr, .piece = piece, .args = command.substr(pos)};
-        rc = e.run(call);
+        rc = e.builtin(command.c_str() + pos);
         return true;
     }
     return false;

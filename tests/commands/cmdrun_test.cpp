@@ -32,6 +32,7 @@ namespace {
 
 constexpr int KEY_F4 = KEY_F1 - 3;
 constexpr int KEY_F5 = KEY_F1 - 4;
+constexpr int KEY_F11 = -133;
 
 class CmdRunTest : public AppTest {
 protected:
@@ -229,6 +230,18 @@ TEST_F(CmdRunTest, FunctionKeysRunTheirDefinitionOnTheCursorRow)
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(log(), "key B\nkey A\n");
+    // F11 has no label but runs by its key; a click on label 5 runs F5.
+    ASSERT_EQ(pf_define(0, "11 echo eleven $N >> log.txt"), 0);
+    go("A.TXT");
+    keys({KEY_F11});
+    run();
+    EXPECT_EQ(log(), "key B\nkey A\neleven A\n");
+    go("B.TXT");
+    headless_mouse(MOUSE_BN1_DOWN, 24, 4 * 7 + 2);
+    headless_mouse(0, 24, 4 * 7 + 2);
+    run();
+    EXPECT_EQ(log(), "key B\nkey A\neleven A\nkey B\n");
+    EXPECT_EQ(last_command, "/F5");
 }
 
 TEST_F(CmdRunTest, AKeyDefinedOnlyForDirectoriesIsUndefinedInAZipListing)
