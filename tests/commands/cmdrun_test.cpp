@@ -23,6 +23,8 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <strings.h>
 #include <cstring>
 #include <string>
@@ -688,6 +690,39 @@ TEST_F(CmdRunTest, TheSortMenuRunsTheSortCommandOnTheCursorRow)
     keys({KEY_ESC, 'f', 's', 'u'});
     run();
     EXPECT_EQ(order(), start_order);
+}
+
+TEST_F(CmdRunTest, RfReadsTheProfileAgainAndRebuildsTheLabels)
+{
+    make_file("A.TXT");
+    start();
+    EXPECT_EQ(pf_slot(0, 7), nullptr);
+    std::ofstream(home + "/mervo/MERVO.PRO") << "*PFKEYS 7 (NEW) echo new\n";
+    type("A.TXT", "/RF");
+    keys({KEY_ENTER});
+    run();
+    ASSERT_NE(pf_slot(0, 7), nullptr);
+    EXPECT_EQ(pf_slot(0, 7)->text, "echo new");
+    EXPECT_NE(headless_screen_row(24).find("7=NEW"), std::string::npos) << headless_screen_row(24);
+    EXPECT_EQ(command_of("A.TXT"), "*RF");
+}
+
+TEST_F(CmdRunTest, EndAndCanEndTheProgram)
+{
+    static const char *const commands[] = {"/END", "/CAN", "/end now"};
+    make_file("A.TXT");
+    start();
+    for (const char *c : commands) {
+        EXPECT_EXIT(
+            {
+                type("A.TXT", c);
+                keys({KEY_ENTER});
+                run();
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c;
+    }
 }
 
 TEST_F(CmdRunTest, LabelLineOnAnEightyColumnScreen)
