@@ -41,13 +41,10 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
 {
     if (!entry)
         return;
-    std::string shown;
-    if (text)
-        shown = text;
-    else if (entry->command && entry->command[0])
-        shown = entry->command, shown[0] = '*';
-    else
-        shown = "*";
+    // Without a text the row keeps its own command, marked as run.
+    std::string shown = text ? text : entry->command && entry->command[0] ? entry->command : "*";
+    if (!text)
+        shown[0] = '*';
     size_t most = list_cols > 1 ? static_cast<size_t>(list_cols - 1) : 1;
     if (most > ENTRY_COMMAND_MAX)
         most = ENTRY_COMMAND_MAX;

@@ -16,8 +16,10 @@ constexpr int CMD_STOP = 0x02;         // stop the run after this row
 constexpr int CMD_DONE = 0x04;         // plain completion
 constexpr int CMD_NEXT_ROW = 0x08;     // drop the rest of this row's line
 constexpr int CMD_LIST_CHANGED = 0x10; // the list or its view changed: tags and fields go
-// Texts that are no internal command: CMD_RUN_EXTERNAL plus a bit without effect.
-constexpr int CMD_EXTERNAL_RESULT = 0x21;
+// A bit some results carry that has no effect of its own.
+constexpr int CMD_SPARE = 0x20;
+// Texts that are no internal command.
+constexpr int CMD_EXTERNAL_RESULT = CMD_RUN_EXTERNAL | CMD_SPARE;
 
 // The text of the last command taken from a row ("=" repeats it, "?" shows it again).
 extern std::string last_command;

@@ -80,7 +80,7 @@ int cmd_back(CmdCall &c)
     if (int rc = history_back())
         return fail(c, rc, CMD_DONE);
     back_pending = 1;
-    return CMD_STOP | 0x20;
+    return CMD_STOP | CMD_SPARE;
 }
 
 // Both end the program; END goes back to the start directory first.
