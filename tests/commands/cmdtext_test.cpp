@@ -127,6 +127,13 @@ TEST_F(ExpandKeys, ReferencesAreReplacedAndSelfReferencesStop)
         {{"1 x"}, "cat /mnt/F1 /F1", 0, "cat /mnt/F1 x"},
         {{"1 a~/F2", "2 b"}, "/F1", 0, "a~b"},
         {{"5 /F5"}, "/F5", -9, ""},
+        {{"1 x"}, "/", 0, "/"},
+        {{"1 x"}, "/F", 0, "/F"},
+        {{"1 x"}, "/FS", 0, "/FS"},
+        {{"1 x"}, "a /fa", 0, "a /fa"},
+        {{"1 x"}, "/F0000001", -10, ""},
+        {{"1 x"}, "/F000001", 0, "x"},
+        {{"1 x"}, "\xff/F1 \xff /F1\x01", 0, "\xff/F1 \xff x\x01"},
         {{"5 /F6", "6 /F5"}, "/F5", -9, ""},
     };
     for (const auto &c : cases) {
