@@ -395,7 +395,7 @@ bool subst_quote(const std::string &command, size_t position, const std::string 
             out = text;
             return true;
         }
-        out = "'";
+        out.assign(1, '\'');
         for (char c : text)
             out += c == '\'' ? std::string("'\\''") : std::string(1, c);
         out += "'";
