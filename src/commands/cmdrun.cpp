@@ -330,4 +330,5 @@ void cmd_install()
     list_run_rows_hook = cmd_run_rows;
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
+    shell_install();
 }

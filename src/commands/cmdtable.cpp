@@ -12,6 +12,7 @@
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/shell.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
@@ -189,6 +190,8 @@ int16_t dir_command(const char *text, int op)
 int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
+// DOS: the interactive shell; the run takes the screen back at its end.
+int16_t builtin_dos(const char *) { return static_cast<int16_t>(shell_interactive()); }
 
 // Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
 // built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
@@ -226,7 +229,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_dos},
     {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
     {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
     {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},

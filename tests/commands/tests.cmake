@@ -3,6 +3,7 @@ list(APPEND MERVO_TEST_SOURCES
   commands/cmdrun_test.cpp
   commands/pfkeys_test.cpp
   commands/subst_test.cpp
+  commands/shell_test.cpp
 )
 
 # The program the quoting tests run through /bin/sh: it prints its arguments.

@@ -294,6 +294,8 @@ void tty_resume()
     if (tty.fd < 0)
         return;
     tty.out.clear();
+    // Keys typed ahead for the program that had the terminal are not the list's.
+    ::tcflush(tty.fd, TCIFLUSH);
     take();
 }
 

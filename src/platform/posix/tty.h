@@ -39,7 +39,7 @@ void tty_set_modes(TtyModeSlot slot, const char *on, const char *off);
 void tty_release();
 
 // Takes the terminal again after tty_release: raw mode, alternate screen, modes on. The
-// caller repaints everything.
+// caller repaints everything. Input typed meanwhile (keys meant for that program) is dropped.
 void tty_resume();
 
 // Final restore and close at exit.
