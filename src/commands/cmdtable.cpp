@@ -12,6 +12,7 @@
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/session.h"
 #include "commands/shell.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
@@ -96,6 +97,14 @@ int cmd_end(CmdCall &)
     if (list_ops.exit)
         list_ops.exit(1);
     return CMD_STOP;
+}
+
+// START: the row's program in a session of its own; the run goes on without waiting.
+int cmd_start(CmdCall &c)
+{
+    if (int rc = session_command(c.piece, c.entry))
+        return fail(c, rc, CMD_STOP);
+    return CMD_DONE;
 }
 
 int cmd_clear(CmdCall &)
@@ -214,7 +223,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
     {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "START", .kind = CmdKind::INTERNAL, .run = cmd_start, .builtin = nullptr},
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
     {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
