@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/cmdwindow.h"
 #include "commands/dirop.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
@@ -107,6 +108,15 @@ int cmd_start(CmdCall &c)
     return CMD_DONE;
 }
 
+// EXE: the command window, its line started with the row's program name.
+int cmd_exe(CmdCall &c)
+{
+    int r = cmd_window(c.entry && c.entry->name ? c.entry->name : "");
+    if (r < 0)
+        return fail(c, r, CMD_STOP);
+    return r;
+}
+
 int cmd_clear(CmdCall &)
 {
     list_clear_commands(1, 1);
@@ -200,7 +210,11 @@ int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 // DOS: the interactive shell; the run takes the screen back at its end.
-int16_t builtin_dos(const char *) { return static_cast<int16_t>(shell_interactive()); }
+int16_t builtin_dos(const char *)
+{
+    cmd_listing_stale = 1;
+    return static_cast<int16_t>(shell_interactive());
+}
 
 // Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
 // built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
@@ -215,7 +229,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
-    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},

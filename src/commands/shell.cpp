@@ -7,6 +7,9 @@
 #include "commands/cmdrun.h"
 #include "commands/subst.h"
 #include "base/path.h"
+#include "filelist/entry.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "screen/mainmenu.h"
@@ -176,11 +179,17 @@ static int interactive_and_back()
     return rc;
 }
 
+// The shell may have changed any file of the listing: a directory listing is read again
+// and shown from the top (the shell's own directory changes stay in the shell).
 static int16_t menu_shell(int16_t &close_flag)
 {
     interactive_and_back();
     close_flag = 0;
-    return -10;
+    if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
+        scan_listing(SCAN_SORT);
+        return LV_TOP;
+    }
+    return LV_SYNC;
 }
 
 void shell_install()
