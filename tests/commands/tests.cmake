@@ -6,6 +6,7 @@ list(APPEND MERVO_TEST_SOURCES
   commands/shell_test.cpp
   commands/session_test.cpp
   commands/cmdwindow_test.cpp
+  commands/builtin_test.cpp
 )
 
 # The program the quoting tests run through /bin/sh: it prints its arguments.
