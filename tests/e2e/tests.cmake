@@ -35,3 +35,12 @@ set_tests_properties(e2e.commands PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.commands.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The real program in tmux: the main menu's OS/2 Shell, a file made there, and the list
+# back with it.
+add_test(NAME e2e.shell
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.shell PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.shell.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
