@@ -23,6 +23,7 @@
 #include <cstring>
 
 int16_t cmd_listing_stale = 0;
+void (*cmd_window_wait_hook)() = nullptr;
 
 void cmd_history_clear(CmdHistory &h)
 {
@@ -173,6 +174,8 @@ int cmd_window(const char *file_name)
     cw.frame.border_color = CLR_SCRATCH_STATUS;
     cw.frame.title = " OS/2 Commands ";
     win_open(cw.frame);
+    // The hint goes into the top border line, which is outside the client area.
+    win_set_client_mode(0, cw.frame);
     const char *esc_text = " Press ESC to return to MERVO ";
     int esc_col = cw.frame.right - 32 - cw.frame.left;
     if (esc_col >= 0)
@@ -198,6 +201,8 @@ int cmd_window(const char *file_name)
     set_line(*initial, !initial->empty());
     for (;;) {
         int width = cw.frame.right - cw.frame.left + 1 - static_cast<int>(prompt.size());
+        if (cmd_window_wait_hook)
+            cmd_window_wait_hook();
         int16_t key = edit_line(0, static_cast<int>(prompt.size()), width > 1 ? width : 1,
                                 CLR_SCRATCH_REVERSE, EF_NO_BRACKETS, CMD_WINDOW_LINE_MAX, buffer,
                                 cw.frame);

@@ -171,6 +171,45 @@ TEST_F(CmdWindowTest, TheLineStartsWithTheProgramName)
     setenv("PATH", saved_path.c_str(), 1);
 }
 
+// The window's rows at its second wait for a line (the first line is drawn by then).
+std::vector<std::string> window_rows;
+int window_waits = 0;
+void take_window_rows()
+{
+    if (++window_waits == 2)
+        for (int r = 0; r < 5; ++r)
+            window_rows.push_back(headless_screen_row(r));
+}
+
+TEST_F(CmdWindowTest, TheWindowHasItsPromptAtTheTopAndGivesTheScreenBack)
+{
+    make_file("SETUP.EXE");
+    make_file("README.TXT");
+    start();
+    go("SETUP.EXE");
+    std::vector<std::string> list_screen;
+    for (int r = 0; r < 25; ++r)
+        list_screen.push_back(headless_screen_row(r));
+    window_rows.clear();
+    window_waits = 0;
+    cmd_window_wait_hook = take_window_rows;
+    // Page Up with an empty history changes nothing and waits again.
+    in_window("SETUP.EXE", {K(KEY_PGUP)});
+    cmd_window_wait_hook = nullptr;
+    ASSERT_EQ(window_rows.size(), 5u);
+    EXPECT_NE(window_rows[0].find(" OS/2 Commands "), std::string::npos) << window_rows[0];
+    EXPECT_EQ(window_rows[0].find(" Press ESC to return to MERVO "), 47u) << window_rows[0];
+    EXPECT_EQ(window_rows[1].substr(1, 11), " C:\\> SETUP") << window_rows[1];
+    EXPECT_EQ(window_rows[3].find_first_not_of(' '), std::string::npos) << "output area: " << window_rows[3];
+    // Esc gives the list its screen back (the row's field shows the command's result).
+    for (int r = 0; r < 25; ++r) {
+        std::string now = headless_screen_row(r);
+        if (r != list_view.row) {
+            EXPECT_EQ(now, list_screen[static_cast<size_t>(r)]) << "row " << r;
+        }
+    }
+}
+
 TEST(CmdWindowLine, ProgramsGiveTheirNameAndABlank)
 {
     static const struct {
