@@ -5,15 +5,33 @@
 #include "platform/exec.h"
 
 #include "platform/kbd.h"
+#include "platform/posix/tty.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
+
+// A job-control shell run as the child gives the terminal to process groups of its own;
+// one that died without giving it back would leave the session in the background, where
+// its next terminal write would stop it. The terminal is taken back for the session's group.
+static void take_foreground()
+{
+    int fd = tty_fd();
+    if (fd < 0 || tcgetpgrp(fd) == getpgrp())
+        return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(fd, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 ExecResult dos_exec_pgm(const std::vector<std::string> &argv)
 {
@@ -67,6 +85,7 @@ ExecResult dos_exec_pgm(const std::vector<std::string> &argv)
         kill(pid, SIGCONT);
     }
     sigaction(SIGTSTP, &old_tstp, nullptr);
+    take_foreground();
     if (err != 0)
         return {ExecEnd::NOT_STARTED, err};
     if (WIFSIGNALED(status))
