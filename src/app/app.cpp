@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "archive/archive.h"
 #include "commands/listops.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -43,6 +44,7 @@ void app_install_ops()
 {
     cmd_install_list_ops();
     tree_install_list_ops();
+    arc_install_list_ops();
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
