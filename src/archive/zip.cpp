@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -54,15 +55,27 @@ static int find_directory(ArcReaderState &st)
     st.src.window_at = tail_at;
     st.src.window_len = tail_len;
 
+    // The record nearest the end whose comment ends with the file is the one; a signature
+    // inside a comment does not end there. Without such a record the last signature is
+    // taken, as a file with bytes appended behind the comment is still read.
     size_t at = tail_len - EOCD_SIZE + 1;
+    size_t first_found = SIZE_MAX;
     bool found = false;
-    while (at-- > 0)
-        if (signature(tail.data() + at, 5, 6)) {
+    while (at-- > 0) {
+        if (!signature(tail.data() + at, 5, 6))
+            continue;
+        if (first_found == SIZE_MAX)
+            first_found = at;
+        if (at + EOCD_SIZE + arc_u16(tail.data() + at + 20) == tail_len) {
             found = true;
             break;
         }
-    if (!found)
-        return ARC_CORRUPTED;
+    }
+    if (!found) {
+        if (first_found == SIZE_MAX)
+            return ARC_CORRUPTED;
+        at = first_found;
+    }
     const uint8_t *e = tail.data() + at;
     int64_t eocd_at = tail_at + static_cast<int64_t>(at);
     uint64_t cd_offset = arc_u32(e + 16);

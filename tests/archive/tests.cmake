@@ -1,0 +1,4 @@
+list(APPEND MERVO_TEST_SOURCES
+  archive/archive_builder.cpp
+  archive/reader_test.cpp
+)
