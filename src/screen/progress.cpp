@@ -55,6 +55,7 @@ static void draw_box()
     if (!win_open(progress_window))
         return;
     progress_state.drawn = true;
+    progress_state.shown = true;
     win_set_client_mode(1, progress_window);
     win_goto(0, 0, progress_window);
     // The message was copied in; it is cut to the box like any other text.

@@ -16,6 +16,7 @@ struct ProgressState {
     std::string message;   // the box's message, kept from progress_open
     bool open;             // between progress_open and progress_close
     bool drawn;            // the window is on the screen
+    bool shown;            // it was drawn since progress_open (kept after closing)
 };
 extern ProgressState progress_state;
 
