@@ -84,8 +84,8 @@ int progress_count(uint8_t attr)
     // Zero counts as a step too: directories counted before the first file look at once.
     if (progress_state.files % PROGRESS_STEP != 0)
         return 0;
-    if (kbd_peek() == 27) {
-        kbd_get();
+    if (keyboard_peek() == 27) {
+        keyboard_get();
         return 1;
     }
     if (!progress_state.drawn)

@@ -89,8 +89,8 @@ protected:
     {
         FileEntry *e = entry_named(name);
         ASSERT_NE(e, nullptr) << name;
-        view_top = 1;
-        view_row = static_cast<int16_t>(e - entry_list.entries);
+        list_view.top = 1;
+        list_view.row = static_cast<int16_t>(e - entry_list.entries);
     }
 
     static std::vector<ZipMember> members(int n, const char *dir = "")
@@ -162,7 +162,7 @@ TEST_F(ArchiveListTest, EnterAndEscWalkTheLevelsAndEscAtTheTopReturnsToTheArchiv
     run();
     EXPECT_STREQ(arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), (std::vector<std::string>{"B", "Y.TXT"}));
-    EXPECT_EQ(view_row, 1);
+    EXPECT_EQ(list_view.row, 1);
     headless_key_code(13);  // Enter on B
     run();
     EXPECT_STREQ(arc_path, "\\A\\B\\*.*");
@@ -179,7 +179,7 @@ TEST_F(ArchiveListTest, EnterAndEscWalkTheLevelsAndEscAtTheTopReturnsToTheArchiv
     EXPECT_FALSE(list_in_archive());
     EXPECT_EQ(arc_file[0], '\0');
     ASSERT_GT(entry_list.last, 30);
-    EXPECT_STREQ(entry_list.entries[view_top + view_row - 1].name, "TEST.ZIP");
+    EXPECT_STREQ(entry_list.entries[list_view.top + list_view.row - 1].name, "TEST.ZIP");
     EXPECT_EQ(headless_screen_row(0).find("TEST.ZIP"), std::string::npos) << headless_screen_row(0);
 }
 

@@ -71,7 +71,7 @@ TEST_F(ProgressTest, EscAtAStepAbortsAndIsTaken)
     // Another key waiting at a step is left for later.
     EXPECT_EQ(progress_count(0), 0);
     progress_close();
-    EXPECT_EQ(kbd_get(), 'x');
+    EXPECT_EQ(keyboard_get(), 'x');
 
     progress_open(CLR_WINDOWS, "Reading");
     keys({27}, 0);
