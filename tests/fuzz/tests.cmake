@@ -8,3 +8,14 @@ add_executable(kbd_decode_fuzz_driver fuzz/kbd_decode_fuzz.cpp fuzz/kbd_decode_f
 target_link_libraries(kbd_decode_fuzz_driver PRIVATE mervo_core_hpfs)
 mervo_warnings(kbd_decode_fuzz_driver)
 add_test(NAME fuzz.kbd_decode COMMAND kbd_decode_fuzz_driver)
+
+# The archive readers' fuzz target, run without libFuzzer under the sanitizers: valid
+# archives of each kind cut, bit-flipped and overwritten, and random inputs. The timeout
+# turns a reader that loops into a failure.
+add_executable(archive_fuzz_driver fuzz/archive_fuzz.cpp fuzz/archive_fuzz_driver.cpp
+  archive/archive_builder.cpp)
+target_link_libraries(archive_fuzz_driver PRIVATE mervo_core_hpfs)
+target_include_directories(archive_fuzz_driver PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+mervo_warnings(archive_fuzz_driver)
+add_test(NAME fuzz.archive COMMAND archive_fuzz_driver)
+set_tests_properties(fuzz.archive PROPERTIES TIMEOUT 300)
