@@ -26,3 +26,14 @@ set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.listview.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
+# twice back to the directory with the cursor on the archive. Both builds. It needs the
+# internal commands of the command sheet: FIXME: disabled until EXP is in the command table.
+foreach(prog mervo-hpfs mervo)
+  add_test(NAME e2e.archive.${prog}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/archive.sh $<TARGET_FILE:${prog}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/archive/infozip_comment.zip)
+  set_tests_properties(e2e.archive.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    DISABLED TRUE)
+endforeach()
