@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,8 +151,11 @@ TEST_F(ArchiveListTest, LevelsAreEnteredAndLeftOneAtATime)
 
 TEST_F(ArchiveListTest, EnterAndEscWalkTheLevelsAndEscAtTheTopReturnsToTheArchiveRow)
 {
-    for (int i = 0; i < 30; ++i)
-        make_file("F" + std::to_string(100 + i) + ".DAT", "x");
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%d.DAT", 100 + i);
+        make_file(name, "x");
+    }
     put_archive("TEST.ZIP", tree_zip());
     start();
     ASSERT_EQ(list(0, "TEST.ZIP"), 0);
@@ -191,7 +195,9 @@ TEST_F(ArchiveListTest, ProgressBoxOnlyFromTheFortyEighthFile)
     } cases[] = {{47, false}, {48, true}, {100, true}};
     start();
     for (const auto &c : cases) {
-        std::string name = "N" + std::to_string(c.members) + ".ZIP";
+        char name_text[16];
+        std::snprintf(name_text, sizeof name_text, "N%d.ZIP", c.members);
+        std::string name = name_text;
         put_archive(name, zip_archive(members(c.members)));
         char path[256];
         std::snprintf(path, sizeof path, "C:\\%s", name.c_str());
