@@ -14,6 +14,7 @@
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/message.h"
@@ -21,7 +22,9 @@
 #include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -266,6 +269,19 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
         EXPECT_EQ(arc_file[0], '\0');
     }
 
+    // Refusals of the file system: an archive that cannot be opened or read.
+    static const struct {
+        HeadlessOp op;
+        int rc;
+    } faults[] = {{HeadlessOp::OPEN, ARC_SOURCE_NOT_FOUND}, {HeadlessOp::READ, ARC_CORRUPTED}};
+    for (const auto &f : faults) {
+        headless_errno_fault_set(f.op, EACCES, "GOOD.ZIP");
+        EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\GOOD.ZIP", ""), f.rc);
+        headless_errno_fault_clear();
+        EXPECT_EQ(names(), dir);
+        EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
+    }
+
     // Inside an archive: a level that cannot be read leaves the level listed.
     ASSERT_EQ(list(ARC_KIND_ZIP, "GOOD.ZIP"), 0);
     char archive[256];
@@ -279,6 +295,21 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
     EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp="), ARC_CORRUPTED);
     EXPECT_STREQ(arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), level);
+}
+
+TEST_F(ArchiveListTest, NameThatIsNoRegularFileIsNotOpened)
+{
+    make_dir("FOLDER.ZIP");
+    // A pipe under an archive's name: opening it must not wait for a writer.
+    ASSERT_EQ(mkfifo(host("PIPE.ZIP").c_str(), 0600), 0);
+    start();
+    std::vector<std::string> dir = names();
+    static const char *const paths[] = {"C:\\FOLDER.ZIP", "C:\\PIPE.ZIP"};
+    for (const char *path : paths) {
+        for (int kind = ARC_KIND_ARC; kind <= ARC_KIND_ZOO; ++kind)
+            EXPECT_EQ(arc_list(kind, path, ""), ARC_SOURCE_NOT_FOUND) << path << " kind " << kind;
+        EXPECT_EQ(names(), dir);
+    }
 }
 
 TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
