@@ -31,14 +31,35 @@ bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t
         src.bytes_read += n;
         return true;
     }
-    if (src.window_len && offset >= src.window_at &&
-        static_cast<uint64_t>(offset - src.window_at) + n <= src.window_len) {
-        std::memcpy(buf, src.window.data() + (offset - src.window_at), n);
+    if (!src.tail.empty() && offset >= src.tail_at &&
+        static_cast<uint64_t>(offset - src.tail_at) + n <= src.tail.size()) {
+        std::memcpy(buf, src.tail.data() + (offset - src.tail_at), n);
         return true;
     }
-    if (ahead > n) {
+    if (src.window_len && offset >= src.window_at &&
+        static_cast<uint64_t>(offset - src.window_at) < src.window_len) {
+        size_t in = static_cast<size_t>(offset - src.window_at);
+        size_t have = std::min(n, src.window_len - in);
+        std::memcpy(buf, src.window.data() + in, have);
+        if (have == n)
+            return true;
+        // The rest lies behind the window: the next window starts where this one ends.
+        return arc_source_read(src, offset + static_cast<int64_t>(have),
+                               static_cast<uint8_t *>(buf) + have, n - have, ahead);
+    }
+    // A read that runs into the tail reads only its front from the file.
+    if (!src.tail.empty() && offset < src.tail_at &&
+        static_cast<uint64_t>(src.tail_at - offset) < n) {
+        size_t front = static_cast<size_t>(src.tail_at - offset);
+        if (!arc_source_read(src, offset, buf, front, ahead))
+            return false;
+        std::memcpy(static_cast<uint8_t *>(buf) + front, src.tail.data(), n - front);
+        return true;
+    }
+    int64_t ahead_end = !src.tail.empty() && offset < src.tail_at ? src.tail_at : src.size;
+    if (ahead > n && ahead_end - offset > static_cast<int64_t>(n)) {
         size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ahead),
-                                                            src.size - offset));
+                                                            ahead_end - offset));
         src.window.resize(want);
         long r = crt_read_at(src.file, offset, src.window.data(), want);
         src.window_len = 0;
@@ -160,6 +181,8 @@ void arc_reader_close(int kind)
     r.src.window.clear();
     r.src.window.shrink_to_fit();
     r.src.window_len = 0;
+    r.src.tail.clear();
+    r.src.tail.shrink_to_fit();
     r.visited.clear();
     if (kind != ARC_KIND_ARC)
         arc_seen_clear();

@@ -38,6 +38,10 @@ struct ArcSource {
     std::vector<uint8_t> window;
     int64_t window_at = 0;
     size_t window_len = 0;
+    // The file's tail once read (the ZIP end records): reads inside it are served from it,
+    // and read-ahead stops in front of it, so no byte is read twice.
+    std::vector<uint8_t> tail;
+    int64_t tail_at = 0;
 };
 
 // Reads n bytes at `offset` exactly: returns false (nothing usable) when fewer are there.

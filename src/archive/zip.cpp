@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr size_t EOCD_SIZE = 22;
@@ -41,19 +42,16 @@ static int find_directory(ArcReaderState &st)
         return ARC_CORRUPTED;
     size_t tail_len = static_cast<size_t>(std::min<int64_t>(size, EOCD_SEARCH));
     int64_t tail_at = size - static_cast<int64_t>(tail_len);
-    // The tail is read once and kept as the source's window: a small archive's central
-    // directory lies in it and is not read again.
-    std::vector<uint8_t> &tail = st.src.window;
+    // The tail is read once and kept: a small archive's central directory lies in it and
+    // is not read again, nor is the end of a larger one's.
+    std::vector<uint8_t> tail;
     try {
         tail.resize(tail_len);
     } catch (const std::bad_alloc &) {
         return ARC_OUT_OF_MEMORY;
     }
-    st.src.window_len = 0;
     if (!arc_source_read(st.src, tail_at, tail.data(), tail_len))
         return ARC_CORRUPTED;
-    st.src.window_at = tail_at;
-    st.src.window_len = tail_len;
 
     // The record nearest the end whose comment ends with the file is the one; a signature
     // inside a comment does not end there. Without such a record the last signature is
@@ -96,6 +94,8 @@ static int find_directory(ArcReaderState &st)
     }
     if (cd_offset > static_cast<uint64_t>(end))
         return ARC_CORRUPTED;
+    st.src.tail = std::move(tail);
+    st.src.tail_at = tail_at;
     st.pos = static_cast<int64_t>(cd_offset);
     st.end = end;
     return 0;

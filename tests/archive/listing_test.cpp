@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -418,6 +419,45 @@ TEST_F(ArchiveListTest, MemberNamesAreShownWithoutControlSequencesAndLargeSizesI
     ASSERT_FALSE(big.empty()) << dump;
     EXPECT_EQ(big.find("1,073,741,824"), std::string::npos) << big;
     EXPECT_NE(big.find("5242880K"), std::string::npos) << big;
+}
+
+} // namespace
+
+namespace {
+
+// The ZIP reader reads the file's tail once and the part of the central directory in front
+// of it once: no member data, no local header, no byte twice.
+TEST_F(ArchiveListTest, ZipReaderReadsOnlyTheTailAndTheCentralDirectory)
+{
+    static const struct {
+        const char *what;
+        int members;
+        uint32_t packed;
+    } cases[] = {
+        {"a file shorter than the tail", 20, 10},
+        {"a directory inside the tail", 200, 2000},
+        {"a directory longer than the tail", 3000, 100},
+    };
+    start();
+    settings.entries = 2500;
+    for (const auto &c : cases) {
+        std::vector<ZipMember> m;
+        for (int i = 0; i < c.members; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "directory/member-%05d.txt", i);
+            m.push_back({.name = name, .packed = c.packed});
+        }
+        Bytes zip = zip_archive(m);
+        put_archive("R.ZIP", zip);
+        int64_t size = static_cast<int64_t>(zip.size());
+        int64_t tail = std::min<int64_t>(size, 65557);
+        int64_t cd = arc_u32(zip.data() + zip.size() - 22 + 16);
+        int64_t expected = tail + std::max<int64_t>(0, (size - tail) - cd);
+        ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\R.ZIP", ""), 0) << c.what;
+        EXPECT_EQ(static_cast<int64_t>(arc_reader_bytes(ARC_KIND_ZIP)), expected)
+            << c.what << ": file of " << size << " bytes, directory at " << cd;
+        EXPECT_EQ(names(), std::vector<std::string>{"directory"}) << c.what;
+    }
 }
 
 } // namespace

@@ -5,14 +5,13 @@
 // past it. Deterministic: a fixed seed, a fixed number of inputs.
 #include "archive/archive_builder.h"
 #include "archive/reader.h"
+#include "fuzz/archive_fuzz.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-int archive_fuzz_one(int kind, const uint8_t *data, size_t size);
 
 namespace {
 
