@@ -20,13 +20,27 @@ int (*arc_count_hook)(uint8_t attr) = progress_count;
 static const uint8_t *reader_buffer[5];
 static size_t reader_buffer_size[5];
 
+bool arc_buffer_as_file = false;
+
+// One read from the file (or from the buffer read as a file): the count read, or -1.
+static long raw_read(ArcSource &src, int64_t offset, void *buf, size_t n)
+{
+    if (!src.data)
+        return crt_read_at(src.file, offset, buf, n);
+    if (offset < 0 || offset > src.size)
+        return -1;
+    size_t have = std::min<size_t>(n, static_cast<size_t>(src.size - offset));
+    std::memcpy(buf, src.data + offset, have);
+    return static_cast<long>(have);
+}
+
 bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t ahead)
 {
     if (offset < 0 || offset > src.size || static_cast<uint64_t>(src.size - offset) < n)
         return false;
     if (n == 0)
         return true;
-    if (src.data) {
+    if (src.data && !src.as_file) {
         std::memcpy(buf, src.data + offset, n);
         src.bytes_read += n;
         return true;
@@ -61,7 +75,7 @@ bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t
         size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ahead),
                                                             ahead_end - offset));
         src.window.resize(want);
-        long r = crt_read_at(src.file, offset, src.window.data(), want);
+        long r = raw_read(src, offset, src.window.data(), want);
         src.window_len = 0;
         if (r < 0)
             return false;
@@ -73,7 +87,7 @@ bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t
         std::memcpy(buf, src.window.data(), n);
         return true;
     }
-    long r = crt_read_at(src.file, offset, buf, n);
+    long r = raw_read(src, offset, buf, n);
     if (r > 0)
         src.bytes_read += static_cast<uint64_t>(r);
     return r >= 0 && static_cast<size_t>(r) == n;
@@ -147,6 +161,7 @@ int arc_reader_open(int kind)
     r.path.clear();
     if (reader_buffer[kind]) {
         r.src.data = reader_buffer[kind];
+        r.src.as_file = arc_buffer_as_file;
         r.src.size = static_cast<int64_t>(reader_buffer_size[kind]);
         r.open = true;
         return 0;
@@ -184,8 +199,8 @@ void arc_reader_close(int kind)
     r.src.tail.clear();
     r.src.tail.shrink_to_fit();
     r.visited.clear();
-    if (kind != ARC_KIND_ARC)
-        arc_seen_clear();
+    // Every reader empties the list, ARC too: a damaged ARC name can hold a backslash.
+    arc_seen_clear();
 }
 
 uint64_t arc_reader_bytes(int kind)

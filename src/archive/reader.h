@@ -32,6 +32,7 @@ constexpr size_t ARC_PATH_MAX = 255;
 struct ArcSource {
     int file = -1;                  // open file, or -1
     const uint8_t *data = nullptr;  // the buffer of a memory source
+    bool as_file = false;           // the buffer is read the way a file is (windows, tail)
     int64_t size = 0;               // archive length
     uint64_t bytes_read = 0;        // bytes taken from the file or buffer so far
     // A read-ahead window for sequential walks (the ZIP central directory).
@@ -160,3 +161,6 @@ struct ArcMember {
 // members found. Touches neither the screen nor the list.
 int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
                     std::vector<ArcMember> &out);
+// Set, the buffer entry point reads its buffer through the same windows as a file, so that
+// tests and fuzzing reach that code too (the members must come out the same).
+extern bool arc_buffer_as_file;

@@ -367,3 +367,29 @@ TEST(ArchiveReader, EveryTruncationEndsTheList)
 }
 
 } // namespace
+
+namespace {
+
+// Nothing of one scan carries over to the next: the same archive lists the same twice,
+// whatever kind read before it.
+TEST(ArchiveReader, EachScanStartsAfresh)
+{
+    static const struct {
+        const char *what;
+        int kind;
+        Bytes archive;
+        const char *expected;
+    } cases[] = {
+        {"arc name holding a backslash", ARC_KIND_ARC, arc_archive({{.name = "A.\\XT"}}), "0: A./"},
+        {"zip directory", ARC_KIND_ZIP, zip_archive({{.name = "A./XT"}}), "0: A./"},
+        {"lzh directory", ARC_KIND_LZH, lzh_archive({{.name = "XT", .dir = "A.", .level = 2}}), "0: A./"},
+    };
+    for (const auto &c : cases)
+        for (const auto &d : cases) {
+            listing(c.kind, c.archive);
+            EXPECT_EQ(listing(d.kind, d.archive), d.expected) << d.what << " after " << c.what;
+            EXPECT_EQ(listing(d.kind, d.archive), d.expected) << d.what << " twice";
+        }
+}
+
+} // namespace
