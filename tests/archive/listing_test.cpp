@@ -17,6 +17,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/mou.h"
 #include "screen/message.h"
 #include "screen/progress.h"
 #include "support/app_fixture.h"
@@ -457,6 +458,38 @@ TEST_F(ArchiveListTest, ZipReaderReadsOnlyTheTailAndTheCentralDirectory)
         EXPECT_EQ(static_cast<int64_t>(arc_reader_bytes(ARC_KIND_ZIP)), expected)
             << c.what << ": file of " << size << " bytes, directory at " << cd;
         EXPECT_EQ(names(), std::vector<std::string>{"directory"}) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Button 2 on the status line leaves a level as Esc does, in an archive that lies in a
+// drive's root too (where Esc of a directory listing would offer to end the program).
+TEST_F(ArchiveListTest, StatusLineClickLeavesArchiveLevelsInARoot)
+{
+    put_archive("TEST.ZIP", tree_zip());
+    headless_set_mouse_present(true);
+    start();
+    ASSERT_EQ(list(ARC_KIND_ZIP, "TEST.ZIP"), 0);
+    char archive[256];
+    std::strcpy(archive, arc_file);
+    ASSERT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=A"), 0);
+    list_main_reset();
+    run();
+    static const char *const after[] = {"\\*.*", ""};
+    for (const char *path : after) {
+        headless_mouse(MOUSE_BN2_DOWN, 0, 40);
+        headless_mouse(0, 0, 40);
+        run();
+        if (path[0]) {
+            EXPECT_STREQ(arc_path, path);
+            EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
+        } else {
+            EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
+            EXPECT_STREQ(entry_list.entries[list_view.top + list_view.row - 1].name, "TEST.ZIP");
+        }
     }
 }
 
