@@ -157,7 +157,6 @@ int arc_reader_open(int kind)
     r.src = ArcSource{};
     r.pos = 0;
     r.end = 0;
-    r.visited.clear();
     r.path.clear();
     if (reader_buffer[kind]) {
         r.src.data = reader_buffer[kind];
@@ -198,7 +197,6 @@ void arc_reader_close(int kind)
     r.src.window_len = 0;
     r.src.tail.clear();
     r.src.tail.shrink_to_fit();
-    r.visited.clear();
     // Every reader empties the list, ARC too: a damaged ARC name can hold a backslash.
     arc_seen_clear();
 }

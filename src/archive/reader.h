@@ -69,7 +69,6 @@ struct ArcReaderState {
     ArcSource src;
     int64_t pos;               // offset of the next header
     int64_t end;               // ZIP: end of the central directory
-    std::unordered_set<int64_t> visited;  // ZOO: entries already read (a loop ends the list)
     std::string path;          // the current member's path: '\' and levels split by '\'
 };
 extern ArcReaderState arc_readers[5];

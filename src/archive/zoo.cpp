@@ -1,6 +1,6 @@
 // The ZOO reader: an archive header pointing to the first directory entry, and a chain of
-// entries each pointing to the next. Deleted entries are passed over; the HPFS build lists
-// a member by its long name where it has one.
+// entries each pointing to the next one further on. Deleted entries are passed over; the
+// HPFS build lists a member by its long name where it has one.
 #include "archive/archive.h"
 #include "archive/reader.h"
 
@@ -78,17 +78,23 @@ int arc_next_zoo(FileEntry *entry)
     for (;;) {
         uint8_t e[ZOO_ENTRY];
         int64_t at = st.pos;
-        // An entry read before means the chain runs in a circle: the list ends there.
-        if (!st.visited.insert(at).second || !arc_source_read(st.src, at, e, sizeof e) ||
+        if (at < 0 || !arc_source_read(st.src, at, e, sizeof e) ||
             std::memcmp(e, ZOO_TAG, sizeof ZOO_TAG) != 0)
             return arc_reader_end(ARC_KIND_ZOO);
         uint32_t next = arc_u32(e + OFF_NEXT);
         if (next == 0)
             return arc_reader_end(ARC_KIND_ZOO);
-        st.pos = next;
-        // A deleted member is no longer in the archive.
-        if (e[OFF_DELETED])
+        // Entries follow each other forwards through the file, each behind the last one's
+        // 56 bytes. A pointer back or into the entry itself (a circle, a damaged chain)
+        // ends the list behind this entry, so the walk ends and nothing is listed twice.
+        st.pos = next >= at + static_cast<int64_t>(ZOO_ENTRY) ? static_cast<int64_t>(next) : -1;
+        // A deleted member is no longer in the archive; it is still counted as read, so
+        // that Esc can end a long chain of them.
+        if (e[OFF_DELETED]) {
+            if (arc_count_hook && arc_count_hook(0))
+                return arc_reader_end(ARC_KIND_ZOO);
             continue;
+        }
         std::string name;
         if (!FAT_BUILD)
             name = long_name(st.src, at, e);
