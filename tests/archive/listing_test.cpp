@@ -494,3 +494,49 @@ TEST_F(ArchiveListTest, StatusLineClickLeavesArchiveLevelsInARoot)
 }
 
 } // namespace
+
+namespace {
+
+// The commands typed into an archive's row and run with Enter: EXP by the extension, a
+// kind's own command with a level to open at once, and an error written back into the row.
+TEST_F(ArchiveListTest, CommandsTypedIntoTheRowListTheArchive)
+{
+    put_archive("TEST.ZIP", tree_zip());
+    make_file("NOTES.TXT", "plain");
+    start();
+    static const struct {
+        const char *row;
+        const char *text;
+        int mode;
+        const char *path;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"TEST.ZIP", "/EXP", LIST_MODE_ZIP, "\\*.*", {"A", "C.TXT"}},
+        {"TEST.ZIP", "/ZIP=A", LIST_MODE_ZIP, "\\A\\*.*", {"B", "Y.TXT"}},
+        {"NOTES.TXT", "/EXP", LIST_MODE_DIRECTORY, "", {}},
+    };
+    for (const auto &c : cases) {
+        spec_clear();
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        run();
+        cursor_to(c.row);
+        for (const char *p = c.text; *p; ++p)
+            headless_key_code(*p);
+        headless_key_code(13);
+        run();
+        EXPECT_EQ(entry_list.mode, c.mode) << c.text << " on " << c.row;
+        if (c.mode != LIST_MODE_DIRECTORY) {
+            EXPECT_STREQ(arc_path, c.path) << c.text;
+            EXPECT_EQ(names(), c.names) << c.text;
+            EXPECT_NE(headless_screen_row(0).find("TEST.ZIP"), std::string::npos) << c.text;
+        } else {
+            FileEntry *e = entry_named(c.row);
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(e->command, nullptr);
+            EXPECT_STREQ(e->command, "*rc=-20 Corrupted Archive");
+        }
+    }
+}
+
+} // namespace
