@@ -51,9 +51,9 @@ template <> std::vector<LzhMember> spread<LzhMember>(int count)
     return out;
 }
 
-template <> std::vector<ArcMemberSpec> spread<ArcMemberSpec>(int count)
+template <> std::vector<ArcMemberDef> spread<ArcMemberDef>(int count)
 {
-    std::vector<ArcMemberSpec> out;
+    std::vector<ArcMemberDef> out;
     for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "FILE%04d.TXT", i);
@@ -79,7 +79,7 @@ const Fixture &fixture()
     const std::pair<const char *, Bytes> files[] = {
         {"BIG.ZIP", zip_archive(spread<ZipMember>(2500))},
         {"MANY.LZH", lzh_archive(spread<LzhMember>(500))},
-        {"MANY.ARC", arc_archive(spread<ArcMemberSpec>(500))},
+        {"MANY.ARC", arc_archive(spread<ArcMemberDef>(500))},
     };
     const char *keep = std::getenv("MERVO_BENCH_ARCHIVES");
     for (const auto &[name, bytes] : files) {

@@ -107,10 +107,10 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
     return b;
 }
 
-Bytes arc_archive(const std::vector<ArcMemberSpec> &members, bool end)
+Bytes arc_archive(const std::vector<ArcMemberDef> &members, bool end)
 {
     Bytes b;
-    for (const ArcMemberSpec &m : members) {
+    for (const ArcMemberDef &m : members) {
         size_t header = m.method == 1 ? 25 : 29;
         size_t at = b.size();
         b.resize(at + header);

@@ -28,7 +28,7 @@ struct ZipOptions {
 
 Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &options = {});
 
-struct ArcMemberSpec {
+struct ArcMemberDef {
     std::string name = {};
     uint32_t size = 10;
     uint32_t packed = 6;
@@ -37,7 +37,7 @@ struct ArcMemberSpec {
     uint8_t method = 2;
 };
 // The end header (0x1A 0x00) is written unless `end` is false.
-Bytes arc_archive(const std::vector<ArcMemberSpec> &members, bool end = true);
+Bytes arc_archive(const std::vector<ArcMemberDef> &members, bool end = true);
 
 struct LzhMember {
     std::string name = {};
