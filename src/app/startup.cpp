@@ -14,6 +14,7 @@
 #include "diskinfo/space.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
@@ -193,6 +194,7 @@ int app_init(int argc, char **argv)
     list_register_keys();
     list_install_menu_ops();
     disk_install_menu();
+    fop_install_menu();
     // 16: the entry list, the whole-disk tree, the first scan and history, free bytes.
     for (auto step : {app_l9_entries, app_l10_whole_disk, app_l11_first_scan,
                       app_l12_free_bytes})

@@ -4,8 +4,11 @@
 
 #include "platform/cp437.h"
 #include "platform/headless/hooks.h"
+#include "platform/kbd.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +70,35 @@ static int rename_noreplace(const std::string &from, const std::string &to)
     return 0;
 }
 
+static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
+                          const std::string &parent_host, const std::string &final_host,
+                          bool replace);
+
+// A move across file systems: the file is copied (never over an existing file) and the
+// source removed only once the copy is in place; when the source cannot be removed, the
+// copy goes again, so the move is done wholly or not at all. Returns 0 or an errno value.
+static int move_by_copy(const std::string &from, const std::string &parent_host,
+                        const std::string &to)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (in < 0)
+        return errno;
+    struct stat sst;
+    int e = fstat(in, &sst) != 0 ? errno : S_ISREG(sst.st_mode) ? 0 : EXDEV;
+    if (!e)
+        e = copy_file_host(in, sst, from, parent_host, to, false);
+    close(in);
+    if (e)
+        return e;
+    if (int fe = headless_errno_fault(HeadlessOp::REMOVE, from))
+        e = fe;
+    else if (unlink(from.c_str()) != 0)
+        e = errno;
+    if (e)
+        unlink(to.c_str());
+    return e;
+}
+
 // The result of a move: an errno value for the C run-time form and an OS/2 code.
 struct MoveResult {
     int err;
@@ -91,8 +123,8 @@ static MoveResult move_core(const char *from, const char *to)
         return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
     if (dst.comps.empty())
         return {EACCES, ERROR_ACCESS_DENIED};
-    if (src.drive != dst.drive)
-        return {EXDEV, ERROR_NOT_SAME_DEVICE};
+    // Another drive may be another directory of the same file system: the rename is
+    // tried, and a move across file systems copies.
     // The target as typed; an existing target is never replaced.
     std::string target = dos_host_join(dst.parent_host, utf8_from_cp437(dst.typed_last));
     if (dst.found == dst.comps.size()) {
@@ -119,7 +151,10 @@ static MoveResult move_core(const char *from, const char *to)
             return {0, NO_ERROR};
         }
     }
-    if (int e = rename_noreplace(src.host, target))
+    int e = rename_noreplace(src.host, target);
+    if (e == EXDEV && S_ISREG(sst.st_mode))
+        e = move_by_copy(src.host, dst.parent_host, target);
+    if (e)
         return e == EEXIST ? MoveResult{EEXIST, ERROR_ACCESS_DENIED} : fail_errno(e);
     return {0, NO_ERROR};
 }
@@ -172,6 +207,143 @@ static uint16_t copy_error(int e)
     return dos_error_from_errno(e);
 }
 
+// Bytes moved per step of a copy: Ctrl+Break is looked at between steps.
+static constexpr size_t COPY_STEP = size_t{1} << 24;
+
+// Copies the data of `in` to `out`: a reflink where the file system shares blocks, else
+// copy_file_range (the kernel copies, possibly on the device), else a read and write
+// loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
+static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
+                     const std::string &dst_host)
+{
+    uint64_t size = static_cast<uint64_t>(sst.st_size);
+    int err = 0;
+    bool faults = headless_errno_fault(HeadlessOp::READ, src_host) ||
+                  headless_errno_fault(HeadlessOp::WRITE, dst_host) ||
+                  headless_write_allowance(size, &err) < size || err;
+    if (!faults && size > 0 && !kbd_break_flag() && ioctl(out, FICLONE, in) == 0)
+        return 0;
+    // A file that reports no size (a kernel file) is read until its end instead.
+    bool kernel_copy = size > 0;
+    static char buf[1 << 17];
+    for (;;) {
+        if (kbd_break_flag())
+            return EINTR;
+        if (int fe = headless_errno_fault(HeadlessOp::READ, src_host))
+            return fe;
+        if (int fe = headless_errno_fault(HeadlessOp::WRITE, dst_host))
+            return fe;
+        if (kernel_copy) {
+            int fe = 0;
+            size_t allowed = static_cast<size_t>(headless_write_allowance(COPY_STEP, &fe));
+            if (fe)
+                return fe;
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, allowed, 0);
+            if (n > 0) {
+                headless_write_account(static_cast<uint64_t>(n));
+                continue;
+            }
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EBADF && errno != EPERM)
+                return errno;
+            kernel_copy = false; // the offsets moved on; the loop goes on from there
+            continue;
+        }
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (int e = write_all(out, buf, static_cast<size_t>(n)))
+            return e;
+    }
+}
+
+// Gives `out` the permission bits, the stored attribute and the times of `in`. The
+// attribute goes first: once the copy of a read-only file has lost its write bit, it
+// could not be written. A target file system without xattrs still gets the rest.
+static int copy_meta(int in, int out, const struct stat &sst)
+{
+    dos_stored_attr_put(out, dos_stored_attr_raw(in));
+    if (fchmod(out, sst.st_mode & 0777) != 0)
+        return errno;
+    struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
+    if (futimens(out, ts) != 0)
+        return errno;
+    return 0;
+}
+
+// A temporary file in `dir_host` for a copy; returns the descriptor (its path in `tmp`)
+// or -1 with errno set.
+static int make_temp(const std::string &dir_host, const std::string &final_host,
+                     std::string &tmp)
+{
+    if (int e = headless_errno_fault(HeadlessOp::OPEN, final_host)) {
+        errno = e;
+        return -1;
+    }
+    std::string pattern = dos_host_join(dir_host, ".mervo-copy-XXXXXX");
+    std::vector<char> tmpl(pattern.begin(), pattern.end());
+    tmpl.push_back('\0');
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd >= 0)
+        tmp = tmpl.data();
+    return fd;
+}
+
+// Puts a finished temporary file in place of `final_host`: flushed to the disk first when
+// it replaces a file, so that a crash can leave the old file or the new one but never an
+// empty one. Without `replace` an existing target is never touched (EEXIST). The
+// temporary file is closed here and gone afterwards whatever happens.
+static int commit_temp(int out, const std::string &tmp, const std::string &final_host,
+                       bool replace)
+{
+    int e = 0;
+    struct stat existing;
+    if (replace && lstat(final_host.c_str(), &existing) == 0 && fsync(out) != 0)
+        e = errno;
+    if (close(out) != 0 && !e)
+        e = errno;
+    if (!e) {
+        if (int fe = headless_errno_fault(HeadlessOp::RENAME, tmp))
+            e = fe;
+        else if (replace)
+            e = rename(tmp.c_str(), final_host.c_str()) == 0 ? 0 : errno;
+        else
+            e = rename_noreplace(tmp, final_host);
+    }
+    if (e)
+        unlink(tmp.c_str());
+    return e;
+}
+
+// Copies the open regular file `in` to `final_host` through a temporary file beside it.
+// Returns 0 or an errno value; on failure nothing of the copy is left behind.
+static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
+                          const std::string &parent_host, const std::string &final_host,
+                          bool replace)
+{
+    std::string tmp;
+    int out = make_temp(parent_host, final_host, tmp);
+    if (out < 0)
+        return errno;
+    int e = copy_data(in, out, sst, src_host, final_host);
+    if (!e)
+        e = copy_meta(in, out, sst);
+    if (e) {
+        close(out);
+        unlink(tmp.c_str());
+        return e;
+    }
+    return commit_temp(out, tmp, final_host, replace);
+}
+
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
 {
     DosResolved src, dst;
@@ -213,75 +385,24 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     } else {
         final_host = dos_host_join(dst.parent_host, utf8_from_cp437(dst.comps.back()));
     }
-    // The copy is written beside the target and takes its place only when complete.
-    std::string tmp = dos_host_join(dst.parent_host, ".mervo-copy-XXXXXX");
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back('\0');
-    int e = headless_errno_fault(HeadlessOp::OPEN, final_host);
-    int out = e ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        e = e ? e : errno;
-        close(in);
-        return copy_error(e);
-    }
-    tmp = tmpl.data();
-    static char buf[1 << 16];
-    e = 0;
-    for (;;) {
-        if (int fe = headless_errno_fault(HeadlessOp::READ, src.host)) {
-            e = fe;
-            break;
-        }
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            e = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (int fe = headless_errno_fault(HeadlessOp::WRITE, final_host)) {
-            e = fe;
-            break;
-        }
-        if ((e = write_all(out, buf, static_cast<size_t>(n))) != 0)
-            break;
-    }
-    std::string stored = dos_stored_attr_raw(in);
+    int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1);
     close(in);
-    if (!e) {
-        // Permission bits, the stored attribute and the times go with the data. A target
-        // file system without xattrs still gets the data. The attribute goes first: once
-        // the copy of a read-only file has lost its write bit, it could not be written.
-        dos_stored_attr_put(out, stored);
-        if (fchmod(out, sst.st_mode & 0777) != 0)
-            e = errno;
-        struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
-        if (!e && futimens(out, ts) != 0)
-            e = errno;
-    }
-    if (close(out) != 0 && !e)
-        e = errno;
-    if (!e) {
-        if (option & 1) {
-            if (int fe = headless_errno_fault(HeadlessOp::RENAME, tmp))
-                e = fe;
-            else if (rename(tmp.c_str(), final_host.c_str()) != 0)
-                e = errno;
-        } else {
-            e = rename_noreplace(tmp, final_host);
-            if (e == EEXIST) {
-                unlink(tmp.c_str());
-                return ERROR_ACCESS_DENIED;
-            }
-        }
-    }
-    if (e) {
-        unlink(tmp.c_str());
-        return copy_error(e);
-    }
-    return NO_ERROR;
+    if (e == EEXIST)
+        return ERROR_ACCESS_DENIED;
+    if (e == EINTR)
+        return ERROR_INTERRUPT;
+    return e ? copy_error(e) : NO_ERROR;
+}
+
+bool dos_same_file(const char *a, const char *b)
+{
+    DosResolved ra, rb;
+    DosHostInfo ia, ib;
+    if (dos_resolve_entry(a, ra, ia) || dos_resolve_entry(b, rb, ib))
+        return false;
+    struct stat sa, sb;
+    return stat(ra.host.c_str(), &sa) == 0 && stat(rb.host.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // ---- C run-time style calls ----
@@ -392,6 +513,68 @@ int crt_remove(const char *path)
     if (rc)
         return crt_fail(errno_of_code(rc));
     return 0;
+}
+
+// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host path.
+struct CrtTemp {
+    std::string tmp;
+    std::string final_host;
+};
+static std::map<int, CrtTemp> crt_temps;
+
+int crt_create_temp(const char *target)
+{
+    DosResolved r;
+    uint16_t rc = dos_resolve_parent(target, r);
+    if (rc)
+        return crt_fail(errno_of_code(rc));
+    if (r.comps.empty())
+        return crt_fail(EISDIR);
+    std::string final_host = r.found == r.comps.size()
+                                 ? r.host
+                                 : dos_host_join(r.parent_host,
+                                                 utf8_from_cp437(r.comps.back()));
+    std::string tmp;
+    int fd = make_temp(r.parent_host, final_host, tmp);
+    if (fd < 0)
+        return crt_fail(errno);
+    crt_files[fd] = final_host;
+    crt_temps[fd] = {tmp, final_host};
+    return fd;
+}
+
+int crt_copy_meta(int source, int temp)
+{
+    struct stat sst;
+    if (fstat(source, &sst) != 0)
+        return crt_fail(errno);
+    if (int e = copy_meta(source, temp, sst))
+        return crt_fail(e);
+    return 0;
+}
+
+int crt_commit_temp(int temp)
+{
+    auto it = crt_temps.find(temp);
+    if (it == crt_temps.end())
+        return crt_fail(EBADF);
+    CrtTemp t = it->second;
+    crt_temps.erase(it);
+    crt_files.erase(temp);
+    if (int e = commit_temp(temp, t.tmp, t.final_host, true))
+        return crt_fail(e);
+    return 0;
+}
+
+void crt_discard_temp(int temp)
+{
+    auto it = crt_temps.find(temp);
+    if (it == crt_temps.end())
+        return;
+    close(temp);
+    unlink(it->second.tmp.c_str());
+    crt_temps.erase(it);
+    crt_files.erase(temp);
 }
 
 int crt_errno() { return crt_last_errno; }
