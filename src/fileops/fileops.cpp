@@ -133,6 +133,9 @@ int fop_append_word(char *request, size_t size, const char *path)
 int path_is_directory(const char *path)
 {
     char full[PATH_BUF];
+    // A bare "X:" names a drive, not a directory.
+    if (path[0] && path[1] == ':' && path[2] == '\0')
+        return 0;
     if (path[0] && path[1] == ':')
         copy_bounded(sizeof full, path, full);
     else if (dos_full_path(path, full, sizeof full) != 0)
@@ -204,6 +207,10 @@ int16_t fop_expand_target(const char *source, char *target)
     split_name(target + start, tname, text);
     if (!has_wildcards(tname.c_str()))
         return 0;
+    // A target without an extension whose name holds a star takes the source's: 'X*'
+    // for ABC.TXT is XBC.TXT.
+    if (text.empty() && tname.find('*') != std::string::npos)
+        text = ".*";
     std::string sname, sext;
     split_name(name_of(source), sname, sext);
     char name[PATH_BUF], ext[PATH_BUF];

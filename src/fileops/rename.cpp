@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// The target of the last successful rename, as the request named it.
+// The full path of the last successful rename's target.
 static char last_target[PATH_BUF] = "";
 
 static bool has_separator(const char *path)
@@ -42,7 +42,8 @@ int16_t fop_rename_command(const char *request)
     }
     if (crt_rename(source, target) != 0)
         return static_cast<int16_t>(crt_errno());
-    copy_bounded(sizeof last_target, target, last_target);
+    if (dos_full_path(target, last_target, sizeof last_target) != 0)
+        last_target[0] = '\0';
     // REN OLD NEW on the current entry renames it in place.
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
@@ -119,11 +120,9 @@ int16_t fop_move_dialog()
     }
 
     if (which == 1) {
-        int16_t index = fop_cursor_index();
-        if (move_entry(*cur, index, answer) == 0) {
-            // The list view compacts and counts the list again.
-            --entry_list.live;
-        }
+        // The entry leaves the list under its old name (the list view then compacts and
+        // counts the list again) and comes back under the new one when it stays here.
+        move_entry(*cur, fop_cursor_index(), answer);
         return -10;
     }
     bool found = false, pending = false;

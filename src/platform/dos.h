@@ -196,8 +196,9 @@ uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
 // ---- Deleting, moving and copying ----
 
 uint16_t dos_delete(const char *path);
-// Renames or moves; never replaces an existing file. Across file systems the file is
-// copied and the source removed once the copy is in place.
+// Renames or moves within one drive; never replaces an existing file. Across file systems
+// (a mount below the drive's root) the file is copied and the source removed once the
+// copy is in place.
 uint16_t dos_move(const char *from, const char *to);
 // Copies one file; option 1 replaces an existing target. The target is written beside
 // itself and renamed into place only when complete. Data, modification time, permission

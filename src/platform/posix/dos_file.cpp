@@ -123,8 +123,8 @@ static MoveResult move_core(const char *from, const char *to)
         return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
     if (dst.comps.empty())
         return {EACCES, ERROR_ACCESS_DENIED};
-    // Another drive may be another directory of the same file system: the rename is
-    // tried, and a move across file systems copies.
+    if (src.drive != dst.drive)
+        return {EXDEV, ERROR_NOT_SAME_DEVICE};
     // The target as typed; an existing target is never replaced.
     std::string target = dos_host_join(dst.parent_host, utf8_from_cp437(dst.typed_last));
     if (dst.found == dst.comps.size()) {
@@ -151,6 +151,7 @@ static MoveResult move_core(const char *from, const char *to)
             return {0, NO_ERROR};
         }
     }
+    // One drive may span file systems (a mount below its root): there a move copies.
     int e = rename_noreplace(src.host, target);
     if (e == EXDEV && S_ISREG(sst.st_mode))
         e = move_by_copy(src.host, dst.parent_host, target);
@@ -161,23 +162,27 @@ static MoveResult move_core(const char *from, const char *to)
 
 uint16_t dos_move(const char *from, const char *to) { return move_core(from, to).code; }
 
-uint16_t dos_delete(const char *path)
+static MoveResult delete_core(const char *path)
 {
     DosResolved r;
     DosHostInfo info;
     if (uint16_t rc = dos_resolve_entry(path, r, info))
-        return rc;
+        return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
     if (r.comps.empty())
-        return ERROR_ACCESS_DENIED;
+        return {EISDIR, ERROR_ACCESS_DENIED};
     // Never a directory, and never a read-only file, as on OS/2.
-    if (info.is_dir || (info.attr & FILE_READONLY))
-        return ERROR_ACCESS_DENIED;
+    if (info.is_dir)
+        return {EISDIR, ERROR_ACCESS_DENIED};
+    if (info.attr & FILE_READONLY)
+        return {EACCES, ERROR_ACCESS_DENIED};
     if (int e = headless_errno_fault(HeadlessOp::REMOVE, r.host))
-        return dos_error_from_errno(e);
+        return fail_errno(e);
     if (unlink(r.host.c_str()) != 0)
-        return dos_error_from_errno(errno);
-    return NO_ERROR;
+        return fail_errno(errno);
+    return {0, NO_ERROR};
 }
+
+uint16_t dos_delete(const char *path) { return delete_core(path).code; }
 
 // Writes all of a buffer through the write-fault hook; returns 0 or an errno value.
 static int write_all(int fd, const char *p, size_t n)
@@ -509,9 +514,9 @@ int crt_rename(const char *from, const char *to)
 
 int crt_remove(const char *path)
 {
-    uint16_t rc = dos_delete(path);
-    if (rc)
-        return crt_fail(errno_of_code(rc));
+    MoveResult r = delete_core(path);
+    if (r.code)
+        return crt_fail(r.err ? r.err : errno_of_code(r.code));
     return 0;
 }
 
