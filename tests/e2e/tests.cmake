@@ -3,3 +3,4 @@
 include(e2e/screen.cmake OPTIONAL)
 include(e2e/keys.cmake OPTIONAL)
 include(e2e/listview.cmake OPTIONAL)
+include(e2e/fileops.cmake OPTIONAL)
