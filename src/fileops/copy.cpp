@@ -17,15 +17,16 @@
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-// True when the copy would read and write one file: the same path, or the same file
-// through another drive letter, a link or a hard link.
-static bool same_file(const char *source, const char *target)
+// True when source and target are one path. The same file under another path (a second
+// drive letter, a link, a hard link) is found by the copy itself, which opens both.
+static bool same_path(const char *source, const char *target)
 {
-    return text_icmp(source, target) == 0 || dos_same_file(source, target);
+    return text_icmp(source, target) == 0;
 }
 
 // ---- HPFS build: the system copy ----
@@ -33,7 +34,7 @@ static bool same_file(const char *source, const char *target)
 static int16_t copy_step_system(const char *source, const char *target)
 {
     for (;;) {
-        if (same_file(source, target))
+        if (same_path(source, target))
             return -2;
         uint16_t rc = dos_copy(source, target, 1);
         if (rc == NO_ERROR) {
@@ -97,16 +98,12 @@ static int16_t copy_once(const char *source, const char *target)
     int in = crt_open(source, CRT_READ);
     if (in < 0)
         return -3;
-    // A read-only file or a directory is never written over.
-    uint16_t attr = 0;
-    if (dos_q_file_mode(target, &attr) == 0 && (attr & (FILE_READONLY | FILE_DIRECTORY))) {
-        crt_close(in);
-        return -4;
-    }
-    int out = crt_create_temp(target);
+    // Never onto the source itself; a read-only file or a directory is never written over.
+    int out = crt_create_temp(target, in);
     if (out < 0) {
+        int e = crt_errno();
         crt_close(in);
-        return -4;
+        return e == EINVAL ? -2 : -4;
     }
     if (announce_files) {
         char text[80];
@@ -149,7 +146,7 @@ static int16_t copy_once(const char *source, const char *target)
 static int16_t copy_step_loop(const char *source, const char *target)
 {
     for (;;) {
-        if (same_file(source, target))
+        if (same_path(source, target))
             return -2;
         int16_t r = copy_once(source, target);
         if (r != -7)

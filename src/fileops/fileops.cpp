@@ -415,15 +415,16 @@ void fop_tags_done()
 
 void fop_list_target(const char *target)
 {
-    char full[PATH_BUF];
-    if (dos_full_path(target, full, sizeof full) != 0)
-        return;
+    // The target is a full path already: a copy elsewhere costs no lookup here.
     char dir[PATH_BUF];
-    dir_of(full, dir);
+    dir_of(target, dir);
     if (std::strlen(dir) == 2)
         std::strcat(dir, "\\");
     EntryList &l = entry_list;
     if (!l.entries || text_icmp(dir, start_state.listed_dir) != 0)
+        return;
+    char full[PATH_BUF];
+    if (dos_full_path(target, full, sizeof full) != 0)
         return;
     const char *name = name_of(full);
     for (int16_t i = 1; i <= l.last; ++i) {

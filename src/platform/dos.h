@@ -206,9 +206,6 @@ uint16_t dos_move(const char *from, const char *to);
 // the disk first. Ctrl+Break stops it between steps (ERROR_INTERRUPT). Codes as OS/2's:
 // 2, 3, 5, 15, 32 (the same file), 112 (disk full) ...
 uint16_t dos_copy(const char *source, const char *target, uint16_t option);
-// True when both paths name one existing file (the same file system object, through
-// another drive letter, a link or a hard link).
-bool dos_same_file(const char *a, const char *b);
 
 // ---- Drives and file systems ----
 
@@ -269,11 +266,13 @@ int crt_close(int file);
 int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
 // A copy written through these calls goes to a temporary file beside its target first.
-// crt_create_temp makes it (a file number for crt_write, or -1 with crt_errno() set);
+// crt_create_temp makes it (a file number for crt_write, or -1 with crt_errno() set:
+// EINVAL when the target is the open file `source` itself, EISDIR for a directory, EACCES
+// for a read-only file, which are never written over);
 // crt_copy_meta gives it the permission bits, stored attribute and times of the open file
 // `source` (0 or -1); crt_commit_temp flushes, closes and renames it over the target
 // (0 or -1; the temporary file is gone either way); crt_discard_temp closes and removes it.
-int crt_create_temp(const char *target);
+int crt_create_temp(const char *target, int source);
 int crt_copy_meta(int source, int temp);
 int crt_commit_temp(int temp);
 void crt_discard_temp(int temp);

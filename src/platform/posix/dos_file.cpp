@@ -399,17 +399,6 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     return e ? copy_error(e) : NO_ERROR;
 }
 
-bool dos_same_file(const char *a, const char *b)
-{
-    DosResolved ra, rb;
-    DosHostInfo ia, ib;
-    if (dos_resolve_entry(a, ra, ia) || dos_resolve_entry(b, rb, ib))
-        return false;
-    struct stat sa, sb;
-    return stat(ra.host.c_str(), &sa) == 0 && stat(rb.host.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // ---- C run-time style calls ----
 
 static int crt_fail(int e)
@@ -527,7 +516,7 @@ struct CrtTemp {
 };
 static std::map<int, CrtTemp> crt_temps;
 
-int crt_create_temp(const char *target)
+int crt_create_temp(const char *target, int source)
 {
     DosResolved r;
     uint16_t rc = dos_resolve_parent(target, r);
@@ -539,6 +528,16 @@ int crt_create_temp(const char *target)
                                  ? r.host
                                  : dos_host_join(r.parent_host,
                                                  utf8_from_cp437(r.comps.back()));
+    struct stat tst, sst;
+    if (r.found == r.comps.size() && stat(final_host.c_str(), &tst) == 0) {
+        if (source >= 0 && fstat(source, &sst) == 0 && sst.st_dev == tst.st_dev &&
+            sst.st_ino == tst.st_ino)
+            return crt_fail(EINVAL);
+        if (S_ISDIR(tst.st_mode))
+            return crt_fail(EISDIR);
+        if (!(tst.st_mode & S_IWUSR))
+            return crt_fail(EACCES);
+    }
     std::string tmp;
     int fd = make_temp(r.parent_host, final_host, tmp);
     if (fd < 0)
