@@ -229,7 +229,8 @@ int16_t fop_copy_dialog()
                 std::snprintf(text, sizeof text, "Copy %s error (%s)", request,
                               fop_error_text(r, os2));
                 fop_box(text);
-                pending = flush_mode != 0;
+                // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+                pending = flush_mode != 0 || r == -5;
             }
         }
         e.mark = MARK_UNTAGGED;

@@ -151,8 +151,9 @@ int16_t fop_erase_dialog()
             e.mark = MARK_UNTAGGED;
             continue;
         }
-        if (erase_entry(e, true) != 0) {
-            pending = flush_mode != 0;
+        if (int16_t r = erase_entry(e, true)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = flush_mode != 0 || r == -5;
             e.mark = MARK_UNTAGGED;
         } else if (e.attr & FILE_DIRECTORY) {
             e.mark = MARK_UNTAGGED;

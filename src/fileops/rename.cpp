@@ -137,8 +137,9 @@ int16_t fop_move_dialog()
             e.mark = MARK_UNTAGGED;
             continue;
         }
-        if (move_entry(e, i, answer) != 0) {
-            pending = flush_mode != 0;
+        if (int16_t r = move_entry(e, i, answer)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = flush_mode != 0 || r == -5;
             e.mark = MARK_UNTAGGED;
         }
     }

@@ -126,6 +126,19 @@ TEST_F(FopCopy, ACopyKeepsTimesPermissionBitsAndStoredAttributes)
     EXPECT_EQ(read_file("out/src.txt"), read_file("src.txt"));
 }
 
+TEST_F(FopCopy, AFileSystemThatCannotKeepTheModeStillGetsTheData)
+{
+    std::string why;
+    if (!mount_vfat("stick", 4 << 20, &why))
+        GTEST_SKIP() << why;
+    // vfat cannot show a mode of 0640 and refuses it; the copy is made all the same.
+    make_file("notes.txt", "notes");
+    ASSERT_EQ(chmod(host("notes.txt").c_str(), 0640), 0);
+    EXPECT_EQ(fop_copy_command("notes.txt stick"), 0);
+    EXPECT_EQ(read_file("stick/notes.txt"), "notes");
+    EXPECT_FALSE(temporary_left("stick"));
+}
+
 TEST_F(FopCopy, AReadOnlyTargetIsNeverWrittenOver)
 {
     make_file("new.txt", "new");

@@ -12,6 +12,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/kbd.h"
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
 #include "screen/message.h"
@@ -23,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,27 @@ TEST_F(FopDialog, TaggedFilesStopAtTheFirstFailureOnlyInFlushMode)
         for (const char *f : FILES)
             std::remove(host(f).c_str());
     }
+}
+
+TEST_F(FopDialog, CtrlBreakEndsATaggedRunWhateverTheFlushMode)
+{
+    make_dir("OUT");
+    for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
+        make_file(f, f);
+    start();
+    for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
+        tag(f);
+    flush_mode = 0;
+    keys({KEY_DOWN, KEY_ENTER});
+    type("OUT");
+    kbd_set_break();
+    unsigned before = headless_beeps();
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    kbd_clear_break();
+    EXPECT_EQ(headless_beeps() - before, 1u) << "one box, not one per file";
+    EXPECT_EQ(msg_box_last_text(), "Copy C:\\G1.TXT OUT error (User Interrupted)");
+    EXPECT_EQ(tagged(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(host("OUT")));
 }
 
 TEST_F(FopDialog, TheEraseBoxWantsYesOrNo)

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,29 @@ bool FopTest::mount_tmpfs(const std::string &rel, size_t bytes, std::string *why
     std::string opts = "size=" + std::to_string(bytes) + ",mode=0755";
     if (mount("tmpfs", host(rel).c_str(), "tmpfs", 0, opts.c_str()) != 0) {
         *why = std::string("mounting a tmpfs was refused: ") + std::strerror(errno);
+        return false;
+    }
+    mounts.push_back(host(rel));
+    return true;
+}
+
+bool FopTest::mount_vfat(const std::string &rel, size_t bytes, std::string *why)
+{
+    std::string image = host(".vfat-" + std::to_string(mounts.size()) + ".img");
+    {
+        std::ofstream out(image, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(bytes) - 1);
+        out.put('\0');
+    }
+    std::string cmd = "PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.vfat '" + image + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        *why = "mkfs.vfat is not installed";
+        return false;
+    }
+    make_dir(rel);
+    cmd = "mount -o loop '" + image + "' '" + host(rel) + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        *why = "mounting a vfat image was refused";
         return false;
     }
     mounts.push_back(host(rel));

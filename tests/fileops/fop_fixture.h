@@ -28,6 +28,8 @@ protected:
     // Mounts a tmpfs of `bytes` on a new directory below C:'s root; false (with the
     // reason in `why`) where mounting is refused. Unmounted by TearDown.
     bool mount_tmpfs(const std::string &rel, size_t bytes, std::string *why);
+    // Mounts a fresh vfat file system of `bytes` (an image on a loop device) likewise.
+    bool mount_vfat(const std::string &rel, size_t bytes, std::string *why);
 
     // The screen as text, for failure messages.
     static std::string screen();

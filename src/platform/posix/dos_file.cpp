@@ -248,8 +248,11 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
                 headless_write_account(static_cast<uint64_t>(n));
                 continue;
             }
-            if (n == 0)
-                return 0;
+            if (n == 0) {
+                // Some file systems report an early end here; a read tells for sure.
+                kernel_copy = false;
+                continue;
+            }
             if (errno == EINTR)
                 continue;
             if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
@@ -270,16 +273,23 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
     }
 }
 
+// True for the answer of a file system that cannot keep a permission or a time (vfat
+// refuses modes it cannot show): the data is copied all the same, as cp -p does.
+static bool meta_unsupported(int e)
+{
+    return e == EPERM || e == ENOTSUP || e == EOPNOTSUPP;
+}
+
 // Gives `out` the permission bits, the stored attribute and the times of `in`. The
 // attribute goes first: once the copy of a read-only file has lost its write bit, it
 // could not be written. A target file system without xattrs still gets the rest.
 static int copy_meta(int in, int out, const struct stat &sst)
 {
     dos_stored_attr_put(out, dos_stored_attr_raw(in));
-    if (fchmod(out, sst.st_mode & 0777) != 0)
+    if (fchmod(out, sst.st_mode & 0777) != 0 && !meta_unsupported(errno))
         return errno;
     struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
-    if (futimens(out, ts) != 0)
+    if (futimens(out, ts) != 0 && !meta_unsupported(errno))
         return errno;
     return 0;
 }
