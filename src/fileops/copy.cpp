@@ -4,9 +4,8 @@
 // destroys an existing target.
 #include "fileops/fileops.h"
 
-#include "app/build.h"
-#include "app/settings.h"
-#include "commands/pfkeys.h"
+#include "base/build.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "fileops/fop_internal.h"
@@ -196,9 +195,9 @@ int16_t fop_copy_dialog()
     else
         std::snprintf(title, sizeof title, " Copy Tagged File(s) ");
     char answer[ASK_TEXT_MAX + 1] = "";
-    mou_hide();
+    mouse_hide();
     int16_t key = ask_text("Copy to Where:", title, answer);
-    mou_show();
+    mouse_show();
     if (key == 27 || !answer[0])
         return key;
 
@@ -230,7 +229,7 @@ int16_t fop_copy_dialog()
                               fop_error_text(r, os2));
                 fop_box(text);
                 // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-                pending = flush_mode != 0 || r == -5;
+                pending = fop_flush_on() || r == -5;
             }
         }
         e.mark = MARK_UNTAGGED;

@@ -2,8 +2,8 @@
 // space, and the choices Abort, Retry and DOS (a command shell, to make room first).
 #include "fileops/fileops.h"
 
-#include "app/start.h"
-#include "diskinfo/disk.h"
+#include "base/start.h"
+#include "base/disk.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "screen/color.h"
@@ -17,15 +17,13 @@
 #include <cinttypes>
 #include <cstdio>
 
-int (*disk_full_shell_hook)() = nullptr;
-
 // A key code, or -1 once input has ended for good (no key can come any more).
 static int read_key()
 {
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return -1;
-    return kbd_key_code(key.chChar, key.chScan);
+    return keyboard_key_code(key.chChar, key.chScan);
 }
 
 // A line of 0xC4 across the client area.
@@ -43,7 +41,7 @@ int disk_full_prompt(const char *target)
     if (letter >= 'a' && letter <= 'z')
         letter = static_cast<char>(letter - 'a' + 'A');
     cur_hide();
-    mou_hide();
+    mouse_hide();
     int64_t free_bytes = disk_free_bytes((letter & 0x1F) - 1);
 
     Window w = {};
@@ -82,9 +80,9 @@ int disk_full_prompt(const char *target)
             result = c == 'R' ? DISK_FULL_RETRY : DISK_FULL_ABORT;
             break;
         }
-        if (c == 'D' && disk_full_shell_hook) {
+        if (c == 'D' && fop_ops.shell) {
             win_save(screen_window);
-            disk_full_shell_hook();
+            fop_ops.shell();
             vid_resume(0);
             win_restore_keep(screen_window);
             cur_hide();
@@ -96,6 +94,6 @@ int disk_full_prompt(const char *target)
     if (popup)
         popup_close(w, popup);
     cur_normal();
-    mou_show();
+    mouse_show();
     return result;
 }

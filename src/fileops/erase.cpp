@@ -3,7 +3,6 @@
 // dialog with its Y/N confirmation box.
 #include "fileops/fileops.h"
 
-#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
@@ -41,7 +40,7 @@ int16_t fop_erase_step(const char *source, const char *)
     // The platform refuses read-only files, as OS/2 does.
     if (crt_remove(source) != 0) {
         erase_error = static_cast<int16_t>(crt_errno());
-        return flush_mode ? erase_error : 0;
+        return fop_flush_on() ? erase_error : 0;
     }
     return 0;
 }
@@ -153,7 +152,7 @@ int16_t fop_erase_dialog()
         }
         if (int16_t r = erase_entry(e, true)) {
             // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = flush_mode != 0 || r == -5;
+            pending = fop_flush_on() || r == -5;
             e.mark = MARK_UNTAGGED;
         } else if (e.attr & FILE_DIRECTORY) {
             e.mark = MARK_UNTAGGED;

@@ -3,11 +3,12 @@
 // the three Files-menu dialogs have in common.
 #include "fileops/fileops.h"
 
-#include "app/start.h"
+#include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
+#include "filelist/view.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr};
 
 int16_t announce_files = 0;
 int16_t confirm_files = 0;
@@ -365,6 +368,11 @@ const char *fop_error_text(int16_t code, int os2_codes)
 
 // ---- What the dialogs share ----
 
+bool fop_flush_on()
+{
+    return !fop_ops.flush_mode || fop_ops.flush_mode() != 0;
+}
+
 void fop_box(const char *text)
 {
     msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
@@ -393,7 +401,7 @@ int16_t fop_choose_files()
 
 int16_t fop_cursor_index()
 {
-    return static_cast<int16_t>(view_top + view_row - 1);
+    return static_cast<int16_t>(list_view.top + list_view.row - 1);
 }
 
 FileEntry *fop_cursor_entry()

@@ -6,6 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// ---- What the layers above supply ----
+
+// Filled in at start-up; each entry is null until then and the module does without.
+struct FopOps {
+    // The flush switch of the command sheet (1 on, 0 off); null reads as on, its start
+    // value.
+    int16_t (*flush_mode)();
+    // The interactive command shell of the disk-full prompt's D choice; null until the
+    // command window is there (D then only beeps). Its result is not used.
+    int (*shell)();
+};
+extern FopOps fop_ops;
+
 // ---- Switches ----
 
 // On: the erase step and the FAT build's copy step show each file on the message line.
@@ -107,6 +120,3 @@ constexpr int DISK_FULL_ABORT = -1;
 // first (then asked again). Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
 int disk_full_prompt(const char *target);
 
-// The interactive command shell the D choice opens; null until the command window is
-// there (D then only beeps). Its result is not used.
-extern int (*disk_full_shell_hook)();

@@ -16,6 +16,8 @@ extern const FopCopyError COPY_ERROR_TABLE[6];
 // The table's text of a code, or null.
 const char *fop_copy_error_text(int16_t code);
 
+// True while the command sheet's flush switch is on.
+bool fop_flush_on();
 // A boxed message for 3 seconds with a beep.
 void fop_box(const char *text);
 // The "  Current File  " / "  Tagged File(s)  " menu: 1, 2, or the key that left it.

@@ -2,7 +2,6 @@
 // file, and the Files menu's rename/move dialog for the current file or the tagged files.
 #include "fileops/fileops.h"
 
-#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
@@ -103,9 +102,9 @@ int16_t fop_move_dialog()
     char answer[ASK_TEXT_MAX + 1];
     for (;;) {
         answer[0] = '\0';
-        mou_hide();
+        mouse_hide();
         int16_t key = ask_text(prompt, title, answer);
-        mou_show();
+        mouse_show();
         if (key == 27 || !answer[0])
             return key;
         if (which == 1)
@@ -139,7 +138,7 @@ int16_t fop_move_dialog()
         }
         if (int16_t r = move_entry(e, i, answer)) {
             // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = flush_mode != 0 || r == -5;
+            pending = fop_flush_on() || r == -5;
             e.mark = MARK_UNTAGGED;
         }
     }

@@ -3,9 +3,6 @@
 // follow a resize request; the size read back decides whether anything is rebuilt.
 #include "screen/video.h"
 
-#include "commands/pfkeys.h"
-#include "filelist/layout.h"
-#include "filelist/view.h"
 #include "platform/dos.h"
 #include "screen/color.h"
 #include "screen/mainmenu.h"
@@ -20,6 +17,12 @@ uint16_t startup_rows = 0;
 uint16_t startup_intensity = 0;
 int16_t vid_handed_over = 0;
 int16_t vid_cursor_shape = 0;
+std::vector<VgaFont> vga_fonts;
+int current_font = -1;
+int16_t list_cols = 80;
+int16_t list_rows_total = 25;
+int16_t list_rows = 23;
+VidListOps vid_list_ops = {};
 
 namespace {
 
@@ -62,13 +65,11 @@ void rebuild_for_new_size()
 {
     vid_set_intensity(1);
     list_rows = static_cast<int16_t>(list_rows_total - 2);
-    list_view.rows = list_rows;
-    list_layout(list_name_width);
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    if (vid_list_ops.resized)
+        vid_list_ops.resized();
     scr_init();
     screen_window.color = CLR_DEFAULT;
     cur_normal();
-    pf_set_shown = PF_SET_REFRESH;
 }
 
 int16_t line_mode_op(int16_t &close_flag)
@@ -117,7 +118,7 @@ void vid_set_lines(int choice)
 {
     if (choice != 0 && choice != 1)
         return;
-    int hid = mou_hide();
+    int hid = mouse_hide();
     VioModeInfo m = startup_mode.row ? startup_mode : current_mode();
     // The terminal keeps the width the user gave it; only the line count changes.
     m.col = current_mode().col;
@@ -127,7 +128,7 @@ void vid_set_lines(int choice)
     note_request(m);
     vio_set_mode(&m);
     if (hid)
-        mou_show();
+        mouse_show();
 }
 
 int vid_load_font(int cols, const char *path)
@@ -231,7 +232,8 @@ int vid_toggle()
         vid_apply(0, 0, &vga_fonts[static_cast<size_t>(current_font)]);
         result = -3;
     }
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    if (vid_list_ops.toggled)
+        vid_list_ops.toggled();
     cur_set_shape(vid_cursor_shape);
     return result;
 }
@@ -241,14 +243,15 @@ void vid_release(int restore)
     if (restore && video.own_mode && (font_in_use() || list_rows_total != startup_rows) &&
         startup_mode.row)
         vio_set_mode(&startup_mode);
-    mou_hide();
+    mouse_hide();
     scr_clear();
     scr_set_border_color(0);
     cur_normal();
     vio_set_cur_pos(1, 0);
     vid_set_intensity(startup_intensity);
     vid_handed_over = 1;
-    list_screen_stale = 1;
+    if (vid_list_ops.handed_over)
+        vid_list_ops.handed_over();
     vio_release();
 }
 
@@ -267,7 +270,7 @@ int vid_resume(int flags)
     }
     cur_normal();
     vid_set_intensity(1);
-    mou_resume();
+    mouse_resume();
     vid_handed_over = 0;
     return flags;
 }

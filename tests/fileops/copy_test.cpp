@@ -3,8 +3,8 @@
 // target as it was and no temporary file behind.
 #include "fileops/fileops.h"
 
-#include "app/build.h"
-#include "app/settings.h"
+#include "base/build.h"
+#include "base/settings.h"
 #include "fileops/fop_fixture.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"

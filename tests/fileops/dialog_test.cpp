@@ -3,12 +3,13 @@
 // the messages, and the list afterwards.
 #include "fileops/fileops.h"
 
-#include "app/build.h"
+#include "base/build.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "filelist/view.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
@@ -105,8 +106,8 @@ protected:
     {
         int16_t i = index_of(name);
         ASSERT_GT(i, 0) << name;
-        view_top = 1;
-        view_row = i;
+        list_view.top = 1;
+        list_view.row = i;
     }
     void tag(const char *name)
     {
@@ -337,7 +338,7 @@ TEST_F(FopDialog, NothingTaggedAndArchiveListingsAreRefused)
         EXPECT_EQ(dialog(), -10);
         EXPECT_EQ(msg_box_last_text(), "No Files Tagged!");
         while (headless_input_pending())
-            kbd_get();
+            keyboard_get();
         keys({KEY_ESC});
         EXPECT_EQ(dialog(), 27);
     }

@@ -3,8 +3,8 @@
 // was freed, and the shell choice.
 #include "fileops/fileops.h"
 
-#include "app/build.h"
-#include "app/start.h"
+#include "base/build.h"
+#include "base/start.h"
 #include "fileops/fop_fixture.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
@@ -69,7 +69,7 @@ TEST_F(DiskFull, TheBoxNamesTheDriveAndItsFreeSpace)
     };
     // A target without a drive letter takes the listed directory's drive.
     std::strcpy(start_state.listed_dir, "D:\\");
-    disk_full_shell_hook = test_shell;
+    fop_ops.shell = test_shell;
     for (const auto &c : CASES) {
         shell_saw.clear();
         keys({'d', 'a'});
@@ -104,7 +104,7 @@ TEST_F(DiskFull, OnlyAbortRetryAndDosAnswerAndOtherKeysBeep)
     for (const auto &c : CASES) {
         shell_runs = 0;
         in_shell = nullptr;
-        disk_full_shell_hook = c.shell ? test_shell : nullptr;
+        fop_ops.shell = c.shell ? test_shell : nullptr;
         keys(c.keys);
         unsigned before = beeps();
         EXPECT_EQ(disk_full_prompt("C:\\x"), c.result) << c.what;
@@ -142,7 +142,7 @@ TEST_F(DiskFull, AWriteFaultPromptsAndRetryCopiesTheWholeFileAgain)
     std::string old = pattern(777, 9);
     make_file("src.bin", data);
     make_dir("out");
-    disk_full_shell_hook = test_shell;
+    fop_ops.shell = test_shell;
     for (const auto &c : CASES) {
         make_file("out/src.bin", old);
         headless_write_fault_set(150000, ENOSPC);
@@ -177,7 +177,7 @@ TEST_F(DiskFull, ARealFullFileSystemPromptsAndRetrySucceedsOnceSpaceWasFreed)
     EXPECT_FALSE(temporary_left("small"));
 
     // The shell frees space; Retry copies the whole file.
-    disk_full_shell_hook = test_shell;
+    fop_ops.shell = test_shell;
     in_shell = [this] { std::remove(host("small/filler").c_str()); };
     shell_runs = 0;
     keys({'r', 'd', 'r'});

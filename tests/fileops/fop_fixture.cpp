@@ -1,8 +1,9 @@
 // The file-operation test fixture.
 #include "fileops/fop_fixture.h"
 
-#include "app/settings.h"
-#include "app/start.h"
+#include "app/app.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "fileops/fileops.h"
@@ -44,10 +45,11 @@ void FopTest::SetUp()
     vio_use_headless(25, 80);
     scr_init();
     settings = Settings{};
+    app_install_ops();
     flush_mode = 1;
     announce_files = 0;
     confirm_files = 0;
-    disk_full_shell_hook = nullptr;
+    fop_ops.shell = nullptr;
     list_free();
     std::strcpy(start_state.listed_dir, "C:\\");
     msg_box_clear_last();
@@ -55,7 +57,7 @@ void FopTest::SetUp()
 
 void FopTest::TearDown()
 {
-    disk_full_shell_hook = nullptr;
+    fop_ops.shell = nullptr;
     kbd_clear_break();
     list_free();
     headless_input_disable();

@@ -3,7 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/cp437.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 #include "platform/kbd.h"
 
 #include <fcntl.h>
@@ -29,7 +29,7 @@ std::string dos_crt_path(int file)
 // Renames without replacing an existing target; returns 0 or an errno value.
 static int rename_noreplace(const std::string &from, const std::string &to)
 {
-    if (int e = headless_errno_fault(HeadlessOp::RENAME, from))
+    if (int e = seam_errno_fault(SeamOp::RENAME, from))
         return e;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -90,7 +90,7 @@ static int move_by_copy(const std::string &from, const std::string &parent_host,
     close(in);
     if (e)
         return e;
-    if (int fe = headless_errno_fault(HeadlessOp::REMOVE, from))
+    if (int fe = seam_errno_fault(SeamOp::REMOVE, from))
         e = fe;
     else if (unlink(from.c_str()) != 0)
         e = errno;
@@ -175,7 +175,7 @@ static MoveResult delete_core(const char *path)
         return {EISDIR, ERROR_ACCESS_DENIED};
     if (info.attr & FILE_READONLY)
         return {EACCES, ERROR_ACCESS_DENIED};
-    if (int e = headless_errno_fault(HeadlessOp::REMOVE, r.host))
+    if (int e = seam_errno_fault(SeamOp::REMOVE, r.host))
         return fail_errno(e);
     if (unlink(r.host.c_str()) != 0)
         return fail_errno(errno);
@@ -189,7 +189,7 @@ static int write_all(int fd, const char *p, size_t n)
 {
     while (n > 0) {
         int err = 0;
-        size_t allowed = static_cast<size_t>(headless_write_allowance(n, &err));
+        size_t allowed = static_cast<size_t>(seam_write_allowance(n, &err));
         if (err)
             return err;
         ssize_t w = write(fd, p, allowed);
@@ -198,7 +198,7 @@ static int write_all(int fd, const char *p, size_t n)
                 continue;
             return errno;
         }
-        headless_write_account(static_cast<uint64_t>(w));
+        seam_write_account(static_cast<uint64_t>(w));
         p += w;
         n -= static_cast<size_t>(w);
     }
@@ -223,9 +223,9 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
 {
     uint64_t size = static_cast<uint64_t>(sst.st_size);
     int err = 0;
-    bool faults = headless_errno_fault(HeadlessOp::READ, src_host) ||
-                  headless_errno_fault(HeadlessOp::WRITE, dst_host) ||
-                  headless_write_allowance(size, &err) < size || err;
+    bool faults = seam_errno_fault(SeamOp::READ, src_host) ||
+                  seam_errno_fault(SeamOp::WRITE, dst_host) ||
+                  seam_write_allowance(size, &err) < size || err;
     if (!faults && size > 0 && !kbd_break_flag() && ioctl(out, FICLONE, in) == 0)
         return 0;
     // A file that reports no size (a kernel file) is read until its end instead.
@@ -234,18 +234,18 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
     for (;;) {
         if (kbd_break_flag())
             return EINTR;
-        if (int fe = headless_errno_fault(HeadlessOp::READ, src_host))
+        if (int fe = seam_errno_fault(SeamOp::READ, src_host))
             return fe;
-        if (int fe = headless_errno_fault(HeadlessOp::WRITE, dst_host))
+        if (int fe = seam_errno_fault(SeamOp::WRITE, dst_host))
             return fe;
         if (kernel_copy) {
             int fe = 0;
-            size_t allowed = static_cast<size_t>(headless_write_allowance(COPY_STEP, &fe));
+            size_t allowed = static_cast<size_t>(seam_write_allowance(COPY_STEP, &fe));
             if (fe)
                 return fe;
             ssize_t n = copy_file_range(in, nullptr, out, nullptr, allowed, 0);
             if (n > 0) {
-                headless_write_account(static_cast<uint64_t>(n));
+                seam_write_account(static_cast<uint64_t>(n));
                 continue;
             }
             if (n == 0) {
@@ -299,7 +299,7 @@ static int copy_meta(int in, int out, const struct stat &sst)
 static int make_temp(const std::string &dir_host, const std::string &final_host,
                      std::string &tmp)
 {
-    if (int e = headless_errno_fault(HeadlessOp::OPEN, final_host)) {
+    if (int e = seam_errno_fault(SeamOp::OPEN, final_host)) {
         errno = e;
         return -1;
     }
@@ -326,7 +326,7 @@ static int commit_temp(int out, const std::string &tmp, const std::string &final
     if (close(out) != 0 && !e)
         e = errno;
     if (!e) {
-        if (int fe = headless_errno_fault(HeadlessOp::RENAME, tmp))
+        if (int fe = seam_errno_fault(SeamOp::RENAME, tmp))
             e = fe;
         else if (replace)
             e = rename(tmp.c_str(), final_host.c_str()) == 0 ? 0 : errno;
@@ -372,7 +372,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         return rc;
     if (dst.comps.empty())
         return ERROR_ACCESS_DENIED;
-    if (int e = headless_errno_fault(HeadlessOp::OPEN, src.host))
+    if (int e = seam_errno_fault(SeamOp::OPEN, src.host))
         return dos_error_from_errno(e);
     // Without O_NONBLOCK opening a FIFO would wait for a writer; only regular files are
     // copied, and for them the flag changes nothing.
@@ -452,7 +452,7 @@ int crt_open(const char *path, int flags)
         of |= O_TRUNC;
     if (flags & CRT_EXCLUSIVE)
         of |= O_EXCL | O_CREAT;
-    if (int e = headless_errno_fault(HeadlessOp::OPEN, r.host))
+    if (int e = seam_errno_fault(SeamOp::OPEN, r.host))
         return crt_fail(e);
     int fd = open(r.host.c_str(), of, 0666);
     if (fd < 0)
@@ -463,7 +463,7 @@ int crt_open(const char *path, int flags)
 
 long crt_read(int file, void *buf, size_t n)
 {
-    if (int e = headless_errno_fault(HeadlessOp::READ, dos_crt_path(file)))
+    if (int e = seam_errno_fault(SeamOp::READ, dos_crt_path(file)))
         return crt_fail(e);
     for (;;) {
         ssize_t r = read(file, buf, n);
@@ -476,18 +476,18 @@ long crt_read(int file, void *buf, size_t n)
 
 long crt_write(int file, const void *buf, size_t n)
 {
-    if (int e = headless_errno_fault(HeadlessOp::WRITE, dos_crt_path(file)))
+    if (int e = seam_errno_fault(SeamOp::WRITE, dos_crt_path(file)))
         return crt_fail(e);
     // Past the write fault's allowance the write comes up short, then fails, as a full
     // disk does.
     int err = 0;
-    size_t allowed = static_cast<size_t>(headless_write_allowance(n, &err));
+    size_t allowed = static_cast<size_t>(seam_write_allowance(n, &err));
     if (err)
         return crt_fail(err);
     for (;;) {
         ssize_t w = write(file, buf, allowed);
         if (w >= 0) {
-            headless_write_account(static_cast<uint64_t>(w));
+            seam_write_account(static_cast<uint64_t>(w));
             return static_cast<long>(w);
         }
         if (errno != EINTR)

@@ -1,6 +1,6 @@
 list(APPEND MERVO_TEST_SOURCES
-  platform/kbd_decode_test.cpp
-  platform/kbd_input_test.cpp
+  fuzz/config_fuzz.cpp
+  fuzz/profile_fuzz.cpp
 )
 
 # The key decoder's fuzz target, run briefly without libFuzzer under the sanitizers.
