@@ -28,6 +28,39 @@ static bool same_path(const char *source, const char *target)
     return text_icmp(source, target) == 0;
 }
 
+// ---- Runs of copies ----
+
+// While one request (or the tagged files of the dialog) copies, the platform reads each
+// directory once. The disk-full prompt may let the user change the disk: the run starts
+// again then.
+static bool run_on = false;
+
+// Starts a run unless one is on; returns whether this call started it.
+static bool run_begin()
+{
+    if (run_on)
+        return false;
+    run_on = true;
+    dos_copy_batch(true);
+    return true;
+}
+
+static void run_end(bool started)
+{
+    if (!started)
+        return;
+    run_on = false;
+    dos_copy_batch(false);
+}
+
+static int ask_disk_full(const char *target)
+{
+    int answer = disk_full_prompt(target);
+    if (run_on)
+        dos_copy_batch(true);
+    return answer;
+}
+
 // ---- HPFS build: the system copy ----
 
 static int16_t copy_step_system(const char *source, const char *target)
@@ -44,7 +77,7 @@ static int16_t copy_step_system(const char *source, const char *target)
             return -5;
         if (rc == ERROR_SHARING_VIOLATION)
             return -2;
-        if (rc == ERROR_DISK_FULL && disk_full_prompt(target) == DISK_FULL_RETRY)
+        if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
             continue;
         const char *text = fop_copy_error_text(static_cast<int16_t>(rc));
         char buf[40];
@@ -152,7 +185,7 @@ static int16_t copy_step_loop(const char *source, const char *target)
             return r;
         // The disk may be changed in the shell: the whole file is copied again.
         copy_buffer_free();
-        if (disk_full_prompt(target) != DISK_FULL_RETRY)
+        if (ask_disk_full(target) != DISK_FULL_RETRY)
             return -7;
     }
 }
@@ -172,7 +205,9 @@ int16_t fop_copy_command(const char *request)
     if (std::strpbrk(source, "*?"))
         return -2;
     copy_buffer_free();
+    bool started = run_begin();
     int16_t r = fop_run_on_sources(source, target, fop_copy_step);
+    run_end(started);
     copy_buffer_free();
     return r;
 }
@@ -213,6 +248,7 @@ int16_t fop_copy_dialog()
 
     announce_files = 1;
     bool found = false, pending = false;
+    bool started = run_begin();
     EntryList &l = entry_list;
     for (int16_t i = 1; l.entries && i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
@@ -234,6 +270,7 @@ int16_t fop_copy_dialog()
         }
         e.mark = MARK_UNTAGGED;
     }
+    run_end(started);
     if (!found)
         fop_box("No Files Tagged!");
     fop_tags_done();

@@ -263,11 +263,14 @@ int16_t fop_run_on_sources(const char *source, const char *target, FileStep step
     return fop_run_one(full_source, full_target, step);
 }
 
-int16_t fop_run_one(const char *source, const char *target, FileStep step)
+// fop_run_one with the directory test of the target known (1 or 0) or not yet (-1).
+static int16_t run_one(const char *source, const char *target, FileStep step, int target_dir)
 {
     char t[PATH_BUF];
     copy_bounded(sizeof t, target, t);
-    if (path_is_directory(t)) {
+    if (target_dir < 0)
+        target_dir = path_is_directory(t);
+    if (target_dir) {
         char joined[PATH_BUF];
         if (path_join(t, name_of(source), joined) != 0)
             return -2;
@@ -276,6 +279,11 @@ int16_t fop_run_one(const char *source, const char *target, FileStep step)
     if (int16_t r = fop_expand_target(source, t))
         return r;
     return step(source, t);
+}
+
+int16_t fop_run_one(const char *source, const char *target, FileStep step)
+{
+    return run_one(source, target, step, -1);
 }
 
 int16_t fop_run_on_matches(const char *source, const char *target, FileStep step)
@@ -288,6 +296,8 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
         return -8;
     }
     size_t dir_len = component_start(source);
+    // The target is the same for every file: it is tested once.
+    int target_dir = path_is_directory(target);
     int16_t r = 0;
     do {
         if (kbd_break_flag()) {
@@ -300,7 +310,7 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
             r = -2;
             break;
         }
-        r = fop_run_one(path.c_str(), target, step);
+        r = run_one(path.c_str(), target, step, target_dir);
         if (r != 0)
             break;
         uint16_t count = 1;

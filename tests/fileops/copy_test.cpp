@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(FopCopy, TheSameFileUnderAnotherPathIsRefusedAndKept)
     }
     EXPECT_FALSE(temporary_left());
     EXPECT_FALSE(temporary_left("d"));
+}
+
+TEST_F(FopCopy, TargetsResolveWithoutRegardToCaseThroughoutARun)
+{
+    make_dir("src");
+    make_file("src/ONE.TXT", "new one");
+    make_file("src/TWO.TXT", "new two");
+    make_dir("out");
+    // One existing file of another letter case: it is the target. Two of them: neither is
+    // guessed, the name as typed is made.
+    make_file("out/one.txt", "old one");
+    make_file("out/two.txt", "old two");
+    make_file("out/Two.txt", "old Two");
+    ASSERT_EQ(fop_copy_command("src out"), 0);
+    EXPECT_EQ(read_file("out/one.txt"), "new one");
+    EXPECT_EQ(read_file("out/TWO.TXT"), "new two");
+    EXPECT_EQ(read_file("out/two.txt"), "old two");
+    EXPECT_EQ(read_file("out/Two.txt"), "old Two");
+    EXPECT_EQ(names("out"), (std::vector<std::string>{"TWO.TXT", "Two.txt", "one.txt", "two.txt"}));
+
+    // A file the run made itself is found again under another letter case.
+    make_dir("pair");
+    make_file("pair/k1.txt", "first");
+    make_file("pair/K2.TXT", "second");
+    make_dir("one");
+    ASSERT_EQ(fop_copy_command("pair one\\?.TXT"), 0);
+    EXPECT_EQ(names("one").size(), 1u) << names("one")[0];
 }
 
 TEST_F(FopCopy, ACopyKeepsTimesPermissionBitsAndStoredAttributes)

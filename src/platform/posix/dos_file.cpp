@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 #include "platform/kbd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -15,7 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 
 static std::map<int, std::string> crt_files; // open file number -> host path
 static int crt_last_errno = 0;
@@ -24,6 +27,147 @@ std::string dos_crt_path(int file)
 {
     auto it = crt_files.find(file);
     return it == crt_files.end() ? std::string() : it->second;
+}
+
+// ---- Runs of copies ----
+
+// The names of one directory as a copy run read them: host names by their code page 437
+// spelling, by its upper case and (FAT build) by their 8.3 alias.
+struct DirIndex {
+    std::unordered_map<std::string, std::vector<std::string>> exact, upper, alias;
+};
+
+static struct {
+    bool on = false;
+    std::unordered_map<std::string, DirIndex> dirs; // host directory -> its names
+} copy_batch;
+
+void dos_copy_batch(bool on)
+{
+    copy_batch.on = on;
+    copy_batch.dirs.clear();
+}
+
+static void index_add(DirIndex &index, const std::string &host_name)
+{
+    std::string shown = cp437_from_utf8(host_name);
+    auto add = [&](std::vector<std::string> &v) {
+        for (const auto &n : v)
+            if (n == host_name)
+                return;
+        v.push_back(host_name);
+    };
+    add(index.exact[shown]);
+    add(index.upper[dos_upper(shown)]);
+    if (FAT_NAMES)
+        add(index.alias[dos_short_name(shown)]);
+}
+
+// The index of a host directory, read on first use; null when it cannot be read.
+static DirIndex *index_of(const std::string &dir)
+{
+    auto it = copy_batch.dirs.find(dir);
+    if (it != copy_batch.dirs.end())
+        return &it->second;
+    if (seam_errno_fault(SeamOp::OPENDIR, dir))
+        return nullptr;
+    DIR *dp = opendir(dir.c_str());
+    if (!dp)
+        return nullptr;
+    DirIndex &index = copy_batch.dirs[dir];
+    while (struct dirent *de = readdir(dp))
+        if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
+            index_add(index, de->d_name);
+    closedir(dp);
+    return &index;
+}
+
+// The same answer as dos_host_lookup, from the run's index of the directory: the exact
+// spelling first, else the one entry that matches without regard to case (or by alias).
+static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
+{
+    std::string typed = utf8_from_cp437(name);
+    struct stat st;
+    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
+        host_name = typed;
+        return true;
+    }
+    if (dos_has_wildcards(name))
+        return false;
+    DirIndex *index = index_of(dir);
+    if (!index)
+        return false;
+    static const std::vector<std::string> none;
+    auto find = [&](std::unordered_map<std::string, std::vector<std::string>> &m,
+                    const std::string &key) -> const std::vector<std::string> & {
+        auto f = m.find(key);
+        return f == m.end() ? none : f->second;
+    };
+    const auto &exact = find(index->exact, name);
+    if (exact.size() == 1) {
+        host_name = exact[0];
+        return true;
+    }
+    if (!exact.empty())
+        return false;
+    std::string upper = dos_upper(name);
+    std::vector<std::string> loose = find(index->upper, upper);
+    if (FAT_NAMES)
+        for (const auto &n : find(index->alias, upper))
+            if (std::find(loose.begin(), loose.end(), n) == loose.end())
+                loose.push_back(n);
+    if (loose.size() != 1)
+        return false;
+    host_name = loose[0];
+    return true;
+}
+
+// dos_resolve_parent, with the last component looked up in the run's index while a run of
+// copies is on.
+static uint16_t resolve_for_copy(const char *path, DosResolved &r)
+{
+    if (!copy_batch.on)
+        return dos_resolve_parent(path, r);
+    uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return dos_resolve_parent(path, r);
+    std::string last = r.comps.back();
+    std::vector<std::string> parent(r.comps.begin(), r.comps.end() - 1);
+    DosResolved pr;
+    if ((rc = dos_resolve(dos_join_path(r.drive, parent).c_str(), pr)) != 0)
+        return rc;
+    if (pr.found != pr.comps.size())
+        return ERROR_PATH_NOT_FOUND;
+    struct stat st;
+    if (!pr.comps.empty() && (stat(pr.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return ERROR_PATH_NOT_FOUND;
+    r.comps = pr.comps;
+    r.parent_host = pr.host;
+    r.found = pr.found;
+    r.typed_last = last;
+    std::string name;
+    if (batch_lookup(pr.host, last, name)) {
+        r.comps.push_back(cp437_from_utf8(name));
+        r.host = dos_host_join(pr.host, name);
+        r.found++;
+    } else {
+        r.comps.push_back(last);
+        r.host = dos_host_join(pr.host, utf8_from_cp437(last));
+    }
+    return NO_ERROR;
+}
+
+// A file the run made: its directory's index lists it from now on.
+static void batch_note(const std::string &final_host)
+{
+    size_t slash = final_host.rfind('/');
+    if (!copy_batch.on || slash == std::string::npos)
+        return;
+    auto it = copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
+    if (it != copy_batch.dirs.end())
+        index_add(it->second, final_host.substr(slash + 1));
 }
 
 // Renames without replacing an existing target; returns 0 or an errno value.
@@ -335,6 +479,8 @@ static int commit_temp(int out, const std::string &tmp, const std::string &final
     }
     if (e)
         unlink(tmp.c_str());
+    else
+        batch_note(final_host);
     return e;
 }
 
@@ -362,12 +508,12 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
 {
     DosResolved src, dst;
-    uint16_t rc = dos_resolve_parent(source, src);
+    uint16_t rc = resolve_for_copy(source, src);
     if (rc)
         return rc;
     if (src.comps.empty() || src.found != src.comps.size())
         return src.comps.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    rc = dos_resolve_parent(target, dst);
+    rc = resolve_for_copy(target, dst);
     if (rc)
         return rc;
     if (dst.comps.empty())
@@ -434,7 +580,7 @@ static int errno_of_code(uint16_t rc)
 int crt_open(const char *path, int flags)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
+    uint16_t rc = resolve_for_copy(path, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
@@ -529,7 +675,7 @@ static std::map<int, CrtTemp> crt_temps;
 int crt_create_temp(const char *target, int source)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(target, r);
+    uint16_t rc = resolve_for_copy(target, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
