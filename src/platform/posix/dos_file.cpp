@@ -39,13 +39,15 @@ struct DirIndex {
 
 static struct {
     bool on = false;
-    std::unordered_map<std::string, DirIndex> dirs; // host directory -> its names
+    std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
+    std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
 } copy_batch;
 
 void dos_copy_batch(bool on)
 {
     copy_batch.on = on;
     copy_batch.dirs.clear();
+    copy_batch.parents.clear();
 }
 
 static void index_add(DirIndex &index, const std::string &host_name)
@@ -135,14 +137,20 @@ static uint16_t resolve_for_copy(const char *path, DosResolved &r)
         return dos_resolve_parent(path, r);
     std::string last = r.comps.back();
     std::vector<std::string> parent(r.comps.begin(), r.comps.end() - 1);
-    DosResolved pr;
-    if ((rc = dos_resolve(dos_join_path(r.drive, parent).c_str(), pr)) != 0)
-        return rc;
-    if (pr.found != pr.comps.size())
-        return ERROR_PATH_NOT_FOUND;
-    struct stat st;
-    if (!pr.comps.empty() && (stat(pr.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        return ERROR_PATH_NOT_FOUND;
+    std::string parent_path = dos_join_path(r.drive, parent);
+    auto known = copy_batch.parents.find(parent_path);
+    if (known == copy_batch.parents.end()) {
+        DosResolved pr;
+        if ((rc = dos_resolve(parent_path.c_str(), pr)) != 0)
+            return rc;
+        if (pr.found != pr.comps.size())
+            return ERROR_PATH_NOT_FOUND;
+        struct stat st;
+        if (!pr.comps.empty() && (stat(pr.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return ERROR_PATH_NOT_FOUND;
+        known = copy_batch.parents.emplace(parent_path, pr).first;
+    }
+    const DosResolved &pr = known->second;
     r.comps = pr.comps;
     r.parent_host = pr.host;
     r.found = pr.found;
@@ -374,6 +382,7 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
         return 0;
     // A file that reports no size (a kernel file) is read until its end instead.
     bool kernel_copy = size > 0;
+    uint64_t copied = 0;
     static char buf[1 << 17];
     for (;;) {
         if (kbd_break_flag())
@@ -390,8 +399,11 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
             ssize_t n = copy_file_range(in, nullptr, out, nullptr, allowed, 0);
             if (n > 0) {
                 seam_write_account(static_cast<uint64_t>(n));
+                copied += static_cast<uint64_t>(n);
                 continue;
             }
+            if (n == 0 && copied >= size)
+                return 0;
             if (n == 0) {
                 // Some file systems report an early end here; a read tells for sure.
                 kernel_copy = false;
