@@ -4,6 +4,8 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "commands/cmdrun.h"
+#include "commands/errtext.h"
 #include "commands/listops.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -36,6 +38,11 @@ static void exit_program(int restore_start)
     app_exit(restore_start);
 }
 
+static int read_profile_again()
+{
+    return prof_read(PROF_FORCE, 0, nullptr);
+}
+
 static void read_own_profile()
 {
     prof_read(0, 0, nullptr);
@@ -44,11 +51,13 @@ static void read_own_profile()
 void app_install_ops()
 {
     cmd_install_list_ops();
+    cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
+    fop_ops.error_text = err_text;
 }
 
 int app_main(int argc, char **argv)

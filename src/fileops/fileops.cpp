@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr};
+FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr};
 
 int16_t announce_files = 0;
 int16_t confirm_files = 0;
@@ -323,8 +323,8 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
 
 // ---- Texts of result codes ----
 
-// FIXME: the command runner's table of ErrorCode texts should serve here too; these are
-// the codes this module reports.
+// The codes this module reports, for when the command sheet's table of all texts is not
+// connected.
 static const struct {
     int16_t code;
     const char *text;
@@ -361,6 +361,10 @@ const char *fop_copy_error_text(int16_t code)
 const char *fop_error_text(int16_t code, int os2_codes)
 {
     static char buf[64];
+    if (code <= 0 && fop_ops.error_text) {
+        if (const char *text = fop_ops.error_text(code))
+            return text;
+    }
     if (code <= 0) {
         for (const auto &row : ERROR_TEXTS)
             if (row.code == code)
@@ -455,8 +459,9 @@ void fop_list_target(const char *target)
             return;
         }
     }
-    FileEntry *cur = fop_cursor_entry();
-    list_insert_dir(1, cur ? cur->spec_index : 0, full);
+    // The current entry's specification: the row being run, or the dialog's entry.
+    const FileEntry *cur = entry_list.current;
+    list_insert_dir(1, cur && cur->name ? cur->spec_index : 0, full);
 }
 
 // "source target" with each path quoted where it holds a blank; an answer the user quoted

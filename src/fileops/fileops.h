@@ -16,6 +16,9 @@ struct FopOps {
     // The interactive command shell of the disk-full prompt's D choice; null until the
     // command window is there (D then only beeps). Its result is not used.
     int (*shell)();
+    // The program's text of an ErrorCode (0 to -29), or null for none; null: this module's
+    // own texts of the codes it reports.
+    const char *(*error_text)(int code);
 };
 extern FopOps fop_ops;
 
