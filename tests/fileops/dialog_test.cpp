@@ -5,6 +5,7 @@
 
 #include "base/build.h"
 #include "commands/pfkeys.h"
+#include "commands/enter.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
@@ -30,6 +31,17 @@
 #include <vector>
 
 namespace {
+
+// An idle hook that hands the main loop one -1 (run the rows), as Enter on a typed row does.
+bool ran = false;
+int run_once()
+{
+    if (!ran) {
+        ran = true;
+        return LV_RUN;
+    }
+    return app_script_done();
+}
 
 // An idle hook that hands the main loop one -10, as a returning dialog does.
 bool synced = false;
@@ -123,6 +135,40 @@ protected:
         return n;
     }
 };
+
+TEST_F(FopDialog, RowCommandsRunTheFileOperations)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build lists the long names by their aliases";
+    make_file("OLD.TXT", "o");
+    make_file("TWO WORDS.TXT", "t");
+    make_file("GONE.TXT", "g");
+    make_dir("OUT");
+    start();
+    // Each run: rows and their commands, then what must hold.
+    auto run_rows = [this](std::initializer_list<std::pair<const char *, const char *>> rows) {
+        for (const auto &[name, command] : rows) {
+            int16_t i = index_of(name);
+            ASSERT_GT(i, 0) << name;
+            cmd_store_row(&entry_list.entries[i], command);
+        }
+        typed_pending = 1;
+        ran = false;
+        list_idle_hook = run_once;
+        run();
+        list_idle_hook = app_script_done;
+    };
+    // REN of the row's own name renames the entry in place.
+    int16_t old_index = index_of("OLD.TXT");
+    run_rows({{"OLD.TXT", "ren OLD.TXT NEW.TXT"}});
+    EXPECT_STREQ(entry_list.entries[old_index].name, "NEW.TXT");
+    EXPECT_EQ(read_file("NEW.TXT"), "o");
+    // The row's name in a command goes quoted, so a name with a blank is one file.
+    run_rows({{"TWO WORDS.TXT", "copy / OUT"}, {"GONE.TXT", "del /"}});
+    EXPECT_EQ(read_file("OUT/TWO WORDS.TXT"), "t");
+    EXPECT_FALSE(exists("GONE.TXT"));
+    EXPECT_EQ(index_of("GONE.TXT"), 0);
+}
 
 TEST_F(FopDialog, TheFilesMenuCopiesTheCurrentFile)
 {
