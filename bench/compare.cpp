@@ -166,6 +166,7 @@ bool mervo_start(PtySession &s, const Bench &b, const std::string &dir, const st
 struct Shown {
     bool ok = false;
     double ms = 0;           // from the start until the listing result is on the screen
+    double logo_ms = 0;      // from the start until the logo waited for its key
     long count = -1;         // the total on the status line
     bool limit_box = false;  // the *ENTRIES message box was the result shown
     bool warning = false;    // a profile warning had to be answered
@@ -206,6 +207,7 @@ Shown mervo_show(PtySession &s, int64_t t0)
             s.send(" ");
         } else if (!logo_left) {
             logo_left = true;
+            r.logo_ms = ms_since(t0);
             s.send(" ");
         } else {
             if (!r.limit_box)
@@ -305,7 +307,7 @@ Result show_directory(Bench &b, int count, int reps)
     Result res;
     const std::string &dir = b.fx.flat(count);
     const std::string &home = b.fx.home(profile_for(std::min(count, entries_ceiling(b))));
-    std::vector<double> mine, peers;
+    std::vector<double> mine, peers, logos;
     long shown_count = -1;
     bool limit = false, warning = false;
     // One run of each first, untimed, so that both meet a warm cache.
@@ -325,8 +327,10 @@ Result show_directory(Bench &b, int count, int reps)
                 shown_count = s.shown.count;
                 limit = limit || s.shown.limit_box;
                 warning = warning || s.shown.warning;
-                if (rep >= 0)
+                if (rep >= 0) {
                     mine.push_back(s.shown.ms);
+                    logos.push_back(s.shown.logo_ms);
+                }
             } else {
                 double ms = peer_run({"/bin/ls", "-l"}, dir, home);
                 if (ms < 0) {
@@ -341,6 +345,11 @@ Result show_directory(Bench &b, int count, int reps)
     }
     res.mervo = median(mine);
     res.peer = median(peers);
+    char split[160];
+    std::snprintf(split, sizeof split,
+                  "%.2f ms until the logo waits for its key, %.2f ms from that key to the list",
+                  median(logos), res.mervo - median(logos));
+    res.notes.push_back(split);
     if (shown_count != count)
         res.notes.push_back("the status line shows " + std::to_string(shown_count) + " of " +
                             std::to_string(count) + " files (the *ENTRIES ceiling is " +
