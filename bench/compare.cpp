@@ -3,7 +3,7 @@
 // medians, their ratio and the goal. MERVO runs as a user meets it, the real program in a
 // pseudo-terminal; a step that no key reaches yet is measured through the library function
 // behind it, and the row says so.
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 #include "app/settings.h"
 #include "filelist/entry.h"
@@ -109,7 +109,6 @@ private:
 struct Bench {
     Options opt;
     Fixtures fx;
-    int entries_ceiling = 0;  // the highest *ENTRIES the program accepts, found by a probe
 };
 
 // What a row reports: MERVO's figure, the peer's (negative when none is measured), and notes.
@@ -255,29 +254,12 @@ double peer_run(const std::vector<std::string> &argv, const std::string &cwd,
     return ms;
 }
 
+// The profile of a run on `entries` files: room for all of them, as far as the program
+// allows, and an idle period of 1 s.
 std::string profile_for(int entries)
 {
     return "; profile of the benchmark run\n*ENTRIES " + std::to_string(entries) +
            "\n*KEYWAIT 1\n";
-}
-
-// The highest capacity the program takes: 32,000 where it is accepted, else 2,500 (a
-// profile asking for more than the ceiling is warned about at start).
-int entries_ceiling(Bench &b)
-{
-    if (b.entries_ceiling)
-        return b.entries_ceiling;
-    b.entries_ceiling = 2500;
-    const std::string &dir = b.fx.flat(10);
-    PtySession s;
-    if (!mervo_start(s, b, dir, b.fx.home(profile_for(32000))))
-        return b.entries_ceiling;
-    Shown r = mervo_show(s, bench_now_ns());
-    if (r.ok && !r.warning)
-        b.entries_ceiling = 32000;
-    if (r.ok)
-        mervo_leave(s);
-    return b.entries_ceiling;
 }
 
 // A MERVO session showing the flat fixture of `count` files, ready for more keys.
@@ -289,7 +271,7 @@ struct Session {
 bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &notes)
 {
     const std::string &dir = b.fx.flat(count);
-    const std::string &home = b.fx.home(profile_for(std::min(count, entries_ceiling(b))));
+    const std::string &home = b.fx.home(profile_for(count));
     int64_t t0 = bench_now_ns();
     if (!mervo_start(s.pty, b, dir, home)) {
         notes.push_back(s.pty.error());
@@ -306,7 +288,7 @@ Result show_directory(Bench &b, int count, int reps)
 {
     Result res;
     const std::string &dir = b.fx.flat(count);
-    const std::string &home = b.fx.home(profile_for(std::min(count, entries_ceiling(b))));
+    const std::string &home = b.fx.home(profile_for(count));
     std::vector<double> mine, peers, logos;
     long shown_count = -1;
     bool limit = false, warning = false;
@@ -352,8 +334,8 @@ Result show_directory(Bench &b, int count, int reps)
     res.notes.push_back(split);
     if (shown_count != count)
         res.notes.push_back("the status line shows " + std::to_string(shown_count) + " of " +
-                            std::to_string(count) + " files (the *ENTRIES ceiling is " +
-                            std::to_string(entries_ceiling(b)) + ")");
+                            std::to_string(count) + " files with *ENTRIES " +
+                            std::to_string(count) + " (the program's ceiling)");
     if (limit)
         res.notes.push_back("the first result on the screen is the *ENTRIES limit box, "
                             "timed to its appearance; it stays 3 s before the list shows");

@@ -1,5 +1,5 @@
-// The pseudo-terminal driver of the benchmark harness.
-#include "pty_session.h"
+// The pseudo-terminal driver of the benchmark harness and the fault tests.
+#include "support/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // A program run in a pseudo-terminal of its own, as a user's terminal would run it: the
-// benchmark harness starts it, reads everything it writes, answers the device-attributes
+// benchmark harness and the fault tests start it, reads everything it writes, answers the device-attributes
 // query the way xterm does, sends keys and waits for texts on the way, each with a bound.
 #pragma once
 
