@@ -1,6 +1,6 @@
-// A program run in a pseudo-terminal of its own, as a user's terminal would run it: the
-// benchmark harness and the fault tests start it, reads everything it writes, answers the device-attributes
-// query the way xterm does, sends keys and waits for texts on the way, each with a bound.
+// A program run in a pseudo-terminal of its own, as a user's terminal would run it, for the
+// benchmark harness and the fault tests: everything it writes is read, its device-attributes
+// query answered the way xterm does, keys sent and texts waited for, each wait bounded.
 #pragma once
 
 #include <sys/types.h>
