@@ -4,4 +4,5 @@ list(APPEND MERVO_TEST_SOURCES
   support/pty_session.cpp
   faults/real_program.cpp
   faults/names_test.cpp
+  faults/listing_test.cpp
 )
