@@ -5,7 +5,7 @@
 // behind it, and the row says so.
 #include "support/pty_session.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"

@@ -2,15 +2,10 @@
 // list key functions, cursor movement with scrolling and the mouse in the list.
 #include "filelist/listview.h"
 
-#include "app/app.h"
-#include "app/settings.h"
-#include "app/start.h"
-#include "commands/dirop.h"
-#include "commands/enter.h"
-#include "commands/history.h"
-#include "commands/pfkeys.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "filelist/layout.h"
-#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
@@ -22,12 +17,12 @@
 #include "screen/keymap.h"
 #include "screen/mainmenu.h"
 #include "screen/message.h"
-#include "screen/prompt.h"
 #include "screen/mouse.h"
+#include "screen/prompt.h"
 #include "screen/screen.h"
 #include "screen/video.h"
-#include "tree/tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,12 +39,37 @@ int16_t tag_total_active = 0;
 int16_t back_pending = 0;
 int (*list_run_rows_hook)() = nullptr;
 int (*list_idle_hook)() = nullptr;
+ListOps list_ops = {};
 
 constexpr int CMD_LIST_CHANGED = 0x10;
 
 // The loop's own state between passes.
 static bool redraw_needed = true;
 static bool hotkey_armed = true;
+
+// ---- The operations of the layers above ----
+
+static void store_row(FileEntry *entry, const char *text)
+{
+    if (list_ops.store_row)
+        list_ops.store_row(entry, text);
+}
+
+static int enter_key()
+{
+    return list_ops.enter_key ? list_ops.enter_key() : 0;
+}
+
+static void labels_stale()
+{
+    if (list_ops.labels_stale)
+        list_ops.labels_stale();
+}
+
+static int16_t history_depth()
+{
+    return list_ops.history_depth ? list_ops.history_depth() : 0;
+}
 
 // ---- Rows ----
 
@@ -137,7 +157,7 @@ void list_store_edit()
         return;
     FileEntry *entry = cursor_entry();
     if (entry) {
-        cmd_store_row(entry, edit_buffer);
+        store_row(entry, edit_buffer);
         // The row shows the stored command again (and is wide while it is long).
         list_build_row(0, view_row, entry);
         typed_pending = 1;
@@ -275,7 +295,7 @@ static int16_t picker_last_row() { return list_rows; }
 
 int key_enter()
 {
-    return cmd_enter_key();
+    return enter_key();
 }
 
 int key_cursor_down()
@@ -464,9 +484,8 @@ int key_line_mode()
 
 int key_toggle_flush()
 {
-    flush_mode = flush_mode ? 0 : 1;
-    pf_set_shown = PF_SET_REFRESH;
-    pf_label_line(1, entry_list.mode);
+    if (list_ops.toggle_flush)
+        list_ops.toggle_flush();
     return 0;
 }
 
@@ -523,13 +542,41 @@ static int16_t menu_change_drive(int16_t &)
 static int16_t menu_exit(int16_t &)
 {
     list_store_edit();
-    app_exit(1);
+    if (list_ops.exit)
+        list_ops.exit(1);
+    std::exit(0);
 }
 
 void list_install_menu_ops()
 {
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
+}
+
+// A new screen size: the list window takes the new row count and lays out its columns
+// again; the cursor stays inside the window.
+static void video_resized()
+{
+    list_view.rows = list_rows;
+    list_layout(list_name_width);
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    labels_stale();
+}
+
+static void video_toggled()
+{
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+}
+
+static void video_handed_over()
+{
+    list_screen_stale = 1;
+}
+
+void list_install_video_ops()
+{
+    vid_list_ops = {.resized = video_resized, .toggled = video_toggled,
+                    .handed_over = video_handed_over};
 }
 
 // ---- Leaving a level and clearing ----
@@ -560,7 +607,7 @@ int list_leave_level()
         dir_of(dir, parent);
         if (std::strlen(parent) == 2)
             std::strcat(parent, "\\");
-        if (dir_op_path(DIR_CD, parent) != 0) {
+        if (!list_ops.change_dir || list_ops.change_dir(parent) != 0) {
             scr_beep();
             return 0;
         }
@@ -645,7 +692,7 @@ static void mouse_tag(int16_t row, bool tag)
 static int mouse_label(int16_t col, char *text)
 {
     int x = col + 1;
-    int step = pf_gap + 5;
+    int step = (list_ops.label_gap ? list_ops.label_gap() : 2) + 5;
     int k = (x - 1) / step + 1;
     if ((x - 1) % step >= 5 || k > 10) {
         scr_beep();
@@ -715,7 +762,7 @@ int list_mouse(char *text)
         }
     } else if (mou_click(0) == 1) {
         if (entry_row && row == view_row && double_click) {
-            result = cmd_enter_key();
+            result = enter_key();
         } else if (status && !corner) {
             result = open_main_menu(1);
         } else if (status) {
@@ -728,7 +775,7 @@ int list_mouse(char *text)
     }
     if (settings.logo == -1) {
         settings.logo = 0;
-        pf_set_shown = PF_SET_REFRESH;
+        labels_stale();
     }
     return result;
 }
@@ -756,9 +803,9 @@ static int list_wait_input(int16_t &key, char *text)
             key = kbd_get();
             return 0;
         }
-        int16_t shown = pf_set_shown;
-        uint8_t raw = pf_label_line(1, entry_list.mode);
-        if (shown != pf_set_shown && settings.logo == -1)
+        bool rebuilt = false;
+        uint8_t raw = list_ops.labels_update ? list_ops.labels_update(entry_list.mode, &rebuilt) : 0;
+        if (rebuilt && settings.logo == -1)
             settings.logo = 0;   // the labels have replaced the title line
         // Both hotkey shifts down open the main menu once until they are let go.
         if ((raw & settings.hotkey_shifts[0]) && (raw & settings.hotkey_shifts[1])) {
@@ -842,7 +889,7 @@ int list_read_key(char *text)
     int16_t key = 0;
     int r = list_wait_input(key, text);
     if (settings.logo != -1)
-        pf_set_shown = PF_SET_REFRESH;
+        labels_stale();
     for (;;) {
         if (r) {
             if (r < 1 || r > 48)
@@ -927,13 +974,13 @@ static void sync_dir()
 {
     if (scan_sync_dir(0)) {
         start_state.whole_disk = 0;
-        if (!back_pending)
-            history_push(start_state.listed_dir);
+        if (!back_pending && list_ops.history_push)
+            list_ops.history_push(start_state.listed_dir);
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC | SCAN_PROFILE);
         view_fill = view_top = 1;
         redraw_needed = true;
         back_pending = 0;
-        pf_set_shown = PF_SET_REFRESH;
+        labels_stale();
         if (settings.logo == -1)
             settings.logo = 0;
     } else if (entry_list.live != entry_list.last) {
@@ -994,7 +1041,7 @@ static void act(int code, const char *text)
     }
     if (code >= 1 || code == LV_STORE_RUN) {
         if (FileEntry *entry = cursor_entry()) {
-            cmd_store_row(entry, edit_buffer);
+            store_row(entry, edit_buffer);
             list_build_row(0, view_row, entry);
         }
     }
@@ -1021,14 +1068,11 @@ int list_main_pass()
         fill_rows();
         redraw_needed = false;
     }
-    status_show_depth(history_depth);
+    status_show_depth(history_depth());
     list_redraw_all();
     if (tree_flag == 1) {
-        int16_t from_log = 1;
-        if (!tree_log_read(&from_log)) {
-            tree_read_disk("\\");
-            tree_log_write();
-        }
+        if (list_ops.load_tree)
+            list_ops.load_tree();
         tree_flag = -1;
     }
     char text[16];

@@ -44,6 +44,26 @@ extern int16_t back_pending;    // the next directory change is not pushed on th
 // result flags of the run (CMD_LIST_CHANGED 0x10 makes the loop clear tags and commands).
 extern int (*list_run_rows_hook)();
 
+// What the list view needs from the command sheet, the tree and the program's end; each
+// is null until those install their own (the list then does without: nothing is stored,
+// run or loaded, the history stays at depth 0).
+struct ListOps {
+    void (*store_row)(FileEntry *entry, const char *text); // an edited row into its entry
+    int (*enter_key)();                         // the Enter key; returns a list-view code
+    int (*change_dir)(const char *path);        // CD to a whole path; 0 or a failure code
+    void (*history_push)(const char *path);     // a newly listed directory
+    int16_t (*history_depth)();                 // the LVL count of the status line
+    void (*labels_stale)();                     // the label line is rebuilt at the next wait
+    // Rebuilds the label line when needed (drawn at once); returns the raw shift byte and
+    // sets `rebuilt` when the line was rebuilt.
+    uint8_t (*labels_update)(int mode, bool *rebuilt);
+    void (*toggle_flush)();                     // flips the flush switch, shows the labels
+    int16_t (*label_gap)();                     // blanks between two labels of the line
+    void (*load_tree)();                        // the current drive's directory tree
+    void (*exit)(int restore_start);            // ends the program; does not return
+};
+extern ListOps list_ops;
+
 // Called when the list waits for input and none is there (tests end a script with it):
 // a nonzero result is returned as the list-view code. Null in the program.
 extern int (*list_idle_hook)();
@@ -52,6 +72,8 @@ extern int (*list_idle_hook)();
 void list_register_keys();
 // Installs the main menu's Change Drive and Exit operations.
 void list_install_menu_ops();
+// Installs the list's answers to a mode change (layout, cursor row, stale screen).
+void list_install_video_ops();
 
 // The main loop: never returns; the program ends through app_exit.
 [[noreturn]] void list_main_loop();

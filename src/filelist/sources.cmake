@@ -1,5 +1,7 @@
 list(APPEND MERVO_SOURCES
   src/filelist/entry.cpp
+  src/filelist/layout.cpp
+  src/filelist/listview.cpp
   src/filelist/path.cpp
   src/filelist/scan.cpp
   src/filelist/sort.cpp

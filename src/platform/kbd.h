@@ -1,7 +1,7 @@
 // The keyboard services (KBDCALLS) on a POSIX terminal: terminal bytes are decoded into
 // PC keystrokes (a character and a scan code) and queued; the shift state comes from the
-// kitty keyboard protocol, the Linux console or the last key read. The headless back end
-// (platform/headless/input.h) queues scripted keys instead.
+// kitty keyboard protocol, the Linux console or the last key read. A test back end queues
+// scripted keys instead, through the platform seams (platform/seams.h).
 #pragma once
 
 #include <cstddef>

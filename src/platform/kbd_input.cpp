@@ -4,7 +4,7 @@
 #include "platform/kbd.h"
 
 #include "platform/dos.h"
-#include "platform/headless/input.h"
+#include "platform/seams.h"
 #include "platform/mou.h"
 #include "platform/vio.h"
 
@@ -173,8 +173,8 @@ int pump(int timeout_ms)
 {
     if (kbd_tty_active())
         return kbd_tty_pump(timeout_ms);
-    if (headless_input_enabled())
-        return headless_input_pump(timeout_ms);
+    if (seam_input_active())
+        return seam_input_pump(timeout_ms);
     if (timeout_ms > 0)
         dos_sleep(static_cast<uint32_t>(timeout_ms));
     return -1;
@@ -291,13 +291,13 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
     while (q.count == 0) {
         if (wait != IO_WAIT)
             return 0;
-        if (!kbd_tty_active() && !headless_input_enabled())
+        if (!kbd_tty_active() && !seam_input_active())
             return ERROR_KBD_INVALID_HANDLE;
         if (kbd_tty_active() && kbd_tty_dead())
             return ERROR_KBD_INVALID_HANDLE;
         // A script that has run out can never deliver the key.
-        if (pump(-1) < 0 && q.count == 0 && headless_input_enabled() && !kbd_tty_active() &&
-            headless_input_pending() == 0)
+        if (pump(-1) < 0 && q.count == 0 && seam_input_active() && !kbd_tty_active() &&
+            seam_input_pending() == 0)
             return ERROR_KBD_INVALID_HANDLE;
     }
     *key = q.keys[q.head];
@@ -308,7 +308,7 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
 
 int kbd_console_key()
 {
-    if (!headless_input_enabled())
+    if (!seam_input_active())
         return kbd_tty_console_key();
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0)
@@ -333,8 +333,8 @@ uint16_t kbd_get_status(uint16_t *state)
         s = static_cast<uint16_t>(held_bits() | q.locks);
     } else if (kbd_tty_active() && kbd_tty_console_shift(&s)) {
         // the console answered
-    } else if (!kbd_tty_active() && headless_input_enabled() && headless_shift() >= 0) {
-        s = static_cast<uint16_t>(headless_shift());
+    } else if (!kbd_tty_active() && seam_input_active() && seam_input_shift() >= 0) {
+        s = static_cast<uint16_t>(seam_input_shift());
     } else {
         // A plain terminal only tells the modifiers with a key: report them for a while.
         if (q.any_key && dos_clock_ms() - q.last_key_time < LAST_KEY_SHIFT_MS)

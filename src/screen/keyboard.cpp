@@ -1,7 +1,7 @@
 // Key codes, the shift-state class and the idle wait over the platform's keyboard.
 #include "screen/keyboard.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/vio.h"

@@ -1,7 +1,7 @@
 // Listings under changing and refusing file systems, on the headless back end: a directory
 // that vanishes while it is listed or before it is entered, a listed file that becomes a
 // directory, and directories that refuse to be listed or entered.
-#include "app/start.h"
+#include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "platform/headless/hooks.h"

@@ -1,9 +1,9 @@
 // The list view on the headless screen: start-up, scrolling, paging, leaving levels, the
 // row editor, the size/date switch and the mouse, driven by scripted keys.
 #include "app/app.h"
-#include "app/settings.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "base/settings.h"
 #include "commands/dirop.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"

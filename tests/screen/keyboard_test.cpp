@@ -2,7 +2,7 @@
 // headless input.
 #include "screen/keyboard.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/kbd.h"

@@ -3,6 +3,7 @@
 #include "platform/headless/input.h"
 
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
 
@@ -43,6 +44,7 @@ void add(Item item)
 
 void headless_input_enable()
 {
+    headless_install();
     input = HeadlessInput{};
     input.enabled = true;
     kbd_reset_state();

@@ -1,4 +1,0 @@
-list(APPEND MERVO_TEST_SOURCES
-  filelist/listview_test.cpp
-  app/startup_test.cpp
-)
