@@ -182,7 +182,8 @@ protected:
 TEST_F(FaultRefusal, ADirectoryThatRefusesToBeListedIsReported)
 {
     enter_refused(HeadlessOp::OPENDIR);
-    EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
+    EXPECT_NE(msg_box_last_text().find("LOCKED"), std::string::npos) << msg_box_last_text();
+    EXPECT_NE(msg_box_last_text().find("denied"), std::string::npos) << msg_box_last_text();
     EXPECT_EQ(listed("SECRET.TXT"), 0);
     expect_store_whole("after the refusal");
 }
