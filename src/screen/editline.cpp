@@ -1,6 +1,7 @@
 // The field editor: one bracketed field over a blank-padded buffer.
 #include "screen/editline.h"
 
+#include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -198,7 +199,7 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
     MouseEvent seen = mouse_event;
     kbd_idle_reset();
     while (!done) {
-        if (mouse_handle != MOUSE_NO_HANDLE && !kbd_key_ready()) {
+        if (mouse_handle != MOUSE_NO_HANDLE && !kbd_key_ready() && !kbd_input_ended()) {
             int buttons = read_fresh_mouse(seen);
             // The press that ends the field is used up: its release must not count as a
             // click in whatever runs next (a menu would choose, the list would act).

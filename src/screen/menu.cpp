@@ -1,6 +1,7 @@
 // Pop-up menus run from static item tables.
 #include "screen/menu.h"
 
+#include "platform/kbd.h"
 #include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
@@ -161,7 +162,7 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         while (chosen < 0 && !leave) {
             int next = cur;
             // Without a mouse the read itself waits (and gives Esc once input has ended).
-            if (mouse_handle == MOUSE_NO_HANDLE || kbd_key_ready()) {
+            if (mouse_handle == MOUSE_NO_HANDLE || kbd_key_ready() || kbd_input_ended()) {
                 int16_t key = static_cast<int16_t>(kbd_get());
                 if (key == KEY_ENTER) {
                     chosen = cur;

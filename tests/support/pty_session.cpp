@@ -237,3 +237,11 @@ void PtySession::signal(int sig)
     if (running())
         ::kill(pid_, sig);
 }
+
+void PtySession::close_terminal()
+{
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+    eof_ = true;
+}

@@ -43,6 +43,9 @@ public:
     // Sends a signal to the program.
     void signal(int sig);
 
+    // Closes the terminal's master side, as a terminal emulator that goes away does.
+    void close_terminal();
+
     const std::string &output() const { return out_; }
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0 && !reaped_; }
