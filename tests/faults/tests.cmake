@@ -5,6 +5,7 @@ list(APPEND MERVO_TEST_SOURCES
   faults/real_program.cpp
   faults/names_test.cpp
   faults/listing_test.cpp
+  faults/paths_test.cpp
   faults/hangup_test.cpp
   faults/random_input_test.cpp
 )
