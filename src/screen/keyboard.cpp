@@ -87,9 +87,6 @@ int kbd_idle_wait()
     int r = 0;
     while (r == 0) {
         kbd_wait_input(nap);
-        // Nothing can change any more: the caller's own read then ends its loop.
-        if (kbd_input_ended())
-            break;
         // A resized window is taken up by the caller's loop: return as after a short wait.
         if (vio_resize_pending())
             break;
@@ -103,6 +100,9 @@ int kbd_idle_wait()
                 mouse_event.row != idle_snapshot.row || mouse_event.col != idle_snapshot.col)
                 r = 1;
         }
+        // Nothing can change any more: the caller's own read then ends its loop.
+        if (r == 0 && kbd_input_ended())
+            break;
     }
     kbd_idle_reset();
     return r;
