@@ -216,9 +216,11 @@ struct FoundEntry {
     std::string stored;   // the name as stored, while pending
 };
 
+// The entries still to hand out form a heap whose top is the next in order: a search that
+// ends after its first match costs no sort of the whole directory.
 struct DosSearch {
     std::vector<FoundEntry> entries;
-    size_t next = 0;
+    size_t left = 0;      // entries [0, left) are the heap
     uint16_t mask = 0;
     dev_t parent_dev = 0;
 };
@@ -262,6 +264,8 @@ static bool entry_order(const FoundEntry &a, const FoundEntry &b)
     return a.name < b.name;
 }
 
+static bool later_in_order(const FoundEntry &a, const FoundEntry &b) { return entry_order(b, a); }
+
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
 static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSearch &search)
@@ -288,6 +292,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
             return ERROR_FILE_NOT_FOUND;
         e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
         out.push_back(e);
+        search.left = 1;
         return NO_ERROR;
     }
     if (int e = seam_errno_fault(SeamOp::OPENDIR, r.parent_host))
@@ -317,7 +322,8 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     closedir(dp);
     if (out.empty())
         return ERROR_NO_MORE_FILES;
-    std::sort(out.begin(), out.end(), entry_order);
+    std::make_heap(out.begin(), out.end(), later_in_order);
+    search.left = out.size();
     return NO_ERROR;
 }
 
@@ -348,8 +354,10 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
 {
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
-    while (n < want && s.next < s.entries.size()) {
-        FoundEntry &e = s.entries[s.next++];
+    while (n < want && s.left > 0) {
+        std::pop_heap(s.entries.begin(), s.entries.begin() + static_cast<std::ptrdiff_t>(s.left),
+                      later_in_order);
+        FoundEntry &e = s.entries[--s.left];
         if (resolve(e, s))
             fill_buf(e, &buf[n++]);
     }
