@@ -433,7 +433,9 @@ Result row_memory_2500(Bench &b)
         mervo_leave(s.pty);
     }
     res.mervo = median(rss);
-    res.peer_text = "4.3 MiB (nnn, published, 13.5k files)";
+    res.peer_text = "nnn: 4.3 MiB";
+    res.notes.push_back("VmRSS while the list is shown; the peer's figure is its published one "
+                        "for 13.5k files");
     return res;
 }
 
