@@ -91,10 +91,11 @@ TEST_F(FaultPaths, FilesAtTheLimitAndOnePastIt)
         ASSERT_EQ(full.size(), c.length);
         cursor_to(c.name);
         std::string path = entry_path(cursor_entry(), cursor_entry()->name);
-        if (c.length <= PATH_MAX_LEN)
+        if (c.length <= PATH_MAX_LEN) {
             EXPECT_EQ(path, full);
-        else
+        } else {
             EXPECT_EQ(path, "") << "a path past the limit must not be cut to another one";
+        }
     }
 }
 
@@ -125,8 +126,9 @@ TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
             EXPECT_EQ(listed, dos_parent);
             EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
         }
-        if (c.length > PATH_MAX_LEN)
+        if (c.length > PATH_MAX_LEN) {
             EXPECT_EQ(listed, dos_parent);
+        }
         list_free();
     }
 }

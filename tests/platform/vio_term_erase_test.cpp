@@ -109,16 +109,25 @@ protected:
         EXPECT_EQ(vio_term_attach(slave), 0);
         vio_term_set_colours(VIO_COLOURS_16);
         vio_term_set_erase(erase);
-        const std::string a = "F01.TXT" + std::string(25, ' ') + "12 7:03";
-        const std::string b = "F02.TXT" + std::string(25, ' ') + "99 7:04";
-        row_text(2, a + std::string(COLS - a.size(), ' '), 0x70);
-        row_text(3, b + std::string(COLS - b.size(), ' '), 0x07);
-        row_text(5, "tail" + std::string(COLS - 4, ' '), 0x07);
+        // Rows padded to the full width, built in place.
+        auto padded = [](const char *left, const char *right) {
+            std::string s(left);
+            s.append(25, ' ');
+            s.append(right);
+            s.resize(COLS, ' ');
+            return s;
+        };
+        const std::string a = padded("F01.TXT", "12 7:03");
+        const std::string b = padded("F02.TXT", "99 7:04");
+        const std::string tail = padded("tail", "");
+        row_text(2, a, 0x70);
+        row_text(3, b, 0x07);
+        row_text(5, tail, 0x07);
         vio_flush();
         screen.feed(pty_take_output(master, slave));
-        row_text(2, a + std::string(COLS - a.size(), ' '), 0x07);
-        row_text(3, b + std::string(COLS - b.size(), ' '), 0x70);
-        row_text(5, "tail" + std::string(COLS - 4, ' '), 0x1F);
+        row_text(2, a, 0x07);
+        row_text(3, b, 0x70);
+        row_text(5, tail, 0x1F);
         vio_flush();
         std::string move = pty_take_output(master, slave);
         screen.feed(move);
