@@ -33,8 +33,11 @@ protected:
         for (int i = 1; i <= LEVELS; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "D%07d", i);
-            dos_parent += std::string("\\") + name;
-            rel += (rel.empty() ? "" : "/") + std::string(name);
+            dos_parent.push_back('\\');
+            dos_parent.append(name);
+            if (!rel.empty())
+                rel.push_back('/');
+            rel.append(name);
         }
         ASSERT_EQ(dos_parent.size(), 245u);
         host_parent = rel;

@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ constexpr int COLS = 40;
 
 // What a terminal that erases in the current colour shows: each cell's glyph and the SGR
 // text in force when it was written or erased.
+const std::string BLANK = " ";
+
 struct Screen {
     std::vector<std::string> glyph = std::vector<std::string>(ROWS * COLS, "?");
     std::vector<std::string> sgr = std::vector<std::string>(ROWS * COLS, "?");
@@ -32,10 +35,9 @@ struct Screen {
 
     void put(const std::string &g)
     {
-        if (row < ROWS && col < COLS) {
-            glyph[row * COLS + col] = g;
-            sgr[row * COLS + col] = cur;
-        }
+        size_t at = static_cast<size_t>(row) * COLS + static_cast<size_t>(col);
+        glyph[at] = g;
+        sgr[at] = cur;
         if (col < COLS - 1)
             ++col;
     }
@@ -50,16 +52,18 @@ struct Screen {
                 std::string params = out.substr(i + 2, j - i - 2);
                 char final = j < out.size() ? out[j] : 0;
                 if (final == 'H') {
-                    row = std::atoi(params.c_str()) - 1;
                     size_t semi = params.find(';');
-                    col = semi == std::string::npos ? 0 : std::atoi(params.c_str() + semi + 1) - 1;
+                    row = std::clamp(std::atoi(params.c_str()) - 1, 0, ROWS - 1);
+                    col = std::clamp(semi == std::string::npos ? 0 : std::atoi(params.c_str() + semi + 1) - 1,
+                                     0, COLS - 1);
                 } else if (final == 'm') {
                     cur = params;
                 } else if (final == 'X' || final == 'K') {
                     int n = final == 'K' ? COLS - col : std::max(1, std::atoi(params.c_str()));
                     for (int k = col; k < col + n && k < COLS; ++k) {
-                        glyph[row * COLS + k] = " ";
-                        sgr[row * COLS + k] = cur;
+                        size_t at = static_cast<size_t>(row) * COLS + static_cast<size_t>(k);
+                        glyph[at] = BLANK;
+                        sgr[at] = cur;
                     }
                 }
                 i = j + 1;
