@@ -49,7 +49,7 @@ void kbd_close();
 // ERROR_KBD_INVALID_HANDLE when there is no keyboard (the key is then empty).
 uint16_t kbd_char_in(KeyInfo *key, uint16_t wait);
 // KbdPeek: the key waiting, left in the queue; fbStatus is 0 when none. Never blocks.
-uint16_t kbd_peek_key(KeyInfo *key);
+uint16_t kbd_peek(KeyInfo *key);
 // KbdGetStatus: the shift-state bits above.
 uint16_t kbd_get_status(uint16_t *state);
 // KbdFlushBuffer: drops every queued key; the start of a sequence still arriving stays.
@@ -71,6 +71,15 @@ int kbd_wait_new_input(int timeout_ms);
 // True when nothing is queued and no input can come any more: the terminal hung up, a test
 // script ran out, or there is no keyboard at all. Waiting loops end on it.
 bool kbd_input_ended();
+
+// The idle wait: waits like kbd_wait_input for at most `limit_ms` (-1 without limit), and
+// ends early only where the shift state can change without input: after `poll_ms` where it
+// must be polled (the Linux console, a fixed scripted state), at the expiry of the last
+// key's modifiers on a terminal that reports them only with keys. With the kitty protocol
+// only input, a signal or the limit end it. Returns 1 when input came, 0 when the wait
+// ended without it, and -1 at once, without waiting, when it would have no end because
+// input has ended for good (the caller must then pause by other means).
+int kbd_wait_idle(int limit_ms, int poll_ms);
 
 // Ctrl+C (the terminal's interrupt, or the key itself under the kitty protocol) sets the
 // break flag; the program is not ended. Long operations test it and clear it.
@@ -155,6 +164,9 @@ bool kbd_tty_active();
 // Reads what the terminal sent, waiting at most `timeout_ms` (-1 without limit, 0 not at
 // all) when nothing has come. Returns -1 when a signal or a hang-up ended the wait, else 0.
 int kbd_tty_pump(int timeout_ms);
+// True where the shift state can change without input and must be polled (the Linux
+// console).
+bool kbd_tty_shift_polled();
 // The Linux console's shift state; false elsewhere.
 bool kbd_tty_console_shift(uint16_t *state);
 // The terminal answered the kitty protocol query: push the protocol's flags.

@@ -182,6 +182,32 @@ int pump(int timeout_ms)
 
 bool input_queued() { return q.count > 0 || mou_queued() > 0; }
 
+// No key can come any more: the terminal hung up, the script is spent, or there is none.
+bool input_ended()
+{
+    if (kbd_tty_active())
+        return kbd_tty_dead();
+    return !seam_input_active() || seam_input_pending() == 0;
+}
+
+// How long the shift state can stay as reported without input: -1 without limit. The
+// order of the sources is that of kbd_get_status.
+int status_timeout(int poll_ms)
+{
+    if (q.kitty)
+        return -1;
+    if (kbd_tty_shift_polled())
+        return poll_ms;
+    if (!kbd_tty_active() && seam_input_active() && seam_input_shift() >= 0)
+        return poll_ms;
+    if (q.any_key && q.last_mods != 0) {
+        uint64_t age = dos_clock_ms() - q.last_key_time;
+        if (age < LAST_KEY_SHIFT_MS)
+            return static_cast<int>(LAST_KEY_SHIFT_MS - age);
+    }
+    return -1;
+}
+
 } // namespace
 
 void kbd_feed_bytes(const uint8_t *bytes, size_t n, uint64_t now)
@@ -295,6 +321,16 @@ int kbd_wait_input(int timeout_ms)
     return kbd_wait_new_input(timeout_ms) || input_queued() ? 1 : 0;
 }
 
+int kbd_wait_idle(int limit_ms, int poll_ms)
+{
+    int t = status_timeout(poll_ms > 0 ? poll_ms : 1);
+    if (limit_ms >= 0 && (t < 0 || limit_ms < t))
+        t = limit_ms;
+    if (t < 0 && input_ended() && !input_queued())
+        return -1;
+    return kbd_wait_input(t);
+}
+
 uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
 {
     *key = KeyInfo{};
@@ -328,7 +364,7 @@ int kbd_console_key()
     return key.chChar;
 }
 
-uint16_t kbd_peek_key(KeyInfo *key)
+uint16_t kbd_peek(KeyInfo *key)
 {
     *key = KeyInfo{};
     vio_flush();

@@ -50,7 +50,7 @@ protected:
 
     const char *current_name() const
     {
-        return entry_list.entries[view_top + view_row - 1].name;
+        return entry_list.entries[list_view.top + list_view.row - 1].name;
     }
 
     // Moves the cursor onto the entry `name` (compared without regard to case).
@@ -81,10 +81,10 @@ protected:
                 EXPECT_NE(e.name, nullptr) << when << ": entry " << i;
             }
         }
-        EXPECT_GE(view_row, 1) << when;
-        EXPECT_GE(view_top, 1) << when;
+        EXPECT_GE(list_view.row, 1) << when;
+        EXPECT_GE(list_view.top, 1) << when;
         if (entry_list.last > 0) {
-            EXPECT_LE(view_top + view_row - 1, entry_list.last) << when;
+            EXPECT_LE(list_view.top + list_view.row - 1, entry_list.last) << when;
         }
     }
 };

@@ -66,7 +66,7 @@ protected:
         run();
     }
 
-    const FileEntry *cursor_entry() const { return &entry_list.entries[view_top + view_row - 1]; }
+    const FileEntry *cursor_entry() const { return &entry_list.entries[list_view.top + list_view.row - 1]; }
 
     void cursor_to(const char *name)
     {
