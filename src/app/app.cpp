@@ -4,11 +4,15 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "archive/archive.h"
 #include "commands/cmdrun.h"
+#include "commands/errtext.h"
 #include "commands/listops.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "screen/message.h"
 #include "tree/tree.h"
@@ -50,9 +54,12 @@ void app_install_ops()
     cmd_install_list_ops();
     cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
+    arc_install_list_ops();
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
+    fop_ops.flush_mode = [] { return flush_mode; };
+    fop_ops.error_text = err_text;
 }
 
 int app_main(int argc, char **argv)

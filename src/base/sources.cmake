@@ -2,6 +2,5 @@ list(APPEND MERVO_SOURCES
   src/base/disk.cpp
   src/base/path.cpp
   src/base/settings.cpp
-  src/base/shell_hook.cpp
   src/base/start.cpp
 )

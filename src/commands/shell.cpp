@@ -2,11 +2,12 @@
 // the command processor, on the screen the list has handed over.
 #include "commands/shell.h"
 
-#include "base/shell_hook.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/cmdwindow.h"
 #include "commands/subst.h"
 #include "base/path.h"
+#include "fileops/fileops.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
@@ -171,19 +172,20 @@ int shell_interactive()
     return 0;
 }
 
-// The screen comes back after the shell, for callers that are not a command run.
-static int interactive_and_back()
+// The disk-full prompt's shell: the prompt takes the screen back itself; a run it is part
+// of reads the listing again at its end.
+static int disk_full_shell()
 {
-    int rc = shell_interactive();
-    vid_resume(0);
-    return rc;
+    cmd_listing_stale = 1;
+    return shell_interactive();
 }
 
 // The shell may have changed any file of the listing: a directory listing is read again
 // and shown from the top (the shell's own directory changes stay in the shell).
 static int16_t menu_shell(int16_t &close_flag)
 {
-    interactive_and_back();
+    shell_interactive();
+    vid_resume(0);
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
         scan_listing(SCAN_SORT);
@@ -195,5 +197,5 @@ static int16_t menu_shell(int16_t &close_flag)
 void shell_install()
 {
     main_menu_ops.shell = menu_shell;
-    shell_hooks.interactive = interactive_and_back;
+    fop_ops.shell = disk_full_shell;
 }

@@ -41,5 +41,5 @@ int shell_interactive();
 // line break) or its end.
 std::string shell_prompt_first_line(const std::string &prompt_text);
 
-// Installs the shell in the main menu and in the hook of the lower layers.
+// Installs the shell in the main menu and as the disk-full prompt's D choice.
 void shell_install();

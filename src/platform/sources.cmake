@@ -8,6 +8,7 @@ list(APPEND MERVO_SOURCES
   src/platform/seams.cpp
   src/platform/session.cpp
   src/platform/vio.cpp
+  src/platform/posix/crt_positional.cpp
   src/platform/posix/dos_exec.cpp
   src/platform/posix/dos_file.cpp
   src/platform/posix/dos_find.cpp
