@@ -7,8 +7,7 @@ namespace {
 
 // Runs "$@" (the program and its words) and keeps the window until Enter is pressed.
 constexpr const char *KEEP_OPEN =
-    "\"$@\"; status=$?; printf '\\n[%s ended with %d] Press Enter to close. ' \"$1\" "
-    "\"$status\"; read -r _";
+    "\"$@\"; status=$?; printf '\\n[ended with %d] Press Enter to close. ' \"$status\"; read -r _";
 
 // The words that run the program itself, through the processor for a batch file.
 std::vector<std::string> program_words(const SessionRequest &r, const std::string &program_host,
