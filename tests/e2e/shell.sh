@@ -1,6 +1,7 @@
 #!/bin/bash
 # Drives a MERVO program in a private tmux server: the main menu's OS/2 Shell, a file made
-# in the shell, exit, and the list back with the new file in it.
+# in the shell, exit, and the list back with the new file in it; then the command window
+# with a command's output under its prompt.
 set -u
 prog="$1"
 sock="mervo-shell-$$-$RANDOM"
@@ -41,6 +42,17 @@ expect_screen "README"
 expect_screen "[Ss][Hh][Ee][Ll][Ll](\.| +)[Tt][Xx][Tt]" -E
 [ "$(cat "$work/disk/shell.txt" 2>/dev/null)" = hi ] || fail "shell.txt was not written"
 t capture-pane -p -t sh | grep -q "SH-PROMPT" && fail "the shell's screen still shows"
+# The command window: its prompt at the top, a command's output below it, Esc back.
+t send-keys -t sh -l '/EXE'
+t send-keys -t sh Enter
+expect_screen "Press ESC to return to MERVO"
+t send-keys -t sh -l 'echo window-out-$((6*7))'
+t send-keys -t sh Enter
+expect_screen "^window-out-42" -E
+t capture-pane -p -t sh | head -1 | grep -q "OS/2 Commands" || fail "the window's top line is gone"
+t send-keys -t sh Escape
+expect_screen "README"
+t capture-pane -p -t sh | grep -q "window-out" && fail "the command's output still shows over the list"
 t send-keys -t sh Escape
 expect_screen "Exit"
 t send-keys -t sh Enter
