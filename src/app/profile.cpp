@@ -168,7 +168,7 @@ int16_t prof_report(int flags, const char *text)
 
 static void report_untrusted(int flags, const std::string &path)
 {
-    std::string text = "WARNING ERROR : MERVO.PRO <" + path + "> not trusted, skipped!";
+    std::string text = "WARNING ERROR : MERVO.PRO <" + dos_shown_path(path) + "> not trusted, skipped!";
     prof_report(flags, text.c_str());
 }
 

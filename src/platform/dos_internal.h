@@ -17,8 +17,14 @@ struct DosDrive {
     std::string cur_host;          // the same directory as a host path
 };
 
+// The user's configuration directory when it lies under no mapped drive: an extra drive
+// after Z: that no drive query, listing or host-path lookup reports, so the profile and the
+// configuration file are reached whatever the drive map covers.
+constexpr int DOS_CONFIG_DRIVE = 26;
+constexpr char DOS_CONFIG_LETTER = static_cast<char>('A' + DOS_CONFIG_DRIVE);
+
 struct DosState {
-    DosDrive drives[26];
+    DosDrive drives[DOS_CONFIG_DRIVE + 1];
     int cur_drive = 2; // 0 = A
 };
 extern DosState dos_state;

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 static std::string num(long v) { return std::to_string(v); }
@@ -338,4 +339,34 @@ TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
     EXPECT_EQ(vga_fonts.size(), 1u);
     prof_vga_adapter = false;
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE junk"), 0);
+}
+
+TEST_F(ProfileTest, ConfigDirectoryUnderNoDriveIsStillRead)
+{
+    // The home directory lies outside every mapped drive, as with MERVO_DRIVES=C=/srv/photos.
+    std::string outside = outside_dir();
+    setenv("XDG_CONFIG_HOME", outside.c_str(), 1);
+    std::string internal;
+    ASSERT_NE(dos_internal_path(outside, internal), NO_ERROR);
+    ASSERT_EQ(mkdir((outside + "/mervo").c_str(), 0700), 0);
+    {
+        std::ofstream out(outside + "/mervo/MERVO.PRO");
+        out << "*SORT S\n";
+    }
+    EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 0, nullptr), 0) << captured.console;
+    EXPECT_EQ(settings.sort_key[0], 'S');
+    EXPECT_EQ(captured.console, "");
+
+    // The drive that reaches it is no drive of the map.
+    uint16_t drive = 0;
+    uint32_t map = 0;
+    ASSERT_EQ(dos_q_cur_disk(&drive, &map), NO_ERROR);
+    EXPECT_EQ(map, 1u << 2);
+
+    // A warning about it names the file by its host path.
+    trust_hook_deny(outside + "/mervo/MERVO.PRO");
+    EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 1);
+    ASSERT_FALSE(captured.pauses.empty());
+    EXPECT_EQ(captured.pauses[0],
+              "WARNING ERROR : MERVO.PRO <" + outside + "/mervo/MERVO.PRO> not trusted, skipped!");
 }

@@ -114,6 +114,16 @@ int dos_init(const char *spec)
     return rc;
 }
 
+std::string dos_map_config_drive(const std::string &host)
+{
+    DosDrive &d = dos_state.drives[DOS_CONFIG_DRIVE];
+    d = DosDrive{};
+    d.mapped = true;
+    d.root = canonical_dir(host);
+    d.cur_host = d.root;
+    return dos_join_path(DOS_CONFIG_DRIVE, {});
+}
+
 std::string dos_drive_root(int drive)
 {
     if (drive < 0 || drive >= 26 || !dos_state.drives[drive].mapped)
