@@ -111,8 +111,10 @@ void startup_logo()
 
 int app_init(int argc, char **argv)
 {
-    dos_init();
+    int map_rc = dos_init();
     app_start_clear();
+    if (int rc = app_check_drive_map(map_rc))
+        return rc;
     // 1-5: history, country, the intensity state, COMSPEC and prompts, the start stamp.
     if (int rc = app_l1_history())
         return rc;

@@ -132,9 +132,14 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // ---- Drives, paths and the current directory ----
 
 // Reads MERVO_DRIVES (or takes `spec` when it is not null) and sets up the drive map and the
-// current drive and directories from the process's working directory. Returns 0, or 1 when
-// an entry of the map was malformed (the well-formed ones are kept).
+// current drive and directories from the process's working directory. Returns 0; 1 when
+// an entry of the map was malformed (the well-formed ones are kept); 2 when no entry was
+// well formed (the map is then C: on "/", which the caller should not use).
 int dos_init(const char *spec = nullptr);
+
+// The malformed entries of the map of the last dos_init, in their order, each once (the
+// host's bytes, as given).
+const std::vector<std::string> &dos_drive_map_rejects();
 
 // Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
 std::string dos_drive_root(int drive);

@@ -58,7 +58,9 @@ bool dos_parse_mount_line(const std::string &line, DosMount *mount);
 
 // A MERVO_DRIVES value into the drives it names (roots in canonical form, current directory
 // at the root); returns 0, or 1 when an entry was malformed (the well-formed ones are kept).
-int dos_parse_drive_map(const std::string &map, DosDrive drives[26]);
+// Malformed entries are added to `rejected` when given, each text once.
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
+                        std::vector<std::string> *rejected = nullptr);
 
 // The value of the stored attribute, "BITS SECONDS NANOSECONDS" in decimal: false unless it
 // is exactly that (trailing NULs aside), so a value written by anyone else reads as none.

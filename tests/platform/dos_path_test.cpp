@@ -15,8 +15,13 @@ TEST(DosDriveMap, MalformedEntriesAreReportedAndTheRestKept)
     EXPECT_EQ(dos_drive_root(2), "/");
     EXPECT_EQ(dos_drive_root(3), "");
     EXPECT_FALSE(dos_drive_root(4).empty());
-    EXPECT_EQ(dos_init("garbage"), 1);
-    EXPECT_EQ(dos_drive_root(2), "/"); // nothing usable: the default map
+    EXPECT_EQ(dos_drive_map_rejects(), (std::vector<std::string>{"bad", "D=relative"}));
+    // Nothing usable: the default map, and the caller is told so.
+    EXPECT_EQ(dos_init("garbage;garbage"), 2);
+    EXPECT_EQ(dos_drive_root(2), "/");
+    EXPECT_EQ(dos_drive_map_rejects(), std::vector<std::string>{"garbage"});
+    EXPECT_EQ(dos_init(""), 0);
+    EXPECT_TRUE(dos_drive_map_rejects().empty());
 }
 
 TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)

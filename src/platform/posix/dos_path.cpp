@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,10 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     return true;
 }
 
-int dos_parse_drive_map(const std::string &map, DosDrive drives[26])
+static std::vector<std::string> rejected_entries;
+
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
+                        std::vector<std::string> *rejected)
 {
     int rc = 0;
     size_t start = 0;
@@ -64,12 +68,18 @@ int dos_parse_drive_map(const std::string &map, DosDrive drives[26])
         if (end == std::string::npos)
             end = map.size();
         std::string entry = map.substr(start, end - start);
-        if (!entry.empty() && !parse_drive_entry(entry, drives))
+        if (!entry.empty() && !parse_drive_entry(entry, drives)) {
             rc = 1;
+            // Each bad entry is reported once, however often it is repeated.
+            if (rejected && std::find(rejected->begin(), rejected->end(), entry) == rejected->end())
+                rejected->push_back(entry);
+        }
         start = end + 1;
     }
     return rc;
 }
+
+const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entries; }
 
 int dos_init(const char *spec)
 {
@@ -82,12 +92,18 @@ int dos_init(const char *spec)
         const char *env = std::getenv("MERVO_DRIVES");
         map = env ? env : "";
     }
-    int rc = dos_parse_drive_map(map, st.drives);
+    rejected_entries.clear();
+    int rc = dos_parse_drive_map(map, st.drives, &rejected_entries);
     bool any = false;
     for (const auto &d : st.drives)
         any = any || d.mapped;
-    if (!any)
+    if (!any) {
+        // A map whose every entry is malformed names no drive at all; the default keeps
+        // the callers that go on working, but the caller is told.
+        if (rc)
+            rc = 2;
         parse_drive_entry("C=/", st.drives);
+    }
     dos_state = st;
 
     // The start drive and directory come from the working directory when a drive holds it.
