@@ -158,3 +158,17 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
     copy_bounded(PATH_BUF, parent, dir);
     return result;
 }
+
+std::string path_cut_start(const std::string &path, size_t width)
+{
+    if (width < 4)
+        width = 4;
+    if (path.size() <= width)
+        return path;
+    size_t from = path.size() - (width - 3);
+    // Start at a component's backslash when one lies in the part kept.
+    size_t sep = path.find('\\', from);
+    if (sep != std::string::npos && sep + 1 < path.size())
+        from = sep;
+    return "..." + path.substr(from);
+}

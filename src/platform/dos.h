@@ -266,6 +266,9 @@ int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
 int crt_errno();
 const char *crt_strerror(int err);
+// The C library's text for the failure an OS/2 code stands for ("Permission denied" for 5,
+// "File name too long" for 206).
+const char *dos_error_text(uint16_t rc);
 
 // The one errno-to-OS/2 table.
 uint16_t dos_error_from_errno(int err);
