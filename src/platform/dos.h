@@ -141,6 +141,10 @@ int dos_init(const char *spec = nullptr);
 // host's bytes, as given).
 const std::vector<std::string> &dos_drive_map_rejects();
 
+// True when the host path (UTF-8, as typed) names an existing entry, whether or not a
+// drive holds it.
+bool dos_host_exists(const char *host);
+
 // Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
 std::string dos_drive_root(int drive);
 

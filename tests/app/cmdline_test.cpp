@@ -122,6 +122,23 @@ TEST_F(CmdlineTest, ClassifiesArguments)
     EXPECT_EQ(cmdline_classify("/TMP").kind, ARG_OPTION);
 }
 
+TEST_F(CmdlineTest, AnExistingHostPathOutsideTheMapIsABadSpecificationNotAnOption)
+{
+    // C: is the temporary drive only: /tmp and /etc exist but lie under no drive.
+    struct Case {
+        const char *arg;
+        ArgKind kind;
+    };
+    static const Case CASES[] = {
+        {"/tmp", ARG_BAD_HOST_PATH},
+        {"/etc", ARG_BAD_HOST_PATH},
+        {"/TMP", ARG_OPTION},  // names nothing as typed
+        {"/H", ARG_OPTION},
+    };
+    for (const Case &c : CASES)
+        EXPECT_EQ(cmdline_classify(c.arg).kind, c.kind) << c.arg;
+}
+
 TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
 {
     std::string d = add_drive('D');

@@ -168,6 +168,7 @@ TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
         {{"Q:\\*.*"}, "\nFATAL ERROR : Invalid drive specifier: Q:\n"},
         {{"missing.txt"}, "\nFATAL ERROR : Invalid file specified: missing.txt\n"},
         {{root + "/none/*.x"}, "\nFATAL ERROR : Invalid file specified: " + root + "/none/*.x\n"},
+        {{"/etc"}, "\nFATAL ERROR : Invalid file specified: /etc\n"},  // under no drive
     };
     for (const FatalCase &c : cases) {
         RunResult r = run(c.args);

@@ -140,6 +140,12 @@ std::string dos_map_config_drive(const std::string &host)
     return dos_join_path(DOS_CONFIG_DRIVE, {});
 }
 
+bool dos_host_exists(const char *host)
+{
+    struct stat st;
+    return host && host[0] && lstat(host, &st) == 0;
+}
+
 std::string dos_drive_root(int drive)
 {
     if (drive < 0 || drive >= 26 || !dos_state.drives[drive].mapped)
