@@ -300,12 +300,11 @@ char *format_time(uint16_t time, char *target)
     int minute = ftime_minute(time);
     char suffix = ' ';
     if (!(c.time_format & CTRY_TIME_24H)) {
-        // Noon to one o'clock shows as 12:xxa, as the list has always shown it.
-        suffix = 'a';
-        if (hour > 12) {
-            hour -= 12;
-            suffix = 'p';
-        }
+        // The 12-hour clock has no hour 0: midnight is 12:00a and noon 12:00p.
+        suffix = hour >= 12 ? 'p' : 'a';
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
     }
     char text[16];
     std::snprintf(text, sizeof text, "%2d%c%02d%c", hour, country_separator(c.time_separator[0], ':'),

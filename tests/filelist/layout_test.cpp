@@ -212,9 +212,16 @@ TEST_F(LayoutTest, FormatTimeFollowsTheCountryClock)
         const char *expected;
     } cases[] = {
         {false, ':', 14, 5, " 2:05p"},
-        {false, ':', 12, 30, "12:30a"},
-        {false, ':', 0, 15, " 0:15a"},
+        // The hour after midnight is 12 a.m., the hour after noon 12 p.m.
+        {false, ':', 0, 0, "12:00a"},
+        {false, ':', 0, 15, "12:15a"},
+        {false, ':', 11, 59, "11:59a"},
+        {false, ':', 12, 0, "12:00p"},
+        {false, ':', 12, 30, "12:30p"},
+        {false, ':', 13, 0, " 1:00p"},
         {false, ':', 23, 59, "11:59p"},
+        {true, ':', 0, 0, " 0:00 "},
+        {true, ':', 12, 0, "12:00 "},
         {true, ':', 14, 5, "14:05 "},
         {true, '.', 0, 15, " 0.15 "},
     };
