@@ -1,5 +1,5 @@
 // Listing, sorting and matching a large directory: the work behind every screen of files.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"

@@ -1,13 +1,16 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
-#include "filelist/listview.h"
+#include "commands/listops.h"
 #include "filelist/entry.h"
+#include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "screen/message.h"
+#include "tree/tree.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,25 @@ void app_exit(int restore_start)
     list_free();
     std::fflush(stdout);
     std::exit(0);
+}
+
+static void exit_program(int restore_start)
+{
+    app_exit(restore_start);
+}
+
+static void read_own_profile()
+{
+    prof_read(0, 0, nullptr);
+}
+
+void app_install_ops()
+{
+    cmd_install_list_ops();
+    tree_install_list_ops();
+    list_install_video_ops();
+    list_ops.exit = exit_program;
+    scan_hooks.read_profile = read_own_profile;
 }
 
 int app_main(int argc, char **argv)

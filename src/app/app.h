@@ -8,6 +8,10 @@ int app_main(int argc, char **argv);
 // message has been printed on standard output); app_main then ends the process with it.
 int app_init(int argc, char **argv);
 
+// Connects the lower layers' operation tables and hooks to the subsystems above them (the
+// list view, the scan, the video modes). The start-up sequence runs it first.
+void app_install_ops();
+
 // Ends the program: with `restore_start` nonzero it first returns to the start drive and
 // directory. Releases the entry list and ends the process with exit code 0.
 [[noreturn]] void app_exit(int restore_start);

@@ -3,8 +3,8 @@
 #include "app/cmdline.h"
 
 #include "app/start.h"
+#include "base/path.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "tree/tree.h"
@@ -119,24 +119,20 @@ int cmdline_process(int argc, char **argv)
                 tree_flag = 1;
             } else if (info.letter == 'H') {
                 app_print_banner();
-                std::fflush(stdout);
                 return 1;
             } else if (info.letter == 'L') {
                 app_print_version();
-                std::fflush(stdout);
                 return 1;
             } else {
                 app_print_banner();
-                std::printf(FATAL_OPTION, app_printable(arg).c_str());
-                std::fflush(stdout);
+                dos_printf(FATAL_OPTION, app_printable(arg).c_str());
                 return 1;
             }
             break;
         case ARG_BAD_HOST_PATH:
             // A host path outside every mapped drive cannot be listed.
             app_print_banner();
-            std::printf(FATAL_FILE, app_printable(arg).c_str());
-            std::fflush(stdout);
+            dos_printf(FATAL_FILE, app_printable(arg).c_str());
             return 1;
         case ARG_SPEC:
             if (info.spec.empty())

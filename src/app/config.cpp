@@ -162,7 +162,7 @@ void cnf_load()
         }
     }
     cnf_marker = 0xFFFF;
-    app_stamp_now(cnf_stamp);
+    start_stamp_now(cnf_stamp);
     cnf_save(1);
 }
 

@@ -2,7 +2,7 @@
 // settings through the keyword table, and reports every line it cannot accept.
 #include "app/profile.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -15,15 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<VgaFont> vga_fonts;
-int current_font = -1;
 bool prof_vga_adapter = true;
 std::string profile_dir;
 
 static void console_stdout(const char *text, size_t length)
 {
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
+    dos_write_stdout(text, length);
 }
 
 // Warnings of a later read wait for Space on the message line, in the Messages colour.

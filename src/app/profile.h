@@ -3,6 +3,8 @@
 // lines. Read at start-up, by the RF command and, with PFREF on, for a listed directory.
 #pragma once
 
+#include "screen/video.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,16 +13,6 @@
 // Flags of prof_read and prof_apply.
 constexpr int PROF_FORCE = 0x01;   // read even when profile_dir is the current directory
 constexpr int PROF_STARTUP = 0x10; // console warnings, command line, start-up-only keywords
-
-// A font named by VGAMODE: the mode name (at most 39 characters) and the font file found.
-struct VgaFont {
-    std::string name;
-    std::string path;
-};
-
-// The VGAMODE fonts in profile order, and the index of the one in use (-1 for none).
-extern std::vector<VgaFont> vga_fonts;
-extern int current_font;
 
 // Whether the display adapter takes VGAMODE fonts; recorded by the video set-up before the
 // profile is read (the terminal is always taken to be of the VGA kind).

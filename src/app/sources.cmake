@@ -1,7 +1,9 @@
 list(APPEND MERVO_SOURCES
   src/app/app.cpp
   src/app/cmdline.cpp
-  src/app/settings.cpp
+  src/app/config.cpp
+  src/app/profile.cpp
   src/app/start.cpp
+  src/app/startup.cpp
   src/app/texts.cpp
 )

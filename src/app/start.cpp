@@ -4,27 +4,18 @@
 
 #include "app/cmdline.h"
 #include "app/profile.h"
-#include "app/settings.h"
 #include "app/texts.h"
-#include "diskinfo/disk.h"
+#include "base/disk.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
+#include "platform/dos.h"
 #include "tree/tree.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-StartState start_state = {};
-uint8_t start_stamp[8] = {};
-
-void app_start_clear()
-{
-    std::free(start_state.dir_history);
-    start_state = StartState{};
-    start_state.free_bytes = -1;
-}
 
 std::string app_printable(const char *arg)
 {
@@ -39,11 +30,11 @@ void app_print_banner()
 {
     text_toggle(TEXT_BANNER);
     for (char **line = text_list(TEXT_BANNER); (*line)[0]; ++line)
-        std::printf("\n%s", *line);
+        dos_printf("\n%s", *line);
     text_toggle(TEXT_BANNER);
     text_toggle(TEXT_BANNER_TAIL);
     for (char **line = text_list(TEXT_BANNER_TAIL); (*line)[0]; ++line)
-        std::fputs(*line, stdout);
+        dos_print(*line);
     text_toggle(TEXT_BANNER_TAIL);
 }
 
@@ -52,9 +43,9 @@ void app_print_version()
     text_toggle(TEXT_VERSION);
     char **lines = text_list(TEXT_VERSION);
     for (size_t i = 0; lines[i][0]; ++i) {
-        std::fputs(lines[i], stdout);
+        dos_print(lines[i]);
         if (i == 0)
-            std::printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
+            dos_printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
     }
     text_toggle(TEXT_VERSION);
 }
@@ -87,8 +78,7 @@ int app_l1_history()
         return 0;
     auto *grown = static_cast<char *>(std::calloc(size, 1));
     if (!grown) {
-        std::fputs(FATAL_MEMORY, stdout);
-        std::fflush(stdout);
+        dos_print(FATAL_MEMORY);
         return 1;
     }
     if (start_state.dir_history) {
@@ -124,8 +114,7 @@ int app_l3_comspec()
         value = dos_get_env("SHELL");
     if (!value || !*value) {
         app_print_banner();
-        std::fputs(FATAL_COMSPEC, stdout);
-        std::fflush(stdout);
+        dos_print(FATAL_COMSPEC);
         return 1;
     }
     start_state.comspec = value;
@@ -141,24 +130,9 @@ int app_l4_prompts()
     return 0;
 }
 
-void app_stamp_now(uint8_t stamp[8])
-{
-    DosDateTime now{};
-    dos_get_date_time(&now);
-    int years = now.year - 1980;
-    stamp[0] = static_cast<uint8_t>(now.weekday);
-    stamp[1] = static_cast<uint8_t>(years < 0 ? 0 : years > 255 ? 255 : years);
-    stamp[2] = static_cast<uint8_t>(now.month);
-    stamp[3] = static_cast<uint8_t>(now.day);
-    stamp[4] = static_cast<uint8_t>(now.hour);
-    stamp[5] = static_cast<uint8_t>(now.minute);
-    stamp[6] = static_cast<uint8_t>(now.second);
-    stamp[7] = 0;
-}
-
 int app_l5_stamp()
 {
-    app_stamp_now(start_stamp);
+    start_stamp_now(start_stamp);
     return 0;
 }
 
@@ -190,14 +164,12 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
             letter = static_cast<char>(letter - 32);
         if (static_cast<unsigned char>(letter) < 0x20 || static_cast<unsigned char>(letter) >= 0x7F)
             letter = '?';
-        std::printf(FATAL_DRIVE, letter);
-        std::fflush(stdout);
+        dos_printf(FATAL_DRIVE, letter);
         return 1;
     }
     if (rc == PATH_SPLIT_NO_MATCH) {
         app_print_banner();
-        std::printf(FATAL_FILE, app_printable(shown).c_str());
-        std::fflush(stdout);
+        dos_printf(FATAL_FILE, app_printable(shown).c_str());
         return 1;
     }
     if (!settle)

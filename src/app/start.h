@@ -1,38 +1,12 @@
-// The start state of the program (start and listed directory, drives, country
-// conventions, shell prompts, start stamp) and the start-up steps L1 to L12 that the
-// start-up sequence runs in its order. A step returns 0 to go on, or the exit code after
+// The start-up steps L1 to L12 that the start-up sequence runs in its order, on the start
+// state of base/start.h. A step returns 0 to go on, or the exit code after
 // it has printed its fatal message on standard output.
 #pragma once
 
-#include "platform/dos.h"
-#include "platform/nls.h"
+#include "base/start.h"
 
 #include <cstdint>
 #include <string>
-
-struct StartState {
-    char start_dir[PATH_BUF];   // current directory at start, restored by app_exit(1)
-    int16_t start_drive;        // 0-based
-    int16_t cur_drive;          // 0-based drive of the listed directory
-    char listed_dir[PATH_BUF];  // absolute directory shown in the list
-    int16_t long_names;         // nonzero when the current drive keeps long names
-    int64_t free_bytes;         // free space of the current drive, -1 when unknown
-    char *dir_history;          // '~'-separated earlier directories
-    int16_t history_size;       // bytes of dir_history
-    CountryInfo country;        // date and time conventions
-    std::string comspec;
-    std::string shell_prompt;   // "PROMPT=..." put into the environment for the shell
-    std::string restore_prompt; // "PROMPT=..." put back afterwards
-    int16_t whole_disk;         // option /A: every file of every directory, no directories
-    int16_t spec_given;         // 1 once a file specification came from the command line
-};
-extern StartState start_state;
-
-// Weekday (0 = Sunday), year - 1980, month, day, hour, minute, second, 0.
-extern uint8_t start_stamp[8];
-// Fills an 8-byte stamp from the local time: weekday, year - 1980 (0 to 255), month, day,
-// hour, minute, second, 0 (the start stamp and the configuration file's stamp).
-void app_stamp_now(uint8_t stamp[8]);
 
 // Fatal start-up messages.
 inline constexpr const char *FATAL_MEMORY = "\nFATAL ERROR : Insufficent memory!\n";
@@ -43,9 +17,6 @@ inline constexpr const char *FATAL_DRIVE = "\nFATAL ERROR : Invalid drive specif
 inline constexpr const char *FATAL_FILE = "\nFATAL ERROR : Invalid file specified: %s\n";
 inline constexpr const char *FATAL_DRIVE_MAP =
     "\nFATAL ERROR : No valid drive in MERVO_DRIVES, execution aborted!\n";
-
-// Puts the start state back to its initial values (for a fresh start in tests).
-void app_start_clear();
 
 // Reports each malformed entry of MERVO_DRIVES like a profile warning, given dos_init's
 // result `map_rc`. Returns 0, or 1 after the fatal message when no entry was usable.

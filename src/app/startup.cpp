@@ -2,14 +2,12 @@
 // screen hand-back at the end.
 #include "app/startup.h"
 
-#include "diskinfo/space.h"
-
 #include "app/app.h"
 #include "app/config.h"
 #include "app/profile.h"
-#include "app/settings.h"
 #include "app/start.h"
 #include "app/texts.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "diskinfo/space.h"
 #include "filelist/layout.h"
@@ -112,7 +110,8 @@ void startup_logo()
 int app_init(int argc, char **argv)
 {
     int map_rc = dos_init();
-    app_start_clear();
+    app_install_ops();
+    start_state_clear();
     if (int rc = app_check_drive_map(map_rc))
         return rc;
     // 1-5: history, country, the intensity state, COMSPEC and prompts, the start stamp.
@@ -147,8 +146,7 @@ int app_init(int argc, char **argv)
     // the shell's own screen.
     if (startup_take_terminal) {
         if (vio_open() != 0) {
-            std::fputs(FATAL_TERMINAL, stdout);
-            std::fflush(stdout);
+            dos_print(FATAL_TERMINAL);
             return 1;
         }
         kbd_open();

@@ -2,8 +2,8 @@
 // directory; a path on another drive selects that drive first.
 #include "commands/dirop.h"
 
-#include "app/start.h"
-#include "filelist/path.h"
+#include "base/path.h"
+#include "base/start.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "screen/color.h"

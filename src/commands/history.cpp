@@ -1,7 +1,7 @@
 // The directory history in the start state's buffer of *PATHSZ bytes.
 #include "commands/history.h"
 
-#include "app/start.h"
+#include "base/start.h"
 #include "commands/dirop.h"
 
 #include <cstring>

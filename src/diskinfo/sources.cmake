@@ -1,3 +1,3 @@
 list(APPEND MERVO_SOURCES
-  src/diskinfo/disk.cpp
+  src/diskinfo/space.cpp
 )

@@ -2,9 +2,9 @@
 // bytes of today's disks overflow 32 bits.
 #include "diskinfo/space.h"
 
-#include "app/build.h"
-#include "app/start.h"
-#include "diskinfo/disk.h"
+#include "base/build.h"
+#include "base/disk.h"
+#include "base/start.h"
 #include "filelist/layout.h"
 #include "platform/dos.h"
 #include "screen/color.h"

@@ -2,12 +2,11 @@
 // attributes), their drawing in the row colours, the status line and the bottom line.
 #include "filelist/layout.h"
 
-#include "app/build.h"
-#include "app/settings.h"
-#include "app/start.h"
-#include "commands/history.h"
+#include "base/build.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "filelist/listview.h"
-#include "filelist/path.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
 #include "screen/color.h"
@@ -19,9 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-int16_t list_cols = 80;
-int16_t list_rows_total = 25;
-int16_t list_rows = 23;
 
 int16_t list_name_width = 13;
 int16_t list_field_start = 17;
@@ -370,7 +366,7 @@ void list_redraw_all()
 {
     list_screen_stale = 0;
     int16_t current = static_cast<int16_t>(list_view.top + list_view.row - 1);
-    status_show_depth(history_depth);
+    status_show_depth(list_ops.history_depth ? list_ops.history_depth() : 0);
     status_show_path(current);
     status_show_total();
     status_show_count(entry_list.last);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "filelist/entry.h"
+#include "screen/video.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,7 @@ constexpr uint8_t ROW_WIDE = 2;    // the command field covers the info area
 // Width of the info area (size, date, time, attributes) at the right of a row.
 constexpr int16_t LIST_INFO_WIDTH = 31;
 
-// Screen geometry as the list uses it: columns 80..132, rows 12..60, and the entry rows
-// between the status line (row 0) and the bottom line (row list_rows + 1).
-extern int16_t list_cols;
-extern int16_t list_rows_total;
-extern int16_t list_rows;
+// The screen geometry (list_cols, list_rows_total, list_rows) comes from the video mode.
 
 // The columns of a row, set by list_layout.
 extern int16_t list_name_width;    // 13..30 (always 13 in the FAT build)

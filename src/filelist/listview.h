@@ -1,7 +1,7 @@
-// The list view and the main loop: the view position, the row editor of the command
-// field, reading and dispatching keys, the list key functions, cursor movement with
-// scrolling, the mouse in the list, and the list-view codes by which key functions,
-// menus and commands tell the main loop what to redraw or re-read.
+// The list view and the main loop: the row editor of the command field, reading and
+// dispatching keys, the list key functions, cursor movement with scrolling, the mouse in
+// the list, and the list-view codes by which key functions, menus and commands tell the
+// main loop what to redraw or re-read. The view position is the ListView record.
 #pragma once
 
 #include "filelist/entry.h"
@@ -23,11 +23,6 @@ constexpr int LV_SYNC = -10;        // re-synchronise with the current directory
 // The command field being edited holds at most this many characters.
 constexpr int EDIT_MAX = 124;
 
-// The view position lives in the ListView record the listings reset; these are its names.
-inline int16_t &view_top = list_view.top;    // entry shown on row 1
-inline int16_t &view_row = list_view.row;    // cursor row, 1 to list_rows
-inline int16_t &view_fill = list_view.fill;  // entry the next full redraw starts from
-
 extern char edit_buffer[EDIT_MAX + 1];  // the cursor row's command text, blank-filled
 extern int16_t edit_col;        // screen column of the text cursor
 extern int16_t edit_changed;    // 1 once the edit buffer was changed since loading
@@ -44,6 +39,26 @@ extern int16_t back_pending;    // the next directory change is not pushed on th
 // result flags of the run (CMD_LIST_CHANGED 0x10 makes the loop clear tags and commands).
 extern int (*list_run_rows_hook)();
 
+// What the list view needs from the command sheet, the tree and the program's end; each
+// is null until those install their own (the list then does without: nothing is stored,
+// run or loaded, the history stays at depth 0).
+struct ListOps {
+    void (*store_row)(FileEntry *entry, const char *text); // an edited row into its entry
+    int (*enter_key)();                         // the Enter key; returns a list-view code
+    int (*change_dir)(const char *path);        // CD to a whole path; 0 or a failure code
+    void (*history_push)(const char *path);     // a newly listed directory
+    int16_t (*history_depth)();                 // the LVL count of the status line
+    void (*labels_stale)();                     // the label line is rebuilt at the next wait
+    // Rebuilds the label line when needed (drawn at once); returns the raw shift byte and
+    // sets `rebuilt` when the line was rebuilt.
+    uint8_t (*labels_update)(int mode, bool *rebuilt);
+    void (*toggle_flush)();                     // flips the flush switch, shows the labels
+    int16_t (*label_gap)();                     // blanks between two labels of the line
+    void (*load_tree)();                        // the current drive's directory tree
+    void (*exit)(int restore_start);            // ends the program; does not return
+};
+extern ListOps list_ops;
+
 // Called when the list waits for input and none is there (tests end a script with it):
 // a nonzero result is returned as the list-view code. Null in the program.
 extern int (*list_idle_hook)();
@@ -52,65 +67,20 @@ extern int (*list_idle_hook)();
 void list_register_keys();
 // Installs the main menu's Change Drive and Exit operations.
 void list_install_menu_ops();
+// Installs the list's answers to a mode change (layout, cursor row, stale screen).
+void list_install_video_ops();
 
 // The main loop: never returns; the program ends through app_exit.
 [[noreturn]] void list_main_loop();
-// One pass of the main loop's work for tests: runs until list_read_key has produced a code
+// One pass of the main loop's work for tests: runs until a key has produced a code
 // and the loop has acted on it. Returns the code.
 int list_main_pass();
 // Sets the main loop back to its start (cursor and view on entry 1, redraw needed).
 void list_main_reset();
 
-// Reads keys for the cursor row until a list-view code results; `text` (16 bytes)
-// receives the command text of a function key (codes 1 to 12).
-int list_read_key(char *text);
-
-// Stores the edit buffer into the cursor entry when it was changed (list_store_edit).
+// Stores the edit buffer into the cursor entry when it was changed.
 void list_store_edit();
-
-// Moves the cursor to the row `picker` returns, storing and loading the rows.
-void list_move_cursor(int16_t (*picker)());
-int16_t list_pick_down();
-int16_t list_pick_up();
-// -1 the last non-empty row of the window, 1 the first, 0 the first below the cursor
-// (scrolling down once when there is none). 1 when no row qualifies.
-int16_t list_pick_row(int how);
-
-// Makes the cursor row a wide row: its command field covers the info area.
-void list_widen_row();
-
-// Esc: leaves the level (parent directory, archive level, find listing) or, at a root,
-// opens the main menu on "  Exit  ". Returns a list-view code.
-int list_leave_level();
 
 // Clears tags and command texts of entries from `from_index` on and blanks the command
 // fields of rows from `from_row` on.
 void list_clear_commands(int16_t from_index, int16_t from_row);
-
-// Handles one mouse event in the list. Returns 0, or a list-view code (`text` filled for
-// a function-key label).
-int list_mouse(char *text);
-
-// The key functions of the list view: they act on edit_col, edit_end, edit_changed and
-// edit_width and return 0 (keep reading keys) or a list-view code.
-int key_enter();
-int key_cursor_down();
-int key_cursor_up();
-int key_page_down();
-int key_page_up();
-int key_cursor_left();
-int key_cursor_right();
-int key_backspace();
-int key_esc();
-int key_del();
-int key_ins();
-int key_erase_eof();
-int key_end();
-int key_home();
-int key_toggle_date();
-int key_tab();
-int key_backtab();
-int key_top_of_list();
-int key_bottom_of_list();
-int key_line_mode();
-int key_toggle_flush();

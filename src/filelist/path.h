@@ -1,9 +1,8 @@
-// Path operations on internal paths (drive letter, colon, backslashes): splitting a file
-// specification into its directory and name pattern, joining, cutting and bounded copies.
+// Splitting a file specification into its directory and name pattern (the other path
+// helpers are in base/path.h, which this header includes).
 #pragma once
 
-#include <cstddef>
-#include <string>
+#include "base/path.h"
 
 // Results of path_split.
 constexpr int PATH_SPLIT_OK = 0;
@@ -14,30 +13,3 @@ constexpr int PATH_SPLIT_NO_MATCH = -2;   // nothing matches the specification
 // in place. Fills the current directory, the absolute directory part and the name
 // pattern (each a buffer of PATH_BUF bytes). Returns 0, -1 or -2 as above.
 int path_split(char *text, char *cur_dir, char *dir, char *name);
-
-// Joins a directory and a name into `out` (PATH_BUF bytes). Returns 0, or 1 when the
-// result would not fit; `out` is then empty, so that no shortened path is ever used.
-int path_join(const char *dir, const char *name, char *out);
-
-// The directory of a path: cut at the last backslash (removed), else the last slash,
-// else just after the last colon. `out` holds PATH_BUF bytes.
-void dir_of(const char *path, char *out);
-
-// The part after the last backslash, else slash, else colon; else the whole text.
-const char *name_of(const char *path);
-
-// A path shown in at most `width` columns (at least 4): unchanged when it fits, else cut at
-// its start behind "..." so that its last components stay visible ("...\deep\dir"),
-// whole components where the width allows.
-std::string path_cut_start(const std::string &path, size_t width);
-
-// Copies at most n - 1 characters and always terminates `target`; a null source gives
-// an empty target.
-void copy_bounded(size_t n, const char *source, char *target);
-
-// Compares two texts with ASCII letters folded to upper case (bytes unsigned): <0, 0, >0.
-int text_icmp(const char *a, const char *b);
-
-// The current directory of a drive (1 = A, 0 = current) as "X:\path" in `out` (PATH_BUF
-// bytes). Returns 0 or the OS/2 error of the query.
-unsigned path_cur_dir(int drive, char *out);

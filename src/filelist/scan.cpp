@@ -2,24 +2,23 @@
 // specification, and keeps single entries, the drive and the directory up to date.
 #include "filelist/scan.h"
 
-#include "app/build.h"
-#include "app/profile.h"
-#include "app/settings.h"
-#include "app/start.h"
-#include "diskinfo/disk.h"
+#include "base/build.h"
+#include "base/disk.h"
+#include "base/settings.h"
+#include "base/start.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
 #include "screen/message.h"
-#include "tree/tree.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 ScanState scan_state = {13, 0, 0, 0};
+ScanHooks scan_hooks = {};
 
 // Color slots of the limit message box ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
@@ -190,14 +189,16 @@ void scan_listing(int flags)
         sort_default();
     // A directory with a profile of its own brings its settings along.
     if ((flags & SCAN_PROFILE) && settings.pf_refresh == 1)
-        prof_read(0, 0, nullptr);
+        if (scan_hooks.read_profile)
+            scan_hooks.read_profile();
 }
 
 int scan_sync_dir(int drive)
 {
     int cur = scan_cur_drive();
     if (cur >= 0 && cur != start_state.cur_drive) {
-        tree_free();
+        if (scan_hooks.drive_changed)
+            scan_hooks.drive_changed();
         if (tree_flag == -1 && cur > 1)
             tree_flag = 1;
         int64_t free_bytes = disk_free_bytes(cur);

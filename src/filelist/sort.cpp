@@ -2,9 +2,9 @@
 // entries sink towards the end and are never moved forward.
 #include "filelist/sort.h"
 
-#include "app/settings.h"
+#include "base/path.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
 #include "platform/dos.h"
 
 #include <cstring>

@@ -1,5 +1,10 @@
 list(APPEND MERVO_SOURCES
   src/filelist/entry.cpp
+  src/filelist/layout.cpp
+  src/filelist/listedit.cpp
+  src/filelist/listmouse.cpp
+  src/filelist/listmove.cpp
+  src/filelist/listview.cpp
   src/filelist/path.cpp
   src/filelist/scan.cpp
   src/filelist/sort.cpp

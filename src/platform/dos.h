@@ -244,6 +244,13 @@ uint16_t dos_sleep(uint32_t ms);
 void dos_beep(uint16_t frequency, uint16_t duration);
 extern void (*dos_beep_hook)(uint16_t frequency, uint16_t duration);
 
+// Standard output, for the text printed outside the full-screen session (the banner,
+// start-up warnings, fatal messages). Each call writes its text whole and at once; returns 0,
+// or ERROR_WRITE_FAULT when standard output cannot take it.
+uint16_t dos_write_stdout(const char *text, size_t n);
+uint16_t dos_print(const char *text);
+uint16_t dos_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Milliseconds of the monotonic clock (the fake clock under the headless hooks).
 uint64_t dos_clock_ms();
 

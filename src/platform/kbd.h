@@ -1,7 +1,7 @@
 // The keyboard services (KBDCALLS) on a POSIX terminal: terminal bytes are decoded into
 // PC keystrokes (a character and a scan code) and queued; the shift state comes from the
-// kitty keyboard protocol, the Linux console or the last key read. The headless back end
-// (platform/headless/input.h) queues scripted keys instead.
+// kitty keyboard protocol, the Linux console or the last key read. A test back end queues
+// scripted keys instead, through the platform seams (platform/seams.h).
 #pragma once
 
 #include <cstddef>
@@ -68,6 +68,15 @@ int kbd_wait_input(int timeout_ms);
 // The same, but input already queued does not count: only input that comes during the
 // wait ends it. Returns 1 when some came, 0 on timeout, a signal or when none can come.
 int kbd_wait_new_input(int timeout_ms);
+
+// The idle wait: waits like kbd_wait_input for at most `limit_ms` (-1 without limit), and
+// ends early only where the shift state can change without input: after `poll_ms` where it
+// must be polled (the Linux console, a fixed scripted state), at the expiry of the last
+// key's modifiers on a terminal that reports them only with keys. With the kitty protocol
+// only input, a signal or the limit end it. Returns 1 when input came, 0 when the wait
+// ended without it, and -1 at once, without waiting, when it would have no end because
+// input has ended for good (the caller must then pause by other means).
+int kbd_wait_idle(int limit_ms, int poll_ms);
 
 // Ctrl+C (the terminal's interrupt, or the key itself under the kitty protocol) sets the
 // break flag; the program is not ended. Long operations test it and clear it.
@@ -152,6 +161,9 @@ bool kbd_tty_active();
 // Reads what the terminal sent, waiting at most `timeout_ms` (-1 without limit, 0 not at
 // all) when nothing has come. Returns -1 when a signal or a hang-up ended the wait, else 0.
 int kbd_tty_pump(int timeout_ms);
+// True where the shift state can change without input and must be polled (the Linux
+// console).
+bool kbd_tty_shift_polled();
 // The Linux console's shift state; false elsewhere.
 bool kbd_tty_console_shift(uint16_t *state);
 // The terminal answered the kitty protocol query: push the protocol's flags.

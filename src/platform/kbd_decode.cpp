@@ -361,18 +361,52 @@ Inner mouse_event(size_t used, uint32_t b, uint32_t x, uint32_t y, bool release_
     return r;
 }
 
-// Parses "ESC [ ..." starting at buf[0] == ESC. `final` means no more bytes will come.
-Inner decode_csi(const uint8_t *buf, size_t len, bool final)
+// Linux console F1-F5: ESC [ [ A .. E.
+Inner decode_console_fkey(const uint8_t *buf, size_t len, bool final)
 {
-    // Linux console F1-F5: ESC [ [ A .. E.
-    if (len >= 3 && buf[2] == '[') {
-        if (len < 4)
-            return final ? make_none(3) : make_none(0);
-        if (buf[3] >= 'A' && buf[3] <= 'E')
-            return make_key(4, named(static_cast<KeyId>(K_F1 + (buf[3] - 'A'))));
-        return make_none(4);
+    if (len < 4)
+        return final ? make_none(3) : make_none(0);
+    if (buf[3] >= 'A' && buf[3] <= 'E')
+        return make_key(4, named(static_cast<KeyId>(K_F1 + (buf[3] - 'A'))));
+    return make_none(4);
+}
+
+// Takes one parameter byte (a digit, ';' or ':') into the sequence; parameters and parts
+// beyond the limits are counted but not kept.
+void csi_param_byte(Csi &c, int &sub, uint8_t b)
+{
+    if (c.count == 0)
+        c.count = 1;
+    if (b == ';') {
+        ++c.count;
+        sub = 0;
+    } else if (b == ':') {
+        ++sub;
+    } else if (c.count <= MAX_PARAMS && sub < MAX_SUB) {
+        uint32_t &v = c.p[c.count - 1][sub];
+        if (v < 10000000)
+            v = v * 10 + (b - '0');
+        c.has[c.count - 1][sub] = true;
     }
-    Csi c{};
+}
+
+// The bytes ran out at `i` before a final byte: wait for more, or once none will come take
+// "ESC [" alone as Alt+[ and drop anything longer; an overlong sequence is dropped at once.
+Inner csi_cut_short(size_t i, size_t len, bool final)
+{
+    if (i >= MAX_SEQ)
+        return make_none(i);
+    if (!final)
+        return make_none(0);
+    if (len == 2)
+        return make_key(2, chr('[', KMOD_ALT));
+    return make_none(len);
+}
+
+// Parses "ESC [ ..." into `c`, up to and with its final byte. True when a whole sequence
+// is there (`out.used` is its length); else `out` is the result to return as it stands.
+bool parse_csi(const uint8_t *buf, size_t len, bool final, Csi &c, Inner &out)
+{
     size_t i = 2;
     if (i < len && buf[i] >= 0x3C && buf[i] <= 0x3F)
         c.priv = buf[i++];
@@ -380,36 +414,13 @@ Inner decode_csi(const uint8_t *buf, size_t len, bool final)
     bool any = false;
     for (;; ++i) {
         if (i >= len || i >= MAX_SEQ) {
-            if (i >= MAX_SEQ)
-                return make_none(i);
-            if (!final)
-                return make_none(0);
-            // Cut short: "ESC [" alone is Alt+[, anything longer is dropped.
-            if (len == 2)
-                return make_key(2, chr('[', KMOD_ALT));
-            return make_none(len);
+            out = csi_cut_short(i, len, final);
+            return false;
         }
         uint8_t b = buf[i];
-        if (b >= '0' && b <= '9' && !c.inter) {
-            if (c.count == 0)
-                c.count = 1;
-            if (c.count <= MAX_PARAMS && sub < MAX_SUB) {
-                uint32_t &v = c.p[c.count - 1][sub];
-                if (v < 10000000)
-                    v = v * 10 + (b - '0');
-                c.has[c.count - 1][sub] = true;
-            }
-            any = true;
-        } else if (b == ';' && !c.inter) {
-            if (c.count == 0)
-                c.count = 1;
-            ++c.count;
-            sub = 0;
-            any = true;
-        } else if (b == ':' && !c.inter) {
-            if (c.count == 0)
-                c.count = 1;
-            ++sub;
+        bool param_byte = (b >= '0' && b <= '9') || b == ';' || b == ':';
+        if (param_byte && !c.inter) {
+            csi_param_byte(c, sub, b);
             any = true;
         } else if (b >= 0x20 && b <= 0x2F) {
             c.inter = b;
@@ -425,40 +436,94 @@ Inner decode_csi(const uint8_t *buf, size_t len, bool final)
             break;
         } else {
             // A byte that cannot be in a sequence: drop what came before it.
-            return make_none(i);
+            out = make_none(i);
+            return false;
         }
     }
     if (c.count > MAX_PARAMS)
         c.count = MAX_PARAMS;
-    size_t used = i;
+    out = make_none(i);
+    return true;
+}
 
-    // Legacy mouse report: CSI M and three bytes.
-    if (c.final == 'M' && c.priv == 0 && c.count == 0 && c.inter == 0) {
-        if (len < used + 3)
-            return final ? make_none(len) : make_none(0);
-        uint32_t b = buf[used] >= 32 ? buf[used] - 32u : 3u;
-        uint32_t x = buf[used + 1] >= 32 ? buf[used + 1] - 32u : 1u;
-        uint32_t y = buf[used + 2] >= 32 ? buf[used + 2] - 32u : 1u;
-        return mouse_event(used + 3, b, x, y, false);
-    }
-    if (c.priv == '<') {
-        if ((c.final == 'M' || c.final == 'm') && c.count >= 3)
-            return mouse_event(used, param(c, 0, 0), param(c, 1, 1), param(c, 2, 1), c.final == 'm');
-        return make_none(used);
-    }
-    if (c.priv == '?') {
-        Inner r = make_none(used);
-        if (c.final == 'u') {
-            r.kind = r.ev.kind = KBD_EV_KITTY_FLAGS;
-            r.ev.value = param(c, 0, 0);
-        } else if (c.final == 'c') {
-            r.kind = r.ev.kind = KBD_EV_DEVICE_ATTR;
-        }
-        return r;
-    }
-    if (c.priv != 0 || (c.inter != 0 && c.final != '$'))
-        return make_none(used);
+// Legacy mouse report: CSI M and three bytes after the `used` bytes of "ESC [ M".
+Inner decode_legacy_mouse(const uint8_t *buf, size_t len, size_t used, bool final)
+{
+    if (len < used + 3)
+        return final ? make_none(len) : make_none(0);
+    uint32_t b = buf[used] >= 32 ? buf[used] - 32u : 3u;
+    uint32_t x = buf[used + 1] >= 32 ? buf[used + 1] - 32u : 1u;
+    uint32_t y = buf[used + 2] >= 32 ? buf[used + 2] - 32u : 1u;
+    return mouse_event(used + 3, b, x, y, false);
+}
 
+// CSI ? ... : the terminal's replies to the kitty protocol query and to the
+// device-attributes request.
+Inner decode_reply(const Csi &c, size_t used)
+{
+    Inner r = make_none(used);
+    if (c.final == 'u') {
+        r.kind = r.ev.kind = KBD_EV_KITTY_FLAGS;
+        r.ev.value = param(c, 0, 0);
+    } else if (c.final == 'c') {
+        r.kind = r.ev.kind = KBD_EV_DEVICE_ATTR;
+    }
+    return r;
+}
+
+// The start (200) or end (201) of a bracketed paste; the caller opens or closes it.
+Inner paste_marker(size_t used, uint32_t n)
+{
+    Inner r = make_none(used);
+    r.ev.value = n;
+    r.ev.kind = KBD_EV_NONE;
+    r.ev.key_number = n;
+    return r;
+}
+
+// rxvt's finals after a key number carry modifiers of their own.
+uint16_t tilde_final_mods(uint8_t final)
+{
+    switch (final) {
+    case '^': return KMOD_CTRL;
+    case '@': return KMOD_CTRL | KMOD_SHIFT;
+    case '$': return KMOD_SHIFT;
+    default: return 0;
+    }
+}
+
+// kitty: a modifier or lock key pressed or released (event type 3 is the release).
+Inner kitty_modifier_event(size_t used, uint32_t n, uint32_t event_type, uint16_t mods)
+{
+    Inner r = make_none(used);
+    r.kind = r.ev.kind = KBD_EV_MODIFIER;
+    r.ev.key_number = n;
+    r.ev.release = event_type == 3;
+    r.ev.mods = mods;
+    r.ev.locks_known = true;
+    return r;
+}
+
+// kitty: the character a key typed, from the text parameter, the shifted key or Caps Lock;
+// a Shift that was used up by the character is taken off the modifiers.
+void kitty_typed_char(const Csi &c, RawKey *k, uint16_t *mods)
+{
+    uint32_t shifted = param(c, 0, 0, 1);
+    uint32_t text = param(c, 2, 0);
+    if (text >= 0x20 && !(*mods & (KMOD_CTRL | KMOD_ALT))) {
+        k->cp = text;
+        *mods &= static_cast<uint16_t>(~KMOD_SHIFT);
+    } else if ((*mods & KMOD_SHIFT) && shifted >= 0x20) {
+        k->cp = shifted;
+        *mods &= static_cast<uint16_t>(~KMOD_SHIFT);
+    } else if ((*mods & KMOD_CAPS) && !(*mods & KMOD_SHIFT) && k->cp >= 'a' && k->cp <= 'z') {
+        k->cp -= 32; // Caps Lock types capitals without Shift being held
+    }
+}
+
+// A key sequence: CSI number ~ (and rxvt's ^ @ $), kitty's CSI number u, or CSI letter.
+Inner decode_csi_key(const Csi &c, size_t used)
+{
     uint32_t modp = param(c, 1, 1);
     uint32_t event_type = param(c, 1, 1, 1);
     uint16_t mods = mods_from_param(modp);
@@ -466,46 +531,21 @@ Inner decode_csi(const uint8_t *buf, size_t len, bool final)
     switch (c.final) {
     case '~': case '^': case '@': case '$': {
         uint32_t n = param(c, 0, 0);
-        if (n == 200 || n == 201) {
-            Inner r = make_none(used);
-            r.ev.value = n; // the caller opens or closes the paste
-            r.ev.kind = KBD_EV_NONE;
-            r.ev.key_number = n;
-            return r;
-        }
+        if (n == 200 || n == 201)
+            return paste_marker(used, n);
         if (!tilde_key(n, &k))
             return make_none(used);
-        if (c.final == '^') mods |= KMOD_CTRL;
-        if (c.final == '@') mods |= KMOD_CTRL | KMOD_SHIFT;
-        if (c.final == '$') mods |= KMOD_SHIFT;
+        mods |= tilde_final_mods(c.final);
         break;
     }
     case 'u': {
         uint32_t n = param(c, 0, 0);
-        if (is_kitty_modifier(n)) {
-            Inner r = make_none(used);
-            r.kind = r.ev.kind = KBD_EV_MODIFIER;
-            r.ev.key_number = n;
-            r.ev.release = event_type == 3;
-            r.ev.mods = mods;
-            r.ev.locks_known = true;
-            return r;
-        }
+        if (is_kitty_modifier(n))
+            return kitty_modifier_event(used, n, event_type, mods);
         if (!kitty_key(n, &k))
             return make_none(used);
-        if (k.is_char) {
-            uint32_t shifted = param(c, 0, 0, 1);
-            uint32_t text = param(c, 2, 0);
-            if (text >= 0x20 && !(mods & (KMOD_CTRL | KMOD_ALT))) {
-                k.cp = text;
-                mods &= static_cast<uint16_t>(~KMOD_SHIFT);
-            } else if ((mods & KMOD_SHIFT) && shifted >= 0x20) {
-                k.cp = shifted;
-                mods &= static_cast<uint16_t>(~KMOD_SHIFT);
-            } else if ((mods & KMOD_CAPS) && !(mods & KMOD_SHIFT) && k.cp >= 'a' && k.cp <= 'z') {
-                k.cp -= 32; // Caps Lock types capitals without Shift being held
-            }
-        }
+        if (k.is_char)
+            kitty_typed_char(c, &k, &mods);
         break;
     }
     default:
@@ -519,6 +559,30 @@ Inner decode_csi(const uint8_t *buf, size_t len, bool final)
     Inner r = make_key(used, k);
     r.ev.locks_known = c.final == 'u' || (modp > 1 && (modp - 1) & (KMOD_CAPS | KMOD_NUM));
     return r;
+}
+
+// Parses "ESC [ ..." starting at buf[0] == ESC. `final` means no more bytes will come.
+Inner decode_csi(const uint8_t *buf, size_t len, bool final)
+{
+    if (len >= 3 && buf[2] == '[')
+        return decode_console_fkey(buf, len, final);
+    Csi c{};
+    Inner parsed;
+    if (!parse_csi(buf, len, final, c, parsed))
+        return parsed;
+    size_t used = parsed.used;
+    if (c.final == 'M' && c.priv == 0 && c.count == 0 && c.inter == 0)
+        return decode_legacy_mouse(buf, len, used, final);
+    if (c.priv == '<') {
+        if ((c.final == 'M' || c.final == 'm') && c.count >= 3)
+            return mouse_event(used, param(c, 0, 0), param(c, 1, 1), param(c, 2, 1), c.final == 'm');
+        return make_none(used);
+    }
+    if (c.priv == '?')
+        return decode_reply(c, used);
+    if (c.priv != 0 || (c.inter != 0 && c.final != '$'))
+        return make_none(used);
+    return decode_csi_key(c, used);
 }
 
 // Parses "ESC O x" (application cursor and keypad keys).

@@ -4,7 +4,7 @@
 #include "platform/kbd.h"
 
 #include "platform/dos.h"
-#include "platform/headless/input.h"
+#include "platform/seams.h"
 #include "platform/mou.h"
 #include "platform/vio.h"
 
@@ -173,14 +173,40 @@ int pump(int timeout_ms)
 {
     if (kbd_tty_active())
         return kbd_tty_pump(timeout_ms);
-    if (headless_input_enabled())
-        return headless_input_pump(timeout_ms);
+    if (seam_input_active())
+        return seam_input_pump(timeout_ms);
     if (timeout_ms > 0)
         dos_sleep(static_cast<uint32_t>(timeout_ms));
     return -1;
 }
 
 bool input_queued() { return q.count > 0 || mou_queued() > 0; }
+
+// No key can come any more: the terminal hung up, the script is spent, or there is none.
+bool input_ended()
+{
+    if (kbd_tty_active())
+        return kbd_tty_dead();
+    return !seam_input_active() || seam_input_pending() == 0;
+}
+
+// How long the shift state can stay as reported without input: -1 without limit. The
+// order of the sources is that of kbd_get_status.
+int status_timeout(int poll_ms)
+{
+    if (q.kitty)
+        return -1;
+    if (kbd_tty_shift_polled())
+        return poll_ms;
+    if (!kbd_tty_active() && seam_input_active() && seam_input_shift() >= 0)
+        return poll_ms;
+    if (q.any_key && q.last_mods != 0) {
+        uint64_t age = dos_clock_ms() - q.last_key_time;
+        if (age < LAST_KEY_SHIFT_MS)
+            return static_cast<int>(LAST_KEY_SHIFT_MS - age);
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -283,6 +309,16 @@ int kbd_wait_input(int timeout_ms)
     return kbd_wait_new_input(timeout_ms) || input_queued() ? 1 : 0;
 }
 
+int kbd_wait_idle(int limit_ms, int poll_ms)
+{
+    int t = status_timeout(poll_ms > 0 ? poll_ms : 1);
+    if (limit_ms >= 0 && (t < 0 || limit_ms < t))
+        t = limit_ms;
+    if (t < 0 && input_ended() && !input_queued())
+        return -1;
+    return kbd_wait_input(t);
+}
+
 uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
 {
     *key = KeyInfo{};
@@ -291,13 +327,13 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
     while (q.count == 0) {
         if (wait != IO_WAIT)
             return 0;
-        if (!kbd_tty_active() && !headless_input_enabled())
+        if (!kbd_tty_active() && !seam_input_active())
             return ERROR_KBD_INVALID_HANDLE;
         if (kbd_tty_active() && kbd_tty_dead())
             return ERROR_KBD_INVALID_HANDLE;
         // A script that has run out can never deliver the key.
-        if (pump(-1) < 0 && q.count == 0 && headless_input_enabled() && !kbd_tty_active() &&
-            headless_input_pending() == 0)
+        if (pump(-1) < 0 && q.count == 0 && seam_input_active() && !kbd_tty_active() &&
+            seam_input_pending() == 0)
             return ERROR_KBD_INVALID_HANDLE;
     }
     *key = q.keys[q.head];
@@ -308,7 +344,7 @@ uint16_t kbd_char_in(KeyInfo *key, uint16_t wait)
 
 int kbd_console_key()
 {
-    if (!headless_input_enabled())
+    if (!seam_input_active())
         return kbd_tty_console_key();
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0)
@@ -333,8 +369,8 @@ uint16_t kbd_get_status(uint16_t *state)
         s = static_cast<uint16_t>(held_bits() | q.locks);
     } else if (kbd_tty_active() && kbd_tty_console_shift(&s)) {
         // the console answered
-    } else if (!kbd_tty_active() && headless_input_enabled() && headless_shift() >= 0) {
-        s = static_cast<uint16_t>(headless_shift());
+    } else if (!kbd_tty_active() && seam_input_active() && seam_input_shift() >= 0) {
+        s = static_cast<uint16_t>(seam_input_shift());
     } else {
         // A plain terminal only tells the modifiers with a key: report them for a while.
         if (q.any_key && dos_clock_ms() - q.last_key_time < LAST_KEY_SHIFT_MS)

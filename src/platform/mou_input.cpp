@@ -3,18 +3,14 @@
 #include "platform/mou.h"
 
 #include "platform/dos.h"
-#include "platform/headless/input.h"
+#include "platform/seams.h"
+#include "platform/posix/mou_term.h"
 #include "platform/posix/tty.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr size_t MOU_QUEUE = 64;
 constexpr uint16_t HANDLE = 1;
-// Switches every mouse mode off, the SGR coordinates last.
-constexpr const char *MOUSE_MODES_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 struct MouQueue {
     bool open = false;
@@ -34,15 +30,8 @@ bool valid(uint16_t handle) { return m.open && handle == HANDLE; }
 // The terminal's mouse modes: presses, drags and SGR coordinates, any motion on request.
 void send_modes()
 {
-    if (!tty_is_open() || headless_input_enabled())
-        return;
-    const char *on = (m.mask & MOUSE_MOTION) ? "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
-                                             : "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-    const char *off = MOUSE_MODES_OFF;
-    tty_set_modes(TTY_MODE_MOUSE, on, off);
-    tty_write(off, std::strlen(off));
-    tty_write(on, std::strlen(on));
-    tty_flush();
+    if (!seam_input_active())
+        mou_term_report((m.mask & MOUSE_MOTION) != 0);
 }
 
 uint16_t state_bits(uint8_t held, bool motion)
@@ -123,20 +112,17 @@ void mou_reset_state()
     bool open = m.open;
     m = MouQueue{};
     m.mask = mask;
-    m.open = open && headless_input_enabled();
+    m.open = open && seam_input_active();
 }
 
 uint16_t mou_open_device(uint16_t *handle)
 {
     *handle = 0xFFFF;
-    if (headless_input_enabled() && !tty_is_open()) {
-        if (!headless_mouse_present())
+    if (seam_input_active() && !tty_is_open()) {
+        if (!seam_mouse_present())
             return ERROR_MOUSE_NO_DEVICE;
-    } else {
-        // The Linux console sends no mouse reports (gpm is not spoken here).
-        const char *term = std::getenv("TERM");
-        if (!tty_is_open() || !term || std::strncmp(term, "linux", 5) == 0)
-            return ERROR_MOUSE_NO_DEVICE;
+    } else if (!mou_term_available()) {
+        return ERROR_MOUSE_NO_DEVICE;
     }
     m = MouQueue{};
     m.open = true;
@@ -149,11 +135,8 @@ uint16_t mou_close_device(uint16_t handle)
 {
     if (!valid(handle))
         return ERROR_MOUSE_INV_HANDLE;
-    if (tty_is_open() && !headless_input_enabled()) {
-        tty_write(MOUSE_MODES_OFF, std::strlen(MOUSE_MODES_OFF));
-        tty_flush();
-        tty_set_modes(TTY_MODE_MOUSE, "", "");
-    }
+    if (!seam_input_active())
+        mou_term_off();
     m = MouQueue{};
     return 0;
 }

@@ -32,7 +32,3 @@ int dos_make_private(const char *path);
 // Puts the file at internal path `from` in the place of `to` in one step, replacing `to`
 // when it exists (both in one directory). Returns 0 or errno.
 int dos_replace_file(const char *from, const char *to);
-
-// Test hooks: make the file at a host path read as untrusted, or forget all such marks.
-void trust_hook_deny(const std::string &host_path);
-void trust_hook_reset();

@@ -175,11 +175,8 @@ uint16_t vio_set_mode(const VioModeInfo *mode)
         resize_keeping(mode->row, mode->col);
         return 0;
     }
-    // The xterm window-size request; a terminal that does not follow keeps its size.
-    char req[32];
-    int n = std::snprintf(req, sizeof req, "\x1b[8;%u;%ut", mode->row, mode->col);
-    tty_write(req, static_cast<size_t>(n));
-    tty_flush();
+    // A terminal that does not follow the request keeps its size.
+    vio_term_request_size(mode->row, mode->col);
     vio_check_resize();
     return 0;
 }
@@ -510,8 +507,6 @@ bool vio_resize_pending() { return vio.terminal && !vio.released && tty_resize_p
 void vio_beep()
 {
     ++vio.beeps;
-    if (vio.terminal && tty_is_open()) {
-        tty_write("\a", 1);
-        tty_flush();
-    }
+    if (vio.terminal && tty_is_open())
+        vio_term_bell();
 }

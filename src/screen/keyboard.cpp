@@ -1,7 +1,7 @@
 // Key codes, the shift-state class and the idle wait over the platform's keyboard.
 #include "screen/keyboard.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/vio.h"
@@ -76,17 +76,22 @@ void kbd_idle_reset()
 
 int kbd_idle_wait()
 {
-    // The fast period: a short wait on the input instead of returning at once, so input
-    // loops never spin; a key or mouse event ends it at once.
-    if (dos_clock_ms() < idle_deadline) {
-        kbd_wait_input(IDLE_POLL_MS);
+    // The idle period: the wait ends with input, at the period's end, or when the shift
+    // state may have changed unseen, so that the caller's loop looks again; it never spins.
+    uint64_t now = dos_clock_ms();
+    if (now < idle_deadline) {
+        uint64_t left = idle_deadline - now;
+        kbd_wait_idle(left < INT32_MAX ? static_cast<int>(left) : INT32_MAX, IDLE_POLL_MS);
         return 0;
     }
     idle_snapshot = mouse_event;
     int nap = settings.sleep_ms > IDLE_POLL_MS ? settings.sleep_ms : IDLE_POLL_MS;
     int r = 0;
     while (r == 0) {
-        kbd_wait_input(nap);
+        // Asleep until input; a shift state that must be polled is looked at every nap.
+        // Once input has ended for good nothing can wake the wait: it naps instead.
+        if (kbd_wait_idle(-1, nap) < 0)
+            kbd_wait_input(nap);
         // A resized window is taken up by the caller's loop: return as after a short wait.
         if (vio_resize_pending())
             break;

@@ -24,6 +24,11 @@ extern uint16_t double_click;   // set by mou_click: 1 when the click completes 
 extern uint32_t last_click_time;
 extern int16_t last_click_row;  // -1 before the first click
 
+// The buttons in a button state, each pressed or moving while pressed.
+constexpr uint16_t MOUSE_B1 = 0x04 | 0x02;
+constexpr uint16_t MOUSE_B2 = 0x10 | 0x08;
+constexpr uint16_t MOUSE_B3 = 0x40 | 0x20;
+
 constexpr uint32_t DOUBLE_CLICK_MS = 750;
 constexpr uint16_t MOUSE_NO_HANDLE = 255;
 

@@ -1,5 +1,14 @@
 list(APPEND MERVO_SOURCES
   src/screen/color.cpp
+  src/screen/editline.cpp
+  src/screen/keyboard.cpp
+  src/screen/keymap.cpp
+  src/screen/mainmenu.cpp
+  src/screen/menu.cpp
+  src/screen/message.cpp
+  src/screen/mouse.cpp
+  src/screen/prompt.cpp
   src/screen/screen.cpp
+  src/screen/video.cpp
   src/screen/window.cpp
 )

@@ -3,9 +3,6 @@
 // follow a resize request; the size read back decides whether anything is rebuilt.
 #include "screen/video.h"
 
-#include "commands/pfkeys.h"
-#include "filelist/layout.h"
-#include "filelist/view.h"
 #include "platform/dos.h"
 #include "screen/color.h"
 #include "screen/mainmenu.h"
@@ -20,6 +17,12 @@ uint16_t startup_rows = 0;
 uint16_t startup_intensity = 0;
 int16_t vid_handed_over = 0;
 int16_t vid_cursor_shape = 0;
+std::vector<VgaFont> vga_fonts;
+int current_font = -1;
+int16_t list_cols = 80;
+int16_t list_rows_total = 25;
+int16_t list_rows = 23;
+VidListOps vid_list_ops = {};
 
 namespace {
 
@@ -62,13 +65,11 @@ void rebuild_for_new_size()
 {
     vid_set_intensity(1);
     list_rows = static_cast<int16_t>(list_rows_total - 2);
-    list_view.rows = list_rows;
-    list_layout(list_name_width);
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    if (vid_list_ops.resized)
+        vid_list_ops.resized();
     scr_init();
     screen_window.color = CLR_DEFAULT;
     cur_normal();
-    pf_set_shown = PF_SET_REFRESH;
 }
 
 int16_t line_mode_op(int16_t &close_flag)
@@ -231,7 +232,8 @@ int vid_toggle()
         vid_apply(0, 0, &vga_fonts[static_cast<size_t>(current_font)]);
         result = -3;
     }
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    if (vid_list_ops.toggled)
+        vid_list_ops.toggled();
     cur_set_shape(vid_cursor_shape);
     return result;
 }
@@ -248,7 +250,8 @@ void vid_release(int restore)
     vio_set_cur_pos(1, 0);
     vid_set_intensity(startup_intensity);
     vid_handed_over = 1;
-    list_screen_stale = 1;
+    if (vid_list_ops.handed_over)
+        vid_list_ops.handed_over();
     vio_release();
 }
 

@@ -3,10 +3,37 @@
 // screen model after a mode change or a resized terminal window.
 #pragma once
 
-#include "app/profile.h"
 #include "platform/vio.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// A font named by VGAMODE: the mode name (at most 39 characters) and the font file found.
+struct VgaFont {
+    std::string name;
+    std::string path;
+};
+
+// The VGAMODE fonts in profile order (the profile fills them), and the index of the one
+// in use (-1 for none).
+extern std::vector<VgaFont> vga_fonts;
+extern int current_font;
+
+// Screen geometry as the list uses it: columns 80..132, rows 12..60, and the entry rows
+// between the status line (row 0) and the bottom line (row list_rows + 1).
+extern int16_t list_cols;
+extern int16_t list_rows_total;
+extern int16_t list_rows;
+
+// What a mode change tells the list above the screen; each is null until the list view
+// installs its own.
+struct VidListOps {
+    void (*resized)();      // the geometry changed: lay the list out again
+    void (*toggled)();      // a line or font toggle is done: keep the cursor in the list
+    void (*handed_over)();  // the screen went to another program: the list is stale
+};
+extern VidListOps vid_list_ops;
 
 // The display state found at start: the whole mode, its rows and the blink/intensity state
 // (0 bit 7 blinks, 1 bright backgrounds).

@@ -2,7 +2,8 @@
 // without progress box or tree log, enough for the whole-disk listing.
 #include "tree/tree.h"
 
-#include "filelist/path.h"
+#include "base/path.h"
+#include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 
@@ -11,7 +12,6 @@
 
 TreeNode *tree_head = nullptr;
 TreeNode *tree_tail = nullptr;
-int16_t tree_flag = 0;
 
 static int16_t scan_depth = 0;
 
@@ -102,4 +102,21 @@ void tree_free()
     }
     tree_head = tree_tail = nullptr;
     scan_depth = 0;
+}
+
+// The tree log of the drive when there is one, else a scan of the whole drive that is
+// then logged.
+static void load_tree()
+{
+    int16_t from_log = 1;
+    if (!tree_log_read(&from_log)) {
+        tree_read_disk("\\");
+        tree_log_write();
+    }
+}
+
+void tree_install_list_ops()
+{
+    list_ops.load_tree = load_tree;
+    scan_hooks.drive_changed = tree_free;
 }

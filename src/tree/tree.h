@@ -2,6 +2,8 @@
 // depth, scanned from the root (and, later, cached in a tree log for the run).
 #pragma once
 
+#include "base/start.h"
+
 #include <cstdint>
 
 struct TreeNode {
@@ -14,9 +16,7 @@ struct TreeNode {
 extern TreeNode *tree_head;
 extern TreeNode *tree_tail;
 
-// 1: load the tree at the next pass of the main loop; -1: loaded (or not wanted until the
-// next drive change); 0: not wanted.
-extern int16_t tree_flag;
+// tree_flag, whether the main loop loads the tree, is part of the start state.
 
 // Replaces the tree with one scanned from `root` (every caller passes "\"). Returns 0
 // when the scan completed, 1 when it was aborted.
@@ -31,3 +31,7 @@ TreeNode *tree_log_read(int16_t *flag);
 
 // Releases every node.
 void tree_free();
+
+// Lets the list view load the tree when tree_flag asks for it and the scan drop it when
+// the drive changes.
+void tree_install_list_ops();

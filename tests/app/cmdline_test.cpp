@@ -2,11 +2,11 @@
 // specification settling the drive and directory, prompts, COMSPEC and the stored texts.
 #include "app/cmdline.h"
 
-#include "app/settings.h"
 #include "app/start.h"
 #include "app/texts.h"
+#include "base/path.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "support/temp_drive.h"
 #include "tree/tree.h"
@@ -31,7 +31,7 @@ protected:
     {
         TempDriveTest::SetUp();
         settings = Settings{};
-        app_start_clear();
+        start_state_clear();
         spec_clear();
         tree_flag = 0;
         for (const char *v : {"COMSPEC", "SHELL", "PROMPT"}) {
@@ -49,7 +49,7 @@ protected:
         }
         list_free();
         spec_clear();
-        app_start_clear();
+        start_state_clear();
         TempDriveTest::TearDown();
     }
 
@@ -188,7 +188,7 @@ TEST_F(CmdlineTest, RelativeSpecificationsCountFromTheStartDirectory)
     for (const RelCase &c : cases) {
         ASSERT_EQ(dos_ch_dir("C:\\"), 0);
         spec_clear();
-        app_start_clear();
+        start_state_clear();
         ASSERT_EQ(run(c.args), 0) << c.args[0];
         ASSERT_EQ(app_l8_default_spec(), 0);
         app_l9_entries();
@@ -235,7 +235,7 @@ TEST_F(CmdlineTest, FatalErrorsPrintTheBannerAndTheirMessage)
     };
     for (const FatalCase &c : cases) {
         spec_clear();
-        app_start_clear();
+        start_state_clear();
         std::string out;
         EXPECT_EQ(run(c.args, &out), 1) << c.args[0];
         EXPECT_NE(out.find("Usage:"), std::string::npos) << c.args[0];

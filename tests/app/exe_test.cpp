@@ -1,6 +1,6 @@
 // The real executable of this build, started with a controlled environment: options,
 // file specifications, host paths, COMSPEC and the exit codes.
-#include "app/build.h"
+#include "base/build.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 
 #include "app/config.h"
 #include "app/profile.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
+#include "platform/headless/hooks.h"
 #include "platform/trust.h"
 #include "screen/color.h"
 #include "tree/tree.h"

@@ -3,9 +3,10 @@
 #include "app/profile.h"
 
 #include "app/profile_fixture.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/trust.h"
 #include "tree/tree.h"
 

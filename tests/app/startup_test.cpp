@@ -1,9 +1,9 @@
 // The start-up sequence on the headless screen: the logo screen shown at every start and
 // left with one key, and the title line that stands in the bottom line with *LOGO OFF.
 #include "app/app.h"
-#include "app/build.h"
-#include "app/settings.h"
 #include "app/startup.h"
+#include "base/build.h"
+#include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "filelist/layout.h"
@@ -12,8 +12,8 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/message.h"
-#include "support/screen_golden.h"
 #include "support/app_fixture.h"
+#include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
 

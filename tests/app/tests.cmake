@@ -1,4 +1,8 @@
 list(APPEND MERVO_TEST_SOURCES
   app/cmdline_test.cpp
+  app/config_test.cpp
   app/exe_test.cpp
+  app/profile_fixture.cpp
+  app/profile_test.cpp
+  app/startup_test.cpp
 )

@@ -1,9 +1,9 @@
 // Disk information with injected file-system answers: free bytes and the file-system type
 // of a drive, and the space utilization window's text for labelled, unlabelled, large and
 // unready drives.
-#include "app/build.h"
 #include "app/start.h"
-#include "diskinfo/disk.h"
+#include "base/build.h"
+#include "base/disk.h"
 #include "diskinfo/space.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        app_start_clear();
+        start_state_clear();
         start_state.cur_drive = 2;
         std::memcpy(start_state.country.thousands_separator, ",", 2);
         vio_use_headless(25, 80);
@@ -53,7 +53,7 @@ protected:
     {
         headless_fs_clear('C');
         headless_input_disable();
-        app_start_clear();
+        start_state_clear();
         TempDriveTest::TearDown();
     }
 

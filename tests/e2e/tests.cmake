@@ -1,5 +1,28 @@
 # End-to-end tests: each script drives a real program in tmux. A script exits 77 when tmux
 # is missing, which CTest reports as skipped.
-include(e2e/screen.cmake OPTIONAL)
-include(e2e/keys.cmake OPTIONAL)
-include(e2e/listview.cmake OPTIONAL)
+
+# The terminal back end end to end: a small program draws a pop-up with a shadow in tmux.
+add_executable(screen_demo e2e/screen_demo.cpp)
+target_link_libraries(screen_demo PRIVATE mervo_core_hpfs)
+mervo_warnings(screen_demo)
+add_test(NAME e2e.screen_window
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/screen_window.sh $<TARGET_FILE:screen_demo>)
+set_tests_properties(e2e.screen_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# The terminal keyboard end to end: tmux sends real keys to a demo that prints their codes.
+add_executable(keys_demo e2e/keys_demo.cpp)
+target_link_libraries(keys_demo PRIVATE mervo_core_hpfs)
+mervo_warnings(keys_demo)
+add_test(NAME e2e.keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/keys.sh $<TARGET_FILE:keys_demo>)
+set_tests_properties(e2e.keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The real program in tmux: start, leave the logo, move, enter and leave a directory,
+# resize the window, exit through the main menu.
+add_test(NAME e2e.listview
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same run with the FAT build, whose names are 8.3 names split into name and extension.
+add_test(NAME e2e.listview.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

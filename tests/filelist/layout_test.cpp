@@ -1,9 +1,10 @@
 // The list layout: the size, date and time formats, row texts of both builds, the status
 // line at 80 and 132 columns with and without a mouse, the bottom line, a full redraw on
 // the headless screen, and the country data the formats follow.
-#include "app/build.h"
-#include "app/settings.h"
+#include "app/app.h"
 #include "app/start.h"
+#include "base/build.h"
+#include "base/settings.h"
 #include "commands/history.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
@@ -64,7 +65,9 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        app_start_clear();
+        // The status line reads the history depth through the list view's operations.
+        app_install_ops();
+        start_state_clear();
         settings = Settings{};
         start_state.country = country(0, '-', ':', false);
         start_state.cur_drive = 2;
@@ -87,7 +90,7 @@ protected:
         history_depth = 0;
         list_free();
         spec_clear();
-        app_start_clear();
+        start_state_clear();
         settings = Settings{};
         TempDriveTest::TearDown();
     }

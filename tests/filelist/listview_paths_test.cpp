@@ -1,6 +1,6 @@
 // Paths as the list view shows them: why a directory could not be entered, the status
 // line's directory, cut names, and the way back out of a directory.
-#include "app/build.h"
+#include "base/build.h"
 #include "app/start.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
@@ -42,7 +42,7 @@ protected:
     std::string row(int r) { return headless_screen_row(r); }
     const char *current_name() const
     {
-        return entry_list.entries[view_top + view_row - 1].name;
+        return entry_list.entries[list_view.top + list_view.row - 1].name;
     }
 
     // Moves the cursor down onto the entry `name` (at most one pass per entry).

@@ -1,9 +1,9 @@
 // The list view on the headless screen: start-up, scrolling, paging, leaving levels, the
 // row editor, the size/date switch and the mouse, driven by scripted keys.
 #include "app/app.h"
-#include "app/settings.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "base/settings.h"
 #include "commands/dirop.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
@@ -84,7 +84,7 @@ protected:
         return found;
     }
 
-    int16_t current() const { return static_cast<int16_t>(view_top + view_row - 1); }
+    int16_t current() const { return static_cast<int16_t>(list_view.top + list_view.row - 1); }
     const char *current_name() const { return entry_list.entries[current()].name; }
 
     void make_files(int n)
@@ -137,23 +137,23 @@ TEST_F(ListViewTest, CursorDownScrollsOnTheLastRowAndStaysAtTheEnd)
     for (int i = 0; i < 22; ++i)
         keys({KEY_DOWN});
     run();
-    EXPECT_EQ(view_row, 23);
-    EXPECT_EQ(view_top, 1);
+    EXPECT_EQ(list_view.row, 23);
+    EXPECT_EQ(list_view.top, 1);
     keys({KEY_DOWN});
     run();
-    EXPECT_EQ(view_top, 2);
-    EXPECT_EQ(view_row, 23);
+    EXPECT_EQ(list_view.top, 2);
+    EXPECT_EQ(list_view.row, 23);
     EXPECT_NE(row(1).find("F02"), std::string::npos) << row(1);
     EXPECT_NE(row(23).find("F24"), std::string::npos) << row(23);
     for (int i = 0; i < 10; ++i)
         keys({KEY_DOWN});
     run();
     EXPECT_STREQ(current_name(), "F30.TXT");
-    EXPECT_EQ(view_top, 8);
+    EXPECT_EQ(list_view.top, 8);
     keys({KEY_DOWN});
     run();
     EXPECT_STREQ(current_name(), "F30.TXT");
-    EXPECT_EQ(view_top, 8);
+    EXPECT_EQ(list_view.top, 8);
 }
 
 // A window of 10 rows shows only list rows 1 to 9 of the 10: scrolling must not leave its
@@ -166,10 +166,10 @@ TEST_F(ListViewTest, ScrollingInAWindowShorterThanTheListKeepsItsLastRowsFilled)
     for (int i = 0; i < 12; ++i)
         keys({KEY_DOWN});
     run();
-    ASSERT_EQ(view_top, 4);
+    ASSERT_EQ(list_view.top, 4);
     for (int r = 1; r <= 9; ++r) {
         char want[32];
-        std::snprintf(want, sizeof want, "F%02d", view_top + r - 1);
+        std::snprintf(want, sizeof want, "F%02d", list_view.top + r - 1);
         EXPECT_NE(row(r).find(want), std::string::npos) << "row " << r << ": " << row(r);
     }
 }
@@ -180,19 +180,19 @@ TEST_F(ListViewTest, PagingStopsAtBothEnds)
     start();
     keys({KEY_PGUP});
     run();
-    EXPECT_EQ(view_top, 1);
+    EXPECT_EQ(list_view.top, 1);
     keys({KEY_PGDN});
     run();
-    EXPECT_EQ(view_top, 24);
+    EXPECT_EQ(list_view.top, 24);
     keys({KEY_PGDN});
     run();
-    EXPECT_EQ(view_top, 24) << "Page Down on the last page";
+    EXPECT_EQ(list_view.top, 24) << "Page Down on the last page";
     keys({KEY_CTRL_PGUP});
     run();
-    EXPECT_EQ(view_top, 1);
+    EXPECT_EQ(list_view.top, 1);
     keys({KEY_CTRL_PGDN});
     run();
-    EXPECT_EQ(view_top, 8);
+    EXPECT_EQ(list_view.top, 8);
 }
 
 TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
@@ -267,7 +267,7 @@ TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
     for (int i = 0; i < cmd_width + 3; ++i)
         keys({'x'});
     run();
-    EXPECT_EQ(list_row_state[view_row], ROW_WIDE);
+    EXPECT_EQ(list_row_state[list_view.row], ROW_WIDE);
     EXPECT_EQ(edit_col, end + 3);
     // The info area (size, date) is covered by the command.
     EXPECT_EQ(row(1).find("5 "), std::string::npos) << row(1);
@@ -302,7 +302,7 @@ TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
     headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
     headless_mouse(0, sub_row, 2);
     run();
-    EXPECT_EQ(view_row, sub_row);
+    EXPECT_EQ(list_view.row, sub_row);
     EXPECT_STREQ(current_name(), "SUB");
     headless_mouse(MOUSE_BN1_DOWN, sub_row, 2);
     headless_mouse(0, sub_row, 2);
@@ -318,11 +318,11 @@ TEST_F(ListViewTest, ClicksOnTheStatusAndBottomCornersPage)
     headless_mouse(MOUSE_BN1_DOWN, 24, 79);
     headless_mouse(0, 24, 79);
     run();
-    EXPECT_EQ(view_top, 24);
+    EXPECT_EQ(list_view.top, 24);
     headless_mouse(MOUSE_BN1_DOWN, 0, 0);
     headless_mouse(0, 0, 0);
     run();
-    EXPECT_EQ(view_top, 1);
+    EXPECT_EQ(list_view.top, 1);
     // The middle of the bottom line is the label line: a click on label 3 runs /F3.
     headless_mouse(MOUSE_BN1_DOWN, 24, 2 * 7 + 2);
     headless_mouse(0, 24, 2 * 7 + 2);
@@ -390,7 +390,7 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
         const char *stored = entry_list.entries[1].command;
         EXPECT_STREQ(stored ? stored : "", c.command);
         EXPECT_EQ(edit_col - list_field_start, c.col);
-        EXPECT_EQ(view_row, c.row);
+        EXPECT_EQ(list_view.row, c.row);
         EXPECT_EQ(insert_mode, c.insert);
         // Insert mode shows the thick cursor, overtype the underline.
         EXPECT_EQ(vid_cursor_shape, c.insert ? 2 : 0);
@@ -420,7 +420,7 @@ TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
     run();
     EXPECT_EQ(list_rows, 13);
     EXPECT_STREQ(current_name(), "F20.TXT");
-    EXPECT_LE(view_row, list_rows);
+    EXPECT_LE(list_view.row, list_rows);
     ASSERT_NE(entry_list.entries[current()].command, nullptr);
     EXPECT_STREQ(entry_list.entries[current()].command, "dir");
     for (int i = 1; i <= entry_list.last; ++i) {
@@ -428,7 +428,7 @@ TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
             EXPECT_EQ(entry_list.entries[i].command, nullptr) << entry_list.entries[i].name;
         }
     }
-    EXPECT_NE(row(view_row).find("F20"), std::string::npos) << headless_screen_dump();
+    EXPECT_NE(row(list_view.row).find("F20"), std::string::npos) << headless_screen_dump();
 }
 
 TEST_F(ListViewTest, AClickOnTheCursorRowPutsTheTextCursorAtTheFieldStart)

@@ -2,10 +2,11 @@
 // that read the listing back.
 #pragma once
 
-#include "app/settings.h"
+#include "app/app.h"
 #include "app/start.h"
+#include "base/path.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
-#include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/headless/hooks.h"
 #include "screen/message.h"
@@ -20,10 +21,12 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
+        // A drive change drops the tree through the scan's hooks, as in the program.
+        app_install_ops();
         // Message boxes time themselves on the fake clock, so a test never waits.
         headless_clock_enable(1000000);
         settings = Settings{};
-        app_start_clear();
+        start_state_clear();
         spec_clear();
         tree_free();
         tree_flag = 0;
@@ -37,7 +40,7 @@ protected:
         list_free();
         spec_clear();
         tree_free();
-        app_start_clear();
+        start_state_clear();
         settings = Settings{};
         TempDriveTest::TearDown();
     }

@@ -3,7 +3,7 @@
 // compaction and the drive and directory sync.
 #include "filelist/scan_fixture.h"
 
-#include "app/build.h"
+#include "base/build.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
 

@@ -1,7 +1,7 @@
 // Sorting the entry list by every key in both orders, with removed entries sinking.
 #include "filelist/sort.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"

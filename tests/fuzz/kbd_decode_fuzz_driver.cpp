@@ -34,7 +34,9 @@ int main()
         std::string s = k;
         for (size_t n = 0; n <= s.size(); ++n) {
             run(s.substr(0, n));
-            run(std::string(1, static_cast<char>(n)) + s.substr(0, n));
+            std::string led(1, static_cast<char>(n));
+            led.append(s, 0, n);
+            run(led);
             runs += 2;
         }
     }

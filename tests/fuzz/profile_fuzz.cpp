@@ -2,7 +2,7 @@
 // through prof_apply in start-up and later-read mode and through the key definition parser.
 // Built with MERVO_LIBFUZZER it is a libFuzzer target; otherwise a test runs it briefly.
 #include "app/profile.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "commands/pfkeys.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 list(APPEND MERVO_TEST_SOURCES
   platform/kbd_decode_test.cpp
   platform/kbd_input_test.cpp
+  platform/kbd_idle_test.cpp
 )
 
 # The key decoder's fuzz target, run briefly without libFuzzer under the sanitizers.

@@ -1,7 +1,7 @@
 // The field editor driven by key scripts on the headless screen.
 #include "screen/dialog_fixture.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"

@@ -2,7 +2,7 @@
 // headless input.
 #include "screen/keyboard.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/kbd.h"
@@ -86,17 +86,28 @@ TEST_F(KeyboardTest, PauseSleepsAndFlushesTypedAheadKeys)
     EXPECT_EQ(kbd_peek(), 0);
 }
 
-TEST_F(KeyboardTest, DuringTheIdlePeriodTheWaitIsShortAndReturnsZero)
+TEST_F(KeyboardTest, DuringTheIdlePeriodTheWaitLastsToItsEndAndReturnsZero)
 {
-    uint64_t t = now();
+    // Nothing can change unseen on a plain terminal: the wait sleeps to the period's end.
+    uint64_t end = idle_deadline;
     EXPECT_EQ(kbd_idle_wait(), 0);
-    EXPECT_EQ(now(), t + IDLE_POLL_MS);
-    // A key ends the short wait at once.
+    EXPECT_EQ(now(), end);
+    // A key ends the wait at once.
+    kbd_idle_reset();
     headless_key_code('x', now() + 7);
-    t = now();
+    uint64_t t = now();
     EXPECT_EQ(kbd_idle_wait(), 0);
     EXPECT_EQ(now(), t + 7);
     EXPECT_EQ(kbd_peek(), 'x');
+}
+
+TEST_F(KeyboardTest, DuringTheIdlePeriodAPolledShiftStateGetsShortWaits)
+{
+    // A fixed scripted state stands for the Linux console's, which must be polled.
+    headless_set_shift(0);
+    uint64_t t = now();
+    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(now(), t + IDLE_POLL_MS);
 }
 
 TEST_F(KeyboardTest, AfterKeywaitTheWaitNapsUntilAKeyAndWakesAtOnce)
@@ -109,9 +120,9 @@ TEST_F(KeyboardTest, AfterKeywaitTheWaitNapsUntilAKeyAndWakesAtOnce)
     // A new idle period has begun.
     EXPECT_EQ(idle_deadline, now() + 15000);
     kbd_get();
-    t = now();
+    uint64_t end = idle_deadline;
     EXPECT_EQ(kbd_idle_wait(), 0);
-    EXPECT_EQ(now(), t + IDLE_POLL_MS);
+    EXPECT_EQ(now(), end);
 }
 
 TEST_F(KeyboardTest, KeywaitZeroNapsAtTheFirstWait)
@@ -175,4 +186,56 @@ TEST_F(KeyboardTest, MouseEventLikeTheSnapshotDoesNotEndTheNap)
     headless_key_code('z', t + 600);
     EXPECT_EQ(kbd_idle_wait(), 2);
     EXPECT_EQ(now(), t + 600);
+}
+
+// Wake-ups of an input loop left idle for a minute, counted as the waits on the scripted
+// input that could have blocked (each one a poll() of a real terminal), until a key comes.
+TEST_F(KeyboardTest, AnIdleLoopWakesAtMostOnceASecondUnlessTheShiftStateIsPolled)
+{
+    enum Terminal { PLAIN, PLAIN_AFTER_SHIFT_KEY, KITTY, POLLED };
+    static const struct {
+        const char *name;
+        Terminal terminal;
+        size_t min_waits, max_waits;
+    } cases[] = {
+        {"plain terminal", PLAIN, 1, 3},
+        {"plain terminal, a Shift key just read", PLAIN_AFTER_SHIFT_KEY, 1, 4},
+        {"kitty protocol", KITTY, 1, 3},
+        // The console's state is looked at every 20 ms in the idle period, then every SLEEP.
+        {"polled shift state", POLLED, 15000 / IDLE_POLL_MS + 45000 / 100,
+         15000 / IDLE_POLL_MS + 45000 / 100},
+    };
+    constexpr uint64_t IDLE_MS = 60000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_input_enable();
+        if (c.terminal == KITTY) {
+            headless_bytes("\x1b[?15u");
+            kbd_wait_input(0);
+            ASSERT_TRUE(kbd_kitty_active());
+        }
+        if (c.terminal == PLAIN_AFTER_SHIFT_KEY) {
+            headless_bytes("\x1b[1;2P");
+            ASSERT_EQ(kbd_get(), -84);
+        }
+        if (c.terminal == POLLED)
+            headless_set_shift(0);
+        kbd_idle_reset();
+        uint64_t start = now();
+        headless_key_code('k', start + IDLE_MS);
+        size_t before = headless_input_waits();
+        int r = 0;
+        // Bounded: a wait that spins fails here instead of hanging.
+        for (int step = 0; step < 100000 && r == 0 && now() <= start + IDLE_MS; ++step)
+            r = kbd_idle_wait();
+        size_t waits = headless_input_waits() - before;
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(now(), start + IDLE_MS);
+        EXPECT_GE(waits, c.min_waits);
+        EXPECT_LE(waits, c.max_waits);
+        if (c.terminal != POLLED) {
+            EXPECT_LE(waits * 1000, IDLE_MS) << "more than one wake-up a second";
+        }
+        EXPECT_EQ(kbd_get(), 'k');
+    }
 }

@@ -1,6 +1,7 @@
 // Video modes on the headless screen: the geometry clamping, the 25/43-line toggle and its
 // rebuild of the screen model, font files and their modes, the hand-back of the start mode
 // and its resumption, and a resized terminal taken up at the next wait.
+#include "app/app.h"
 #include "app/profile.h"
 #include "filelist/layout.h"
 #include "filelist/view.h"
@@ -39,6 +40,8 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
+        // The list above the screen follows its mode changes, as in the program.
+        app_install_ops();
         start(25, 80);
     }
     void TearDown() override
@@ -151,7 +154,9 @@ TEST_F(VideoTest, FontCellHeightGivesTheRows)
         int height, rows;
     } cases[] = {{8, 50}, {16, 25}, {14, 28}};
     for (const auto &c : cases) {
-        std::string file = "F" + std::to_string(c.height) + ".FNT";
+        std::string file = "F";
+        file += std::to_string(c.height);
+        file += ".FNT";
         make_file(file, std::string(static_cast<size_t>(256 * c.height), '\0'));
         EXPECT_EQ(vid_load_font(0, ("C:\\" + file).c_str()), 0) << file;
         EXPECT_EQ(mode().row, c.rows) << file;

@@ -2,8 +2,8 @@
 #include "support/app_fixture.h"
 
 #include "app/app.h"
-#include "app/settings.h"
 #include "app/startup.h"
+#include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"

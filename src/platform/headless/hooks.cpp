@@ -3,8 +3,7 @@
 #include "platform/headless/hooks.h"
 
 #include "platform/headless/nls_hooks.h"
-#include "platform/trust.h"
-
+#include <set>
 #include <vector>
 
 struct HeadlessFault {
@@ -23,10 +22,12 @@ static struct {
     uint64_t write_left = 0;
     int write_err = 0;
     std::vector<HeadlessFault> faults;
+    std::set<std::string> untrusted;
 } hooks;
 
 void headless_clock_enable(uint64_t start_ms)
 {
+    headless_install();
     hooks.clock_on = true;
     hooks.clock_ms = start_ms;
     hooks.clock_start = start_ms;
@@ -65,6 +66,7 @@ static const int64_t EPOCH_2000 = days_from_civil(2000, 1, 1);
 
 void headless_date_time_set(int year, int month, int day, int hour, int minute, int second)
 {
+    headless_install();
     hooks.base_seconds = (days_from_civil(year, month, day) - EPOCH_2000) * 86400 +
                          hour * 3600 + minute * 60 + second;
     hooks.clock_start = hooks.clock_ms;
@@ -101,6 +103,7 @@ static int drive_index(char drive)
 
 void headless_fs_inject(char drive, const HeadlessFsAnswer &answer)
 {
+    headless_install();
     int i = drive_index(drive);
     if (i >= 0)
         hooks.fs[i] = answer;
@@ -122,6 +125,7 @@ const HeadlessFsAnswer *headless_fs_answer(int drive)
 
 void headless_write_fault_set(uint64_t after_bytes, int err)
 {
+    headless_install();
     hooks.write_fault = true;
     hooks.write_left = after_bytes;
     hooks.write_err = err;
@@ -146,6 +150,7 @@ void headless_write_account(uint64_t written)
 
 void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_part)
 {
+    headless_install();
     hooks.faults.push_back({op, err, path_part});
 }
 
@@ -158,6 +163,16 @@ int headless_errno_fault(HeadlessOp op, const std::string &host_path)
             return f.err;
     return 0;
 }
+
+void trust_hook_deny(const std::string &host_path)
+{
+    headless_install();
+    hooks.untrusted.insert(host_path);
+}
+
+void trust_hook_reset() { hooks.untrusted.clear(); }
+
+bool headless_untrusted(const std::string &host_path) { return hooks.untrusted.count(host_path) != 0; }
 
 void headless_reset()
 {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/seams.h"
+
 // The fake monotonic clock: once enabled, dos_clock_ms returns it, and dos_sleep (and any
 // timed wait of the platform) advances it instead of sleeping.
 void headless_clock_enable(uint64_t start_ms);
@@ -21,18 +23,10 @@ void headless_date_time_set(int year, int month, int day, int hour, int minute, 
 void headless_date_time_now(int *year, int *month, int *day, int *hour, int *minute,
                             int *second, int *weekday);
 
-// Injected file-system answers of one drive. Every field that is set replaces what the
+// Injected file-system answers of one drive: every field that is set replaces what the
 // host reports; `fs_type` is the raw host type ("ext4", "vfat", "msdos"), which DosQFSAttach
 // reports the usual way; `label` set to "" means no label.
-struct HeadlessFsAnswer {
-    std::optional<uint64_t> total_units;
-    std::optional<uint64_t> free_units;
-    std::optional<uint32_t> sectors_per_unit;
-    std::optional<uint16_t> bytes_per_sector;
-    std::optional<std::string> fs_type;
-    std::optional<std::string> label;
-    bool not_ready = false;
-};
+using HeadlessFsAnswer = SeamFsAnswer;
 // `drive` is the letter ('C'). Replaces any earlier answer of that drive.
 void headless_fs_inject(char drive, const HeadlessFsAnswer &answer);
 void headless_fs_clear(char drive);
@@ -49,21 +43,7 @@ uint64_t headless_write_allowance(uint64_t n, int *err);
 void headless_write_account(uint64_t written);
 
 // Operations that an errno fault can make fail.
-enum class HeadlessOp {
-    OPEN,     // opening a file (crt_open, the source and target of dos_copy)
-    READ,
-    WRITE,
-    RENAME,   // dos_move, crt_rename, dos_copy's final rename
-    REMOVE,   // dos_delete, crt_remove
-    MKDIR,
-    RMDIR,
-    CHDIR,
-    CHMOD,
-    SETXATTR,
-    SETTIME,
-    OPENDIR,  // directory reads of the search and of name resolution
-    STATVFS,
-};
+using HeadlessOp = SeamOp;
 // Makes the operation fail with `err` whenever the host path contains `path_part` (every
 // path when it is empty). Several faults can be set at once.
 void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_part = "");
@@ -71,5 +51,15 @@ void headless_errno_fault_clear();
 // The errno the operation on `host_path` is to fail with, or 0.
 int headless_errno_fault(HeadlessOp op, const std::string &host_path);
 
+// Makes the file at a host path read as untrusted, or forgets all such marks.
+void trust_hook_deny(const std::string &host_path);
+void trust_hook_reset();
+// True when the file at `host_path` was marked untrusted.
+bool headless_untrusted(const std::string &host_path);
+
 // Resets every hook to the real behaviour.
 void headless_reset();
+
+// Installs the headless back end as the platform's seams (platform/seams.h). Every hook that
+// changes an answer does it; with nothing set the seams leave the host's answers.
+void headless_install();

@@ -3,6 +3,7 @@
 #include "platform/headless/input.h"
 
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
 
@@ -26,6 +27,7 @@ struct HeadlessInput {
     std::deque<Item> items;
     int shift = -1;
     bool mouse_present = true;
+    size_t waits = 0;
 };
 
 HeadlessInput input;
@@ -43,6 +45,7 @@ void add(Item item)
 
 void headless_input_enable()
 {
+    headless_install();
     input = HeadlessInput{};
     input.enabled = true;
     kbd_reset_state();
@@ -100,6 +103,8 @@ void headless_set_shift(int state) { input.shift = state; }
 int headless_shift() { return input.shift; }
 void headless_set_mouse_present(bool present) { input.mouse_present = present; }
 bool headless_mouse_present() { return input.mouse_present; }
+size_t headless_input_waits() { return input.waits; }
+
 size_t headless_input_pending()
 {
     return input.items.size() + kbd_queued() + static_cast<size_t>(mou_queued());
@@ -132,6 +137,8 @@ int headless_input_pump(int timeout_ms)
 {
     if (!input.enabled)
         return -1;
+    if (timeout_ms != 0)
+        ++input.waits;
     uint64_t now = dos_clock_ms();
     bool took = take_due(now);
     int esc = kbd_feed_timeout(now);

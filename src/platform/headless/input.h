@@ -36,6 +36,10 @@ bool headless_mouse_present();
 // queued, bytes held back by the decoder.
 size_t headless_input_pending();
 
+// Waits for input that could have blocked since headless_input_enable: calls of the pump
+// with a timeout, each standing for one wake-up of a real terminal's poll.
+size_t headless_input_waits();
+
 // For the keyboard layer: takes in every item due by now; when none was and `timeout_ms`
 // is not 0, advances the clock to the next arrival or by the timeout, whichever is first.
 // Returns -1 when the script is empty and the wait has no limit (nothing can ever come).

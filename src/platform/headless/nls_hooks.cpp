@@ -1,6 +1,8 @@
 // Test hook of the country service.
 #include "platform/headless/nls_hooks.h"
 
+#include "platform/headless/hooks.h"
+
 namespace {
 
 struct NlsHook {
@@ -14,6 +16,7 @@ NlsHook hook;
 
 void headless_nls_set(const CountryInfo *info)
 {
+    headless_install();
     hook.active = true;
     hook.fail = info == nullptr;
     hook.info = info ? *info : CountryInfo{};

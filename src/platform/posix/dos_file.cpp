@@ -3,7 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/cp437.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@ std::string dos_crt_path(int file)
 // Renames without replacing an existing target; returns 0 or an errno value.
 static int rename_noreplace(const std::string &from, const std::string &to)
 {
-    if (int e = headless_errno_fault(HeadlessOp::RENAME, from))
+    if (int e = seam_errno_fault(SeamOp::RENAME, from))
         return e;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -137,7 +137,7 @@ uint16_t dos_delete(const char *path)
     // Never a directory, and never a read-only file, as on OS/2.
     if (info.is_dir || (info.attr & FILE_READONLY))
         return ERROR_ACCESS_DENIED;
-    if (int e = headless_errno_fault(HeadlessOp::REMOVE, r.host))
+    if (int e = seam_errno_fault(SeamOp::REMOVE, r.host))
         return dos_error_from_errno(e);
     if (unlink(r.host.c_str()) != 0)
         return dos_error_from_errno(errno);
@@ -149,7 +149,7 @@ static int write_all(int fd, const char *p, size_t n)
 {
     while (n > 0) {
         int err = 0;
-        size_t allowed = static_cast<size_t>(headless_write_allowance(n, &err));
+        size_t allowed = static_cast<size_t>(seam_write_allowance(n, &err));
         if (err)
             return err;
         ssize_t w = write(fd, p, allowed);
@@ -158,7 +158,7 @@ static int write_all(int fd, const char *p, size_t n)
                 continue;
             return errno;
         }
-        headless_write_account(static_cast<uint64_t>(w));
+        seam_write_account(static_cast<uint64_t>(w));
         p += w;
         n -= static_cast<size_t>(w);
     }
@@ -185,7 +185,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         return rc;
     if (dst.comps.empty())
         return ERROR_ACCESS_DENIED;
-    if (int e = headless_errno_fault(HeadlessOp::OPEN, src.host))
+    if (int e = seam_errno_fault(SeamOp::OPEN, src.host))
         return dos_error_from_errno(e);
     // Without O_NONBLOCK opening a FIFO would wait for a writer; only regular files are
     // copied, and for them the flag changes nothing.
@@ -217,7 +217,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     std::string tmp = dos_host_join(dst.parent_host, ".mervo-copy-XXXXXX");
     std::vector<char> tmpl(tmp.begin(), tmp.end());
     tmpl.push_back('\0');
-    int e = headless_errno_fault(HeadlessOp::OPEN, final_host);
+    int e = seam_errno_fault(SeamOp::OPEN, final_host);
     int out = e ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
     if (out < 0) {
         e = e ? e : errno;
@@ -228,7 +228,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     static char buf[1 << 16];
     e = 0;
     for (;;) {
-        if (int fe = headless_errno_fault(HeadlessOp::READ, src.host)) {
+        if (int fe = seam_errno_fault(SeamOp::READ, src.host)) {
             e = fe;
             break;
         }
@@ -241,7 +241,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         }
         if (n == 0)
             break;
-        if (int fe = headless_errno_fault(HeadlessOp::WRITE, final_host)) {
+        if (int fe = seam_errno_fault(SeamOp::WRITE, final_host)) {
             e = fe;
             break;
         }
@@ -265,7 +265,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         e = errno;
     if (!e) {
         if (option & 1) {
-            if (int fe = headless_errno_fault(HeadlessOp::RENAME, tmp))
+            if (int fe = seam_errno_fault(SeamOp::RENAME, tmp))
                 e = fe;
             else if (rename(tmp.c_str(), final_host.c_str()) != 0)
                 e = errno;
@@ -327,7 +327,7 @@ int crt_open(const char *path, int flags)
         of |= O_TRUNC;
     if (flags & CRT_EXCLUSIVE)
         of |= O_EXCL | O_CREAT;
-    if (int e = headless_errno_fault(HeadlessOp::OPEN, r.host))
+    if (int e = seam_errno_fault(SeamOp::OPEN, r.host))
         return crt_fail(e);
     int fd = open(r.host.c_str(), of, 0666);
     if (fd < 0)
@@ -338,7 +338,7 @@ int crt_open(const char *path, int flags)
 
 long crt_read(int file, void *buf, size_t n)
 {
-    if (int e = headless_errno_fault(HeadlessOp::READ, dos_crt_path(file)))
+    if (int e = seam_errno_fault(SeamOp::READ, dos_crt_path(file)))
         return crt_fail(e);
     for (;;) {
         ssize_t r = read(file, buf, n);
@@ -351,18 +351,18 @@ long crt_read(int file, void *buf, size_t n)
 
 long crt_write(int file, const void *buf, size_t n)
 {
-    if (int e = headless_errno_fault(HeadlessOp::WRITE, dos_crt_path(file)))
+    if (int e = seam_errno_fault(SeamOp::WRITE, dos_crt_path(file)))
         return crt_fail(e);
     // Past the write fault's allowance the write comes up short, then fails, as a full
     // disk does.
     int err = 0;
-    size_t allowed = static_cast<size_t>(headless_write_allowance(n, &err));
+    size_t allowed = static_cast<size_t>(seam_write_allowance(n, &err));
     if (err)
         return crt_fail(err);
     for (;;) {
         ssize_t w = write(file, buf, allowed);
         if (w >= 0) {
-            headless_write_account(static_cast<uint64_t>(w));
+            seam_write_account(static_cast<uint64_t>(w));
             return static_cast<long>(w);
         }
         if (errno != EINTR)

@@ -3,7 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/cp437.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,7 +82,7 @@ static bool read_stored(const std::string &host, int fd, StoredAttr *out)
 // Writes the stored attribute; returns 0 or an errno value.
 static int write_stored(const std::string &host, int fd, uint16_t bits, const struct stat &st)
 {
-    if (int e = headless_errno_fault(HeadlessOp::SETXATTR, host))
+    if (int e = seam_errno_fault(SeamOp::SETXATTR, host))
         return e;
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%u %lld %ld", static_cast<unsigned>(bits),
@@ -279,7 +279,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
         out.push_back(e);
         return NO_ERROR;
     }
-    if (int e = headless_errno_fault(HeadlessOp::OPENDIR, r.parent_host))
+    if (int e = seam_errno_fault(SeamOp::OPENDIR, r.parent_host))
         return dos_error_from_errno(e);
     DIR *dp = opendir(r.parent_host.c_str());
     if (!dp)
@@ -447,7 +447,7 @@ uint16_t dos_set_file_mode(const char *path, uint16_t attr)
             xrc = dos_error_from_errno(errno);
     }
     if (final_mode != (st.st_mode & 07777)) {
-        if (int e = headless_errno_fault(HeadlessOp::CHMOD, r.host))
+        if (int e = seam_errno_fault(SeamOp::CHMOD, r.host))
             return dos_error_from_errno(e);
         if (chmod(r.host.c_str(), final_mode) != 0)
             return dos_error_from_errno(errno);
@@ -489,7 +489,7 @@ uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info)
     if (fstat(file, &st) != 0)
         return ERROR_INVALID_HANDLE;
     std::string host = dos_crt_path(file);
-    if (int e = headless_errno_fault(HeadlessOp::SETTIME, host))
+    if (int e = seam_errno_fault(SeamOp::SETTIME, host))
         return dos_error_from_errno(e);
     // Zero date and time leave a stamp as it is, as on OS/2.
     struct timespec ts[2];

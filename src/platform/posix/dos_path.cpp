@@ -3,7 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/cp437.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -166,7 +166,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     // not read twice here.
     if (dos_has_wildcards(name))
         return false;
-    if (headless_errno_fault(HeadlessOp::OPENDIR, dir))
+    if (seam_errno_fault(SeamOp::OPENDIR, dir))
         return false;
     DIR *dp = opendir(dir.c_str());
     if (!dp)
@@ -359,7 +359,7 @@ uint16_t dos_q_cur_disk(uint16_t *drive, uint32_t *drive_map)
 static uint16_t follow_cwd(int drive)
 {
     DosDrive &d = dos_state.drives[drive];
-    if (int e = headless_errno_fault(HeadlessOp::CHDIR, d.cur_host))
+    if (int e = seam_errno_fault(SeamOp::CHDIR, d.cur_host))
         return dos_error_from_errno(e);
     if (chdir(d.cur_host.c_str()) == 0)
         return NO_ERROR;
@@ -414,7 +414,7 @@ uint16_t dos_ch_dir(const char *path)
     d.cur = r.comps;
     d.cur_host = r.host;
     if (r.drive == dos_state.cur_drive) {
-        if (int e = headless_errno_fault(HeadlessOp::CHDIR, r.host)) {
+        if (int e = seam_errno_fault(SeamOp::CHDIR, r.host)) {
             d = saved;
             return dos_error_from_errno(e);
         }
@@ -437,7 +437,7 @@ uint16_t dos_mk_dir(const char *path)
         return ERROR_ACCESS_DENIED;
     if (r.found == r.comps.size())
         return ERROR_ACCESS_DENIED; // OS/2 answers so for a name that exists
-    if (int e = headless_errno_fault(HeadlessOp::MKDIR, r.host))
+    if (int e = seam_errno_fault(SeamOp::MKDIR, r.host))
         return dos_error_from_errno(e);
     if (mkdir(r.host.c_str(), 0777) != 0)
         return dos_error_from_errno(errno == ENOENT ? ENOTDIR : errno);
@@ -466,7 +466,7 @@ uint16_t dos_rm_dir(const char *path)
             cur.st_ino == st.st_ino)
             return ERROR_CURRENT_DIRECTORY;
     }
-    if (int e = headless_errno_fault(HeadlessOp::RMDIR, r.host))
+    if (int e = seam_errno_fault(SeamOp::RMDIR, r.host))
         return dos_error_from_errno(e);
     if (rmdir(r.host.c_str()) != 0)
         return dos_error_from_errno(errno == EEXIST ? ENOTEMPTY : errno);

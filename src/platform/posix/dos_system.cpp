@@ -3,7 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/cp437.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 #include "platform/vio.h"
 
 #include <dirent.h>
@@ -126,7 +126,7 @@ static std::string drive_dir(int d)
 {
     if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
         return "";
-    const HeadlessFsAnswer *a = headless_fs_answer(d);
+    const SeamFsAnswer *a = seam_fs_answer(d);
     if (a && a->not_ready)
         return "";
     const DosDrive &dr = dos_state.drives[d];
@@ -185,7 +185,7 @@ uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size)
         return ERROR_NOT_READY;
     if (!buf)
         return ERROR_INVALID_PARAMETER;
-    const HeadlessFsAnswer *a = headless_fs_answer(d);
+    const SeamFsAnswer *a = seam_fs_answer(d);
     if (level == 1) {
         if (size < sizeof(FsAllocate))
             return ERROR_BUFFER_OVERFLOW;
@@ -193,7 +193,7 @@ uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size)
         struct statvfs vs {};
         bool need_host = !a || !a->total_units || !a->free_units || !a->sectors_per_unit;
         if (need_host) {
-            if (int e = headless_errno_fault(HeadlessOp::STATVFS, dir))
+            if (int e = seam_errno_fault(SeamOp::STATVFS, dir))
                 return dos_error_from_errno(e);
             if (statvfs(dir.c_str(), &vs) != 0)
                 return dos_error_from_errno(errno);
@@ -242,7 +242,7 @@ static std::string fs_type_raw(int d)
     std::string dir = drive_dir(d);
     if (dir.empty())
         return "";
-    const HeadlessFsAnswer *a = headless_fs_answer(d);
+    const SeamFsAnswer *a = seam_fs_answer(d);
     if (a && a->fs_type)
         return *a->fs_type;
     char real[PATH_MAX];
@@ -395,8 +395,9 @@ uint16_t dos_get_version(uint16_t *major, uint16_t *minor)
 
 uint64_t dos_clock_ms()
 {
-    if (headless_clock_enabled())
-        return headless_clock_now();
+    uint64_t ms = 0;
+    if (seam_clock_now(&ms))
+        return ms;
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
@@ -404,10 +405,8 @@ uint64_t dos_clock_ms()
 
 uint16_t dos_sleep(uint32_t ms)
 {
-    if (headless_clock_enabled()) {
-        headless_clock_advance(ms);
+    if (seam_sleep(ms))
         return NO_ERROR;
-    }
     struct timespec ts;
     ts.tv_sec = ms / 1000;
     ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
@@ -421,11 +420,8 @@ void dos_get_date_time(DosDateTime *now)
 {
     if (!now)
         return;
-    if (headless_clock_enabled()) {
-        headless_date_time_now(&now->year, &now->month, &now->day, &now->hour, &now->minute,
-                               &now->second, &now->weekday);
+    if (seam_date_time(now))
         return;
-    }
     time_t t = time(nullptr);
     struct tm tm {};
     localtime_r(&t, &tm);

@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/headless/hooks.h"
+#include "platform/seams.h"
 #include "platform/posix/dos_host.h"
 
 #include <grp.h>
@@ -15,13 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
-
-static std::set<std::string> denied_paths;
-
-void trust_hook_deny(const std::string &host_path) { denied_paths.insert(host_path); }
-
-void trust_hook_reset() { denied_paths.clear(); }
 
 // A group-writable file is still safe when its group is the user's own private group: the
 // user is its only member, as with the usual umask 002 of per-user groups.
@@ -59,7 +52,7 @@ bool dos_file_trusted(const char *path)
     std::string host;
     if (!path || dos_host_path(path, host) != NO_ERROR)
         return false;
-    if (denied_paths.count(host))
+    if (seam_untrusted(host))
         return false;
     struct stat st;
     return stat(host.c_str(), &st) == 0 && trusted_status(st);
@@ -67,7 +60,7 @@ bool dos_file_trusted(const char *path)
 
 bool dos_open_file_trusted(int file)
 {
-    if (denied_paths.count(dos_crt_path(file)))
+    if (seam_untrusted(dos_crt_path(file)))
         return false;
     struct stat st;
     return fstat(file, &st) == 0 && trusted_status(st);
@@ -146,7 +139,7 @@ int dos_replace_file(const char *from, const char *to)
     std::string src, dst;
     if (!from || !to || dos_host_path(from, src) != NO_ERROR || dos_host_path(to, dst) != NO_ERROR)
         return ENOENT;
-    if (int e = headless_errno_fault(HeadlessOp::RENAME, dst))
+    if (int e = seam_errno_fault(SeamOp::RENAME, dst))
         return e;
     return std::rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
 }

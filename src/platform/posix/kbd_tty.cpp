@@ -43,6 +43,7 @@ KbdTty kt;
 void on_interrupt(int)
 {
     kbd_set_break();
+    tty_wake();
 }
 
 void send(const char *s)
@@ -155,6 +156,8 @@ void kbd_tty_kitty_found()
     tty_flush();
 }
 
+bool kbd_tty_shift_polled() { return kbd_tty_active() && kt.console && tty_fd() >= 0; }
+
 bool kbd_tty_console_shift(uint16_t *state)
 {
     if (!kt.console || tty_fd() < 0)
@@ -175,13 +178,22 @@ int kbd_tty_pump(int timeout_ms)
     int t = timeout_ms;
     if (esc > 0 && (t < 0 || esc < t))
         t = esc;
-    pollfd pfd = {fd, POLLIN, 0};
-    int r = ::poll(&pfd, 1, t);
+    // The signal pipe beside the terminal: a signal that came just before the poll ends it
+    // too, where the interrupted call alone would miss it.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {tty_wake_fd(), POLLIN, 0}};
+    nfds_t nfds = fds[1].fd >= 0 ? 2 : 1;
+    int r = ::poll(fds, nfds, t);
     if (r < 0)
         return errno == EINTR ? -1 : 0;
     if (r == 0) {
         kbd_feed_timeout(dos_clock_ms());
         return 0;
+    }
+    const pollfd &pfd = fds[0];
+    if (nfds == 2 && (fds[1].revents & POLLIN)) {
+        tty_take_wake();
+        if (pfd.revents == 0)
+            return -1;
     }
     if (pfd.revents & POLLIN) {
         uint8_t buf[512];

@@ -3,7 +3,7 @@
 // thousands separator from LC_NUMERIC. The global locale of the process is not touched.
 #include "platform/nls.h"
 
-#include "platform/headless/nls_hooks.h"
+#include "platform/seams.h"
 
 #include <clocale>
 #include <cstring>
@@ -150,7 +150,7 @@ uint16_t nls_get_ctry_info(uint16_t size, CountryInfo *info)
     CountryInfo answer{};
     const CountryInfo *injected = nullptr;
     uint16_t rc = 0;
-    if (headless_nls_injected(&injected)) {
+    if (seam_country(&injected)) {
         if (injected)
             answer = *injected;
         else

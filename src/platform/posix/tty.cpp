@@ -45,6 +45,8 @@ Tty tty;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t repaint = 0;
 bool atexit_done = false;
+// Written by the signal handlers and polled beside the terminal; made once, kept open.
+int wake_pipe[2] = {-1, -1};
 
 // Writes everything, retrying after interrupts and waiting while the terminal is full.
 // Safe in a signal handler.
@@ -146,9 +148,14 @@ void on_cont(int)
 {
     repaint = 1;
     resized = 1;
+    tty_wake();
 }
 
-void on_winch(int) { resized = 1; }
+void on_winch(int)
+{
+    resized = 1;
+    tty_wake();
+}
 
 void at_exit() { tty_close(); }
 
@@ -156,6 +163,8 @@ void install_handlers()
 {
     if (tty.handlers)
         return;
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_fatal;
@@ -321,6 +330,26 @@ bool tty_take_resized()
 }
 
 bool tty_resize_pending() { return resized != 0; }
+
+int tty_wake_fd() { return tty.handlers ? wake_pipe[0] : -1; }
+
+void tty_take_wake()
+{
+    char buf[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+void tty_wake()
+{
+    if (wake_pipe[1] < 0)
+        return;
+    int saved_errno = errno;
+    // A full pipe already wakes the next wait: the byte may be dropped.
+    ssize_t r = ::write(wake_pipe[1], "", 1);
+    (void)r;
+    errno = saved_errno;
+}
 
 bool tty_take_repaint()
 {

@@ -54,3 +54,12 @@ bool tty_take_resized();
 bool tty_take_repaint();
 // Whether a resize (or continue) is waiting to be taken, without clearing it.
 bool tty_resize_pending();
+
+// A descriptor that turns readable when a signal of the session (resize, continue, the
+// interrupt) has come, so a wait that polls it cannot sleep through a signal that came just
+// before the wait began; -1 while the session's signal handlers are not in place.
+int tty_wake_fd();
+// Empties tty_wake_fd once its readiness has been seen.
+void tty_take_wake();
+// Makes tty_wake_fd readable. Safe in a signal handler.
+void tty_wake();

@@ -140,6 +140,20 @@ void vio_term_set_colours(VioColours colours)
     term.attr = -1;
 }
 
+void vio_term_request_size(int rows, int cols)
+{
+    char req[32];
+    int n = std::snprintf(req, sizeof req, "\x1b[8;%d;%dt", rows, cols);
+    tty_write(req, static_cast<size_t>(n));
+    tty_flush();
+}
+
+void vio_term_bell()
+{
+    tty_write("\a", 1);
+    tty_flush();
+}
+
 void vio_term_reset()
 {
     std::fill(term.shown.begin(), term.shown.end(), UNKNOWN);

@@ -31,6 +31,13 @@ struct VioFrame {
 };
 void vio_term_render(const VioFrame &frame);
 
+// Asks the terminal to resize its window to rows x cols (the xterm window-size request); a
+// terminal that does not follow keeps its size.
+void vio_term_request_size(int rows, int cols);
+
+// Rings the terminal bell.
+void vio_term_bell();
+
 // Takes `fd` (a terminal the caller keeps open, such as a pseudo-terminal in a test) as the
 // session's terminal and shows the screen there, as vio_open does with /dev/tty. Returns 0,
 // or -1 when fd is no terminal.

@@ -1,3 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
-  screen/video_test.cpp
+  base/path_test.cpp
 )

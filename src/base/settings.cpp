@@ -1,5 +1,5 @@
 // Storage of the settings record and the look-up of built-in command names.
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <cctype>
 

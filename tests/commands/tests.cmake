@@ -1,3 +1,3 @@
 list(APPEND MERVO_TEST_SOURCES
-  filelist/layout_test.cpp
+  commands/pfkeys_test.cpp
 )

@@ -1,8 +1,8 @@
 // Disk queries: free space from the allocation data, the file-system type from the
 // attachment data of the drive.
-#include "diskinfo/disk.h"
+#include "base/disk.h"
 
-#include "app/build.h"
+#include "base/build.h"
 #include "platform/dos.h"
 
 #include <cstring>

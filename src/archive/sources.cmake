@@ -1,2 +1,0 @@
-list(APPEND MERVO_SOURCES
-)

@@ -1,0 +1,57 @@
+// The command sheet's operations for the list view, which sits below the commands and so
+// reaches them only through the ListOps table.
+#include "commands/listops.h"
+
+#include "commands/dirop.h"
+#include "commands/enter.h"
+#include "commands/history.h"
+#include "commands/pfkeys.h"
+#include "filelist/listview.h"
+
+static int change_dir(const char *path)
+{
+    return dir_op_path(DIR_CD, path);
+}
+
+static int16_t depth()
+{
+    return history_depth;
+}
+
+static void labels_stale()
+{
+    pf_set_shown = PF_SET_REFRESH;
+}
+
+static uint8_t labels_update(int mode, bool *rebuilt)
+{
+    int16_t shown = pf_set_shown;
+    uint8_t raw = pf_label_line(1, mode);
+    *rebuilt = shown != pf_set_shown;
+    return raw;
+}
+
+static void toggle_flush()
+{
+    flush_mode = flush_mode ? 0 : 1;
+    pf_set_shown = PF_SET_REFRESH;
+    pf_label_line(1, entry_list.mode);
+}
+
+static int16_t label_gap()
+{
+    return pf_gap;
+}
+
+void cmd_install_list_ops()
+{
+    list_ops.store_row = cmd_store_row;
+    list_ops.enter_key = cmd_enter_key;
+    list_ops.change_dir = change_dir;
+    list_ops.history_push = history_push;
+    list_ops.history_depth = depth;
+    list_ops.labels_stale = labels_stale;
+    list_ops.labels_update = labels_update;
+    list_ops.toggle_flush = toggle_flush;
+    list_ops.label_gap = label_gap;
+}

@@ -1,3 +1,0 @@
-list(APPEND MERVO_SOURCES
-  src/filelist/layout.cpp
-)
