@@ -419,7 +419,8 @@ void status_show_path(int16_t index)
         put_text(0, 11, color_attr(CLR_TOP_STATUS), text, width);
     }
     char field[16];
-    std::snprintf(field, sizeof field, " %4d ", std::clamp<int>(index, -999, 9999));
+    // Five digits fill the field, as listings hold up to 32,000 entries.
+    std::snprintf(field, sizeof field, "%5d ", std::clamp<int>(index, -9999, 99999));
     put_text(0, list_cols - (mouse_open() ? 16 : 14), color_attr(CLR_TOP_STATUS), field, 6);
 }
 
@@ -462,7 +463,7 @@ void status_show_total()
 void status_show_count(int16_t last)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -999, 9999));
+    std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -9999, 99999));
     bool mouse = mouse_open();
     put_text(0, list_cols - (mouse ? 10 : 8), color_attr(CLR_TOP_STATUS), text, mouse ? 9 : 10);
     if (mouse)

@@ -31,15 +31,19 @@ struct SettingCase {
 };
 
 static const SettingCase SETTING_CASES[] = {
-    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "500,49"},
+    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "32000,49"},
     {"*sort d\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "D"},
     {"*SORTING T\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "T"},
     {"*SOR N\n", 1, [] { return num(settings.sort_key[0]); }, "0"},
     {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[2].at(0).pattern + "," + execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
     {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[0].at(1).pattern + "," + execute_rules[0].at(1).command; }, "2,*.H,"},
     {"*ENTRIES 10\n", 0, [] { return num(settings.entries); }, "500"},
-    {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "2500"},
-    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "500"},
+    // Beyond the design's 2,500: directories of today hold more; 32,000 is the ceiling.
+    {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "3000"},
+    {"*ENTRIES 32000\n", 0, [] { return num(settings.entries); }, "32000"},
+    {"*ENTRIES 40000\n", 0, [] { return num(settings.entries); }, "32000"},
+    {"*ENTRIES 2500\n", 0, [] { return num(settings.entries); }, "2500"},
+    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "32000"},
     {"*ENTRIES 0000009999999\n", 0, [] { return num(settings.entries); }, "500"},
     {"*ENTRIES 900xyz\n", 0, [] { return num(settings.entries); }, "900"},
     {"*KEYWAIT 0\n", 0, [] { return num(settings.key_wait); }, "1"},
@@ -143,7 +147,7 @@ TEST_F(ProfileTest, NoProfileAtStartupLeavesCommandLineUnapplied)
     char arg0[] = "mervo", arg1[] = "/*ENTRIES=900";
     char *argv[] = {arg0, arg1, nullptr};
     EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 2, argv), 1);
-    EXPECT_EQ(settings.entries, 500);
+    EXPECT_EQ(settings.entries, Settings{}.entries);
     EXPECT_EQ(captured.console,
               "WARNING ERROR: MERVO.PRO not found!\a\nPress any key to return to MERVO.\n");
 }
@@ -154,7 +158,7 @@ TEST_F(ProfileTest, LaterReadSkipsStartupOnlyLinesSilently)
                            "*VGAMODE bad\n*SORT D\n*PFKEYS 2 (NEW) N\n");
     EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
     EXPECT_EQ(settings.mouse, 1);
-    EXPECT_EQ(settings.entries, 500);
+    EXPECT_EQ(settings.entries, Settings{}.entries);
     EXPECT_FALSE(settings_builtin_disabled("COPY"));
     EXPECT_EQ(tree_flag, 0);
     EXPECT_EQ(settings.sort_key[0], 'D');

@@ -444,6 +444,36 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
     }
 }
 
+// Listings of up to 32,000 entries: the index and the count take five digits in their fields.
+TEST_F(LayoutTest, StatusLineShowsFiveDigitIndexAndCount)
+{
+    static const struct {
+        bool mouse;
+        int16_t index, last;
+        const char *index_field, *count_field;
+    } cases[] = {
+        {true, 7, 42, "    7 ", "OF   42  "},
+        {true, 12345, 32000, "12345 ", "OF 32000 "},
+        {false, 31999, 32000, "31999 ", "OF 32000"},
+        {false, 9999, 10000, " 9999 ", "OF 10000"},
+    };
+    list_reset(32000);
+    spec_add(0, "*.*");
+    for (const auto &c : cases) {
+        screen(25, 80);
+        mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
+        add(c.index, "A.TXT", 1);
+        add(c.last, "B.TXT", 1);
+        status_show_path(c.index);
+        status_show_count(c.last);
+        std::string got = headless_screen_row(0);
+        int index_col = c.mouse ? 80 - 16 : 80 - 14;
+        EXPECT_EQ(got.substr(static_cast<size_t>(index_col), 6), c.index_field) << c.index;
+        EXPECT_EQ(got.substr(static_cast<size_t>(index_col + 6), std::strlen(c.count_field)),
+                  c.count_field) << c.last;
+    }
+}
+
 TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
 {
     static const struct {

@@ -49,6 +49,7 @@ TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
         make_file(name);
     }
     make_file("other/x.dat");
+    settings.entries = 500;  // a profile that asks for less gets less
     list_dir({"*.DAT", "C:\\other\\*.*"});
     EXPECT_EQ(entry_list.last, 500);
     EXPECT_EQ(entry_list.live, 500);
@@ -56,6 +57,20 @@ TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
     // The remaining specifications are not scanned.
     for (int16_t i = 1; i <= entry_list.last; ++i)
         EXPECT_EQ(entry_list.entries[i].spec_index, 0);
+}
+
+TEST_F(ScanTest, ADirectoryOfThreeThousandFilesIsListedWholeByDefault)
+{
+    for (int i = 0; i < 3000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.dat", i);
+        make_file(name);
+    }
+    msg_box_clear_last();
+    list_dir();
+    EXPECT_EQ(entry_list.last, 3000);
+    EXPECT_EQ(entry_list.capacity, 32000);
+    EXPECT_EQ(msg_box_last_text(), "");
 }
 
 TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)
