@@ -1,6 +1,7 @@
 // The profile: keyword matching, every value form and its quirks, the warnings, the three
 // kinds of read and the trust check.
 #include "app/profile.h"
+#include "base/build.h"
 
 #include "app/profile_fixture.h"
 #include "base/settings.h"
@@ -207,7 +208,7 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     make_dir("empty");
     ASSERT_EQ(dos_ch_dir("C:\\sub"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 0);
-    EXPECT_EQ(profile_dir, "C:\\sub");
+    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
     EXPECT_EQ(settings.sort_key[0], 'D');
     // The same directory again: nothing is read.
     make_file("sub/MERVO.PRO", "*SORT T\n");
@@ -215,7 +216,7 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     EXPECT_EQ(settings.sort_key[0], 'D');
     ASSERT_EQ(dos_ch_dir("C:\\empty"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 1);
-    EXPECT_EQ(profile_dir, "C:\\sub");
+    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
 }
 
 TEST_F(ProfileTest, RootProfileIsReadAtEveryDirectoryRead)

@@ -110,4 +110,31 @@ TEST_F(ListPathsTest, EnterOnADirectoryThatCannotBeEnteredSaysWhy)
     }
 }
 
+// The FAT build knows long names only by their aliases: the status line shows the alias of
+// the listed directory, and Esc finds the directory just left by it.
+TEST_F(ListPathsTest, DirectoriesAreShownAndFoundAgainByTheBuildsOwnNames)
+{
+    static const char *const DIRS[] = {"dir with blanks", "plain", "Mixed Case Dir.d", "UPPER"};
+    make_file("A.TXT");
+    make_file("ZZZ.TXT");
+    for (const char *dir : DIRS)
+        make_file(std::string(dir) + "/INNER.TXT");
+    for (const char *dir : DIRS) {
+        SCOPED_TRACE(dir);
+        std::string shown = FAT_BUILD ? dos_short_name(dir) : dir;
+        start();
+        ASSERT_TRUE(cursor_to(shown)) << headless_screen_dump();
+        headless_key_code(KEY_ENTER);
+        run();
+        EXPECT_EQ(std::string(start_state.listed_dir), "C:\\" + shown);
+        EXPECT_EQ(row(0).substr(11, 3 + shown.size()), "C:\\" + shown) << row(0);
+        headless_key_code(KEY_ESC);
+        run();
+        EXPECT_STREQ(start_state.listed_dir, "C:\\");
+        ASSERT_NE(current_name(), nullptr);
+        EXPECT_EQ(std::string(current_name()), shown) << "the cursor is back on it";
+        list_free();
+    }
+}
+
 } // namespace

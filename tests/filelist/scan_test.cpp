@@ -83,7 +83,7 @@ TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)
     EXPECT_EQ(entry_list.entries[1].spec_index, 0);
     EXPECT_EQ(entry_list.entries[2].spec_index, 1);
     EXPECT_STREQ(entry_path(&entry_list.entries[2], entry_list.entries[2].name),
-                 FAT_BUILD ? "C:\\sub\\C.TXT" : "C:\\sub\\c.txt");
+                 FAT_BUILD ? "C:\\SUB\\C.TXT" : "C:\\sub\\c.txt");
 }
 
 TEST_F(ScanTest, LongestNameWidensTheNameColumnInTheHpfsBuildOnly)
@@ -276,7 +276,7 @@ TEST_F(ScanTest, SyncDirFollowsAnotherDriveAndItsDirectory)
     tree_flag = -1;
     EXPECT_NE(scan_sync_dir(0), 0);
     EXPECT_EQ(start_state.cur_drive, 3);
-    EXPECT_STREQ(start_state.listed_dir, "D:\\work");
+    EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "D:\\WORK" : "D:\\work");
     EXPECT_EQ(tree_flag, 1);
     EXPECT_GE(start_state.free_bytes, 0);
     EXPECT_EQ(scan_sync_dir(0), 0);

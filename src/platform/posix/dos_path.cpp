@@ -326,13 +326,25 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
     return ERROR_PATH_NOT_FOUND;
 }
 
+// The components of a directory or path as the build's own directory search shows them:
+// the FAT build knows every existing entry by its 8.3 name only (the first `found`).
+static std::vector<std::string> spelled(const std::vector<std::string> &comps, size_t found)
+{
+    if (!FAT_NAMES)
+        return comps;
+    std::vector<std::string> out = comps;
+    for (size_t i = 0; i < found && i < out.size(); i++)
+        out[i] = dos_short_name(out[i]);
+    return out;
+}
+
 uint16_t dos_full_path(const char *path, char *out, size_t out_size)
 {
     DosResolved r;
     uint16_t rc = dos_resolve(path, r);
     if (rc)
         return rc;
-    std::string full = dos_join_path(r.drive, r.comps);
+    std::string full = dos_join_path(r.drive, spelled(r.comps, r.found));
     if (full.size() > PATH_MAX_LEN)
         return ERROR_FILENAME_EXCED_RANGE;
     if (!out || full.size() + 1 > out_size)
@@ -388,7 +400,8 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
     int d = drive == 0 ? dos_state.cur_drive : drive - 1;
     if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
         return ERROR_INVALID_DRIVE;
-    std::string dir = dos_join_path(d, dos_state.drives[d].cur).substr(3);
+    const std::vector<std::string> &cur = dos_state.drives[d].cur;
+    std::string dir = dos_join_path(d, spelled(cur, cur.size())).substr(3);
     if (!len)
         return ERROR_INVALID_PARAMETER;
     if (!buf || dir.size() + 1 > *len) {
