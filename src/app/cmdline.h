@@ -23,7 +23,7 @@ struct ArgInfo {
 // directory; "-" always starts an option.
 ArgInfo cmdline_classify(const char *arg);
 
-// Processes the command line (step L7): options take effect as they are met, file
+// Processes the command line (a start-up step): options take effect as they are met, file
 // specifications are appended to the SpecList, the first one is checked when met and
 // settles the drive and directory after the last argument. Returns 0, or the exit code
 // after printing the message of /H, /L or a fatal error.

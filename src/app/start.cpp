@@ -71,7 +71,7 @@ int app_check_drive_map(int map_rc)
     return 0;
 }
 
-int app_l1_history()
+int app_alloc_history()
 {
     int16_t size = settings.path_size > 0 ? settings.path_size : 200;
     if (start_state.dir_history && start_state.history_size >= size)
@@ -90,7 +90,7 @@ int app_l1_history()
     return 0;
 }
 
-int app_l2_country()
+int app_read_country()
 {
     CountryInfo &c = start_state.country;
     if (nls_get_ctry_info(sizeof c, &c) != 0) {
@@ -107,7 +107,7 @@ int app_l2_country()
     return 0;
 }
 
-int app_l3_comspec()
+int app_find_shell()
 {
     const char *value = dos_get_env("COMSPEC");
     if (!value || !*value)
@@ -121,7 +121,7 @@ int app_l3_comspec()
     return 0;
 }
 
-int app_l4_prompts()
+int app_set_prompts()
 {
     const char *prompt = dos_get_env("PROMPT");
     start_state.shell_prompt = std::string("PROMPT=Enter 'Exit' to return to MERVO$_") +
@@ -130,20 +130,20 @@ int app_l4_prompts()
     return 0;
 }
 
-int app_l5_stamp()
+int app_stamp_start()
 {
     start_stamp_now(start_stamp);
     return 0;
 }
 
-int app_l6_specs()
+int app_clear_specs()
 {
     spec_clear();
     start_state.spec_given = 0;
     return 0;
 }
 
-int app_l7_cmdline(int argc, char **argv)
+int app_read_cmdline(int argc, char **argv)
 {
     return cmdline_process(argc, argv);
 }
@@ -187,7 +187,7 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
     return 0;
 }
 
-int app_l8_default_spec()
+int app_default_spec()
 {
     if (start_state.spec_given)
         return 0;
@@ -197,13 +197,13 @@ int app_l8_default_spec()
     return 0;
 }
 
-int app_l9_entries()
+int app_reset_entries()
 {
     list_reset(settings.entries);
     return 0;
 }
 
-int app_l10_whole_disk()
+int app_whole_disk_specs()
 {
     if (!start_state.whole_disk)
         return 0;
@@ -221,7 +221,7 @@ int app_l10_whole_disk()
     return 0;
 }
 
-int app_l11_first_scan()
+int app_first_scan()
 {
     scan_listing(SCAN_SORT);
     if (start_state.dir_history && start_state.history_size > 0)
@@ -229,7 +229,7 @@ int app_l11_first_scan()
     return 0;
 }
 
-int app_l12_free_bytes()
+int app_read_free_bytes()
 {
     start_state.free_bytes = disk_free_bytes(start_state.cur_drive);
     return 0;

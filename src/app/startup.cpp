@@ -32,7 +32,7 @@ bool startup_take_terminal = true;
 
 static char title_line[LIST_ROW_BYTES];
 
-static int pf_shift(uint8_t *raw) { return kbd_shift_state(raw); }
+static int pf_shift(uint8_t *raw) { return keyboard_shift_state(raw); }
 static int pf_columns() { return list_cols; }
 static void pf_draw(const std::string &line) { bottom_line_show(line.c_str()); }
 
@@ -97,10 +97,10 @@ void startup_logo()
     vio_read_cell_str(saved.data(), &size, 0, 0);
     startup_logo_draw();
 
-    // One key leaves the logo: kbd_get blocks without spinning (mouse events do not wake
+    // One key leaves the logo: keyboard_get blocks without spinning (mouse events do not wake
     // an idle loop again and again) and answers Esc once input has ended for good. Clicks
     // meanwhile are dropped, not handed to the list.
-    kbd_get();
+    keyboard_get();
     if (mouse_handle != MOUSE_NO_HANDLE)
         mou_flush_que(mouse_handle);
 
@@ -114,32 +114,32 @@ int app_init(int argc, char **argv)
     start_state_clear();
     if (int rc = app_check_drive_map(map_rc))
         return rc;
-    // 1-5: history, country, the intensity state, COMSPEC and prompts, the start stamp.
-    if (int rc = app_l1_history())
+    // The environment: history buffer, country data, the blink state, shell, prompts, stamp.
+    if (int rc = app_alloc_history())
         return rc;
-    if (int rc = app_l2_country())
+    if (int rc = app_read_country())
         return rc;
     saved_screen.intensity = {.type = VIO_STATE_INTENSITY, .value = 0};
     vio_get_state(&saved_screen.intensity);
-    for (auto step : {app_l3_comspec, app_l4_prompts, app_l5_stamp})
+    for (auto step : {app_find_shell, app_set_prompts, app_stamp_start})
         if (int rc = step())
             return rc;
-    // 6: the screen model and the configuration file.
+    // The screen model, and the colours and keys of the configuration file.
     msg_box_offset = 7;
     scr_ensure_init();
     cnf_bind_program();
     cnf_load();
-    // 7: SpecList, command line, default specification.
-    if (int rc = app_l6_specs())
+    // The file specifications: the command line's, or "*.*".
+    if (int rc = app_clear_specs())
         return rc;
-    if (int rc = app_l7_cmdline(argc, argv))
+    if (int rc = app_read_cmdline(argc, argv))
         return rc;
-    if (int rc = app_l8_default_spec())
+    if (int rc = app_default_spec())
         return rc;
-    // 8-9: the screen size, the profile; the history takes the final *PATHSZ.
+    // The screen size, then the profile; the history grows to the final *PATHSZ.
     vid_read_geometry();
     prof_read(PROF_FORCE | PROF_STARTUP, argc, argv);
-    if (int rc = app_l1_history())
+    if (int rc = app_alloc_history())
         return rc;
 
     // The terminal is taken only now, so that fatal messages and profile warnings reach
@@ -152,7 +152,7 @@ int app_init(int argc, char **argv)
         kbd_open();
         scr_init();
     }
-    // 10-11: the cursor, the attribute under it and the start mode.
+    // What is given back at exit: the cursor, the attribute under it, the start mode.
     vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col);
     uint8_t cell[2] = {0, 0};
     uint16_t len = 2;
@@ -163,7 +163,7 @@ int app_init(int argc, char **argv)
     saved_screen.mode.cb = sizeof saved_screen.mode;
     vio_get_mode(&saved_screen.mode);
 
-    // 12: the working mode, the label line, a clear screen.
+    // The program's own mode, the label line and a clear screen.
     vid_record_startup();
     vid_apply(-1, 0, vga_fonts.empty() ? nullptr : &vga_fonts[0]);
     vid_install_menu();
@@ -176,31 +176,31 @@ int app_init(int argc, char **argv)
     vio_set_cur_pos(1, 0);
     vid_set_intensity(1);
 
-    // 13: the mouse, pointer at the centre.
+    // The mouse, with the pointer at the centre.
     if (settings.mouse)
-        mou_open(static_cast<int16_t>((scr.rows - 2) / 4), static_cast<int16_t>(scr.cols / 2),
+        mouse_open(static_cast<int16_t>((scr.rows - 2) / 4), static_cast<int16_t>(scr.cols / 2),
                  0x7F, 1, 0);
 
-    // 14-15: the logo screen, then the title line when *LOGO is off.
+    // The logo screen, then the title line in place of the labels when *LOGO is off.
     startup_logo();
     if (settings.logo == 0) {
         bottom_line_show(startup_title_line(list_cols));
         uint8_t raw = 0;
-        pf_set_shown = static_cast<int16_t>(kbd_shift_state(&raw));
+        pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
         settings.logo = -1;
     }
 
     list_register_keys();
     list_install_menu_ops();
     disk_install_menu();
-    // 16: the entry list, the whole-disk tree, the first scan and history, free bytes.
-    for (auto step : {app_l9_entries, app_l10_whole_disk, app_l11_first_scan,
-                      app_l12_free_bytes})
+    // The entry list, the whole-disk specifications, the first scan and free space.
+    for (auto step : {app_reset_entries, app_whole_disk_specs, app_first_scan,
+                      app_read_free_bytes})
         if (int rc = step())
             return rc;
-    // 17.
+    // Message boxes centre on the list again; the pointer shows.
     msg_box_offset = 0;
-    mou_show();
+    mouse_show();
     return 0;
 }
 
@@ -208,7 +208,7 @@ void app_screen_release(int restore_start)
 {
     vid_release(restore_start);
     vio_set_state(&saved_screen.intensity);
-    mou_close();
+    mouse_close();
     cur_normal();
     vio_set_cur_pos(1, 0);
     vio_flush();

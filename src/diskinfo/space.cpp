@@ -163,7 +163,7 @@ void disk_info_define(int drive, Window &w)
 int16_t disk_info_window()
 {
     scr_ensure_init();
-    mou_hide();
+    mouse_hide();
     Window w{};
     // One reading of the drive sizes the window and fills it.
     SpaceReport report = read_report(start_state.cur_drive);
@@ -171,10 +171,10 @@ int16_t disk_info_window()
     if (win_open(w)) {
         write_report(start_state.cur_drive, report, w);
         // The key stays in the queue for the menu that opened the window.
-        mou_wait_click();
+        mouse_wait_click();
         win_close(w);
     }
-    mou_show();
+    mouse_show();
     return 27;
 }
 

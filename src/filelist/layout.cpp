@@ -53,7 +53,7 @@ int width_of_list()
     return std::clamp<int>(list_cols, 80, LIST_ROW_BYTES - 1);
 }
 
-bool mouse_open()
+bool mouse_present()
 {
     return mouse_handle != MOUSE_NO_HANDLE;
 }
@@ -409,7 +409,7 @@ void status_show_depth(int16_t depth)
     text[n++] = static_cast<char>(CH_LINE);
     text[n++] = ' ';
     put_text(0, 0, color_attr(CLR_TOP_STATUS), text, std::min(n, 11));
-    if (mouse_open())
+    if (mouse_present())
         put_arrow(0, 0, CH_ARROW_UP);
 }
 
@@ -435,7 +435,7 @@ void status_show_path(int16_t index)
     char field[16];
     // Five digits fill the field, as listings hold up to 32,000 entries.
     std::snprintf(field, sizeof field, "%5d ", std::clamp<int>(index, -9999, 99999));
-    put_text(0, list_cols - (mouse_open() ? 16 : 14), color_attr(CLR_TOP_STATUS), field, 6);
+    put_text(0, list_cols - (mouse_present() ? 16 : 14), color_attr(CLR_TOP_STATUS), field, 6);
 }
 
 int64_t status_per_mille(int64_t total, int64_t free_bytes)
@@ -471,14 +471,14 @@ void status_show_total()
         digits[1] = d[1];
         digits[3] = d[2];
     }
-    put_text(0, list_cols - 44, color_attr(CLR_TOP_STATUS), text, mouse_open() ? 28 : 30);
+    put_text(0, list_cols - 44, color_attr(CLR_TOP_STATUS), text, mouse_present() ? 28 : 30);
 }
 
 void status_show_count(int16_t last)
 {
     char text[24];
     std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -9999, 99999));
-    bool mouse = mouse_open();
+    bool mouse = mouse_present();
     put_text(0, list_cols - (mouse ? 10 : 8), color_attr(CLR_TOP_STATUS), text, mouse ? 9 : 10);
     if (mouse)
         put_arrow(0, list_cols - 1, CH_ARROW_UP);
@@ -494,7 +494,7 @@ void bottom_line_show(const char *text)
     char line[LIST_ROW_BYTES];
     std::memset(line, ' ', sizeof line);
     copy_into(line, layout.bottom, sizeof line - 1);
-    bool mouse = mouse_open();
+    bool mouse = mouse_present();
     int row = list_rows + 1;
     put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), line, width_of_list() - (mouse ? 1 : 0));
     if (mouse) {

@@ -62,7 +62,7 @@ static int mouse_label(int16_t col, char *text)
         return 0;
     }
     uint8_t raw = 0;
-    int shift_class = kbd_shift_state(&raw);
+    int shift_class = keyboard_shift_state(&raw);
     const char *form = shift_class == 1 || shift_class == 4 ? "/FS%d"
                        : shift_class == 2                   ? "/FC%d"
                        : shift_class == 3                   ? "/FA%d"
@@ -76,7 +76,7 @@ int list_mouse(char *text)
     if (mouse_handle == 255)
         return 0;
     uint32_t before = mouse_event.time;
-    uint16_t state = static_cast<uint16_t>(mou_read());
+    uint16_t state = static_cast<uint16_t>(mouse_read());
     if (mouse_event.time == before || mouse_event.time == mouse_seen_time)
         return 0;
     mouse_seen_time = mouse_event.time;
@@ -123,7 +123,7 @@ int list_mouse(char *text)
             click_target = row;
             list_move_cursor(picker_target);
         }
-    } else if (mou_click(0) == 1) {
+    } else if (mouse_click(0) == 1) {
         if (entry_row && row == list_view.row && double_click) {
             result = list_enter_key();
         } else if (status && !corner) {

@@ -43,7 +43,7 @@ static void refill_rows_from(int16_t first_row, int16_t last_row)
 static void scroll_screen(bool up)
 {
     uint8_t cell[2] = {' ', color_attr(CLR_DEFAULT)};
-    int hidden = mou_hide();
+    int hidden = mouse_hide();
     if (up)
         vio_scroll_up(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
                       1, cell);
@@ -51,7 +51,7 @@ static void scroll_screen(bool up)
         vio_scroll_dn(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
                       1, cell);
     if (hidden)
-        mou_show();
+        mouse_show();
 }
 
 int16_t list_pick_down()

@@ -274,7 +274,7 @@ static int list_wait_input(int16_t &key, char *text)
 {
     status_show_path(static_cast<int16_t>(list_view.top + list_view.row - 1));
     vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
-    kbd_idle_reset();
+    keyboard_idle_reset();
     for (;;) {
         int16_t row = list_view.row;
         if (vid_check_resize()) {
@@ -285,8 +285,8 @@ static int list_wait_input(int16_t &key, char *text)
             relayout();
             return LV_REDRAW;
         }
-        if (kbd_key_ready()) {
-            key = kbd_get();
+        if (keyboard_key_ready()) {
+            key = keyboard_get();
             return 0;
         }
         bool rebuilt = false;
@@ -312,7 +312,7 @@ static int list_wait_input(int16_t &key, char *text)
         if (list_idle_hook)
             if (int r = list_idle_hook())
                 return r;
-        kbd_idle_wait();
+        keyboard_idle_wait();
     }
 }
 

@@ -142,11 +142,177 @@ bool type_char(Field &f, int16_t key)
 // already, so freshness is judged against `seen`, not against this read alone.
 int read_fresh_mouse(MouseEvent &seen)
 {
-    int buttons = mou_read();
+    int buttons = mouse_read();
     bool fresh = mouse_event.time != seen.time || mouse_event.buttons != seen.buttons ||
                  mouse_event.row != seen.row || mouse_event.col != seen.col;
     seen = mouse_event;
     return fresh ? buttons : 0;
+}
+
+// Where the field's opening bracket goes: col -1 centres the field, another negative col
+// counts from the window's width.
+int bracket_column(int col, int width, const Window &w)
+{
+    if (col == -1)
+        return (w.right - w.left + 1 - width) / 2 - 1;
+    if (col < 0)
+        return (w.right - w.left - col) / 2 + 1;
+    return col;
+}
+
+void draw_brackets(int row, int bracket, int width, const Window &w)
+{
+    if (w.top + row > w.bottom || row < 0)
+        return;
+    uint8_t a = color_attr(w.color);
+    if (bracket >= 0 && w.left + bracket <= w.right)
+        scr_put_text(1, w.top + row, w.left + bracket, nullptr, a, 1, "[");
+    if (bracket + width + 1 >= 0 && w.left + bracket + width + 1 <= w.right)
+        scr_put_text(1, w.top + row, w.left + bracket + width + 1, nullptr, a, 1, "]");
+}
+
+// A 01h in the buffer marks where the cursor starts; a start beyond the field scrolls it
+// so the cursor shows.
+void take_start_mark(Field &f)
+{
+    auto *start = static_cast<char *>(memchr(f.buf, 0x01, static_cast<size_t>(f.max_len)));
+    if (!start)
+        return;
+    *start = ' ';
+    int p = static_cast<int>(start - f.buf);
+    if (p >= f.width)
+        f.scroll = p - f.width + 1;
+    f.m = p - f.scroll + 1;
+}
+
+// One mouse read while no key waits. Returns true when a press ended the input (its key in
+// `result`). The press that ends the field is used up: its release must not count as a
+// click in whatever runs next (a menu would choose, the list would act).
+bool mouse_step(Field &f, MouseEvent &seen, int16_t &result)
+{
+    int button = mouse_button_down(read_fresh_mouse(seen));
+    if (button == 1 && leave(f)) {
+        mouse_latched = 0;
+        result = KEY_ENTER;
+        return true;
+    }
+    if (button == 2) {
+        mouse_latched = 0;
+        result = KEY_ESC;
+        return true;
+    }
+    return false;
+}
+
+// The cursor keys. Returns false for any other key.
+bool move_key(Field &f, int16_t key)
+{
+    switch (key) {
+    case KEY_LEFT:
+        if (f.m > 1) {
+            --f.m;
+        } else if (f.scroll > 0) {
+            --f.scroll;
+            draw_field(f);
+        }
+        return true;
+    case KEY_RIGHT:
+        if (f.m < last_column(f)) {
+            ++f.m;
+        } else if (f.m == f.width && f.scroll + f.m < f.max_len) {
+            ++f.scroll;
+            draw_field(f);
+        } else {
+            scr_beep();
+        }
+        return true;
+    case KEY_HOME:
+        if (f.scroll > 0) {
+            f.scroll = 0;
+            draw_field(f);
+        }
+        f.m = 1;
+        return true;
+    case KEY_END:
+        scr_beep();
+        return true;
+    case KEY_TAB:
+        if (f.m + 8 <= last_column(f))
+            f.m += 8;
+        return true;
+    case KEY_SHIFT_TAB:
+        if (f.m - 8 >= 1)
+            f.m -= 8;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys that change the buffer or the mode. Returns false for any other key.
+bool change_key(Field &f, int16_t key)
+{
+    switch (key) {
+    case KEY_BACKSPACE:
+        if (f.m > 1) {
+            --f.m;
+            f.buf[f.pos()] = ' ';
+            draw_field(f);
+        }
+        return true;
+    case KEY_DEL: {
+        int p = f.pos();
+        // The last character of the buffer stays as it was.
+        if (p < f.max_len - 1)
+            memmove(f.buf + p, f.buf + p + 1, static_cast<size_t>(f.max_len - p - 1));
+        draw_field(f);
+        return true;
+    }
+    case KEY_CTRL_END:
+        memset(f.buf + f.pos(), ' ', static_cast<size_t>(f.max_len - f.pos()));
+        draw_field(f);
+        return true;
+    case KEY_INS:
+        f.insert = !f.insert;
+        cur_set_shape(f.insert ? 2 : 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One key. Returns true when it ended the input (the key that did in `result`).
+bool key_step(Field &f, int16_t key, int16_t &result)
+{
+    switch (key) {
+    case KEY_ENTER:
+    case KEY_PGUP:
+    case KEY_PGDN:
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_ALT_D:
+    case KEY_ALT_I:
+    case KEY_ALT_EQ:
+        if (!leave(f))
+            return false;
+        result = key;
+        return true;
+    case KEY_ESC:
+        result = key;
+        return true;
+    default:
+        break;
+    }
+    if (move_key(f, key) || change_key(f, key))
+        return false;
+    if (!is_typable(key)) {
+        scr_beep();
+        return false;
+    }
+    if (!type_char(f, key))
+        return false;
+    result = key;
+    return true;
 }
 
 }  // namespace
@@ -156,160 +322,38 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
 {
     if (!buffer || max_len < 1 || width < 1)
         return KEY_ESC;
-    int client_width = w.right - w.left + 1;
-    int bracket = col;
-    if (col == -1)
-        bracket = (client_width - width) / 2 - 1;
-    else if (col < 0)
-        bracket = (w.right - w.left - col) / 2 + 1;
-
+    int bracket = bracket_column(col, width, w);
     uint16_t old_flags = w.write_flags;
     w.write_flags |= WF_NO_PAD;
     size_t len = strnlen(buffer, static_cast<size_t>(max_len));
     memset(buffer + len, ' ', static_cast<size_t>(max_len) - len);
     buffer[max_len] = '\0';
-
-    if (!(flags & EF_NO_BRACKETS) && w.top + row <= w.bottom && row >= 0) {
-        uint8_t a = color_attr(w.color);
-        if (bracket >= 0 && w.left + bracket <= w.right)
-            scr_put_text(1, w.top + row, w.left + bracket, nullptr, a, 1, "[");
-        if (bracket + width + 1 >= 0 && w.left + bracket + width + 1 <= w.right)
-            scr_put_text(1, w.top + row, w.left + bracket + width + 1, nullptr, a, 1, "]");
-    }
+    if (!(flags & EF_NO_BRACKETS))
+        draw_brackets(row, bracket, width, w);
 
     uint8_t old_color = w.color;
     w.color = color;
     Field f{.w = &w, .buf = buffer, .max_len = max_len, .width = width, .row = row,
             .col = bracket + 1, .flags = flags};
-    if (char *start = static_cast<char *>(memchr(buffer, 0x01, static_cast<size_t>(max_len)))) {
-        *start = ' ';
-        int p = static_cast<int>(start - buffer);
-        // A start beyond the field scrolls it so the cursor shows.
-        if (p >= width)
-            f.scroll = p - width + 1;
-        f.m = p - f.scroll + 1;
-    }
+    take_start_mark(f);
     draw_field(f);
     cur_normal();
     place_cursor(f);
 
     int16_t result = 0;
-    bool done = false;
     MouseEvent seen = mouse_event;
-    kbd_idle_reset();
-    while (!done) {
-        if (mouse_handle != MOUSE_NO_HANDLE && !kbd_key_ready()) {
-            int buttons = read_fresh_mouse(seen);
-            // The press that ends the field is used up: its release must not count as a
-            // click in whatever runs next (a menu would choose, the list would act).
-            if (buttons > 0 && (buttons & 0x06)) {
-                if (leave(f)) {
-                    mouse_latched = 0;
-                    result = KEY_ENTER;
-                    done = true;
-                    continue;
-                }
-            } else if (buttons > 0 && (buttons & 0x18)) {
-                mouse_latched = 0;
-                result = KEY_ESC;
-                done = true;
-                continue;
-            }
-            kbd_idle_wait();
+    keyboard_idle_reset();
+    for (;;) {
+        if (mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready()) {
+            if (mouse_step(f, seen, result))
+                break;
+            keyboard_idle_wait();
             continue;
         }
         // Without a mouse the read itself waits (and gives Esc once input has ended).
-        int16_t key = static_cast<int16_t>(kbd_get());
-        switch (key) {
-        case KEY_ENTER:
-        case KEY_PGUP:
-        case KEY_PGDN:
-        case KEY_UP:
-        case KEY_DOWN:
-        case KEY_ALT_D:
-        case KEY_ALT_I:
-        case KEY_ALT_EQ:
-            if (leave(f)) {
-                result = key;
-                done = true;
-            }
+        if (key_step(f, static_cast<int16_t>(keyboard_get()), result))
             break;
-        case KEY_ESC:
-            result = key;
-            done = true;
-            break;
-        case KEY_LEFT:
-            if (f.m > 1) {
-                --f.m;
-            } else if (f.scroll > 0) {
-                --f.scroll;
-                draw_field(f);
-            }
-            break;
-        case KEY_RIGHT:
-            if (f.m < last_column(f)) {
-                ++f.m;
-            } else if (f.m == f.width && f.scroll + f.m < f.max_len) {
-                ++f.scroll;
-                draw_field(f);
-            } else {
-                scr_beep();
-            }
-            break;
-        case KEY_HOME:
-            if (f.scroll > 0) {
-                f.scroll = 0;
-                draw_field(f);
-            }
-            f.m = 1;
-            break;
-        case KEY_END:
-            scr_beep();
-            break;
-        case KEY_TAB:
-            if (f.m + 8 <= last_column(f))
-                f.m += 8;
-            break;
-        case KEY_SHIFT_TAB:
-            if (f.m - 8 >= 1)
-                f.m -= 8;
-            break;
-        case KEY_BACKSPACE:
-            if (f.m > 1) {
-                --f.m;
-                f.buf[f.pos()] = ' ';
-                draw_field(f);
-            }
-            break;
-        case KEY_DEL: {
-            int p = f.pos();
-            // The last character of the buffer stays as it was.
-            if (p < f.max_len - 1)
-                memmove(f.buf + p, f.buf + p + 1, static_cast<size_t>(f.max_len - p - 1));
-            draw_field(f);
-            break;
-        }
-        case KEY_CTRL_END:
-            memset(f.buf + f.pos(), ' ', static_cast<size_t>(f.max_len - f.pos()));
-            draw_field(f);
-            break;
-        case KEY_INS:
-            f.insert = !f.insert;
-            cur_set_shape(f.insert ? 2 : 0);
-            break;
-        default:
-            if (is_typable(key)) {
-                if (type_char(f, key)) {
-                    result = key;
-                    done = true;
-                }
-            } else {
-                scr_beep();
-            }
-            break;
-        }
-        if (!done)
-            place_cursor(f);
+        place_cursor(f);
     }
 
     w.color = old_color;

@@ -12,37 +12,37 @@ uint64_t idle_deadline = 0;
 // The mouse as the idle period found it.
 static MouseEvent idle_snapshot = {};
 
-int16_t kbd_key_code(uint8_t ch, uint8_t scan)
+int16_t keyboard_key_code(uint8_t ch, uint8_t scan)
 {
     int16_t code = (ch != 0 && ch != 0xE0) ? static_cast<int16_t>(ch) : static_cast<int16_t>(-scan);
     return code == 0 ? 1 : code;
 }
 
-int kbd_peek()
+int keyboard_peek()
 {
     KeyInfo key;
-    kbd_peek_key(&key);
+    kbd_peek(&key);
     if (!(key.fbStatus & KBD_FINAL_CHAR))
         return 0;
-    return kbd_key_code(key.chChar, key.chScan);
+    return keyboard_key_code(key.chChar, key.chScan);
 }
 
-int kbd_get()
+int keyboard_get()
 {
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return KEY_ESC;
-    return kbd_key_code(key.chChar, key.chScan);
+    return keyboard_key_code(key.chChar, key.chScan);
 }
 
-int kbd_key_ready()
+int keyboard_key_ready()
 {
     KeyInfo key;
-    kbd_peek_key(&key);
+    kbd_peek(&key);
     return (key.fbStatus & KBD_FINAL_CHAR) ? 1 : 0;
 }
 
-int kbd_shift_state(uint8_t *state)
+int keyboard_shift_state(uint8_t *state)
 {
     uint16_t s = 0;
     kbd_get_status(&s);
@@ -59,7 +59,7 @@ int kbd_shift_state(uint8_t *state)
     return SHIFT_CLASS_NONE;
 }
 
-void kbd_pause(uint32_t ms, int flush)
+void keyboard_pause(uint32_t ms, int flush)
 {
     vio_flush();
     dos_sleep(ms);
@@ -67,14 +67,14 @@ void kbd_pause(uint32_t ms, int flush)
         kbd_flush_buffer();
 }
 
-void kbd_idle_reset()
+void keyboard_idle_reset()
 {
     idle_snapshot = mouse_event;
     int64_t wait = settings.key_wait > 0 ? settings.key_wait : 0;
     idle_deadline = dos_clock_ms() + static_cast<uint64_t>(wait) * 1000;
 }
 
-int kbd_idle_wait()
+int keyboard_idle_wait()
 {
     // The idle period: the wait ends with input, at the period's end, or when the shift
     // state may have changed unseen, so that the caller's loop looks again; it never spins.
@@ -95,17 +95,17 @@ int kbd_idle_wait()
         // A resized window is taken up by the caller's loop: return as after a short wait.
         if (vio_resize_pending())
             break;
-        if (kbd_key_ready())
+        if (keyboard_key_ready())
             r = 2;
-        if (kbd_shift_state(nullptr) != SHIFT_CLASS_NONE)
+        if (keyboard_shift_state(nullptr) != SHIFT_CLASS_NONE)
             r = 3;
         if (mouse_handle != MOUSE_NO_HANDLE) {
-            mou_read();
+            mouse_read();
             if (mouse_event.buttons != idle_snapshot.buttons ||
                 mouse_event.row != idle_snapshot.row || mouse_event.col != idle_snapshot.col)
                 r = 1;
         }
     }
-    kbd_idle_reset();
+    keyboard_idle_reset();
     return r;
 }

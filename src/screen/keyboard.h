@@ -48,7 +48,7 @@ constexpr int16_t KEY_CTRL_F12 = -138;
 constexpr int16_t KEY_ALT_F11 = -139;
 constexpr int16_t KEY_ALT_F12 = -140;
 
-// Shift-state classes of kbd_shift_state.
+// Shift-state classes of keyboard_shift_state.
 constexpr int SHIFT_CLASS_NONE = 0;
 constexpr int SHIFT_CLASS_SHIFT = 1;
 constexpr int SHIFT_CLASS_CTRL = 2;
@@ -57,31 +57,31 @@ constexpr int SHIFT_CLASS_CAPS = 4;
 
 // The key code of a character and scan code: the character unless it is 0 or E0h, else
 // minus the scan code; a key that gives 0 is 1.
-int16_t kbd_key_code(uint8_t ch, uint8_t scan);
+int16_t keyboard_key_code(uint8_t ch, uint8_t scan);
 
 // The code of the key waiting, left waiting, or 0 when no complete key waits.
-int kbd_peek();
+int keyboard_peek();
 // The next key code, removed; waits (without using the processor) while none is there.
 // When input has ended for good (the terminal hung up, a test script ran out) it gives Esc.
-int kbd_get();
+int keyboard_get();
 // 1 when a complete key waits, else 0.
-int kbd_key_ready();
+int keyboard_key_ready();
 // Stores the shift-state byte (01h right Shift, 02h left Shift, 04h Ctrl, 08h Alt, 10h
 // Scroll Lock, 20h Num Lock, 40h Caps Lock, 80h Insert) and returns 2 if Ctrl is down,
 // else 3 if Alt is, else 1 if a Shift key is, else 4 if Caps Lock is on, else 0.
-int kbd_shift_state(uint8_t *state);
+int keyboard_shift_state(uint8_t *state);
 // Sleeps, then drops typed-ahead keys when `flush` is not 0.
-void kbd_pause(uint32_t ms, int flush);
+void keyboard_pause(uint32_t ms, int flush);
 
 // Starts a new idle period: the mouse snapshot is taken and the idle deadline is KEYWAIT
 // seconds from now.
-void kbd_idle_reset();
+void keyboard_idle_reset();
 // Called by an input loop that found neither a key nor a mouse action. During the idle
 // period it waits at most IDLE_POLL_MS for input and returns 0; after it, it naps SLEEP
 // milliseconds at a time until a key (2), a shift key or Caps Lock (3) or a mouse change (1)
 // ends the nap, starts a new idle period and returns that. A key or mouse event ends any
 // wait at once; no wait uses the processor.
-int kbd_idle_wait();
+int keyboard_idle_wait();
 constexpr int IDLE_POLL_MS = 20;
 
 // End of the current idle period, in milliseconds of dos_clock_ms.

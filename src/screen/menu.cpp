@@ -95,6 +95,154 @@ int node_at_pointer(const Menu &m)
     return row;
 }
 
+// Takes the shown items of a table into the menu; returns the longest item text.
+int take_items(Menu &m, MenuItem *items)
+{
+    int longest = 0;
+    for (MenuItem *it = items; it && it->text[0]; ++it) {
+        if (it->flags == MI_HIDDEN || !it->action)
+            continue;
+        m.nodes.push_back({.position = static_cast<int>(m.nodes.size()),
+                           .hot = it->hot >= 0 ? it->hot : -2,
+                           .flags = it->flags,
+                           .action = it->action,
+                           .text = it->text,
+                           .help = it->help});
+        longest = std::max(longest, static_cast<int>(strnlen(it->text, MENU_TEXT_MAX)));
+    }
+    return longest;
+}
+
+// Defines the menu's window around its items and title and opens it (as a pop-up with a
+// shadow when `shadow` is a colour slot). Returns the pop-up, or null.
+Popup *open_menu(Menu &m, int top, int left, const BorderStyle *border, uint8_t shadow,
+                 const char *title, int longest)
+{
+    int n = static_cast<int>(m.nodes.size());
+    bool has_title = title && *title;
+    int w = std::max(has_title ? static_cast<int>(strlen(title)) + 2 : 0, longest);
+    m.width = w;
+    if (shadow != 0)
+        win_define(top, top + n + 3, left, left + w + 7, 0, 0, border, m.win);
+    else
+        win_define(top, top + n + 1, left, left + w + 1, 0, 0, border, m.win);
+    m.win.color = m.color;
+    m.win.border_color = m.color;
+    m.win.write_flags |= WF_NO_ADVANCE;
+    m.win.title = has_title ? title : nullptr;
+    m.win.restore_on_close = 1;
+
+    cur_hide();
+    mouse_hide();
+    Popup *popup = nullptr;
+    if (shadow != 0) {
+        popup = popup_open(shadow, m.win);
+        m.drawn = popup && m.win.client_mode == 1;
+    } else {
+        m.drawn = win_open(m.win) == 1;
+    }
+    mouse_show();
+    for (MenuNode &node : m.nodes)
+        draw_node(m, node, false);
+    return popup;
+}
+
+// What one key or mouse read asks of the menu.
+struct MenuStep {
+    int next;           // the item to highlight
+    int chosen = -1;    // the item to run, or -1
+    bool leave = false; // the menu closes
+};
+
+MenuStep key_step(Menu &m, int cur, int16_t key)
+{
+    int n = static_cast<int>(m.nodes.size());
+    MenuStep step{.next = cur};
+    if (key == KEY_ENTER) {
+        step.chosen = cur;
+    } else if (key == KEY_ESC) {
+        step.leave = true;
+    } else if (key == KEY_DOWN || key == KEY_RIGHT) {
+        step.next = (cur + 1) % n;
+    } else if (key == KEY_UP || key == KEY_LEFT) {
+        step.next = (cur + n - 1) % n;
+    } else {
+        int want = upper_key(key);
+        for (MenuNode &node : m.nodes) {
+            if (hot_letter(node) != 0 && hot_letter(node) == want) {
+                step.next = step.chosen = node.position;
+                break;
+            }
+        }
+        if (step.chosen < 0)
+            scr_beep();
+    }
+    return step;
+}
+
+// Button 1 held down moves the bar with the pointer, button 2 leaves, and a click of
+// button 1 chooses a toggle at once and any other item on a double click.
+MenuStep mouse_step(Menu &m, int cur)
+{
+    MenuStep step{.next = cur};
+    int button = mouse_button_down(mouse_read());
+    if (button == 1) {
+        int at = node_at_pointer(m);
+        if (at >= 0)
+            step.next = at;
+        keyboard_idle_wait();
+    } else if (button == 2) {
+        step.leave = true;
+    } else if (mouse_click(0) == 1 &&
+               ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click)) {
+        step.chosen = cur;
+    } else {
+        keyboard_idle_wait();
+    }
+    return step;
+}
+
+// Moves the bar over the items until one is chosen (returned) or the menu is left (-1).
+int choose(Menu &m, int &cur)
+{
+    draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
+    keyboard_idle_reset();
+    for (;;) {
+        // Without a mouse the read itself waits (and gives Esc once input has ended).
+        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || keyboard_key_ready()
+                            ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
+                            : mouse_step(m, cur);
+        if (step.next != cur) {
+            draw_node(m, m.nodes[static_cast<size_t>(cur)], false);
+            cur = step.next;
+            draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
+        }
+        if (step.leave)
+            return -1;
+        if (step.chosen >= 0)
+            return step.chosen;
+    }
+}
+
+// Closes the menu's window. When the chosen operation redrew the screen (close flag not
+// 1), what was saved under the menu is stale and is dropped instead of restored.
+void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
+{
+    mouse_hide();
+    if (popup) {
+        popup_close(m.win, popup);
+    } else if (shadow == 0 && close_flag == 1) {
+        win_close(m.win);
+    } else {
+        win_set_client_mode(0, m.win);
+        CellBuffer().swap(m.win.save_under);
+    }
+    if (mouse_handle != MOUSE_NO_HANDLE)
+        mou_flush_que(mouse_handle);
+    mouse_show();
+    cur_normal();
+}
+
 }  // namespace
 
 uint8_t menu_bar_slot()
@@ -110,102 +258,16 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
     Menu m;
     m.color = color;
     m.bar = bar;
-    int longest = 0;
-    for (MenuItem *it = items; it && it->text[0]; ++it) {
-        if (it->flags == MI_HIDDEN || !it->action)
-            continue;
-        m.nodes.push_back({.position = static_cast<int>(m.nodes.size()),
-                           .hot = it->hot >= 0 ? it->hot : -2,
-                           .flags = it->flags,
-                           .action = it->action,
-                           .text = it->text,
-                           .help = it->help});
-        longest = std::max(longest, static_cast<int>(strnlen(it->text, MENU_TEXT_MAX)));
-    }
+    int longest = take_items(m, items);
+    Popup *popup = open_menu(m, top, left, border, shadow, title, longest);
+
     int n = static_cast<int>(m.nodes.size());
-    bool has_title = title && *title;
-    int w = std::max(has_title ? static_cast<int>(strlen(title)) + 2 : 0, longest);
-    m.width = w;
-    if (shadow != 0)
-        win_define(top, top + n + 3, left, left + w + 7, 0, 0, border, m.win);
-    else
-        win_define(top, top + n + 1, left, left + w + 1, 0, 0, border, m.win);
-    m.win.color = color;
-    m.win.border_color = color;
-    m.win.write_flags |= WF_NO_ADVANCE;
-    m.win.title = has_title ? title : nullptr;
-    m.win.restore_on_close = 1;
-
-    cur_hide();
-    mou_hide();
-    Popup *popup = nullptr;
-    if (shadow != 0) {
-        popup = popup_open(shadow, m.win);
-        m.drawn = popup && m.win.client_mode == 1;
-    } else {
-        m.drawn = win_open(m.win) == 1;
-    }
-    mou_show();
-    for (MenuNode &node : m.nodes)
-        draw_node(m, node, false);
-
     int16_t close_flag = 1;
     int16_t result = KEY_ESC;
     int cur = first >= 1 && first <= n ? first - 1 : 0;
-    bool running = n > 0;
-    while (running) {
-        draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
-        kbd_idle_reset();
-        int chosen = -1;
-        bool leave = false;
-        while (chosen < 0 && !leave) {
-            int next = cur;
-            // Without a mouse the read itself waits (and gives Esc once input has ended).
-            if (mouse_handle == MOUSE_NO_HANDLE || kbd_key_ready()) {
-                int16_t key = static_cast<int16_t>(kbd_get());
-                if (key == KEY_ENTER) {
-                    chosen = cur;
-                } else if (key == KEY_ESC) {
-                    leave = true;
-                } else if (key == KEY_DOWN || key == KEY_RIGHT) {
-                    next = (cur + 1) % n;
-                } else if (key == KEY_UP || key == KEY_LEFT) {
-                    next = (cur + n - 1) % n;
-                } else {
-                    int want = upper_key(key);
-                    for (MenuNode &node : m.nodes) {
-                        if (hot_letter(node) != 0 && hot_letter(node) == want) {
-                            next = chosen = node.position;
-                            break;
-                        }
-                    }
-                    if (chosen < 0)
-                        scr_beep();
-                }
-            } else {
-                int buttons = mou_read();
-                if (buttons > 0 && (buttons & 0x06)) {
-                    int at = node_at_pointer(m);
-                    if (at >= 0)
-                        next = at;
-                    kbd_idle_wait();
-                } else if (buttons > 0 && (buttons & 0x18)) {
-                    leave = true;
-                } else if (mou_click(0) == 1 &&
-                           ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) ||
-                            double_click)) {
-                    chosen = cur;
-                } else {
-                    kbd_idle_wait();
-                }
-            }
-            if (next != cur) {
-                draw_node(m, m.nodes[static_cast<size_t>(cur)], false);
-                cur = next;
-                draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
-            }
-        }
-        if (leave)
+    while (n > 0) {
+        int chosen = choose(m, cur);
+        if (chosen < 0)
             break;
         MenuNode &node = m.nodes[static_cast<size_t>(chosen)];
         int16_t r = node.action(close_flag);
@@ -222,20 +284,7 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         }
     }
 
-    mou_hide();
-    if (popup) {
-        popup_close(m.win, popup);
-    } else if (shadow == 0 && close_flag == 1) {
-        win_close(m.win);
-    } else {
-        // The operation redrew the screen: what was saved under the menu is stale.
-        win_set_client_mode(0, m.win);
-        CellBuffer().swap(m.win.save_under);
-    }
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
-    mou_show();
-    cur_normal();
+    close_menu(m, popup, shadow, close_flag);
     menu_last_close_flag = close_flag;
     return result;
 }

@@ -39,7 +39,7 @@ static int read_key_or_end()
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return -1;
-    return kbd_key_code(key.chChar, key.chScan);
+    return keyboard_key_code(key.chChar, key.chScan);
 }
 
 static void blank_message_line()
@@ -107,13 +107,13 @@ int msg_choice(const char *letters)
 
 int16_t msg_wait_key()
 {
-    return static_cast<int16_t>(kbd_get());
+    return static_cast<int16_t>(keyboard_get());
 }
 
 void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
 {
     scr_ensure_init();
-    mou_hide();
+    mouse_hide();
     if (box_window.client_mode == 1 || box_popup) {
         popup_close(box_window, box_popup);
         box_popup = nullptr;
@@ -134,7 +134,7 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
             win_write(text, box_window);
         if (seconds >= 0) {
             scr_beep();
-            kbd_pause(static_cast<uint32_t>(seconds) * 1000u, 1);
+            keyboard_pause(static_cast<uint32_t>(seconds) * 1000u, 1);
             if (box_popup) {
                 popup_close(box_window, box_popup);
                 box_popup = nullptr;
@@ -142,7 +142,7 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
         }
         cur_normal();
     }
-    mou_show();
+    mouse_show();
 }
 
 const std::string &msg_box_last_text()

@@ -18,11 +18,11 @@ static uint16_t read_mode = MOU_NOWAIT;
 
 static bool have_mouse() { return mouse_handle != MOUSE_NO_HANDLE; }
 
-uint16_t mou_open(int row, int col, uint16_t event_mask, int double_click_check_on,
+uint16_t mouse_open(int row, int col, uint16_t event_mask, int double_click_check_on,
                   int mode)
 {
     uint16_t handle = 0;
-    if (mou_open_device(&handle) == 0) {
+    if (mou_open(&handle) == 0) {
         mouse_handle = handle;
         mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), handle);
         mou_set_event_mask(event_mask, handle);
@@ -41,7 +41,7 @@ uint16_t mou_open(int row, int col, uint16_t event_mask, int double_click_check_
     return mouse_handle;
 }
 
-int mou_read()
+int mouse_read()
 {
     if (!have_mouse())
         return -1;
@@ -55,7 +55,7 @@ int mou_read()
     return mouse_event.buttons;
 }
 
-int mou_click(int button)
+int mouse_click(int button)
 {
     if (!have_mouse())
         return 0;
@@ -85,14 +85,14 @@ int mou_click(int button)
     return result;
 }
 
-int mou_wait_click()
+int mouse_wait_click()
 {
     for (;;) {
-        if (kbd_key_ready())
+        if (keyboard_key_ready())
             return 0;
         if (have_mouse()) {
             uint32_t before = mouse_event.time;
-            int state = mou_read();
+            int state = mouse_read();
             // Only a fresh press counts, not the state of an event read earlier.
             if (mouse_event.time != before && state > 0 &&
                 (mouse_event.buttons & (MOUSE_BN1_DOWN | MOUSE_BN2_DOWN | MOUSE_BN3_DOWN)))
@@ -100,12 +100,12 @@ int mou_wait_click()
             if (mouse_event.time != before)
                 continue;
         }
-        if (!kbd_wait_input(-1) && !kbd_key_ready() && mou_queued() == 0)
+        if (!kbd_wait_input(-1) && !keyboard_key_ready() && mou_queued() == 0)
             return 0; // input has ended for good: answer as for a key
     }
 }
 
-int mou_show()
+int mouse_show()
 {
     if (!pointer_hidden)
         return 0;
@@ -115,7 +115,7 @@ int mou_show()
     return 1;
 }
 
-int mou_hide()
+int mouse_hide()
 {
     if (pointer_hidden)
         return 0;
@@ -125,32 +125,43 @@ int mou_hide()
     return 1;
 }
 
-int mou_hide_on_row(int row)
+int mouse_hide_on_row(int row)
 {
     if (!have_mouse() || mouse_event.row != row)
         return 0;
-    return mou_hide();
+    return mouse_hide();
 }
 
-void mou_set_pos(int row, int col)
+void mouse_set_pos(int row, int col)
 {
     if (have_mouse())
         mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), mouse_handle);
 }
 
-void mou_resume()
+void mouse_resume()
 {
     if (!have_mouse())
         return;
     mou_flush_que(mouse_handle);
     mou_set_ptr_pos(mouse_event.row, mouse_event.col, mouse_handle);
-    mou_show();
+    mouse_show();
 }
 
-void mou_close()
+void mouse_close()
 {
     if (!have_mouse())
         return;
-    mou_close_device(mouse_handle);
+    mou_close(mouse_handle);
     mouse_handle = MOUSE_NO_HANDLE;
+}
+
+int mouse_button_down(int buttons)
+{
+    if (buttons <= 0)
+        return 0;
+    if (buttons & MOUSE_B1)
+        return 1;
+    if (buttons & MOUSE_B2)
+        return 2;
+    return 0;
 }

@@ -17,10 +17,10 @@ struct MouseEvent {
 
 extern uint16_t mouse_handle;   // 255 when there is no mouse
 extern MouseEvent mouse_event;
-extern uint16_t pointer_hidden; // 1 while hidden by mou_hide
+extern uint16_t pointer_hidden; // 1 while hidden by mouse_hide
 extern uint16_t mouse_latched;  // the last non-zero button state, until a click takes it
 extern uint16_t double_click_check; // 1: a double click is two clicks in 750 ms on one row
-extern uint16_t double_click;   // set by mou_click: 1 when the click completes a double click
+extern uint16_t double_click;   // set by mouse_click: 1 when the click completes a double click
 extern uint32_t last_click_time;
 extern int16_t last_click_row;  // -1 before the first click
 
@@ -36,29 +36,32 @@ constexpr uint16_t MOUSE_NO_HANDLE = 255;
 // and keeps the read mode (0 no wait, 1 wait). In every case sets the double-click check,
 // clears the event's buttons and time, puts its row and column at (row, col) and marks the
 // pointer hidden. Returns mouse_handle (255 when there is no mouse).
-uint16_t mou_open(int row, int col, uint16_t event_mask, int double_click_check_on,
+uint16_t mouse_open(int row, int col, uint16_t event_mask, int double_click_check_on,
                   int read_mode);
-// Reads one event in the read mode of mou_open; an event becomes mouse_event and, when its
+// Reads one event in the read mode of mouse_open; an event becomes mouse_event and, when its
 // buttons are not 0, mouse_latched. Returns mouse_event's button state (the previous one
 // when no event came), or -1 without a mouse.
-int mou_read();
+int mouse_read();
 // Takes a click of `button` (0 left, 1 right, 2 middle) once all buttons are released:
 // returns 1, 2 or 3 for a click of the left, right or middle button, else 0, and sets
 // double_click.
-int mou_click(int button);
+int mouse_click(int button);
 // Waits for a key (returns 0) or a button press without motion (returns its state).
-int mou_wait_click();
+int mouse_wait_click();
 // Shows a hidden pointer; returns 1 if it showed it, 0 when it was shown already.
-int mou_show();
+int mouse_show();
 // Hides a shown pointer; returns 1 if it hid it, 0 when it was hidden already.
-int mou_hide();
+int mouse_hide();
 // Hides the pointer when it is shown on `row` (before a direct row write); returns 1 if it
 // hid it, so the caller shows it again afterwards.
-int mou_hide_on_row(int row);
+int mouse_hide_on_row(int row);
+// The button a state holds down: 1 for button 1 (pressed or moving), else 2 for button 2,
+// else 0 (no button, no event or no mouse: a state of 0 or -1).
+int mouse_button_down(int buttons);
 // Places the pointer.
-void mou_set_pos(int row, int col);
+void mouse_set_pos(int row, int col);
 // After another program had the screen: drops queued events, places the pointer at the
 // last event's cell and shows it.
-void mou_resume();
+void mouse_resume();
 // Closes the mouse; mouse_handle becomes 255.
-void mou_close();
+void mouse_close();

@@ -28,7 +28,7 @@ int16_t ask_text(const char *prompt, const char *title, char *buffer)
 int16_t ask_drive(char &letter)
 {
     scr_ensure_init();
-    mou_hide();
+    mouse_hide();
     Window w = {};
     win_define_box((screen_window.bottom - 7) / 2, (scr.cols - 1 - 23) / 2, 7, 24, BORDER_SINGLE,
                    w);
@@ -43,6 +43,6 @@ int16_t ask_drive(char &letter)
     if (key != 27 && field[0] != ' ')
         letter = field[0];
     win_close(w);
-    mou_show();
+    mouse_show();
     return key;
 }

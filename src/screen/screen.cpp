@@ -86,7 +86,7 @@ int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, 
     if (mode == 1 || !cells) {
         if (row < 0 || col < 0 || count == 0)
             return row;
-        int hid = mou_hide_on_row(row);
+        int hid = mouse_hide_on_row(row);
         // A terminal wider than the private buffer gets the text in pieces, so none is lost.
         for (int done = 0; done < count; done += OWN_CELLS) {
             int n = std::min(count - done, OWN_CELLS);
@@ -105,7 +105,7 @@ int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, 
             vio_wrt_cell_str(own, static_cast<uint16_t>(n * 2), r, c);
         }
         if (hid)
-            mou_show();
+            mouse_show();
         return row;
     } else {
         for (int i = 0; i < count; ++i) {
@@ -116,11 +116,11 @@ int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, 
     }
     if (row < 0 || col < 0 || count == 0)
         return row;
-    int hid = mou_hide_on_row(row);
+    int hid = mouse_hide_on_row(row);
     vio_wrt_cell_str(cells, static_cast<uint16_t>(count * 2), static_cast<uint16_t>(row),
                      static_cast<uint16_t>(col));
     if (hid)
-        mou_show();
+        mouse_show();
     return row;
 }
 

@@ -118,7 +118,7 @@ void vid_set_lines(int choice)
 {
     if (choice != 0 && choice != 1)
         return;
-    int hid = mou_hide();
+    int hid = mouse_hide();
     VioModeInfo m = startup_mode.row ? startup_mode : current_mode();
     // The terminal keeps the width the user gave it; only the line count changes.
     m.col = current_mode().col;
@@ -128,7 +128,7 @@ void vid_set_lines(int choice)
     note_request(m);
     vio_set_mode(&m);
     if (hid)
-        mou_show();
+        mouse_show();
 }
 
 int vid_load_font(int cols, const char *path)
@@ -243,7 +243,7 @@ void vid_release(int restore)
     if (restore && video.own_mode && (font_in_use() || list_rows_total != startup_rows) &&
         startup_mode.row)
         vio_set_mode(&startup_mode);
-    mou_hide();
+    mouse_hide();
     scr_clear();
     scr_set_border_color(0);
     cur_normal();
@@ -270,7 +270,7 @@ int vid_resume(int flags)
     }
     cur_normal();
     vid_set_intensity(1);
-    mou_resume();
+    mouse_resume();
     vid_handed_over = 0;
     return flags;
 }

@@ -63,7 +63,7 @@ protected:
         for (auto &a : args)
             argv.push_back(a.data());
         testing::internal::CaptureStdout();
-        int rc = app_l7_cmdline(static_cast<int>(argv.size()), argv.data());
+        int rc = app_read_cmdline(static_cast<int>(argv.size()), argv.data());
         std::string text = testing::internal::GetCapturedStdout();
         if (out)
             *out = text;
@@ -147,7 +147,7 @@ TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
     std::filesystem::create_directories(d + "/Y");
     { std::FILE *f = std::fopen((d + "/X/a.txt").c_str(), "w"); std::fclose(f); }
     { std::FILE *f = std::fopen((d + "/Y/b.txt").c_str(), "w"); std::fclose(f); }
-    ASSERT_EQ(app_l1_history(), 0);
+    ASSERT_EQ(app_alloc_history(), 0);
     ASSERT_EQ(run({"D:\\X\\*.TXT", "D:\\Y\\*.TXT"}), 0);
     EXPECT_EQ(start_state.start_drive, 2);
     EXPECT_STREQ(start_state.start_dir, "C:\\");
@@ -159,9 +159,9 @@ TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
     EXPECT_EQ(spec_count(), 2);
 
     // Both specifications are listed.
-    ASSERT_EQ(app_l8_default_spec(), 0);
-    ASSERT_EQ(app_l9_entries(), 0);
-    ASSERT_EQ(app_l11_first_scan(), 0);
+    ASSERT_EQ(app_default_spec(), 0);
+    ASSERT_EQ(app_reset_entries(), 0);
+    ASSERT_EQ(app_first_scan(), 0);
     EXPECT_EQ(entry_list.last, 2);
     EXPECT_STREQ(start_state.dir_history, "D:\\X");
 }
@@ -191,9 +191,9 @@ TEST_F(CmdlineTest, RelativeSpecificationsCountFromTheStartDirectory)
         spec_clear();
         start_state_clear();
         ASSERT_EQ(run(c.args), 0) << c.args[0];
-        ASSERT_EQ(app_l8_default_spec(), 0);
-        app_l9_entries();
-        app_l11_first_scan();
+        ASSERT_EQ(app_default_spec(), 0);
+        app_reset_entries();
+        app_first_scan();
         // The FAT build knows the directory by its 8.3 name.
         EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "C:\\SUB" : c.listed) << c.args[0];
         std::vector<std::string> got;
@@ -213,11 +213,11 @@ TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)
     make_file("one.txt");
     make_file("two.txt");
     ASSERT_EQ(run({"/*SORT=N"}), 0);
-    ASSERT_EQ(app_l8_default_spec(), 0);
+    ASSERT_EQ(app_default_spec(), 0);
     EXPECT_EQ(spec_count(), 1);
     EXPECT_STREQ(spec_head->pattern, "*.*");
-    app_l9_entries();
-    app_l11_first_scan();
+    app_reset_entries();
+    app_first_scan();
     EXPECT_EQ(entry_list.last, 2);
 }
 
@@ -268,14 +268,14 @@ TEST_F(CmdlineTest, ComspecFallsBackToShell)
 {
     setenv("COMSPEC", "/bin/cmd", 1);
     setenv("SHELL", "/bin/sh", 1);
-    ASSERT_EQ(app_l3_comspec(), 0);
+    ASSERT_EQ(app_find_shell(), 0);
     EXPECT_EQ(start_state.comspec, "/bin/cmd");
     unsetenv("COMSPEC");
-    ASSERT_EQ(app_l3_comspec(), 0);
+    ASSERT_EQ(app_find_shell(), 0);
     EXPECT_EQ(start_state.comspec, "/bin/sh");
     unsetenv("SHELL");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(app_l3_comspec(), 1);
+    EXPECT_EQ(app_find_shell(), 1);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("\nFATAL ERROR : COMSPEC= environment parameter not found!\n"), std::string::npos);
 }
@@ -283,22 +283,22 @@ TEST_F(CmdlineTest, ComspecFallsBackToShell)
 TEST_F(CmdlineTest, PromptsWithAndWithoutPrompt)
 {
     unsetenv("PROMPT");
-    app_l4_prompts();
+    app_set_prompts();
     EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$n$g");
     EXPECT_EQ(start_state.restore_prompt, "PROMPT=");
     setenv("PROMPT", "$p$g", 1);
-    app_l4_prompts();
+    app_set_prompts();
     EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$p$g");
     EXPECT_EQ(start_state.restore_prompt, "PROMPT=$p$g");
 }
 
 TEST_F(CmdlineTest, HistoryGrowsToThePathSizeAndKeepsItsText)
 {
-    ASSERT_EQ(app_l1_history(), 0);
+    ASSERT_EQ(app_alloc_history(), 0);
     EXPECT_EQ(start_state.history_size, 200);
     std::strcpy(start_state.dir_history, "C:\\OLD");
     settings.path_size = 500;
-    ASSERT_EQ(app_l1_history(), 0);
+    ASSERT_EQ(app_alloc_history(), 0);
     EXPECT_EQ(start_state.history_size, 500);
     EXPECT_STREQ(start_state.dir_history, "C:\\OLD");
 }

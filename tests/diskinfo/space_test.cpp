@@ -266,7 +266,7 @@ TEST_F(SpaceTest, WindowWaitsForAKeyAndLeavesItForTheMenu)
     std::string before = headless_screen_dump(true);
     EXPECT_EQ(disk_info_window(), 27);
     EXPECT_EQ(headless_screen_dump(true), before) << "the screen under the window returns";
-    EXPECT_EQ(kbd_peek(), 27) << "the key goes on to the menu";
+    EXPECT_EQ(keyboard_peek(), 27) << "the key goes on to the menu";
 }
 
 } // namespace

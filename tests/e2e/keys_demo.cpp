@@ -22,7 +22,7 @@ int main()
     say("ready\r\n");
     int count = 0;
     for (;;) {
-        int code = kbd_get();
+        int code = keyboard_get();
         if (code == 'q')
             break;
         char line[32];

@@ -105,7 +105,7 @@ TEST_F(ScanTest, WholeDiskModeListsFilesOfEveryDirectoryWithoutDirectories)
     make_file("b/three.txt");
     make_file(".hid/secret.txt");
     start_state.whole_disk = 1;
-    ASSERT_EQ(app_l10_whole_disk(), 0);
+    ASSERT_EQ(app_whole_disk_specs(), 0);
     EXPECT_EQ(tree_flag, -1);
     scan_listing(0);
     std::vector<std::string> want = {"one.txt", "root.txt", "three.txt", "two.txt"};

@@ -6,4 +6,11 @@ list(APPEND MERVO_TEST_SOURCES
   platform/dos_file_test.cpp
   platform/dos_system_test.cpp
   platform/dos_parse_fuzz_test.cpp
+  platform/vio_buffer_test.cpp
+  platform/vio_term_test.cpp
+  platform/term_bytes_test.cpp
+  platform/vio_model_test.cpp
+  platform/kbd_decode_test.cpp
+  platform/kbd_input_test.cpp
+  platform/kbd_idle_test.cpp
 )

@@ -42,7 +42,7 @@ void DialogTest::SetUp()
 void DialogTest::TearDown()
 {
     if (mouse_handle != 255)
-        mou_close();
+        mouse_close();
     headless_input_disable();
     headless_reset();
     dos_beep_hook = saved_beep_hook;
@@ -58,7 +58,7 @@ void DialogTest::use_screen(int rows, int cols)
 
 void DialogTest::open_mouse()
 {
-    mou_open(12, 40, 0x7F, 1, MOU_NOWAIT);
+    mouse_open(12, 40, 0x7F, 1, MOU_NOWAIT);
     ASSERT_NE(mouse_handle, 255);
 }
 

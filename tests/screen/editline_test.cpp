@@ -198,10 +198,10 @@ TEST_F(EditLineTest, ThePressThatEndsAFieldIsNoClickWhenReleased)
     // for a click of its own.
     headless_mouse(0, 3, 3, headless_clock_now() + 10);
     headless_key_code('z', headless_clock_now() + 50);
-    while (!kbd_key_ready()) {
-        mou_read();
-        EXPECT_EQ(mou_click(0), 0);
-        kbd_idle_wait();
+    while (!keyboard_key_ready()) {
+        mouse_read();
+        EXPECT_EQ(mouse_click(0), 0);
+        keyboard_idle_wait();
     }
     EXPECT_EQ(mouse_event.buttons, 0);
 }

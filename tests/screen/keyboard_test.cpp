@@ -23,11 +23,11 @@ protected:
         headless_input_enable();
         settings.key_wait = 15;
         settings.sleep_ms = 100;
-        kbd_idle_reset();
+        keyboard_idle_reset();
     }
     void TearDown() override
     {
-        mou_close();
+        mouse_close();
         headless_input_disable();
         headless_reset();
         settings = saved;
@@ -46,7 +46,7 @@ TEST(KbdKeyCode, CharacterOrMinusScanCode)
         {0xE0, 83, -83}, {0, 0, 1}, {0xE0, 0, 1}, {0x82, 0, 130}, {0, 132, -132},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kbd_key_code(c.ch, c.scan), c.code) << int(c.ch) << "," << int(c.scan);
+        EXPECT_EQ(keyboard_key_code(c.ch, c.scan), c.code) << int(c.ch) << "," << int(c.scan);
 }
 
 TEST_F(KeyboardTest, ShiftStateClassOrdersCtrlAltShiftCaps)
@@ -58,7 +58,7 @@ TEST_F(KeyboardTest, ShiftStateClassOrdersCtrlAltShiftCaps)
     for (const auto &c : cases) {
         headless_set_shift(c.state);
         uint8_t byte = 0;
-        EXPECT_EQ(kbd_shift_state(&byte), c.cls) << "state " << c.state;
+        EXPECT_EQ(keyboard_shift_state(&byte), c.cls) << "state " << c.state;
         EXPECT_EQ(byte, c.state);
     }
 }
@@ -66,39 +66,39 @@ TEST_F(KeyboardTest, ShiftStateClassOrdersCtrlAltShiftCaps)
 TEST_F(KeyboardTest, PeekLeavesGetTakesAndAnEndedScriptReadsAsEsc)
 {
     headless_bytes("\x1b[A" "q");
-    EXPECT_EQ(kbd_peek(), KEY_UP);
-    EXPECT_EQ(kbd_key_ready(), 1);
-    EXPECT_EQ(kbd_get(), KEY_UP);
-    EXPECT_EQ(kbd_get(), 'q');
-    EXPECT_EQ(kbd_peek(), 0);
-    EXPECT_EQ(kbd_key_ready(), 0);
-    EXPECT_EQ(kbd_get(), KEY_ESC);
+    EXPECT_EQ(keyboard_peek(), KEY_UP);
+    EXPECT_EQ(keyboard_key_ready(), 1);
+    EXPECT_EQ(keyboard_get(), KEY_UP);
+    EXPECT_EQ(keyboard_get(), 'q');
+    EXPECT_EQ(keyboard_peek(), 0);
+    EXPECT_EQ(keyboard_key_ready(), 0);
+    EXPECT_EQ(keyboard_get(), KEY_ESC);
 }
 
 TEST_F(KeyboardTest, PauseSleepsAndFlushesTypedAheadKeys)
 {
     headless_key_code('a');
     uint64_t t = now();
-    kbd_pause(300, 0);
+    keyboard_pause(300, 0);
     EXPECT_EQ(now(), t + 300);
-    EXPECT_EQ(kbd_peek(), 'a');
-    kbd_pause(300, 1);
-    EXPECT_EQ(kbd_peek(), 0);
+    EXPECT_EQ(keyboard_peek(), 'a');
+    keyboard_pause(300, 1);
+    EXPECT_EQ(keyboard_peek(), 0);
 }
 
 TEST_F(KeyboardTest, DuringTheIdlePeriodTheWaitLastsToItsEndAndReturnsZero)
 {
     // Nothing can change unseen on a plain terminal: the wait sleeps to the period's end.
     uint64_t end = idle_deadline;
-    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), end);
     // A key ends the wait at once.
-    kbd_idle_reset();
+    keyboard_idle_reset();
     headless_key_code('x', now() + 7);
     uint64_t t = now();
-    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), t + 7);
-    EXPECT_EQ(kbd_peek(), 'x');
+    EXPECT_EQ(keyboard_peek(), 'x');
 }
 
 TEST_F(KeyboardTest, DuringTheIdlePeriodAPolledShiftStateGetsShortWaits)
@@ -106,7 +106,7 @@ TEST_F(KeyboardTest, DuringTheIdlePeriodAPolledShiftStateGetsShortWaits)
     // A fixed scripted state stands for the Linux console's, which must be polled.
     headless_set_shift(0);
     uint64_t t = now();
-    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), t + IDLE_POLL_MS);
 }
 
@@ -115,41 +115,41 @@ TEST_F(KeyboardTest, AfterKeywaitTheWaitNapsUntilAKeyAndWakesAtOnce)
     headless_clock_advance(15000);
     uint64_t t = now();
     headless_key_code('k', t + 1234);
-    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(keyboard_idle_wait(), 2);
     EXPECT_EQ(now(), t + 1234);
     // A new idle period has begun.
     EXPECT_EQ(idle_deadline, now() + 15000);
-    kbd_get();
+    keyboard_get();
     uint64_t end = idle_deadline;
-    EXPECT_EQ(kbd_idle_wait(), 0);
+    EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), end);
 }
 
 TEST_F(KeyboardTest, KeywaitZeroNapsAtTheFirstWait)
 {
     settings.key_wait = 0;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     uint64_t t = now();
     headless_key_code('k', t + 350);
-    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(keyboard_idle_wait(), 2);
     EXPECT_EQ(now(), t + 350);
 }
 
 TEST_F(KeyboardTest, CapsLockEndsEveryNapButNumLockDoesNot)
 {
     settings.key_wait = 0;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     headless_set_shift(KBD_CAPS_LOCK);
     uint64_t t = now();
-    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(keyboard_idle_wait(), 3);
     EXPECT_EQ(now(), t + 100);
-    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(keyboard_idle_wait(), 3);
     EXPECT_EQ(now(), t + 200);
 
     headless_set_shift(KBD_NUM_LOCK | KBD_SCROLL_LOCK);
     t = now();
     headless_key_code('n', t + 450);
-    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(keyboard_idle_wait(), 2);
     EXPECT_EQ(now(), t + 450);
 }
 
@@ -157,34 +157,34 @@ TEST_F(KeyboardTest, SleepZeroStillNapsInsteadOfSpinning)
 {
     settings.key_wait = 0;
     settings.sleep_ms = 0;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     headless_set_shift(KBD_CTRL);
     uint64_t t = now();
-    EXPECT_EQ(kbd_idle_wait(), 3);
+    EXPECT_EQ(keyboard_idle_wait(), 3);
     EXPECT_EQ(now(), t + IDLE_POLL_MS);
 }
 
 TEST_F(KeyboardTest, MouseChangeEndsTheNap)
 {
-    ASSERT_NE(mou_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
+    ASSERT_NE(mouse_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
     settings.key_wait = 0;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     uint64_t t = now();
     headless_mouse(MOUSE_MOTION, 6, 10, t + 250);
-    EXPECT_EQ(kbd_idle_wait(), 1);
+    EXPECT_EQ(keyboard_idle_wait(), 1);
     EXPECT_EQ(now(), t + 250);
     EXPECT_EQ(mouse_event.row, 6);
 }
 
 TEST_F(KeyboardTest, MouseEventLikeTheSnapshotDoesNotEndTheNap)
 {
-    ASSERT_NE(mou_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
+    ASSERT_NE(mouse_open(5, 10, 0x7F, 1, 0), MOUSE_NO_HANDLE);
     settings.key_wait = 0;
-    kbd_idle_reset();
+    keyboard_idle_reset();
     uint64_t t = now();
     headless_mouse(0, 5, 10, t + 250);
     headless_key_code('z', t + 600);
-    EXPECT_EQ(kbd_idle_wait(), 2);
+    EXPECT_EQ(keyboard_idle_wait(), 2);
     EXPECT_EQ(now(), t + 600);
 }
 
@@ -216,18 +216,18 @@ TEST_F(KeyboardTest, AnIdleLoopWakesAtMostOnceASecondUnlessTheShiftStateIsPolled
         }
         if (c.terminal == PLAIN_AFTER_SHIFT_KEY) {
             headless_bytes("\x1b[1;2P");
-            ASSERT_EQ(kbd_get(), -84);
+            ASSERT_EQ(keyboard_get(), -84);
         }
         if (c.terminal == POLLED)
             headless_set_shift(0);
-        kbd_idle_reset();
+        keyboard_idle_reset();
         uint64_t start = now();
         headless_key_code('k', start + IDLE_MS);
         size_t before = headless_input_waits();
         int r = 0;
         // Bounded: a wait that spins fails here instead of hanging.
         for (int step = 0; step < 100000 && r == 0 && now() <= start + IDLE_MS; ++step)
-            r = kbd_idle_wait();
+            r = keyboard_idle_wait();
         size_t waits = headless_input_waits() - before;
         EXPECT_EQ(r, 2);
         EXPECT_EQ(now(), start + IDLE_MS);
@@ -236,6 +236,6 @@ TEST_F(KeyboardTest, AnIdleLoopWakesAtMostOnceASecondUnlessTheShiftStateIsPolled
         if (c.terminal != POLLED) {
             EXPECT_LE(waits * 1000, IDLE_MS) << "more than one wake-up a second";
         }
-        EXPECT_EQ(kbd_get(), 'k');
+        EXPECT_EQ(keyboard_get(), 'k');
     }
 }

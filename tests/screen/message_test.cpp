@@ -89,7 +89,7 @@ TEST_F(MessageTest, PauseCutsALongTextAndWaitsForSpace)
     // One beep before each key read.
     EXPECT_EQ(beeps(), 3u);
     EXPECT_EQ(row_text(24), std::string(80, ' '));
-    EXPECT_FALSE(kbd_key_ready());
+    EXPECT_FALSE(keyboard_key_ready());
 }
 
 // Once no key can ever come (a hung-up terminal, here a spent script) the waits for a
@@ -120,7 +120,7 @@ TEST_F(MessageTest, BoxOfZeroSecondsBeepsClosesAtOnceAndDropsTypedAheadKeys)
     msg_box(0, CLR_MESSAGES, CLR_SHADOW, "Invalid Drive");
     EXPECT_EQ(headless_clock_now(), start);
     EXPECT_EQ(beeps(), 1u);
-    EXPECT_FALSE(kbd_key_ready());
+    EXPECT_FALSE(keyboard_key_ready());
     EXPECT_EQ(headless_screen_dump(true), before);
     EXPECT_EQ(msg_box_last_text(), "Invalid Drive");
 }
@@ -131,7 +131,7 @@ TEST_F(MessageTest, BoxWaitsItsSecondsOnTheClockAndDropsKeysTypedMeanwhile)
     headless_key_code('q', start + 1000);
     msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Disk Full");
     EXPECT_GE(headless_clock_now(), start + 3000);
-    EXPECT_FALSE(kbd_key_ready());
+    EXPECT_FALSE(keyboard_key_ready());
 }
 
 TEST_F(MessageTest, BoxWithNegativeTimeStaysUpUntilTheNextCall)

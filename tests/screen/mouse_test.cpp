@@ -18,11 +18,11 @@ protected:
         headless_reset();
         headless_clock_enable(100);
         headless_input_enable();
-        ASSERT_NE(mou_open(12, 40, 0x7F, 1, 0), MOUSE_NO_HANDLE);
+        ASSERT_NE(mouse_open(12, 40, 0x7F, 1, 0), MOUSE_NO_HANDLE);
     }
     void TearDown() override
     {
-        mou_close();
+        mouse_close();
         headless_input_disable();
         headless_reset();
     }
@@ -35,12 +35,12 @@ protected:
         headless_mouse(0, row, 5, at + 40);
         while (headless_input_pending() > 0 || mou_queued() > 0) {
             kbd_wait_input(1000);
-            mou_read();
+            mouse_read();
             if (mouse_event.buttons != 0) {
-                EXPECT_EQ(mou_click(button), 0) << "a click while the button is down";
+                EXPECT_EQ(mouse_click(button), 0) << "a click while the button is down";
             }
         }
-        return mou_click(button);
+        return mouse_click(button);
     }
 };
 
@@ -99,22 +99,22 @@ TEST_F(MouseTest, WaitClickReturnsAPressOrZeroForAKey)
 {
     headless_mouse(MOUSE_MOTION, 2, 2, 300);
     headless_mouse(MOUSE_BN2_DOWN, 2, 2, 400);
-    EXPECT_EQ(mou_wait_click(), MOUSE_BN2_DOWN);
+    EXPECT_EQ(mouse_wait_click(), MOUSE_BN2_DOWN);
     EXPECT_EQ(headless_clock_now(), 400u);
     headless_key_code(KEY_ENTER, 900);
-    EXPECT_EQ(mou_wait_click(), 0);
-    EXPECT_EQ(kbd_get(), KEY_ENTER);
+    EXPECT_EQ(mouse_wait_click(), 0);
+    EXPECT_EQ(keyboard_get(), KEY_ENTER);
 }
 
 TEST_F(MouseTest, PointerHideAndShowDoNotNest)
 {
-    EXPECT_EQ(mou_hide(), 0);
-    EXPECT_EQ(mou_show(), 1);
-    EXPECT_EQ(mou_show(), 0);
-    EXPECT_EQ(mou_hide_on_row(3), 0); // the pointer is on row 12
-    EXPECT_EQ(mou_hide_on_row(12), 1);
+    EXPECT_EQ(mouse_hide(), 0);
+    EXPECT_EQ(mouse_show(), 1);
+    EXPECT_EQ(mouse_show(), 0);
+    EXPECT_EQ(mouse_hide_on_row(3), 0); // the pointer is on row 12
+    EXPECT_EQ(mouse_hide_on_row(12), 1);
     EXPECT_EQ(pointer_hidden, 1);
-    EXPECT_EQ(mou_hide(), 0);
+    EXPECT_EQ(mouse_hide(), 0);
 }
 
 TEST_F(MouseTest, ResumeDropsQueuedEventsAndShowsThePointer)
@@ -122,24 +122,38 @@ TEST_F(MouseTest, ResumeDropsQueuedEventsAndShowsThePointer)
     headless_mouse(MOUSE_BN1_DOWN, 1, 1, 150);
     kbd_wait_input(1000);
     ASSERT_EQ(mou_queued(), 1);
-    mou_resume();
+    mouse_resume();
     EXPECT_EQ(mou_queued(), 0);
     EXPECT_EQ(pointer_hidden, 0);
-    EXPECT_EQ(mou_read(), 0);
+    EXPECT_EQ(mouse_read(), 0);
 }
 
 TEST_F(MouseTest, WithoutAMouseEverythingIsANoOp)
 {
-    mou_close();
+    mouse_close();
     headless_set_mouse_present(false);
-    EXPECT_EQ(mou_open(7, 8, 0x7F, 0, 0), MOUSE_NO_HANDLE);
+    EXPECT_EQ(mouse_open(7, 8, 0x7F, 0, 0), MOUSE_NO_HANDLE);
     EXPECT_EQ(mouse_event.row, 7);
     EXPECT_EQ(pointer_hidden, 1);
     EXPECT_EQ(double_click_check, 0);
-    EXPECT_EQ(mou_read(), -1);
-    EXPECT_EQ(mou_click(0), 0);
-    EXPECT_EQ(mou_hide_on_row(7), 0);
+    EXPECT_EQ(mouse_read(), -1);
+    EXPECT_EQ(mouse_click(0), 0);
+    EXPECT_EQ(mouse_hide_on_row(7), 0);
     headless_key_code('y', 500);
-    EXPECT_EQ(mou_wait_click(), 0);
-    EXPECT_EQ(kbd_get(), 'y');
+    EXPECT_EQ(mouse_wait_click(), 0);
+    EXPECT_EQ(keyboard_get(), 'y');
+}
+
+TEST(MouseButtonDown, ButtonOneBeforeButtonTwoAndNothingForTheRest)
+{
+    static const struct {
+        int buttons;
+        int down;
+    } cases[] = {
+        {-1, 0},   {0, 0},    {0x01, 0}, {0x02, 1}, {0x04, 1}, {0x06, 1},
+        {0x08, 2}, {0x10, 2}, {0x18, 2}, {0x14, 1}, {0x0A, 1}, {0x20, 0},
+        {0x40, 0}, {0x60, 0}, {0x50, 2}, {0x7F, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mouse_button_down(c.buttons), c.down) << "buttons 0x" << std::hex << c.buttons;
 }
