@@ -180,8 +180,20 @@ MenuStep key_step(Menu &m, int cur, int16_t key)
     return step;
 }
 
+// True while the pointer lies on the menu's frame or inside it.
+bool pointer_on_menu(const Menu &m)
+{
+    const Window &w = m.win;
+    int border = w.client_mode == 1 && w.border ? 1 : 0;
+    return m.drawn && mouse_event.row >= w.top - border && mouse_event.row <= w.bottom + border &&
+           mouse_event.col >= w.left - border && mouse_event.col <= w.right + border;
+}
+
 // Button 1 held down moves the bar with the pointer, button 2 leaves, and a click of
-// button 1 chooses a toggle at once and any other item on a double click.
+// button 1 on an item chooses a toggle at once and any other item on a double click. A
+// click beside the menu leaves it, as button 2 does: the highlighted item is never run by
+// a click that was not on it (a double click on the list behind the menu opened on Exit
+// would end the program).
 MenuStep mouse_step(Menu &m, int cur)
 {
     MenuStep step{.next = cur};
@@ -193,9 +205,13 @@ MenuStep mouse_step(Menu &m, int cur)
         keyboard_idle_wait();
     } else if (button == 2) {
         step.leave = true;
-    } else if (mouse_click(0) == 1 &&
-               ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click)) {
-        step.chosen = cur;
+    } else if (mouse_click(0) == 1) {
+        int at = node_at_pointer(m);
+        if (!pointer_on_menu(m))
+            step.leave = true;
+        else if (at == cur &&
+                 ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click))
+            step.chosen = cur;
     } else {
         keyboard_idle_wait();
     }

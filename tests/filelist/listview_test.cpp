@@ -258,6 +258,32 @@ TEST_F(ListViewTest, EscAtTheRootOpensTheMainMenuOnExit)
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// The main menu opens on Exit; a double click on the list behind it closes the menu and
+// never ends the program (the rows' typed commands would be lost).
+TEST_F(ListViewTest, ADoubleClickBesideTheMenuOpenedOnExitKeepsTheProgram)
+{
+    make_file("A.TXT");
+    make_file("B.TXT");
+    start();
+    run();
+    keys({'x'});
+    keys({KEY_ESC});
+    uint64_t t0 = headless_clock_now();
+    headless_mouse(MOUSE_BN1_DOWN, 15, 60, t0 + 1000);
+    headless_mouse(0, 15, 60, t0 + 1010);
+    headless_mouse(MOUSE_BN1_DOWN, 15, 60, t0 + 1100);
+    headless_mouse(0, 15, 60, t0 + 1110);
+    // Exit code 7 when the program lives on with the list shown and the typed text kept.
+    EXPECT_EXIT(
+        {
+            run();
+            bool list_shown = row(1).rfind("A", 0) == 0 && row(2).rfind("B", 0) == 0;
+            bool typed_kept = row(1).find('x') != std::string::npos;
+            std::exit(list_shown && typed_kept ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
 {
     make_file("A.TXT", "12345");
