@@ -75,8 +75,11 @@ TEST_F(ListPathsTest, EnterOnADirectoryThatCannotBeEnteredSaysWhy)
         std::string want;    // the message box
     };
     std::string deep;
-    for (int n = 1; n <= 5; ++n)
-        deep += (deep.empty() ? "" : "/") + level_name(n);
+    for (int n = 1; n <= 5; ++n) {
+        if (!deep.empty())
+            deep += '/';
+        deep += level_name(n);
+    }
     std::string deep_internal = "C:\\" + deep;
     for (char &c : deep_internal)
         if (c == '/')
