@@ -289,7 +289,7 @@ static int on_entries(int flags, const char *value, const Keyword &)
 {
     if (!(flags & PROF_STARTUP))
         return 0;
-    // Today's directories are far larger than the design's 2,500; 32,000 is what the 16-bit
+    // Today's directories are far larger than the old limit of 2,500; 32,000 is what the 16-bit
     // counts and the five-digit count field of the status line hold.
     long n = 0;
     if (!parse_number(value, ENTRIES_MIN, ENTRIES_MAX, &n))

@@ -26,7 +26,8 @@ struct Figure {
     explicit Figure(uint64_t value) { format_whole(static_cast<int64_t>(value), text, sizeof text); }
 };
 
-// The design's window: 46 columns inside, from column 29 to 76; figures in 11 columns.
+// The window as first laid out: 46 columns inside, from column 29 to 76; figures in 11
+// columns.
 constexpr int WINDOW_INNER = 46;
 constexpr int WINDOW_LEFT = 29;
 constexpr int FIGURE_COLUMNS = 11;

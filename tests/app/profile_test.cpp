@@ -39,7 +39,7 @@ static const SettingCase SETTING_CASES[] = {
     {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[2].at(0).pattern + "," + execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
     {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[0].at(1).pattern + "," + execute_rules[0].at(1).command; }, "2,*.H,"},
     {"*ENTRIES 10\n", 0, [] { return num(settings.entries); }, "500"},
-    // Beyond the design's 2,500: directories of today hold more; 32,000 is the ceiling.
+    // Beyond the old 2,500: directories of today hold more; 32,000 is the ceiling.
     {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "3000"},
     {"*ENTRIES 32000\n", 0, [] { return num(settings.entries); }, "32000"},
     {"*ENTRIES 40000\n", 0, [] { return num(settings.entries); }, "32000"},
