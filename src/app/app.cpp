@@ -1,6 +1,7 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/config.h"
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
@@ -9,6 +10,7 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "screen/dialogs.h"
 #include "screen/message.h"
 #include "tree/tree.h"
 
@@ -46,6 +48,8 @@ void app_install_ops()
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
+    dialog_ops = {.save = cnf_save, .reload = cnf_load};
+    dialog_install_menu_ops();
 }
 
 int app_main(int argc, char **argv)
