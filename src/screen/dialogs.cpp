@@ -13,10 +13,13 @@
 #include <cstdio>
 
 DialogOps dialog_ops = {};
+void (*dialog_input_hook)() = nullptr;
 
 int dialog_input(int &button)
 {
     button = 0;
+    if (dialog_input_hook)
+        dialog_input_hook();
     if (mouse_handle == MOUSE_NO_HANDLE)
         return keyboard_get();
     // Only a fresh press counts: a button held down does not repeat its action.
