@@ -4,6 +4,7 @@
 #include "screen/dialogs.h"
 
 #include "platform/vio.h"
+#include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -242,6 +243,9 @@ int color_dialog()
     if (d.grid_open)
         win_close(d.grid);
     win_show_cursor(screen_window);
+    // The release of the press that ended the dialog must not act on what lies below.
+    if (mouse_handle != MOUSE_NO_HANDLE)
+        mou_flush_que(mouse_handle);
     mouse_show();
     return result;
 }

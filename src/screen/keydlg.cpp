@@ -3,6 +3,7 @@
 // first row, unbound); the save question at the end.
 #include "screen/dialogs.h"
 
+#include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/keymap.h"
@@ -287,6 +288,9 @@ int key_dialog()
     win_close(d.main);
     win_close(d.status);
     cur_normal();
+    // The release of the press that ended the dialog must not act on what lies below.
+    if (mouse_handle != MOUSE_NO_HANDLE)
+        mou_flush_que(mouse_handle);
     mouse_show();
     return 0;
 }
