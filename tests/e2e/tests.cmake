@@ -26,3 +26,9 @@ set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.listview.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The colour dialog end to end: the Default colour changed and saved, then found again in
+# the colours tmux shows after a restart.
+add_test(NAME e2e.colors
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.colors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
