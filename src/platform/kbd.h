@@ -49,7 +49,7 @@ void kbd_close();
 // ERROR_KBD_INVALID_HANDLE when there is no keyboard (the key is then empty).
 uint16_t kbd_char_in(KeyInfo *key, uint16_t wait);
 // KbdPeek: the key waiting, left in the queue; fbStatus is 0 when none. Never blocks.
-uint16_t kbd_peek_key(KeyInfo *key);
+uint16_t kbd_peek(KeyInfo *key);
 // KbdGetStatus: the shift-state bits above.
 uint16_t kbd_get_status(uint16_t *state);
 // KbdFlushBuffer: drops every queued key; the start of a sequence still arriving stays.

@@ -352,7 +352,7 @@ int kbd_console_key()
     return key.chChar;
 }
 
-uint16_t kbd_peek_key(KeyInfo *key)
+uint16_t kbd_peek(KeyInfo *key)
 {
     *key = KeyInfo{};
     vio_flush();

@@ -33,9 +33,9 @@ constexpr uint16_t ERROR_MOUSE_INV_HANDLE = 386;
 // MouOpen: opens the mouse and switches the terminal's mouse reporting on. Fails with
 // ERROR_MOUSE_NO_DEVICE when there is no terminal (and no headless mouse) or the terminal is
 // the Linux console, which has no mouse reports.
-uint16_t mou_open_device(uint16_t *handle);
+uint16_t mou_open(uint16_t *handle);
 // MouClose: switches reporting off and forgets queued events.
-uint16_t mou_close_device(uint16_t handle);
+uint16_t mou_close(uint16_t handle);
 // MouReadEventQue: the oldest queued event. MOU_NOWAIT gives time 0 when there is none;
 // MOU_WAIT waits for one (the screen is flushed first).
 uint16_t mou_read_event_que(MouEventInfo *ev, uint16_t read_mode, uint16_t handle);

@@ -115,7 +115,7 @@ void mou_reset_state()
     m.open = open && seam_input_active();
 }
 
-uint16_t mou_open_device(uint16_t *handle)
+uint16_t mou_open(uint16_t *handle)
 {
     *handle = 0xFFFF;
     if (seam_input_active() && !tty_is_open()) {
@@ -131,7 +131,7 @@ uint16_t mou_open_device(uint16_t *handle)
     return 0;
 }
 
-uint16_t mou_close_device(uint16_t handle)
+uint16_t mou_close(uint16_t handle)
 {
     if (!valid(handle))
         return ERROR_MOUSE_INV_HANDLE;

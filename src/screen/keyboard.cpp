@@ -21,7 +21,7 @@ int16_t keyboard_key_code(uint8_t ch, uint8_t scan)
 int keyboard_peek()
 {
     KeyInfo key;
-    kbd_peek_key(&key);
+    kbd_peek(&key);
     if (!(key.fbStatus & KBD_FINAL_CHAR))
         return 0;
     return keyboard_key_code(key.chChar, key.chScan);
@@ -38,7 +38,7 @@ int keyboard_get()
 int keyboard_key_ready()
 {
     KeyInfo key;
-    kbd_peek_key(&key);
+    kbd_peek(&key);
     return (key.fbStatus & KBD_FINAL_CHAR) ? 1 : 0;
 }
 

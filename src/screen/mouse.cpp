@@ -22,7 +22,7 @@ uint16_t mouse_open(int row, int col, uint16_t event_mask, int double_click_chec
                   int mode)
 {
     uint16_t handle = 0;
-    if (mou_open_device(&handle) == 0) {
+    if (mou_open(&handle) == 0) {
         mouse_handle = handle;
         mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), handle);
         mou_set_event_mask(event_mask, handle);
@@ -151,7 +151,7 @@ void mouse_close()
 {
     if (!have_mouse())
         return;
-    mou_close_device(mouse_handle);
+    mou_close(mouse_handle);
     mouse_handle = MOUSE_NO_HANDLE;
 }
 

@@ -107,13 +107,13 @@ TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsTheQueuedKeys)
 {
     headless_bytes("ab\x1b[");
     KeyInfo k;
-    kbd_peek_key(&k);
+    kbd_peek(&k);
     EXPECT_TRUE(k.fbStatus & KBD_FINAL_CHAR);
     EXPECT_EQ(k.chChar, 'a');
-    kbd_peek_key(&k);
+    kbd_peek(&k);
     EXPECT_EQ(k.chChar, 'a');
     kbd_flush_buffer();
-    kbd_peek_key(&k);
+    kbd_peek(&k);
     EXPECT_FALSE(k.fbStatus & KBD_FINAL_CHAR);
     // The sequence the flush cut is still one key when its end arrives.
     headless_bytes("A");
@@ -236,11 +236,11 @@ protected:
     void SetUp() override
     {
         KbdInputTest::SetUp();
-        ASSERT_EQ(mou_open_device(&handle), 0);
+        ASSERT_EQ(mou_open(&handle), 0);
     }
     void TearDown() override
     {
-        mou_close_device(handle);
+        mou_close(handle);
         KbdInputTest::TearDown();
     }
 
@@ -323,10 +323,10 @@ TEST(MouOpen, FailsWithoutTerminalOrMouse)
 {
     headless_input_disable();
     uint16_t h = 0;
-    EXPECT_EQ(mou_open_device(&h), ERROR_MOUSE_NO_DEVICE);
+    EXPECT_EQ(mou_open(&h), ERROR_MOUSE_NO_DEVICE);
     headless_input_enable();
     headless_set_mouse_present(false);
-    EXPECT_EQ(mou_open_device(&h), ERROR_MOUSE_NO_DEVICE);
+    EXPECT_EQ(mou_open(&h), ERROR_MOUSE_NO_DEVICE);
     headless_input_disable();
 }
 

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         if (handle != 0xFFFF)
-            mou_close_device(handle);
+            mou_close(handle);
         kbd_close();
         kbd_clear_break();
         vio_close();
@@ -84,7 +84,7 @@ TEST_F(TermBytesTest, BellResizeRequestAndMouseModesReachTheTerminal)
          },
          "\x1b[8;12;50t"},
         {"mouse on, with any motion",
-         [](uint16_t &h) { ASSERT_EQ(mou_open_device(&h), 0); },
+         [](uint16_t &h) { ASSERT_EQ(mou_open(&h), 0); },
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
          "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"},
         {"mouse without motion",
@@ -92,7 +92,7 @@ TEST_F(TermBytesTest, BellResizeRequestAndMouseModesReachTheTerminal)
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1000h\x1b[?1002h\x1b[?1006h"},
         {"mouse off",
          [](uint16_t &h) {
-             mou_close_device(h);
+             mou_close(h);
              h = 0xFFFF;
          },
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
@@ -107,7 +107,7 @@ TEST_F(TermBytesTest, BellResizeRequestAndMouseModesReachTheTerminal)
 TEST_F(TermBytesTest, TheLinuxConsoleHasNoMouseAndGetsNoMouseModes)
 {
     setenv("TERM", "linux", 1);
-    EXPECT_EQ(mou_open_device(&handle), ERROR_MOUSE_NO_DEVICE);
+    EXPECT_EQ(mou_open(&handle), ERROR_MOUSE_NO_DEVICE);
     EXPECT_EQ(handle, 0xFFFF);
     EXPECT_EQ(take_output(), "");
 }
