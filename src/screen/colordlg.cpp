@@ -3,8 +3,8 @@
 // question at the end.
 #include "screen/dialogs.h"
 
-#include "platform/vio.h"
 #include "platform/mou.h"
+#include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -102,8 +102,8 @@ void open_windows(ColorDialog &d)
     d.grid.color = d.grid.border_color = CLR_WINDOWS;
     d.grid.write_flags = WF_NO_PAD;
     d.grid.restore_on_close = 1;
-    // The grid is shown only where the two windows do not overlap.
-    if (top > grid_top + 10 - 1)
+    // The grid is shown only where the two windows do not overlap and it fits across.
+    if (top > grid_top + 10 - 1 && scr.cols >= 50)
         d.grid_open = win_open(d.grid) == 1;
     draw_grid(d);
 
@@ -195,6 +195,11 @@ bool changed_since(const uint8_t before[COLOR_ROLE_COUNT])
 int color_dialog()
 {
     scr_ensure_init();
+    // The colour window needs 11 rows above the help line and 24 columns.
+    if (scr.rows < 12 || scr.cols < 24) {
+        scr_beep();
+        return 0;
+    }
     uint8_t before[COLOR_ROLE_COUNT];
     for (int r = 0; r < COLOR_ROLE_COUNT; ++r)
         before[r] = color_attr(color_roles[r].slot);

@@ -232,7 +232,9 @@ void run(KeyDialog &d)
         int key = dialog_input(button);
         if (button == 2)
             return;
-        bool pointing = button != 0;
+        if (button == 3)
+            continue;
+        bool pointing = button == 1;
         if (!pointing) {
             if (key == KEY_ESC && previous == KEY_ESC)
                 return;
@@ -254,8 +256,6 @@ void run(KeyDialog &d)
                 previous = 0;
                 pointing = !act(d);
             }
-            if (p != Pointed::OUTSIDE)
-                draw_bar(d);
         }
         draw_bar(d);
     }
@@ -266,7 +266,8 @@ void run(KeyDialog &d)
 int key_dialog()
 {
     scr_ensure_init();
-    if (scr.rows < 16) {
+    // The main window needs 16 rows and 43 columns.
+    if (scr.rows < 16 || scr.cols < 43) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Setting keyboard requires larger screen size!");
         return 0;
     }

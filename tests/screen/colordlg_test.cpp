@@ -217,6 +217,46 @@ TEST_F(ColorDialogTest, TwelveRowsLeaveNoRoomForTheGrid)
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
 }
 
+TEST_F(ColorDialogTest, NarrowScreensShowNoGridAndTinyOnesNoDialog)
+{
+    struct Size {
+        int rows, cols;
+        int result;      // 0: refused with a beep
+        bool grid;
+    };
+    static const Size SIZES[] = {{25, 50, 1, true}, {25, 49, 1, false}, {25, 24, 1, false},
+                                 {12, 24, 1, false}, {11, 80, 0, false}, {25, 23, 0, false}};
+    for (const Size &z : SIZES) {
+        use_screen(z.rows, z.cols);
+        color_defaults = COLOR_BUILTIN;
+        color_load(1);
+        waits.clear();
+        std::string screen = headless_screen_dump(true);
+        if (z.result)
+            keys({KEY_DOWN, '+', KEY_ESC, 'N'});
+        else
+            keys({KEY_ESC});
+        mark_beeps();
+        EXPECT_EQ(color_dialog(), z.result) << z.rows << "x" << z.cols;
+        if (!z.result) {
+            EXPECT_EQ(beeps(), 1u) << z.rows << "x" << z.cols;
+            EXPECT_TRUE(waits.empty()) << z.rows << "x" << z.cols;
+            EXPECT_EQ(headless_input_pending(), 1u) << z.rows << "x" << z.cols;
+            EXPECT_EQ(headless_screen_dump(true), screen) << z.rows << "x" << z.cols;
+            // The Esc nobody read goes with the script.
+            headless_input_disable();
+            headless_input_enable();
+            continue;
+        }
+        ASSERT_FALSE(waits.empty()) << z.rows << "x" << z.cols;
+        bool grid = waits[0].dump.find(" 00 01 02 03") != std::string::npos;
+        EXPECT_EQ(grid, z.grid) << z.rows << "x" << z.cols;
+        EXPECT_NE(waits[0].dump.find("Screen Colors"), std::string::npos) << z.rows << "x" << z.cols;
+        EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17) << z.rows << "x" << z.cols;
+        EXPECT_EQ(headless_screen_dump(true), screen) << z.rows << "x" << z.cols;
+    }
+}
+
 TEST_F(ColorDialogTest, TheBorderColourFollowsTheFirstRow)
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 9};

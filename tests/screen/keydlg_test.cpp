@@ -248,15 +248,27 @@ TEST_F(KeyDialogTest, TheSaveSeesTheDialogAndAFailureShowsTheBox)
     EXPECT_EQ(keymap_function(KEY_ALT_B), 2);
 }
 
-TEST_F(KeyDialogTest, FifteenRowsAreTooFew)
+TEST_F(KeyDialogTest, TooSmallScreensAreRefused)
 {
-    use_screen(15, 80);
-    std::vector<int> before = whole_map();
-    keys({KEY_ENTER});
-    EXPECT_EQ(key_dialog(), 0);
-    EXPECT_EQ(msg_box_last_text(), "Setting keyboard requires larger screen size!");
-    EXPECT_TRUE(waits.empty());
-    EXPECT_EQ(whole_map(), before);
+    struct Size {
+        int rows, cols;
+    };
+    // Too few rows, as designed; too few columns would fold the two columns of names.
+    static const Size SIZES[] = {{15, 80}, {12, 80}, {25, 42}, {16, 30}};
+    for (const Size &z : SIZES) {
+        use_screen(z.rows, z.cols);
+        msg_box_clear_last();
+        waits.clear();
+        std::vector<int> before = whole_map();
+        std::string screen = headless_screen_dump(true);
+        keys({KEY_ENTER});
+        EXPECT_EQ(key_dialog(), 0) << z.rows << "x" << z.cols;
+        EXPECT_EQ(msg_box_last_text(), "Setting keyboard requires larger screen size!")
+            << z.rows << "x" << z.cols;
+        EXPECT_TRUE(waits.empty()) << z.rows << "x" << z.cols;
+        EXPECT_EQ(whole_map(), before) << z.rows << "x" << z.cols;
+        EXPECT_EQ(headless_screen_dump(true), screen) << z.rows << "x" << z.cols;
+    }
 }
 
 TEST_F(KeyDialogTest, SixteenRowsAreEnough)
@@ -310,6 +322,21 @@ TEST_F(KeyDialogTest, APressWhileWaitingForTheKeyCancelsAndPoints)
     EXPECT_EQ(key_dialog(), 0);
     EXPECT_EQ(keymap_function(KEY_ALT_Z), 2);
     EXPECT_EQ(keymap_function(KEY_ENTER), 1);
+}
+
+TEST_F(KeyDialogTest, TheMiddleButtonDoesNothing)
+{
+    open_mouse();
+    Clicks m{headless_clock_now()};
+    m.click(0x40, CLIENT_TOP + 3, CLIENT_LEFT + 30);
+    next_at = m.at;
+    keys({KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC}, 100);
+    mark_beeps();
+    EXPECT_EQ(key_dialog(), 0);
+    // The selection stayed on row 0, where Alt+Z (bound to nothing) cannot be unset.
+    EXPECT_EQ(beeps(), 1u);
+    EXPECT_EQ(keymap_function(KEY_ALT_Z), 0);
+    EXPECT_EQ(headless_input_pending(), 0u);
 }
 
 TEST_F(KeyDialogTest, EndedInputEndsTheDialog)
