@@ -1,8 +1,11 @@
 #!/bin/bash
 # Drives the real program in tmux: the Default colour is changed in the colour dialog and
 # saved; after a restart the list is drawn in the new colour, as capture-pane -e shows.
+# With "truecolor" as the second argument the terminal says it shows 24-bit colour, and the
+# colour must be the exact VGA one.
 set -u
 prog="$1"
+depth="${2:-16}"
 sock="mervo-clr-$$-$RANDOM"
 pane=clr
 . "$(dirname "$0")/tmux_lib.sh"
@@ -15,9 +18,19 @@ mkdir -p "$work/disk" "$work/home/mervo"
 echo "; no settings" > "$work/home/mervo/MERVO.PRO"
 for i in 01 02 03; do echo "$i" > "$work/disk/FILE$i.DAT"; done
 
-# Sixteen colours: attribute 1Eh is bright yellow (93) on blue (44).
+# Attribute 1Eh is yellow on blue: bright yellow (93) on blue (44) in sixteen colours, VGA's
+# FFFF55h on 0000AAh in 24-bit colour.
+if [ "$depth" = truecolor ]; then
+    colorterm="COLORTERM=truecolor"
+    fg='38;2;255;255;85'
+    bg='48;2;0;0;170'
+else
+    colorterm=""
+    fg='93'
+    bg='44'
+fi
 t -f /dev/null new-session -d -s clr -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
+    "env -i PATH=/usr/bin:/bin TERM=xterm-256color $colorterm HOME=$work/home XDG_CONFIG_HOME=$work/home \
      MERVO_DRIVES='C=$work/disk;D=$work/home' COMSPEC=/bin/sh bash --norc --noprofile"
 t set-option -t clr remain-on-exit on >/dev/null
 t send-keys -t clr "cd '$work/disk' && echo SHELL-READY" Enter
@@ -46,7 +59,8 @@ exit_program() {
 
 # The line of FILE02 with its colours; FILE02 is never the cursor row here.
 file_line() { t capture-pane -e -p -t clr | grep "FILE02" | head -1; }
-has_new_colour() { file_line | grep -q $'\e\\[[0-9;]*44[;m]' && file_line | grep -q $'\e\\[[0-9;]*93[;m]'; }
+has_colour() { file_line | grep -q $'\e\\[\\([0-9;]*;\\)\\?'"$1"'[;m]'; }
+has_new_colour() { has_colour "$fg" && has_colour "$bg"; }
 
 start_program
 has_new_colour && fail "the list already had the new colour"
@@ -77,5 +91,6 @@ until has_new_colour; do
     [ $SECONDS -lt $deadline ] || { echo "--- line"; file_line | cat -v; fail "the saved colour did not come back"; }
     sleep 0.05
 done
+[ -n "${E2E_SHOW:-}" ] && file_line | cat -v
 exit_program
 exit 0

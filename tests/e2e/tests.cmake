@@ -41,3 +41,7 @@ set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
 add_test(NAME e2e.colors
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs>)
 set_tests_properties(e2e.colors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same where the terminal shows 24-bit colour: the exact VGA colour.
+add_test(NAME e2e.colors.truecolor
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs> truecolor)
+set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
