@@ -342,3 +342,45 @@ TEST_F(ColorDialogTest, AMonochromeScreenEditsTheMonochromeColumn)
 }
 
 }  // namespace
+
+namespace {
+
+// Any run of keys changes only the nine roles, keeps the border colour to four bits and
+// leaves the colour table and its defaults in step; fixed seeds, so each run repeats.
+TEST_F(ColorDialogTest, AnyKeysKeepTheTablesInStep)
+{
+    static const int POOL[] = {'+', '-', '+', KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_PGUP,
+                               KEY_PGDN, '0', '7', '9', 'a', 'F', 'g', ' ', KEY_ENTER, KEY_HOME};
+    static const unsigned SEEDS[] = {3, 17, 256, 4242, 65521};
+    for (unsigned seed : SEEDS) {
+        color_defaults = COLOR_BUILTIN;
+        color_load(1);
+        ColorTable table_before = color_table;
+        unsigned x = seed;
+        std::vector<int> script;
+        for (int i = 0; i < 300; ++i) {
+            x = x * 1103515245u + 12345u;
+            script.push_back(POOL[(x >> 16) % (sizeof POOL / sizeof POOL[0])]);
+        }
+        script.insert(script.end(), {KEY_ESC, 'N'});
+        keys(script);
+        color_dialog();
+        headless_input_disable();
+        headless_input_enable();
+        EXPECT_LE(color_attr(CLR_SCREEN_BORDER), 0x0F) << seed;
+        for (int s = 0; s < CLR_SLOTS; ++s) {
+            bool role = false;
+            for (const ColorRole &r : color_roles)
+                role = role || r.slot == s;
+            if (s == CLR_SAMPLE || s == CLR_STARTUP)
+                continue;
+            if (!role) {
+                EXPECT_EQ(color_table.slot[s], table_before.slot[s]) << seed << " slot " << s;
+            }
+            EXPECT_EQ(color_defaults.pair[s][1], color_table.slot[s]) << seed << " slot " << s;
+            EXPECT_EQ(color_defaults.pair[s][0], COLOR_BUILTIN.pair[s][0]) << seed << " slot " << s;
+        }
+    }
+}
+
+}  // namespace

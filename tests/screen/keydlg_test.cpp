@@ -351,3 +351,38 @@ TEST_F(KeyDialogTest, EndedInputEndsTheDialog)
 }
 
 }  // namespace
+
+namespace {
+
+// Any run of keys keeps every function reachable: a long scripted session of keys drawn
+// from the dialog's own keys and the keys of the map, with a fixed seed so it repeats.
+TEST_F(KeyDialogTest, EveryFunctionKeepsAKeyWhateverIsTyped)
+{
+    static const int POOL[] = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_LEFT, KEY_RIGHT, KEY_UP,
+                               KEY_DOWN, KEY_ALT_Z, KEY_ALT_B, KEY_ALT_C, KEY_ESC, KEY_F11,
+                               KEY_TAB, KEY_DEL, '`', 'a', KEY_CTRL_PGUP, KEY_HOME};
+    static const unsigned SEEDS[] = {1, 7, 42, 1234, 99991};
+    for (unsigned seed : SEEDS) {
+        keymap_reset();
+        unsigned x = seed;
+        std::vector<int> script;
+        for (int i = 0; i < 400; ++i) {
+            x = x * 1103515245u + 12345u;
+            script.push_back(POOL[(x >> 16) % (sizeof POOL / sizeof POOL[0])]);
+        }
+        script.insert(script.end(), {KEY_DOWN, KEY_ESC, KEY_ESC, 'N'});
+        keys(script);
+        EXPECT_EQ(key_dialog(), 0) << seed;
+        // The script ended the dialog, whatever state it reached.
+        headless_input_disable();
+        headless_input_enable();
+        for (int f = 1; f < KEY_FUNCTION_COUNT; ++f) {
+            int n = 0;
+            for (int code = KEYMAP_FIRST; code <= KEYMAP_LAST; ++code)
+                n += keymap_function(code) == f;
+            EXPECT_GE(n, 1) << "seed " << seed << " function " << f;
+        }
+    }
+}
+
+}  // namespace
