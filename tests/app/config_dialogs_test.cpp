@@ -34,7 +34,14 @@ constexpr size_t colour_offset(uint8_t slot) { return 14 + 2 * slot + 1; }
 constexpr size_t key_offset(int code) { return 100 + 2 * static_cast<size_t>(code + 132); }
 
 int dialog_waits = 0;
-void count_wait() { ++dialog_waits; }
+// A dialog waiting for input this often has not ended with its script.
+constexpr int MAX_DIALOG_WAITS = 5000;
+struct DialogSpun {};
+void count_wait()
+{
+    if (++dialog_waits > MAX_DIALOG_WAITS)
+        throw DialogSpun{};
+}
 
 class ConfigDialogsTest : public AppTest {
 protected:
@@ -73,9 +80,14 @@ protected:
         uint64_t at = headless_clock_now();
         for (int c : codes)
             headless_key_code(c, at += 10);
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
+        try {
+            for (int i = 0; i < 200; ++i)
+                if (list_main_pass() == APP_SCRIPT_DONE)
+                    return;
+        } catch (const DialogSpun &) {
+            ADD_FAILURE() << "a dialog did not end with the script";
+            return;
+        }
         ADD_FAILURE() << "the script did not end";
     }
 

@@ -37,7 +37,7 @@ TEST_F(ColorDialogTest, LooksAsDesignedAndLeavesUnchangedWithoutAQuestion)
 {
     std::string before = headless_screen_dump(true);
     keys({KEY_ESC});
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_TRUE(matches_dialog_golden("color_dialog", waits[0].dump));
     EXPECT_EQ(waits[0].last_row().rfind("Use \x18\x19 to position; (+/-) to change colors; <ESC> to EXIT", 0), 0u)
@@ -91,7 +91,7 @@ TEST_F(ColorDialogTest, KeysEditTheRolesAndTheColourColumn)
         script.push_back(KEY_ESC);
         script.push_back('N');
         keys(script);
-        EXPECT_EQ(color_dialog(), 1) << c.what;
+        EXPECT_EQ(bounded(color_dialog), 1) << c.what;
         EXPECT_EQ(color_attr(c.slot), c.want) << c.what;
         EXPECT_EQ(color_defaults.pair[c.slot][1], c.want) << c.what;
         // The monochrome column and the other slots stay as they were.
@@ -106,7 +106,7 @@ TEST_F(ColorDialogTest, KeysEditTheRolesAndTheColourColumn)
 TEST_F(ColorDialogTest, ChangedAndChangedBackAsksNothing)
 {
     keys({KEY_DOWN, '+', '-', KEY_ESC});
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x07);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
@@ -114,7 +114,7 @@ TEST_F(ColorDialogTest, ChangedAndChangedBackAsksNothing)
 TEST_F(ColorDialogTest, EachRoleRowShowsItsValueAndItsNameInItsColour)
 {
     keys({KEY_DOWN, '4', 'E', KEY_ESC, 'N'});
-    ASSERT_EQ(color_dialog(), 1);
+    ASSERT_EQ(bounded(color_dialog), 1);
     ASSERT_EQ(waits.size(), 4u);
     const Snapshot &s = waits[3];
     EXPECT_TRUE(matches_dialog_golden("color_dialog_edited", s.dump));
@@ -132,7 +132,7 @@ TEST_F(ColorDialogTest, EachRoleRowShowsItsValueAndItsNameInItsColour)
 TEST_F(ColorDialogTest, YesSavesWithTheDialogStillShown)
 {
     keys({KEY_DOWN, '+', KEY_UP, KEY_UP, '3', KEY_ESC, 'Y'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
@@ -145,7 +145,7 @@ TEST_F(ColorDialogTest, AFailedSaveShowsTheBoxAndKeepsTheEdits)
 {
     save_error = EACCES;
     keys({KEY_DOWN, '+', KEY_ESC, 'y'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(msg_box_last_text(), std::string("MERVO.CNF error! (") + std::strerror(EACCES) + ")");
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
@@ -155,7 +155,7 @@ TEST_F(ColorDialogTest, AFailedSaveShowsTheBoxAndKeepsTheEdits)
 TEST_F(ColorDialogTest, ResetGoesBackToTheStartThenReloadsTheFile)
 {
     keys({KEY_DOWN, '+', KEY_DOWN, '5', KEY_ESC, 'R'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(std::memcmp(&color_defaults, &COLOR_BUILTIN, sizeof color_defaults), 0);
@@ -167,7 +167,7 @@ TEST_F(ColorDialogTest, QuestionAnsweredOnlyByYNOrR)
 {
     keys({KEY_DOWN, '+', KEY_ESC, 'x', KEY_ENTER, 'n'});
     mark_beeps();
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(beeps(), 2u);
     EXPECT_EQ(saves + reloads, 0);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
@@ -176,7 +176,7 @@ TEST_F(ColorDialogTest, QuestionAnsweredOnlyByYNOrR)
 TEST_F(ColorDialogTest, TheGridShowsEitherHalfAndKeepsItsPage)
 {
     keys({KEY_PGDN, KEY_ESC});
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     ASSERT_EQ(waits.size(), 2u);
     // Grid rows 1-8 of the screen, 48 columns from column 16.
     EXPECT_EQ(waits[0].text(1, 16, 48), " 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
@@ -186,18 +186,18 @@ TEST_F(ColorDialogTest, TheGridShowsEitherHalfAndKeepsItsPage)
     EXPECT_EQ(color_grid_page, 1);
     keys({KEY_ESC});
     waits.clear();
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].text(1, 16, 48), " 80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F");
     keys({KEY_PGUP, KEY_ESC});
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     EXPECT_EQ(color_grid_page, 0);
 }
 
 TEST_F(ColorDialogTest, SampleCellsAreInTheirOwnAttribute)
 {
     keys({KEY_PGDN, KEY_ESC});
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     ASSERT_EQ(waits.size(), 2u);
     for (int page = 0; page < 2; ++page)
         for (int k = 0; k < 8; ++k)
@@ -211,7 +211,7 @@ TEST_F(ColorDialogTest, TwelveRowsLeaveNoRoomForTheGrid)
 {
     use_screen(12, 80);
     keys({KEY_PGDN, KEY_DOWN, '+', KEY_ESC, 'N'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     ASSERT_FALSE(waits.empty());
     EXPECT_TRUE(matches_dialog_golden("color_dialog_12_rows", waits.back().dump));
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
@@ -237,7 +237,7 @@ TEST_F(ColorDialogTest, NarrowScreensShowNoGridAndTinyOnesNoDialog)
         else
             keys({KEY_ESC});
         mark_beeps();
-        EXPECT_EQ(color_dialog(), z.result) << z.rows << "x" << z.cols;
+        EXPECT_EQ(bounded(color_dialog), z.result) << z.rows << "x" << z.cols;
         if (!z.result) {
             EXPECT_EQ(beeps(), 1u) << z.rows << "x" << z.cols;
             EXPECT_TRUE(waits.empty()) << z.rows << "x" << z.cols;
@@ -262,7 +262,7 @@ TEST_F(ColorDialogTest, TheBorderColourFollowsTheFirstRow)
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 9};
     vio_set_state(&st);
     keys({'+', '+', KEY_DOWN, '+', KEY_ESC, 'N'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(overscan(), 2u);
     EXPECT_EQ(color_attr(CLR_SCREEN_BORDER), 0x02);
 }
@@ -284,7 +284,7 @@ TEST_F(ColorDialogTest, TheBorderRowPreviewsOnlyWhereTheScreenShowsABorder)
         color_load(1);
         waits.clear();
         keys({KEY_RIGHT, 'C', KEY_ESC, 'N'});
-        EXPECT_EQ(color_dialog(), 1) << c.shown;
+        EXPECT_EQ(bounded(color_dialog), 1) << c.shown;
         ASSERT_EQ(waits.size(), 3u) << c.shown;
         EXPECT_EQ(waits[2].text(ROLE_TOP, ROLE_LEFT, 19), " 0C Screen Border  ") << c.shown;
         EXPECT_EQ(waits[2].attr(ROLE_TOP, ROLE_LEFT + 4, 18), c.name_attr) << c.shown;
@@ -300,7 +300,7 @@ TEST_F(ColorDialogTest, MouseButtonsFlipTheGridAndLeave)
     headless_mouse(0x00, 3, 3, t0 + 20);
     headless_mouse(0x10, 3, 3, t0 + 30);
     headless_mouse(0x00, 3, 3, t0 + 40);
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     EXPECT_EQ(color_grid_page, 1);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
@@ -315,7 +315,7 @@ TEST_F(ColorDialogTest, AHeldButtonFlipsThePageOnce)
     headless_mouse(0x02, 3, 5, t0 + 30);
     headless_mouse(0x00, 3, 5, t0 + 40);
     keys({KEY_ESC}, 100);
-    EXPECT_EQ(color_dialog(), 0);
+    EXPECT_EQ(bounded(color_dialog), 0);
     EXPECT_EQ(color_grid_page, 1);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ColorDialogTest, EndedInputEndsTheDialog)
     // With or without a mouse, a script that runs out ends the dialog like Esc.
     open_mouse();
     keys({KEY_DOWN, '+'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
     EXPECT_EQ(saves + reloads, 0);
 }
@@ -335,7 +335,7 @@ TEST_F(ColorDialogTest, AMonochromeScreenEditsTheMonochromeColumn)
     scr_init();
     ASSERT_FALSE(scr.color_display);
     keys({KEY_DOWN, KEY_RIGHT, 'F', KEY_ESC, 'N'});
-    EXPECT_EQ(color_dialog(), 1);
+    EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x0F);
     EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][0], 0x0F);
     EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][1], COLOR_BUILTIN.pair[CLR_DEFAULT][1]);
@@ -364,7 +364,7 @@ TEST_F(ColorDialogTest, AnyKeysKeepTheTablesInStep)
         }
         script.insert(script.end(), {KEY_ESC, 'N'});
         keys(script);
-        color_dialog();
+        bounded(color_dialog);
         headless_input_disable();
         headless_input_enable();
         EXPECT_LE(color_attr(CLR_SCREEN_BORDER), 0x0F) << seed;

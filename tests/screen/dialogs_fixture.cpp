@@ -15,6 +15,8 @@ std::string DialogsTest::screen_at_save;
 
 void DialogsTest::note_wait()
 {
+    if (waits.size() >= MAX_WAITS)
+        throw DialogSpun{};
     Snapshot s;
     s.dump = headless_screen_dump(true);
     for (int r = 0; r < scr.rows; ++r) {
@@ -48,6 +50,16 @@ int DialogsTest::fake_save(int)
     ++saves;
     screen_at_save = headless_screen_dump(true);
     return save_error;
+}
+
+int DialogsTest::bounded(int (*dialog)())
+{
+    try {
+        return dialog();
+    } catch (const DialogSpun &) {
+        ADD_FAILURE() << "the dialog did not end within " << MAX_WAITS << " input waits";
+        return -1;
+    }
 }
 
 void DialogsTest::fake_reload()

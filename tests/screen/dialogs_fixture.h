@@ -20,9 +20,17 @@ public:
     static int fake_save(int reset_keys);
     static void fake_reload();
 
+    // A dialog waiting for input this often has not ended with its script: the hook throws
+    // DialogSpun, so the test fails instead of spinning.
+    static constexpr size_t MAX_WAITS = 5000;
+    struct DialogSpun {};
+
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Runs a dialog, failing the test (result -1) when it exceeds MAX_WAITS input waits.
+    static int bounded(int (*dialog)());
 
     // The screen at each input wait of a dialog: its dump with attributes, and each row's
     // characters (code page 437) and attributes.

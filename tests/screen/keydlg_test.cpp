@@ -52,7 +52,7 @@ TEST_F(KeyDialogTest, LooksAsDesignedAndTwoEscLeaveWithoutAQuestion)
 {
     std::string before = headless_screen_dump(true);
     keys({KEY_ESC, KEY_ESC});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_TRUE(matches_dialog_golden("key_dialog", waits[0].dump));
     EXPECT_EQ(trimmed(waits[0].last_row()),
@@ -66,7 +66,7 @@ TEST_F(KeyDialogTest, LooksAsDesignedAndTwoEscLeaveWithoutAQuestion)
 TEST_F(KeyDialogTest, EscWithAnotherKeyBetweenDoesNotLeave)
 {
     keys({KEY_ESC, KEY_DOWN, KEY_ESC, KEY_UP, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(waits.size(), 6u);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
@@ -106,7 +106,7 @@ TEST_F(KeyDialogTest, CursorKeysMoveTheBarAndEnterBindsTheNextKeyToIt)
         if (c.function != 0)
             want[static_cast<size_t>(KEY_ALT_Z - KEYMAP_FIRST)] = c.function;
         keys(script);
-        EXPECT_EQ(key_dialog(), 0) << c.function;
+        EXPECT_EQ(bounded(key_dialog), 0) << c.function;
         EXPECT_EQ(whole_map(), want) << c.function;
         EXPECT_EQ(headless_input_pending(), 0u) << c.function;
         ASSERT_GE(waits.size(), c.moves.size() + 2) << c.function;
@@ -127,7 +127,7 @@ TEST_F(KeyDialogTest, ABoundKeyIsTheOneThatArrived)
     keys({KEY_RIGHT, KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC, 'N'});
     std::vector<int> want = whole_map();
     want[static_cast<size_t>(KEY_ALT_Z - KEYMAP_FIRST)] = 1;
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(whole_map(), want);
     ASSERT_EQ(waits.size(), 5u);
     EXPECT_EQ(trimmed(waits[2].last_row()), "Press key to set \"Enter \x11\xC4\xD9\".");
@@ -153,7 +153,7 @@ TEST_F(KeyDialogTest, AKeyTheTerminalSendsAsAnotherIsBoundAsItArrives)
     headless_bytes(bytes, next_at + 10);
     next_at += 10;
     keys({KEY_ESC, KEY_ESC, 'N'});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(keymap_function(arrives), 2) << arrives;
 }
 
@@ -188,7 +188,7 @@ TEST_F(KeyDialogTest, RefusedKeysBeepAndChangeNothing)
         script.insert(script.end(), {KEY_DOWN, KEY_ESC, KEY_ESC});
         keys(script);
         mark_beeps();
-        EXPECT_EQ(key_dialog(), 0) << c.what;
+        EXPECT_EQ(bounded(key_dialog), 0) << c.what;
         EXPECT_EQ(beeps(), 1u) << c.what;
         EXPECT_EQ(whole_map(), before) << c.what;
         // No change: no question, nothing left over.
@@ -209,7 +209,7 @@ TEST_F(KeyDialogTest, AKeyIsUnsetOnceItsFunctionHasAnother)
 {
     // Alt+Z becomes a second Enter; then Enter itself is unset.
     keys({KEY_RIGHT, KEY_ENTER, KEY_ALT_Z, KEY_LEFT, KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ESC, 'N'});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(keymap_function(KEY_ENTER), 0);
     EXPECT_EQ(keymap_function(KEY_ALT_Z), 1);
     ASSERT_EQ(waits.size(), 8u);
@@ -229,7 +229,7 @@ TEST_F(KeyDialogTest, YesSavesNoKeepsForTheRunResetReloads)
         keymap_reset();
         saves = reloads = 0;
         keys({KEY_RIGHT, KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC, c.answer});
-        EXPECT_EQ(key_dialog(), 0) << char(c.answer);
+        EXPECT_EQ(bounded(key_dialog), 0) << char(c.answer);
         EXPECT_EQ(saves, c.saves) << char(c.answer);
         EXPECT_EQ(reloads, c.reloads) << char(c.answer);
         EXPECT_EQ(keymap_function(KEY_ALT_Z), c.alt_z) << char(c.answer);
@@ -240,7 +240,7 @@ TEST_F(KeyDialogTest, TheSaveSeesTheDialogAndAFailureShowsTheBox)
 {
     save_error = EACCES;
     keys({KEY_DOWN, KEY_ENTER, KEY_ALT_B, KEY_ESC, KEY_ESC, 'Y'});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(matches_dialog_golden("key_dialog_save", screen_at_save));
     EXPECT_EQ(msg_box_last_text(), std::string("MERVO.CNF error! (") + std::strerror(EACCES) + ")");
@@ -262,7 +262,7 @@ TEST_F(KeyDialogTest, TooSmallScreensAreRefused)
         std::vector<int> before = whole_map();
         std::string screen = headless_screen_dump(true);
         keys({KEY_ENTER});
-        EXPECT_EQ(key_dialog(), 0) << z.rows << "x" << z.cols;
+        EXPECT_EQ(bounded(key_dialog), 0) << z.rows << "x" << z.cols;
         EXPECT_EQ(msg_box_last_text(), "Setting keyboard requires larger screen size!")
             << z.rows << "x" << z.cols;
         EXPECT_TRUE(waits.empty()) << z.rows << "x" << z.cols;
@@ -275,7 +275,7 @@ TEST_F(KeyDialogTest, SixteenRowsAreEnough)
 {
     use_screen(16, 80);
     keys({KEY_ESC, KEY_ESC});
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_TRUE(matches_dialog_golden("key_dialog_16_rows", waits[0].dump));
 }
@@ -305,7 +305,7 @@ TEST_F(KeyDialogTest, AClickSelectsAndASecondClickOnTheSameCellActs)
     next_at = m.at;
     keys({'N'}, 100);
     mark_beeps();
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(keymap_function(KEY_ALT_Z), 7);
     EXPECT_EQ(beeps(), 1u);
     EXPECT_EQ(headless_input_pending(), 0u);
@@ -319,7 +319,7 @@ TEST_F(KeyDialogTest, APressWhileWaitingForTheKeyCancelsAndPoints)
     m.click(0x04, CLIENT_TOP + 1, CLIENT_LEFT + 2);    // cancels; (1, 0) selected
     next_at = m.at;
     keys({KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC, 'N'}, 100);
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(keymap_function(KEY_ALT_Z), 2);
     EXPECT_EQ(keymap_function(KEY_ENTER), 1);
 }
@@ -332,7 +332,7 @@ TEST_F(KeyDialogTest, TheMiddleButtonDoesNothing)
     next_at = m.at;
     keys({KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC}, 100);
     mark_beeps();
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     // The selection stayed on row 0, where Alt+Z (bound to nothing) cannot be unset.
     EXPECT_EQ(beeps(), 1u);
     EXPECT_EQ(keymap_function(KEY_ALT_Z), 0);
@@ -346,7 +346,7 @@ TEST_F(KeyDialogTest, EndedInputEndsTheDialog)
     open_mouse();
     keys({KEY_RIGHT, KEY_ENTER});
     std::vector<int> before = whole_map();
-    EXPECT_EQ(key_dialog(), 0);
+    EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(whole_map(), before);
 }
 
@@ -372,7 +372,7 @@ TEST_F(KeyDialogTest, EveryFunctionKeepsAKeyWhateverIsTyped)
         }
         script.insert(script.end(), {KEY_DOWN, KEY_ESC, KEY_ESC, 'N'});
         keys(script);
-        EXPECT_EQ(key_dialog(), 0) << seed;
+        EXPECT_EQ(bounded(key_dialog), 0) << seed;
         // The script ended the dialog, whatever state it reached.
         headless_input_disable();
         headless_input_enable();
