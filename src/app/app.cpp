@@ -7,10 +7,13 @@
 #include "app/startup.h"
 #include "archive/archive.h"
 #include "commands/cmdrun.h"
+#include "commands/errtext.h"
 #include "commands/listops.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "screen/dialogs.h"
 #include "screen/message.h"
@@ -57,6 +60,8 @@ void app_install_ops()
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
+    fop_ops.flush_mode = [] { return flush_mode; };
+    fop_ops.error_text = err_text;
     dialog_ops = {.save = cnf_save, .reload = cnf_load};
     dialog_install_menu_ops();
 }
