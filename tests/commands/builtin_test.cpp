@@ -6,6 +6,7 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "filelist/listview.h"
+#include "platform/dos.h"
 #include "platform/headless/input.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
@@ -105,8 +106,11 @@ TEST_F(BuiltinTest, CommandsChangeTheListAndTheDisk)
             EXPECT_EQ(strcasecmp(row.c_str(), c.row), 0) << c.command << ": " << row;
         else
             EXPECT_EQ(row, c.row) << c.command;
-        EXPECT_EQ(strcasecmp(start_state.listed_dir, c.listed_dir), 0)
-            << c.command << ": " << start_state.listed_dir;
+        // Compared as host directories: the FAT build spells long names as 8.3 aliases.
+        std::string listed_host, want_host;
+        dos_host_path(start_state.listed_dir, listed_host);
+        dos_host_path(c.listed_dir, want_host);
+        EXPECT_EQ(listed_host, want_host) << c.command << ": " << start_state.listed_dir;
         for (const char *d : c.dirs)
             EXPECT_TRUE(is_dir(d)) << c.command << ": " << d;
         for (const char *d : c.no_dirs)

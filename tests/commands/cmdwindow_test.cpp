@@ -248,7 +248,8 @@ TEST_F(CmdWindowTest, TheListIsInStepAfterwards)
     // A directory change in the window is the list's afterwards.
     in_window("README.TXT", {T("cd sub"), K(KEY_ENTER), T("echo in >> log"), K(KEY_ENTER)});
     EXPECT_EQ(log("sub/log"), "in\n");
-    EXPECT_STREQ(start_state.listed_dir, "C:\\sub");
+    // The FAT build spells the directory in upper case.
+    EXPECT_EQ(strcasecmp(start_state.listed_dir, "C:\\sub"), 0) << start_state.listed_dir;
 }
 
 TEST_F(CmdWindowTest, AnInitialLineTooLongForTheFieldFailsInTheRow)
