@@ -40,10 +40,9 @@ static void put16(std::string &out, uint16_t v)
     out += static_cast<char>(v >> 8);
 }
 
-int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
-                   std::vector<TreeLogRecord> &out)
+static int parse_records(const uint8_t *data, size_t size, const uint8_t stamp[8],
+                         std::vector<TreeLogRecord> &out)
 {
-    out.clear();
     if (!data || size < TREE_LOG_STAMP)
         return TREE_LOG_DAMAGED;
     if (std::memcmp(data, stamp, TREE_LOG_STAMP) != 0)
@@ -83,6 +82,16 @@ int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
     if (out.empty())
         return TREE_LOG_DAMAGED;
     return TREE_LOG_OK;
+}
+
+int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
+                   std::vector<TreeLogRecord> &out)
+{
+    out.clear();
+    int rc = parse_records(data, size, stamp, out);
+    if (rc != TREE_LOG_OK)
+        out.clear();
+    return rc;
 }
 
 std::string tree_log_format(const uint8_t stamp[8])

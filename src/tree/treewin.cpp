@@ -10,6 +10,8 @@
 #include "filelist/scan.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
+#include "platform/kbd.h"
+#include "platform/mou.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/editline.h"
@@ -186,6 +188,13 @@ void remove_directory(Browse &b)
     position_on(b, next);
 }
 
+// Waits for the next key or mouse event. False once input has ended for good (a hung-up
+// terminal, a used-up test script): the window is then left as with Esc.
+bool wait_input()
+{
+    return kbd_wait_input(-1) || keyboard_key_ready() || mou_queued() > 0;
+}
+
 // The key of the next input, or 0 for a click that was handled (`result` set when it ends
 // the window).
 int16_t next_input(Browse &b, int16_t *result)
@@ -202,12 +211,15 @@ int16_t next_input(Browse &b, int16_t *result)
             return 0;
         }
         if (down != 1) {
-            keyboard_idle_wait();
+            if (!wait_input())
+                return KEY_ESC;
             continue;
         }
         int row = mouse_event.row, col = mouse_event.col;
         if (col < tree_area.left || col > tree_area.right) {
             scr_beep();
+            if (!wait_input())
+                return KEY_ESC;
             continue;
         }
         if (row < tree_area.top) {
@@ -223,6 +235,8 @@ int16_t next_input(Browse &b, int16_t *result)
             node = node->next;
         if (!node) {
             scr_beep();
+            if (!wait_input())
+                return KEY_ESC;
             continue;
         }
         b.marked = node;
@@ -516,6 +530,8 @@ int16_t tree_window(int16_t may_read_log)
 
     int16_t result = browse();
 
+    if (mouse_handle != MOUSE_NO_HANDLE)
+        mou_flush_que(mouse_handle);
     mouse_hide();
     win_set_client_mode(0, w);
     win_close(w);
