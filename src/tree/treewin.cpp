@@ -102,6 +102,8 @@ void blank_row(Window &area, int row)
 
 void scroll_area(Window &area, bool up)
 {
+    if (tree_rows < 2)
+        return;
     uint8_t cell[2] = {' ', color_attr(CLR_DEFAULT)};
     auto top = static_cast<uint16_t>(area.top);
     auto bottom = static_cast<uint16_t>(area.top + tree_rows - 1);
@@ -192,7 +194,8 @@ void remove_directory(Browse &b)
 // terminal, a used-up test script): the window is then left as with Esc.
 bool wait_input()
 {
-    return kbd_wait_input(-1) || keyboard_key_ready() || mou_queued() > 0;
+    // A signal (a resized window) ends the wait too; only the end of input closes.
+    return kbd_wait_idle(-1, IDLE_POLL_MS) >= 0 || keyboard_key_ready() || mou_queued() > 0;
 }
 
 // The key of the next input, or 0 for a click that was handled (`result` set when it ends
@@ -390,6 +393,7 @@ TreeNode *tree_move_down(int *end, Window &area, TreeNode *node, int *row, int *
     node = node->next;
     if (*row + 1 >= tree_rows) {
         scroll_area(area, true);
+        blank_row(area, tree_rows - 1);
         int r = tree_rows - 2;
         tree_draw_line(area, node, &r, col, width);
         *row = tree_rows - 1;
@@ -521,7 +525,8 @@ int16_t tree_window(int16_t may_read_log)
 
     win_copy(w, tree_area);
     win_set_rect(w.top, w.left, client_rows - 3, client_cols, tree_area);
-    tree_rows = tree_area.bottom - tree_area.top;
+    // A screen too small for the footer still shows one node.
+    tree_rows = std::max(1, tree_area.bottom - tree_area.top);
     tree_draw(1);
     tree_top = tree_head;
     if (tree_flag != 0 && may_read_log == 0)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -237,8 +238,11 @@ TEST_F(TreeTest, LogReaderSurvivesAnyBytes)
             for (size_t n = rng() % 64; n; --n)
                 log += static_cast<char>(rng());
         }
+        // A buffer of exactly the log's size, so the sanitizers catch a read past its end.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[log.size() ? log.size() : 1]);
+        std::memcpy(exact.get(), log.data(), log.size());
         std::vector<TreeLogRecord> out;
-        int rc = tree_log_parse(reinterpret_cast<const uint8_t *>(log.data()), log.size(),
+        int rc = tree_log_parse(exact.get(), log.size(),
                                 reinterpret_cast<const uint8_t *>(STAMP.data()), out);
         ASSERT_TRUE(rc == TREE_LOG_OK || rc == TREE_LOG_STALE || rc == TREE_LOG_DAMAGED);
         if (rc != TREE_LOG_OK) {
