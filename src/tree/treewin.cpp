@@ -194,8 +194,12 @@ void remove_directory(Browse &b)
 // terminal, a used-up test script): the window is then left as with Esc.
 bool wait_input()
 {
-    // A signal (a resized window) ends the wait too; only the end of input closes.
-    return kbd_wait_idle(-1, IDLE_POLL_MS) >= 0 || keyboard_key_ready() || mou_queued() > 0;
+    // A signal (a resized window) ends one wait without input; a wait that ends so twice in
+    // a row had no input to wait for.
+    for (int tries = 0; tries < 2; ++tries)
+        if (kbd_wait_input(-1) || keyboard_key_ready() || mou_queued() > 0)
+            return true;
+    return false;
 }
 
 // The key of the next input, or 0 for a click that was handled (`result` set when it ends
