@@ -101,12 +101,13 @@ TEST_F(TreeAppTest, WholeDiskListsEveryFileWithItsDirectory)
     }
     std::sort(got.begin(), got.end());
     // Directories are spelled as stored, names as the build lists them.
-    std::vector<std::string> want = {
-        "C:\\a\\deep\\" + name("two.txt"),
-        "C:\\a\\" + name("one.txt"),
-        "C:\\b\\" + name("three.txt"),
-        "C:\\" + name("root.txt"),
-    };
+    std::vector<std::string> want;
+    for (auto [dir, file] : {std::pair{"C:\\a\\deep\\", "two.txt"}, std::pair{"C:\\a\\", "one.txt"},
+                             std::pair{"C:\\b\\", "three.txt"}, std::pair{"C:\\", "root.txt"}}) {
+        std::string path = dir;
+        path += name(file);
+        want.push_back(path);
+    }
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
     EXPECT_EQ(tree_flag, -1);

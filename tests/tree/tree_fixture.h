@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,15 @@ protected:
         for (const TreeNode *n = tree_head; n; n = n->next)
             out.push_back(std::to_string(n->level) + " " + n->path);
         return out;
+    }
+
+    // `stem` and the number: built with snprintf, which GCC 12's Release build does not
+    // misread as an overlapping copy.
+    static std::string numbered(const char *stem, int n)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%d", stem, n);
+        return text;
     }
 
     // The host path of drive C:'s tree log.

@@ -165,7 +165,7 @@ const ParseCase PARSE_CASES[] = {
     {"a path cut short", STAMP + record(0, "\\") + record(1, "\\DOS").substr(0, 7),
      TREE_LOG_DAMAGED, {}},
     {"a length of 0", STAMP + record(0, "\\") + record(1, "", 0), TREE_LOG_DAMAGED, {}},
-    {"a length over 256", STAMP + record(0, "\\") + record(1, "\\" + std::string(300, 'A')),
+    {"a length over 256", STAMP + record(0, "\\") + record(1, std::string(1, '\\').append(300, 'A')),
      TREE_LOG_DAMAGED, {}},
     {"a path without its NUL", STAMP + record(0, "\\") + record(1, "\\DOS", 4) + "X",
      TREE_LOG_DAMAGED, {}},

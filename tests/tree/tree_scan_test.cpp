@@ -34,8 +34,10 @@ std::string join(const std::vector<std::string> &names)
     if (names.empty())
         return "\\";
     std::string out;
-    for (const auto &n : names)
-        out += "\\" + shown(n);
+    for (const auto &n : names) {
+        out += '\\';
+        out += shown(n);
+    }
     return out;
 }
 
@@ -158,13 +160,13 @@ TEST_F(TreeTest, EscStopsAScanAndNoLogIsWritten)
         std::filesystem::create_directories(root);
         std::filesystem::remove_all(cache);
         for (int i = 0; i < c.root_files; ++i)
-            make_file("f" + std::to_string(i));
+            make_file(numbered("f", i));
         for (int i = 0; i < c.dirs; ++i) {
-            std::string d = "d" + std::to_string(1000 + i);
+            std::string d = numbered("d", 1000 + i);
             make_dir(d);
             if (c.root_files == 0 && c.dirs < 100)
                 for (int j = 0; j < 60; ++j)
-                    make_file(d + "/f" + std::to_string(j));
+                    make_file(d + numbered("/f", j));
         }
         headless_input_disable();
         headless_input_enable();
@@ -184,13 +186,15 @@ TEST_F(TreeTest, CtrlBreakBeforeTheScanIsClearedByIt)
     make_dir("a");
     kbd_set_break();
     EXPECT_EQ(tree_read_disk("\\"), 0);
-    EXPECT_EQ(nodes(), (std::vector<std::string>{"0 \\", "1 \\" + shown("a")}));
+    std::string a = "1 \\";
+    a += shown("a");
+    EXPECT_EQ(nodes(), (std::vector<std::string>{"0 \\", a}));
 }
 
 TEST_F(TreeTest, ScanShowsTheProgressBoxAndTakesItAway)
 {
     for (int i = 0; i < 120; ++i)
-        make_file("f" + std::to_string(i));
+        make_file(numbered("f", i));
     make_dir("sub");
     std::string before = headless_screen_dump(true);
     EXPECT_EQ(tree_read_disk("\\"), 0);

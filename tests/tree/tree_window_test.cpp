@@ -233,7 +233,7 @@ TEST_F(TreeWindowTest, RemoveDirectoryRefusesOneThatIsNotEmpty)
 TEST_F(TreeWindowTest, AnAbortedScanShowsNothingAndDropsTheTree)
 {
     for (int i = 0; i < 100; ++i)
-        make_file("f" + std::to_string(i));
+        make_file(numbered("f", i));
     make_dir("A");
     headless_key_code(KEY_ESC);
     std::string before = headless_screen_dump(true);
