@@ -1,16 +1,22 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/config.h"
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "archive/archive.h"
 #include "commands/cmdrun.h"
 #include "commands/dirop.h"
+#include "commands/errtext.h"
 #include "commands/listops.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
+#include "screen/dialogs.h"
 #include "screen/message.h"
 #include "tree/tree.h"
 
@@ -53,10 +59,15 @@ void app_install_ops()
     cmd_install_list_ops();
     cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
+    arc_install_list_ops();
     tree_ops.dir_op = dir_op_path;
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
+    fop_ops.flush_mode = [] { return flush_mode; };
+    fop_ops.error_text = err_text;
+    dialog_ops = {.save = cnf_save, .reload = cnf_load};
+    dialog_install_menu_ops();
 }
 
 int app_main(int argc, char **argv)

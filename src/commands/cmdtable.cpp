@@ -3,6 +3,7 @@
 // the drive and directory changes typed as commands.
 #include "commands/cmdtable.h"
 
+#include "archive/archive.h"
 #include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -17,6 +18,7 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
+#include "fileops/fileops.h"
 #include "screen/screen.h"
 #include "tree/tree.h"
 
@@ -75,6 +77,22 @@ int cmd_add_spec(CmdCall &c)
     list_view.row = 1;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
+
+// ARC, ZIP, LZH, ZOO and EXP: the row's file listed as an archive of the kind named, or
+// for EXP of the kind its extension (or its first bytes) names. The command's whole piece
+// is the request ("/EXP=SUB" enters a subdirectory of the level listed).
+int list_archive(CmdCall &c, int kind)
+{
+    int rc = arc_command(kind, c.entry, c.piece.c_str());
+    if (rc < 0)
+        return fail(c, rc, CMD_STOP);
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+int cmd_arc(CmdCall &c) { return list_archive(c, LIST_MODE_ARC); }
+int cmd_zip(CmdCall &c) { return list_archive(c, LIST_MODE_ZIP); }
+int cmd_lzh(CmdCall &c) { return list_archive(c, LIST_MODE_LZH); }
+int cmd_zoo(CmdCall &c) { return list_archive(c, LIST_MODE_ZOO); }
+int cmd_exp(CmdCall &c) { return list_archive(c, 0); }
 
 int cmd_back(CmdCall &c)
 {
@@ -196,13 +214,19 @@ int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 
+// The file operations' commands, through calls of this file so that the table's checks
+// can see at compile time that every row has its operation.
+int16_t builtin_copy(const char *text) { return fop_copy_command(text); }
+int16_t builtin_rename(const char *text) { return fop_rename_command(text); }
+int16_t builtin_erase(const char *text) { return fop_erase_command(text); }
+
 // Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
 // built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
 // into its row here: a built-in takes its text as the file operations' commands do
-// (.builtin = fop_copy_command), an internal command gets its call.
+// (.builtin = builtin_copy), an internal command gets its call.
 constexpr CmdEntry COMMANDS[] = {
     {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
-    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = cmd_arc, .builtin = nullptr},
     {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
     {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
@@ -210,7 +234,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
@@ -221,9 +245,9 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
     {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = cmd_zip, .builtin = nullptr},
+    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = cmd_lzh, .builtin = nullptr},
+    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = cmd_zoo, .builtin = nullptr},
 
     {.name = "CHDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
     {.name = "CD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
@@ -231,13 +255,13 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "MD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
     {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
-    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_copy},
     {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
+    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
 };
 constexpr int INTERNAL_COUNT = 23;
 

@@ -35,6 +35,40 @@ set_tests_properties(e2e.commands PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.commands.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
+# twice back to the directory with the cursor on the archive. Both builds.
+foreach(prog mervo-hpfs mervo)
+  add_test(NAME e2e.archive.${prog}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/archive.sh $<TARGET_FILE:${prog}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/archive/infozip_comment.zip)
+  set_tests_properties(e2e.archive.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
+
+# Tagged files copied through the Files menu into a subdirectory, in tmux, in both builds.
+add_test(NAME e2e.fileops
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.fileops.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# A new user's first minutes: the profile in ~/.config/mervo with the home on no drive, a
+# malformed drive entry, odd names, a deep path, 3,000 files, the menus and the way out.
+add_test(NAME e2e.first_run
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.first_run PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+add_test(NAME e2e.first_run.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.first_run.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The colour dialog end to end: the Default colour changed and saved, then found again in
+# the colours tmux shows after a restart.
+add_test(NAME e2e.colors
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.colors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same where the terminal shows 24-bit colour: the exact VGA colour.
+add_test(NAME e2e.colors.truecolor
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs> truecolor)
+set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The real program in tmux: the main menu's Directory Tree, a move and Enter change the
 # listed directory.

@@ -100,12 +100,11 @@ TEST_F(TreeAppTest, WholeDiskListsEveryFileWithItsDirectory)
             got.push_back(entry_path(&e, e.name));
     }
     std::sort(got.begin(), got.end());
-    // Directories are spelled as stored, names as the build lists them.
+    // Every name as the build lists it (8.3 forms in the FAT build, directories too).
     std::vector<std::string> want;
-    for (auto [dir, file] : {std::pair{"C:\\a\\deep\\", "two.txt"}, std::pair{"C:\\a\\", "one.txt"},
-                             std::pair{"C:\\b\\", "three.txt"}, std::pair{"C:\\", "root.txt"}}) {
-        std::string path = dir;
-        path += name(file);
+    for (const char *rel : {"a\\deep\\two.txt", "a\\one.txt", "b\\three.txt", "root.txt"}) {
+        std::string path = "C:\\";
+        path += name(rel);
         want.push_back(path);
     }
     std::sort(want.begin(), want.end());

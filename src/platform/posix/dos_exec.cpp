@@ -38,11 +38,21 @@ ExecResult dos_exec_pgm(const std::vector<std::string> &argv)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::fflush(stdout);
+    // Ctrl+C is held back while the child starts: one that comes between the caller's last
+    // look at the break flag and the child's exec would otherwise set only our flag and leave
+    // the child running. Once the child exists it is passed on to it.
+    sigset_t hold, before;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGINT);
+    sigprocmask(SIG_BLOCK, &hold, &before);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (rc != 0)
         return {ExecEnd::NOT_STARTED, rc};
+    if (kbd_break_flag())
+        kill(pid, SIGINT);
 
     int status = 0;
     // Signals (Ctrl+C, a resized window) interrupt the wait; the child is waited for still.
