@@ -23,6 +23,7 @@
 #include "filelist/sort.h"
 #include "fileops/fileops.h"
 #include "screen/screen.h"
+#include "tree/tree.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -172,6 +173,11 @@ int cmd_reread(CmdCall &c)
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 
+// The tree window's results (2, 34) are the flags of a plain stop and of a changed directory.
+int cmd_tree(CmdCall &) { return tree_command(); }
+int cmd_rtree(CmdCall &) { return tree_rescan_command(); }
+static_assert(TREE_UNCHANGED == CMD_STOP && TREE_CHANGED == (CMD_STOP | CMD_SPARE));
+
 int cmd_reset(CmdCall &)
 {
     scan_select_drive(start_state.cur_drive);
@@ -258,8 +264,8 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
-    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = cmd_rtree, .builtin = nullptr},
+    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = cmd_tree, .builtin = nullptr},
     {.name = "START", .kind = CmdKind::INTERNAL, .run = cmd_start, .builtin = nullptr},
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},

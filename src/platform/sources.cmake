@@ -9,6 +9,8 @@ list(APPEND MERVO_SOURCES
   src/platform/session.cpp
   src/platform/vio.cpp
   src/platform/posix/crt_positional.cpp
+  src/platform/posix/dos_cache.cpp
+  src/platform/posix/dos_dirread.cpp
   src/platform/posix/dos_exec.cpp
   src/platform/posix/dos_file.cpp
   src/platform/posix/dos_find.cpp

@@ -78,3 +78,8 @@ set_tests_properties(e2e.shell PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.shell.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The real program in tmux: the main menu's Directory Tree, a move and Enter change the
+# listed directory.
+add_test(NAME e2e.tree
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tree.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
