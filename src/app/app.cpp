@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "commands/cmdrun.h"
 #include "commands/listops.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -34,6 +35,11 @@ static void exit_program(int restore_start)
     app_exit(restore_start);
 }
 
+static int read_profile_again()
+{
+    return prof_read(PROF_FORCE, 0, nullptr);
+}
+
 static void read_own_profile()
 {
     prof_read(0, 0, nullptr);
@@ -42,6 +48,7 @@ static void read_own_profile()
 void app_install_ops()
 {
     cmd_install_list_ops();
+    cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
     list_install_video_ops();
     list_ops.exit = exit_program;

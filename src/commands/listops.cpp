@@ -2,6 +2,7 @@
 // reaches them only through the ListOps table.
 #include "commands/listops.h"
 
+#include "commands/cmdrun.h"
 #include "commands/dirop.h"
 #include "commands/enter.h"
 #include "commands/history.h"
@@ -54,4 +55,5 @@ void cmd_install_list_ops()
     list_ops.labels_update = labels_update;
     list_ops.toggle_flush = toggle_flush;
     list_ops.label_gap = label_gap;
+    cmd_install();
 }

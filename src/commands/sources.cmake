@@ -4,4 +4,11 @@ list(APPEND MERVO_SOURCES
   src/commands/history.cpp
   src/commands/listops.cpp
   src/commands/pfkeys.cpp
+  src/commands/cmdrun.cpp
+  src/commands/cmdtable.cpp
+  src/commands/errtext.cpp
+  src/commands/pfshow.cpp
+  src/commands/shell.cpp
+  src/commands/builtin_names.cpp
+  src/commands/subst.cpp
 )

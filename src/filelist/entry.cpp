@@ -48,6 +48,9 @@ int list_reset(int16_t capacity)
     EntryList &l = entry_list;
     if (l.entries) {
         int16_t high = l.last > stored_high ? l.last : stored_high;
+        // Entry 1 of an empty list may hold a command typed into its row.
+        if (high < 1)
+            high = 1;
         for (int16_t i = 1; i <= high && i < allocated; ++i)
             entry_release_texts(&l.entries[i]);
     }

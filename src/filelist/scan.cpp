@@ -193,6 +193,31 @@ void scan_listing(int flags)
             scan_hooks.read_profile();
 }
 
+int16_t scan_append_spec(int16_t index)
+{
+    SpecNode *node = spec_node(index);
+    if (!node || !node->pattern || !entry_list.entries)
+        return 0;
+    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+    copy_bounded(sizeof work, node->pattern, work);
+    if (path_split(work, cur, dir, name) != PATH_SPLIT_OK)
+        return 0;
+    if (char *copy = entry_copy_text(dir)) {
+        std::free(node->dir);
+        node->dir = copy;
+    }
+    if (path_join(dir, name, joined) != 0)
+        return 0;
+    int16_t before = entry_list.last;
+    next_free = static_cast<int16_t>(before + 1);
+    scan_spec(index, joined);
+    auto added = static_cast<int16_t>(next_free - 1 - before);
+    entry_list.last = static_cast<int16_t>(before + added);
+    entry_list.live = static_cast<int16_t>(entry_list.live + added);
+    publish_total();
+    return added;
+}
+
 int scan_sync_dir(int drive)
 {
     int cur = scan_cur_drive();

@@ -40,6 +40,9 @@ void scan_listing(int flags);
 // *ENTRIES limit stopped it (the message box has been shown).
 int scan_spec(int16_t index, const char *path);
 
+// Lists specification `index` of the SpecList behind the last entry (the directory of its
+// node is filled in). Returns the number of entries added; `last` and `live` grow by it.
+int16_t scan_append_spec(int16_t index);
 // Brings the drive state up to date; `drive` is 1-based or 0 for the current drive.
 // Returns nonzero when the current directory no longer is the listed one (the listed
 // directory has then been updated) and the listing must be rebuilt.

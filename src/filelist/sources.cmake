@@ -8,6 +8,7 @@ list(APPEND MERVO_SOURCES
   src/filelist/path.cpp
   src/filelist/scan.cpp
   src/filelist/sort.cpp
+  src/filelist/sortmenu.cpp
   src/filelist/view.cpp
   src/filelist/wild.cpp
 )

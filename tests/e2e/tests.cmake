@@ -26,3 +26,12 @@ set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.listview.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The real program in tmux: three rows of commands run with one Enter.
+add_test(NAME e2e.commands
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.commands PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same with the FAT build.
+add_test(NAME e2e.commands.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

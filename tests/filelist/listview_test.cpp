@@ -323,12 +323,13 @@ TEST_F(ListViewTest, ClicksOnTheStatusAndBottomCornersPage)
     headless_mouse(0, 0, 0);
     run();
     EXPECT_EQ(list_view.top, 1);
-    // The middle of the bottom line is the label line: a click on label 3 runs /F3.
+    // The middle of the bottom line is the label line: a click on label 3 runs /F3, which
+    // this profile leaves undefined.
     headless_mouse(MOUSE_BN1_DOWN, 24, 2 * 7 + 2);
     headless_mouse(0, 24, 2 * 7 + 2);
     run();
     ASSERT_NE(entry_list.entries[current()].command, nullptr);
-    EXPECT_STREQ(entry_list.entries[current()].command, "/F3");
+    EXPECT_STREQ(entry_list.entries[current()].command, "*rc=-9 Undefined Function Key");
 }
 
 // Key scripts on the command field of row 1 (A.TXT of A, B, C): the stored command, the

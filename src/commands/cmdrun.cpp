@@ -1,0 +1,333 @@
+// The command runner: the rows' command lines from the top of the list, each split at the
+// line-end character, each piece dispatched and its outcome written back into the row.
+#include "commands/cmdrun.h"
+
+#include "base/settings.h"
+#include "commands/cmdtable.h"
+#include "commands/enter.h"
+#include "commands/errtext.h"
+#include "commands/pfkeys.h"
+#include "commands/pfshow.h"
+#include "commands/shell.h"
+#include "commands/subst.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
+#include "filelist/sortmenu.h"
+#include "platform/kbd.h"
+#include "screen/mainmenu.h"
+#include "screen/screen.h"
+#include "screen/video.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+std::string last_command;
+int16_t cmd_rc = 0;
+int16_t cmd_program_ran = 0;
+CmdOps cmd_ops = {};
+
+// ---- Row feedback ----
+
+// The list row showing entry `index`, or 0 when it is not in the window.
+static int16_t row_of(int16_t index)
+{
+    int row = index - list_view.top + 1;
+    return row >= 1 && row <= list_rows ? static_cast<int16_t>(row) : 0;
+}
+
+void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
+{
+    if (!entry)
+        return;
+    // Without a text the row keeps its own command, marked as run.
+    std::string shown = text ? text : entry->command && entry->command[0] ? entry->command : "*";
+    if (!text)
+        shown[0] = '*';
+    size_t most = list_cols > 1 ? static_cast<size_t>(list_cols - 1) : 1;
+    if (most > ENTRY_COMMAND_MAX)
+        most = ENTRY_COMMAND_MAX;
+    if (shown.size() > most)
+        shown.resize(most);
+    cmd_store_row(entry, shown.c_str());
+    if (int16_t row = row_of(index)) {
+        // The row's text follows the entry; it is drawn only while the list is showing.
+        list_build_row(list_screen_stale ? 0 : 1, row, entry);
+        if (row == list_view.row) {
+            std::memset(edit_buffer, ' ', EDIT_MAX);
+            std::memcpy(edit_buffer, shown.data(), shown.size());
+            edit_buffer[EDIT_MAX] = '\0';
+            edit_changed = 0;
+        }
+    }
+}
+
+int cmd_report(int code, int16_t index, FileEntry *entry)
+{
+    if (const char *text = err_text(code)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "*rc=%d %s", code, text);
+        cmd_show_row(index, line, entry);
+    }
+    return code;
+}
+
+void cmd_finish_row(int flags, int16_t index, FileEntry *entry)
+{
+    if (flags & CMD_RUN_EXTERNAL) {
+        // The command may have changed or removed the file.
+        if (list_refresh_entry(1, index, entry) == 0)
+            return;
+    }
+    if ((flags & CMD_RUN_EXTERNAL) || !(flags & CMD_LIST_CHANGED))
+        cmd_show_row(index, typed_pending ? nullptr : "*", entry);
+}
+
+// ---- Function-key references and pieces ----
+
+static bool word_start(const std::string &s, size_t at)
+{
+    if (at == 0)
+        return true;
+    char c = s[at - 1];
+    return c == ' ' || c == '\t' || c == settings.line_end_char;
+}
+
+int cmd_expand_keys(std::string &out, const std::string &text)
+{
+    out = text;
+    int expansions = 0;
+    size_t at = 0;
+    while ((at = out.find('/', at)) != std::string::npos) {
+        // Only a word may be a reference: "/mnt/F1" is a path, not F1.
+        if (at + 1 >= out.size() || std::toupper(static_cast<unsigned char>(out[at + 1])) != 'F' ||
+            !word_start(out, at)) {
+            ++at;
+            continue;
+        }
+        size_t p = at + 2;
+        int offset = 0;
+        if (p < out.size()) {
+            switch (std::toupper(static_cast<unsigned char>(out[p]))) {
+            case 'S': offset = PF_SHIFT_OFFSET; ++p; break;
+            case 'C': offset = PF_CTRL_OFFSET; ++p; break;
+            case 'A': offset = PF_ALT_OFFSET; ++p; break;
+            default: break;
+            }
+        }
+        if (p >= out.size() || !std::isdigit(static_cast<unsigned char>(out[p]))) {
+            ++at;
+            continue;
+        }
+        long number = 0;
+        size_t digits = 0;
+        while (p < out.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(out[p]))) {
+            number = number * 10 + (out[p] - '0');
+            ++p;
+            ++digits;
+        }
+        if (number < 1 || number > 12) {
+            out.resize(at);
+            return -10;
+        }
+        const PfKeySlot *slot = pf_slot(cmd_list_mode(), static_cast<int>(number) + offset);
+        if (!slot || ++expansions > CMD_EXPAND_LIMIT) {
+            out.resize(at);
+            return -9;
+        }
+        // Scanning goes on at the inserted text: a definition may refer to other keys.
+        out.replace(at, p - at, slot->text);
+    }
+    return 0;
+}
+
+std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
+{
+    if (!line)
+        return std::nullopt;
+    size_t sep = line->find(settings.line_end_char);
+    std::string piece = line->substr(0, sep);
+    size_t from = piece.find_first_not_of(' ');
+    piece.erase(0, from == std::string::npos ? piece.size() : from);
+    if (sep == std::string::npos)
+        line.reset();
+    else
+        line->erase(0, sep + 1);
+    return piece;
+}
+
+// ---- External commands ----
+
+int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
+{
+    if (typed_pending && settings.has_cmd_default)
+        piece += settings.cmd_default_text;
+    if (int rc = subst_apply(index, entry, piece))
+        return rc;
+    if (subst_last_target() == SubstTarget::BUILTIN) {
+        int rc = cmd_drive_cd(piece);
+        if (rc != 1)
+            return rc;
+        if (cmd_builtin(piece, rc))
+            return rc;
+    }
+    shell_prepare_screen();
+    cmd_program_ran = 1;
+    return shell_run(piece);
+}
+
+// ---- The run ----
+
+// Clears the tags and commands of every entry after `index` and blanks their rows.
+static void flush_after(int16_t index)
+{
+    int16_t row = row_of(static_cast<int16_t>(index + 1));
+    if (!row)
+        row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(list_rows + 1);
+    list_clear_commands(static_cast<int16_t>(index + 1), row);
+    if (!list_screen_stale)
+        for (int16_t r = row; r <= list_rows; ++r)
+            list_draw_row(MARK_UNTAGGED, r, 0);
+}
+
+// A tag is consumed when a command runs for its entry; the status line's total of the
+// tagged entries follows.
+static void untag(FileEntry *entry)
+{
+    if (entry->mark != MARK_TAGGED)
+        return;
+    entry->mark = MARK_UNTAGGED;
+    if (tag_total_active) {
+        displayed_total -= entry->size;
+        if (displayed_total <= 0) {
+            displayed_total = 0;
+            tag_total_active = 0;
+        }
+    }
+}
+
+static bool blank_piece(const std::string &piece)
+{
+    return piece.find_first_not_of(" \t") == std::string::npos;
+}
+
+int cmd_run_rows()
+{
+    kbd_clear_break();
+    output_screen_state = 0;
+    back_pending = 0;
+    cmd_program_ran = 0;
+    int flags = 0;
+    bool recalled = false;
+    bool stop = false;
+    int16_t last = entry_list.last > 1 ? entry_list.last : 1;
+    for (int16_t i = 1; i <= last && !stop; ++i) {
+        FileEntry *entry = list_seek(0, i);
+        if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
+            continue;
+        cmd_rc = 0;
+        std::string text;
+        const char *command = entry->command;
+        if (!command || command[0] == '*') {
+            if (entry->mark != MARK_TAGGED)
+                continue;
+            text = last_command;
+        } else if (command[0] == '=') {
+            text = last_command;
+        } else if (command[0] == '?') {
+            if (!last_command.empty()) {
+                // The recalled text waits in the row for the user to edit and run.
+                std::string recall = last_command;
+                cmd_show_row(i, recall.c_str(), entry);
+                typed_pending = 1;
+                recalled = true;
+                break;
+            }
+            text = last_command;
+        } else {
+            last_command = command;
+            text = last_command;
+        }
+
+        std::optional<std::string> line;
+        if (text.empty()) {
+            cmd_rc = -11;
+        } else {
+            std::string expanded;
+            cmd_rc = static_cast<int16_t>(cmd_expand_keys(expanded, text));
+            line = std::move(expanded);
+        }
+        std::optional<std::string> piece;
+        if (cmd_rc == 0)
+            piece = cmd_next_piece(line);
+        bool report = cmd_rc != 0;
+        for (;;) {
+            if (!report) {
+                if (!piece)
+                    break;
+                if (blank_piece(*piece)) {
+                    // An empty piece ("a~~b", a trailing "~") is no command at all.
+                    piece = cmd_next_piece(line);
+                    continue;
+                }
+                kbd_clear_break();
+                cmd_rc = 0;
+                untag(entry);
+                int r = cmd_dispatch(i, entry, *piece);
+                if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
+                    if (cmd_rc == 0)
+                        cmd_finish_row(r, i, entry);
+                    flags = r;
+                    if (cmd_rc < 0 && flush_mode) {
+                        flush_after(i);
+                        flags |= CMD_STOP;
+                    }
+                    if (flags & CMD_STOP)
+                        stop = true;
+                    break;
+                }
+                if (r & CMD_RUN_EXTERNAL)
+                    cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, *piece));
+                cmd_finish_row(r, i, entry);
+                flags = r;
+            }
+            report = false;
+            if (cmd_rc > 0) {
+                char shown[32];
+                std::snprintf(shown, sizeof shown, "*rc=%d ", cmd_rc);
+                cmd_show_row(i, shown, entry);
+            } else if (cmd_rc < 0) {
+                cmd_report(cmd_rc, i, entry);
+            }
+            if (cmd_rc != 0 && flush_mode) {
+                flush_after(i);
+                flags |= CMD_STOP;
+                stop = true;
+                break;
+            }
+            piece = cmd_next_piece(line);
+        }
+    }
+    if (cmd_program_ran)
+        flags = vid_resume(flags);
+    // A recalled text stays pending: the next Enter runs it as typed.
+    if (!recalled)
+        typed_pending = 0;
+    return flags;
+}
+
+// ---- Connections ----
+
+static int16_t show_pf_keys(int16_t &)
+{
+    pf_show_table(cmd_list_mode(), scr.rows / 2);
+    return 27;
+}
+
+void cmd_install()
+{
+    list_run_rows_hook = cmd_run_rows;
+    main_menu_ops.pf_keys = show_pf_keys;
+    main_menu_ops.sort = sort_menu;
+}

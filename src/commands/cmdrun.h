@@ -1,0 +1,75 @@
+// The command sheet: running the commands typed into the rows (and put there by function
+// keys, label clicks and Enter rules) row by row from the top, expanding function-key
+// references, splitting a line at the line-end character, and writing each row's outcome
+// back into its command field.
+#pragma once
+
+#include "filelist/entry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Result flags of a command and of a run.
+constexpr int CMD_RUN_EXTERNAL = 0x01; // not an internal command: cmd_run_external runs it
+constexpr int CMD_STOP = 0x02;         // stop the run after this row
+constexpr int CMD_DONE = 0x04;         // plain completion
+constexpr int CMD_NEXT_ROW = 0x08;     // drop the rest of this row's line
+constexpr int CMD_LIST_CHANGED = 0x10; // the list or its view changed: tags and fields go
+// A bit some results carry that has no effect of its own.
+constexpr int CMD_SPARE = 0x20;
+// Texts that are no internal command.
+constexpr int CMD_EXTERNAL_RESULT = CMD_RUN_EXTERNAL | CMD_SPARE;
+
+// The text of the last command taken from a row ("=" repeats it, "?" shows it again).
+extern std::string last_command;
+// The result code of the command being run: 0, a negative ErrorCode or a program's code.
+extern int16_t cmd_rc;
+// Set while a run has started a program, so the run takes the screen back at its end.
+extern int16_t cmd_program_ran;
+
+// Bound on function-key expansions of one line: a key that refers to itself, directly or
+// through other keys, stops there with -9.
+constexpr int CMD_EXPAND_LIMIT = 64;
+
+// Runs every pending command of the list from entry 1 on. Returns the result flags of the
+// last command run (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
+int cmd_run_rows();
+
+// `out` := `text` with every function-key reference (/F5, /FS12, /FC1, /FA3 at the start of
+// a word) replaced by its definition in the list's mode. Returns 0, -10 for a key number
+// outside 1..12, or -9 for an empty slot or too many expansions; `out` then holds the text
+// expanded before the failing reference.
+int cmd_expand_keys(std::string &out, const std::string &text);
+
+// Takes the first command off `line` (up to the line-end character, leading blanks
+// dropped). `line` becomes empty once its last command was taken; an empty line gives none.
+std::optional<std::string> cmd_next_piece(std::optional<std::string> &line);
+
+// Runs a command that is no internal command for the entry at `index`: the CMD-DEFAULT text
+// for a hand-typed command, substitution, a drive or directory change, a built-in command
+// or a program through the command processor. Returns 0, a negative ErrorCode or the
+// program's code (-5 when Ctrl+C came while it ran).
+int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece);
+
+// The row update after a command: the entry re-read after an external command, then "*"
+// (or the hand-typed text with its first character turned into "*") into the row.
+void cmd_finish_row(int flags, int16_t index, FileEntry *entry);
+
+// Writes `text` (null: the entry's command with its first character replaced by "*") into
+// the row's command field, stores it as the entry's command and redraws the row.
+void cmd_show_row(int16_t index, const char *text, FileEntry *entry);
+
+// Writes "*rc=<code> <text>" into the row when err_text has a text for `code`. Returns code.
+int cmd_report(int code, int16_t index, FileEntry *entry);
+
+// What the commands need from the program above them: reading the profile again (RF),
+// forced; 0 when every line was accepted. Null until the program installs it.
+struct CmdOps {
+    int (*read_profile)();
+};
+extern CmdOps cmd_ops;
+
+// Connects the runner to the list view and the main menu (run hook, Display PF Keys, the
+// Files menu's Sort item).
+void cmd_install();

@@ -1,0 +1,420 @@
+// The one command table (internal commands first, in their search order, then the
+// built-in commands) with the internal commands of the list, the positioning commands and
+// the drive and directory changes typed as commands.
+#include "commands/cmdtable.h"
+
+#include "base/build.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "base/start.h"
+#include "commands/cmdrun.h"
+#include "commands/dirop.h"
+#include "commands/history.h"
+#include "commands/pfkeys.h"
+#include "commands/pfshow.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "filelist/sort.h"
+#include "screen/screen.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// What a command gets: the row, its entry, the whole piece and the text after the name
+// (for a built-in command, after the first word and its blanks).
+struct CmdCall {
+    int16_t index;
+    FileEntry *entry;
+    std::string &piece;
+    std::string args;
+};
+
+enum class CmdKind { INTERNAL, BUILTIN };
+
+// An internal command gets its call and returns result flags; a built-in command gets the
+// text after its first word and the blanks that follow, and returns 0 or an ErrorCode.
+struct CmdEntry {
+    const char *name;
+    CmdKind kind;
+    int (*run)(CmdCall &call);
+    int16_t (*builtin)(const char *text);
+};
+
+// An internal command that failed: the code goes into its row and into cmd_rc.
+int fail(CmdCall &c, int code, int flags)
+{
+    cmd_rc = static_cast<int16_t>(code);
+    cmd_report(code, c.index, c.entry);
+    return flags;
+}
+
+// Commands whose module is not part of the program yet.
+int unavailable(CmdCall &c) { return fail(c, -11, CMD_STOP); }
+int16_t builtin_unavailable(const char *) { return -11; }
+
+int cmd_add_spec(CmdCall &c)
+{
+    if (entry_list.mode != LIST_MODE_DIRECTORY)
+        return fail(c, -11, CMD_STOP);
+    int16_t before = spec_count();
+    int16_t at = spec_add(1, c.args.c_str());
+    int16_t first = static_cast<int16_t>(entry_list.last + 1);
+    int16_t added = spec_count() > before ? scan_append_spec(at) : 0;
+    if (added <= 0)
+        return fail(c, -2, CMD_STOP);
+    if (!FAT_BUILD)
+        list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
+    list_view.top = list_view.fill = first;
+    list_view.row = 1;
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
+int cmd_back(CmdCall &c)
+{
+    if (int rc = history_back())
+        return fail(c, rc, CMD_DONE);
+    back_pending = 1;
+    return CMD_STOP | CMD_SPARE;
+}
+
+// Both end the program; END goes back to the start directory first.
+int cmd_cancel(CmdCall &)
+{
+    if (list_ops.exit)
+        list_ops.exit(0);
+    return CMD_STOP;
+}
+int cmd_end(CmdCall &)
+{
+    if (list_ops.exit)
+        list_ops.exit(1);
+    return CMD_STOP;
+}
+
+int cmd_clear(CmdCall &)
+{
+    list_clear_commands(1, 1);
+    return CMD_STOP;
+}
+
+int cmd_dspf(CmdCall &)
+{
+    int middle = scr.rows / 2;
+    pf_show_table(cmd_list_mode(), list_view.row <= middle ? middle : 2);
+    return CMD_DONE;
+}
+
+int cmd_reread(CmdCall &c)
+{
+    char how = c.piece.size() > 3 ? c.piece[3] : '\0';
+    if (how == '=') {
+        char text[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
+        copy_bounded(sizeof text, c.piece.c_str() + 4, text);
+        int rc = path_split(text, cur, dir, name);
+        if (rc == PATH_SPLIT_NO_MATCH)
+            return fail(c, -8, CMD_NEXT_ROW);
+        if (rc != PATH_SPLIT_OK)
+            return fail(c, -18, CMD_NEXT_ROW);
+        if (text_icmp(dir, start_state.listed_dir) != 0) {
+            if (dir_op_path(DIR_CD, dir) != 0)
+                return fail(c, -28, CMD_NEXT_ROW);
+            scan_sync_dir(0);
+            history_push(start_state.listed_dir);
+        }
+        spec_add(0, text);
+    }
+    if (spec_head)
+        spec_head->kind = 0;
+    scan_listing(how == '*' || scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
+int cmd_reset(CmdCall &)
+{
+    scan_select_drive(start_state.cur_drive);
+    dos_ch_dir(start_state.listed_dir);
+    return CMD_DONE;
+}
+
+int cmd_reread_profile(CmdCall &)
+{
+    if (cmd_ops.read_profile && cmd_ops.read_profile() == 0) {
+        pf_set_shown = PF_SET_REFRESH;
+        pf_label_line(1, cmd_list_mode());
+    }
+    return CMD_DONE;
+}
+
+int cmd_set(CmdCall &c)
+{
+    // The definition comes from the whole command text, not from the piece: a definition
+    // may hold the line-end character itself.
+    size_t at = last_command.find_first_of(" \t");
+    std::string value = at == std::string::npos ? "" : last_command.substr(at);
+    size_t from = value.find_first_not_of(" \t");
+    value.erase(0, from == std::string::npos ? value.size() : from);
+    if (value.empty() || pf_define(cmd_list_mode(), value.c_str()) != 0)
+        return fail(c, -21, CMD_NEXT_ROW);
+    pf_set_shown = PF_SET_REFRESH;
+    pf_label_line(1, cmd_list_mode());
+    return CMD_NEXT_ROW;
+}
+
+int cmd_sort(CmdCall &c)
+{
+    char key = c.piece.size() > 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c.piece[2])))
+                                  : '\0';
+    char order = c.piece.size() > 3 ? c.piece[3] : '\0';
+    if (int rc = sort_list(key, order))
+        return fail(c, rc, CMD_NEXT_ROW);
+    // The removed entries sorted to the end drop out of the list.
+    entry_list.last = entry_list.live;
+    list_view_home();
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
+// Built-in directory commands: the first word of the rest, double quotes honoured.
+int16_t dir_command(const char *text, int op)
+{
+    size_t pos = 0;
+    std::string path = cmd_take_word(text, &pos);
+    return static_cast<int16_t>(dir_op_path(op, path.c_str()));
+}
+int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
+int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
+int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
+
+// Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
+// built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
+// into its row here: a built-in takes its text as the file operations' commands do
+// (.builtin = fop_copy_command), an internal command gets its call.
+constexpr CmdEntry COMMANDS[] = {
+    {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
+    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
+    {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
+    {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
+    {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
+    {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
+    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
+    {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
+    {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
+    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
+    {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
+    {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+
+    {.name = "CHDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
+    {.name = "CD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
+    {.name = "MKDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
+    {.name = "MD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
+    {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
+    {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
+    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+};
+constexpr int INTERNAL_COUNT = 23;
+
+constexpr bool builtins_match_settings()
+{
+    int n = 0;
+    for (const CmdEntry &e : COMMANDS) {
+        if (e.kind != CmdKind::BUILTIN)
+            continue;
+        if (n >= BUILTIN_COUNT || std::string_view(e.name) != BUILTIN_NAMES[n])
+            return false;
+        ++n;
+    }
+    return n == BUILTIN_COUNT;
+}
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == INTERNAL_COUNT + BUILTIN_COUNT);
+static_assert(builtins_match_settings(), "the built-in rows follow BUILTIN_NAMES");
+
+constexpr bool one_operation_each()
+{
+    for (const CmdEntry &e : COMMANDS)
+        if ((e.kind == CmdKind::INTERNAL) != (e.run != nullptr) ||
+            (e.kind == CmdKind::BUILTIN) != (e.builtin != nullptr))
+            return false;
+    return true;
+}
+static_assert(one_operation_each(), "each row has the operation of its kind");
+
+bool starts_with_icase(const char *text, const char *name)
+{
+    for (; *name; ++name, ++text)
+        if (std::toupper(static_cast<unsigned char>(*text)) != *name)
+            return false;
+    return true;
+}
+
+// /n, /+n, /-n on the list view. Returns result flags, or 0 when the text is no such
+// command.
+int position(CmdCall &c)
+{
+    const char *p = c.piece.c_str() + 1;
+    while (*p == ' ')
+        ++p;
+    char sign = 0;
+    if (*p == '+' || *p == '-')
+        sign = *p++;
+    long n = 0;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (n < 100000)
+            n = n * 10 + (*p - '0');
+        digits = true;
+        ++p;
+    }
+    if (!digits || n == 0)
+        return 0;
+    long rows = list_rows, last = entry_list.last > 0 ? entry_list.last : 1;
+    long top = list_view.top, row = list_view.row;
+    auto go_to = [&](long target) {
+        if (target > last)
+            target = last;
+        row = rows / 2 + 1;
+        top = target - row + 1;
+        if (top < 1) {
+            row = target;
+            top = 1;
+        }
+    };
+    if (sign == 0) {
+        go_to(n);
+    } else if (sign == '+') {
+        long target = top + row + n - 1;
+        if (target > last)
+            go_to(last);
+        else if (row + n <= rows)
+            row += n;
+        else
+            top += n;
+    } else if (row - n > 1) {
+        row -= n;
+    } else {
+        long target = top + row - n - 1;
+        if (target < 1)
+            target = 1;
+        row = 1;
+        top = target - row + 1;
+        if (top < 1) {
+            row = target;
+            top = 1;
+        }
+    }
+    std::free(c.entry->command);
+    c.entry->command = nullptr;
+    // The row the command stood in no longer shows it.
+    int16_t shown = static_cast<int16_t>(c.index - list_view.top + 1);
+    if (shown >= 1 && shown <= list_rows)
+        list_build_row(0, shown, c.entry);
+    bool moved = top != list_view.top;
+    list_view.row = static_cast<int16_t>(row);
+    list_view.top = static_cast<int16_t>(top);
+    if (!moved) {
+        cmd_rc = 1; // the row is left alone
+        return CMD_STOP;
+    }
+    list_view.fill = list_view.top;
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
+}  // namespace
+
+int cmd_list_mode()
+{
+    return entry_list.mode >= 0 && entry_list.mode < PF_MODES ? entry_list.mode : 0;
+}
+
+std::string cmd_take_word(const std::string &text, size_t *pos)
+{
+    size_t i = *pos;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    std::string word;
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+        char ch = text[i];
+        if (ch == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (ch == ' ' || ch == '\t'))
+            break;
+        word += ch;
+    }
+    *pos = i;
+    return word;
+}
+
+int cmd_dispatch(int16_t index, FileEntry *entry, std::string &piece)
+{
+    if (piece.empty() || piece[0] != '/')
+        return CMD_EXTERNAL_RESULT;
+    const char *after = piece.c_str() + 1;
+    for (const CmdEntry &e : COMMANDS) {
+        if (e.kind != CmdKind::INTERNAL || !starts_with_icase(after, e.name))
+            continue;
+        CmdCall call{.index = index, .entry = entry, .piece = piece,
+                     .args = std::string(after + std::strlen(e.name))};
+        return e.run(call);
+    }
+    CmdCall call{.index = index, .entry = entry, .piece = piece, .args = {}};
+    if (int r = position(call))
+        return r;
+    return CMD_EXTERNAL_RESULT;
+}
+
+int cmd_drive_cd(const std::string &command)
+{
+    size_t pos = 0;
+    std::string first = cmd_take_word(command, &pos);
+    if (first.size() == 2 && first[1] == ':') {
+        int drive = std::toupper(static_cast<unsigned char>(first[0])) - 'A';
+        if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0 || scan_cur_drive() != drive)
+            return -18;
+        return 0;
+    }
+    if (text_icmp(first.c_str(), "cd") == 0 || text_icmp(first.c_str(), "chdir") == 0) {
+        std::string path = cmd_take_word(command, &pos);
+        return dir_op_path(DIR_CD, path.c_str()) == 0 ? 0 : -28;
+    }
+    return 1;
+}
+
+bool cmd_builtin(const std::string &command, int &rc)
+{
+    size_t pos = 0;
+    std::string first = cmd_take_word(command, &pos);
+    for (const CmdEntry &e : COMMANDS) {
+        if (e.kind != CmdKind::BUILTIN || text_icmp(first.c_str(), e.name) != 0 ||
+            settings_builtin_disabled(e.name))
+            continue;
+        while (pos < command.size() && (command[pos] == ' ' || command[pos] == '\t'))
+            ++pos;
+        rc = e.builtin(command.c_str() + pos);
+        return true;
+    }
+    return false;
+}

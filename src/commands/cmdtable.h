@@ -1,0 +1,30 @@
+// The command table: the internal commands of the command sheet ("/" and a name, looked up
+// by prefix in table order) and the built-in commands run inside the program instead of the
+// command processor (whole first word, skipped when disabled), in one table of records.
+#pragma once
+
+#include "filelist/entry.h"
+
+#include <cstdint>
+#include <string>
+
+// Runs one command piece for the entry at `index`: an internal command, a positioning
+// command (/n, /+n, /-n) or, for any other text, CMD_EXTERNAL_RESULT. Returns result flags;
+// a failing internal command has reported its code in the row and left it in cmd_rc.
+int cmd_dispatch(int16_t index, FileEntry *entry, std::string &piece);
+
+// The drive change "X:" and cd/chdir as a command. Returns 0 done, -18, -28, or 1 when the
+// command is neither.
+int cmd_drive_cd(const std::string &command);
+
+// Runs a built-in command by its first word. Returns true with the operation's result in
+// `rc` (0 or a negative ErrorCode; -11 while its module is missing), false when the word
+// names no built-in command that is enabled.
+bool cmd_builtin(const std::string &command, int &rc);
+
+// The first word of `text` from `*pos` on, double quotes honoured (and removed); `*pos` is
+// left after the word. Empty when no word is left.
+std::string cmd_take_word(const std::string &text, size_t *pos);
+
+// The list's current mode as an index of the function-key sets (0 when out of range).
+int cmd_list_mode();

@@ -1,0 +1,120 @@
+// The function-key list window.
+#include "commands/pfshow.h"
+
+#include "commands/pfkeys.h"
+#include "screen/color.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+void (*pf_show_page_hook)() = nullptr;
+
+namespace {
+
+constexpr uint16_t BUTTON_1 = 0x04 | 0x02;
+constexpr uint16_t BUTTON_2 = 0x10 | 0x08;
+
+const char *state_name(int slot)
+{
+    return slot <= 12 ? "Normal" : slot <= 24 ? "Shift" : slot <= 36 ? "Ctrl" : "Alt";
+}
+
+// The lines of the list: one per defined key, and one more for each further `width`
+// characters of a long definition.
+std::vector<std::string> table_lines(int mode, int width)
+{
+    std::vector<std::string> lines;
+    for (int slot = 1; slot <= PF_SLOTS; ++slot) {
+        const PfKeySlot *s = pf_slot(mode, slot);
+        if (!s)
+            continue;
+        const std::string &text = s->text;
+        char line[160];
+        std::string first = text.substr(0, static_cast<size_t>(width));
+        std::snprintf(line, sizeof line, "%-6.6s F%-2d  %3.3s   %s", state_name(slot),
+                      (slot - 1) % 12 + 1, s->label, first.c_str());
+        lines.emplace_back(line);
+        for (size_t at = static_cast<size_t>(width); at < text.size(); at += static_cast<size_t>(width))
+            lines.push_back(std::string(18, ' ') + text.substr(at, static_cast<size_t>(width)));
+    }
+    return lines;
+}
+
+void write_row(Window &w, int row, int width, const std::string &text)
+{
+    win_goto(row, 0, w);
+    win_write_line(width, w, text.c_str());
+}
+
+void write_header(Window &w, int width)
+{
+    win_clear(w);
+    write_row(w, 0, width, "State  Key  Abbr.                 Function Key Definition");
+    write_row(w, 1, width, std::string(static_cast<size_t>(width), static_cast<char>(0xC4)));
+}
+
+// Waits for a key or a button press. Returns false for Esc or the second button.
+bool wait_go_on()
+{
+    if (pf_show_page_hook)
+        pf_show_page_hook();
+    int state = mouse_wait_click();
+    if (state == 0)
+        return keyboard_get() != KEY_ESC;
+    return !(state & BUTTON_2) || (state & BUTTON_1);
+}
+
+}  // namespace
+
+int pf_show_table(int mode, int top_row)
+{
+    scr_ensure_init();
+    cur_hide();
+    int hidden = mouse_hide();
+    int screen_right = screen_window.right, screen_left = screen_window.left;
+    int left = (screen_right - screen_left - 77) / 2;
+    if (left < 0)
+        left = 0;
+    Window w{};
+    win_define(top_row, screen_window.bottom, left, left + 77, 0, 0, BORDER_SINGLE, w);
+    w.color = CLR_WINDOWS;
+    w.border_color = CLR_WINDOWS;
+    w.title = " Function Key Definitions ";
+    w.restore_on_close = 1;
+    if (win_open(w)) {
+        win_set_client_mode(1, w);
+        int width = w.right - w.left + 1;
+        int rows = w.bottom - w.top + 1;
+        if (rows > 2) {
+            // The state, key and label columns take 18: the text gets the rest, so a long
+            // definition continues on the next line instead of running past the border.
+            std::vector<std::string> lines = table_lines(mode, width - 18);
+            write_header(w, width);
+            int row = 2;
+            bool open = true;
+            for (const std::string &line : lines) {
+                if (row >= rows) {
+                    if (!wait_go_on()) {
+                        open = false;
+                        break;
+                    }
+                    write_header(w, width);
+                    row = 2;
+                }
+                write_row(w, row++, width, line);
+            }
+            if (open)
+                wait_go_on();
+        }
+        win_close(w);
+    }
+    cur_normal();
+    if (hidden)
+        mouse_show();
+    return -3;
+}

@@ -1,0 +1,30 @@
+// Programs run through the command processor: the screen handed over, the program started
+// and waited for, its end turned into the row's result code.
+#pragma once
+
+#include "platform/exec.h"
+
+#include <string>
+#include <vector>
+
+// Hands the screen over for program output as output_screen_state asks: 0 gives the screen
+// back as it is (the state becomes -1), 1 in the start video mode; once handed over it
+// stays so until the run takes it back.
+void shell_prepare_screen();
+
+// Runs `command`: a first word ending in .COM or .EXE is started directly with the words of
+// the command (quotes honoured), anything else goes to the command processor (COMSPEC, else
+// SHELL) as `COMSPEC -c command`. The command is host text, passed unchanged. With
+// pause_after set the user is asked for a key afterwards. Returns the program's exit
+// status, -1 when it could not be started, -5 when Ctrl+C came while it ran or before it
+// started (it is not started then) or it died of SIGINT, the signal's number when another signal ended it, -13 without a processor.
+int shell_run(const std::string &command);
+
+// The row's result code of a program's end (as shell_run returns it); `interrupted` is
+// true when Ctrl+C came while it ran.
+int shell_result(const ExecResult &end, bool interrupted);
+
+// The words of a command line for a direct start: blanks separate words; single quotes,
+// double quotes (with backslash escapes of \ " $ `) and a backslash outside quotes are
+// honoured as a POSIX shell does, so a quoted file name stays one word.
+std::vector<std::string> shell_split_words(const std::string &command);

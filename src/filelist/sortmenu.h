@@ -1,0 +1,13 @@
+// The sort menu of the list view: a key (or the directory order) and the order to sort in,
+// run as a command on the cursor row.
+#pragma once
+
+#include <cstdint>
+
+// The order the menu asks for: 0 ascending, 1 descending. Toggled by its order item.
+extern int16_t sort_menu_order;
+
+// Runs the sort menu (a main-menu operation). Choosing a key puts "/S" and the key letter
+// (with "-" for the descending order) on the cursor row's command line, "  Unsorted  "
+// puts "/RD*" there; both return -9 so the list runs it. Esc returns 27.
+int16_t sort_menu(int16_t &close_flag);
