@@ -35,6 +35,18 @@ int16_t count_drive_menu(int16_t &)
     return LV_SYNC;
 }
 
+std::vector<std::string> ran;
+
+// The command runner in place of the real one: records the command of each row it would
+// run and leaves the rows as they are.
+int record_rows()
+{
+    for (int16_t i = 1; i <= entry_list.last; ++i)
+        if (const char *c = entry_list.entries[i].command; c && *c)
+            ran.push_back(c);
+    return 0;
+}
+
 bool sync_sent = false;
 
 // The idle hook of the tidy-up test: one LV_SYNC, as an operation that removed entries
@@ -55,12 +67,23 @@ protected:
         AppTest::SetUp();
         drive_menu_runs = 0;
         sync_sent = false;
+        ran.clear();
+        saved_runner = list_run_rows_hook;
     }
+
+    void TearDown() override
+    {
+        list_run_rows_hook = saved_runner;
+        AppTest::TearDown();
+    }
+
+    int (*saved_runner)() = nullptr;
 
     void start()
     {
         headless_key_code(' ');
         ASSERT_EQ(init({}), 0);
+        list_run_rows_hook = record_rows;
         list_main_reset();
         run();
     }
@@ -100,7 +123,7 @@ protected:
 
 } // namespace
 
-// Each function key in each shift state stores its own command text on the cursor row.
+// Each function key in each shift state runs its own command text on the cursor row.
 TEST_F(ListKeysTest, FunctionKeysStoreTheirShiftLetterAndNumber)
 {
     struct Case {
@@ -135,10 +158,10 @@ TEST_F(ListKeysTest, FunctionKeysStoreTheirShiftLetterAndNumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         reset_rows();
+        ran.clear();
         headless_key_code(c.key);
         run();
-        EXPECT_EQ(command_of(1), c.command) << "key code " << c.key;
-        EXPECT_EQ(command_of(2), "");
+        EXPECT_EQ(ran, std::vector<std::string>{c.command}) << "key code " << c.key;
     }
 }
 
@@ -226,11 +249,13 @@ TEST_F(ListKeysTest, AClickOnTheLabelLineRunsTheLabelUnderThePointer)
         headless_clock_advance(5000);
         headless_set_shift(c.state);
         uint32_t beeps = headless_beeps();
+        ran.clear();
         headless_mouse(MOUSE_BN1_DOWN, bottom, c.col);
         headless_mouse(0, bottom, c.col);
         run();
         headless_set_shift(0);
-        EXPECT_EQ(command_of(1), c.command);
+        EXPECT_EQ(ran, c.command[0] ? std::vector<std::string>{c.command}
+                                    : std::vector<std::string>{});
         EXPECT_EQ(headless_beeps() - beeps, c.command[0] ? 0u : 1u);
     }
 }
