@@ -115,7 +115,9 @@ protected:
         std::string s;
         for (int16_t i = 1; i <= entry_list.last; ++i) {
             const char *n = entry_list.entries[i].name;
-            s += (s.empty() ? "" : " ") + std::string(n ? n : "-");
+            if (!s.empty())
+                s += ' ';
+            s += n ? n : "-";
         }
         return s;
     }
