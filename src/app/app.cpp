@@ -4,6 +4,7 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "archive/archive.h"
 #include "commands/cmdrun.h"
 #include "commands/listops.h"
 #include "filelist/entry.h"
@@ -50,6 +51,7 @@ void app_install_ops()
     cmd_install_list_ops();
     cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
+    arc_install_list_ops();
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;

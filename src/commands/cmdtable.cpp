@@ -3,6 +3,7 @@
 // the drive and directory changes typed as commands.
 #include "commands/cmdtable.h"
 
+#include "archive/archive.h"
 #include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -74,6 +75,22 @@ int cmd_add_spec(CmdCall &c)
     list_view.row = 1;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
+
+// ARC, ZIP, LZH, ZOO and EXP: the row's file listed as an archive of the kind named, or
+// for EXP of the kind its extension (or its first bytes) names. The command's whole piece
+// is the request ("/EXP=SUB" enters a subdirectory of the level listed).
+int list_archive(CmdCall &c, int kind)
+{
+    int rc = arc_command(kind, c.entry, c.piece.c_str());
+    if (rc < 0)
+        return fail(c, rc, CMD_STOP);
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+int cmd_arc(CmdCall &c) { return list_archive(c, LIST_MODE_ARC); }
+int cmd_zip(CmdCall &c) { return list_archive(c, LIST_MODE_ZIP); }
+int cmd_lzh(CmdCall &c) { return list_archive(c, LIST_MODE_LZH); }
+int cmd_zoo(CmdCall &c) { return list_archive(c, LIST_MODE_ZOO); }
+int cmd_exp(CmdCall &c) { return list_archive(c, 0); }
 
 int cmd_back(CmdCall &c)
 {
@@ -196,7 +213,7 @@ int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 // (.builtin = fop_copy_command), an internal command gets its call.
 constexpr CmdEntry COMMANDS[] = {
     {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
-    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ARC", .kind = CmdKind::INTERNAL, .run = cmd_arc, .builtin = nullptr},
     {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
     {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
@@ -204,7 +221,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
@@ -215,9 +232,9 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
     {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = cmd_zip, .builtin = nullptr},
+    {.name = "LZH", .kind = CmdKind::INTERNAL, .run = cmd_lzh, .builtin = nullptr},
+    {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = cmd_zoo, .builtin = nullptr},
 
     {.name = "CHDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},
     {.name = "CD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_cd},

@@ -1,6 +1,7 @@
 // The Enter key: run what was typed, enter a directory, or apply a file's Enter rule.
 #include "commands/enter.h"
 
+#include "archive/archive.h"
 #include "commands/dirop.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"
@@ -40,10 +41,8 @@ int cmd_enter_key()
     if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)
         return LV_RUN;
     if (entry->attr & FILE_DIRECTORY) {
-        if (entry_list.mode != LIST_MODE_DIRECTORY) {
-            // FIXME: archive levels open with the archive listing.
-            return 0;
-        }
+        if (entry_list.mode != LIST_MODE_DIRECTORY)
+            return arc_enter_dir(entry);
         const char *path = entry_path(entry, entry->name);
         if (!path[0] || dir_op_path(DIR_CD, path) != 0) {
             dir_not_found(path);

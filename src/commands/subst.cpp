@@ -17,7 +17,6 @@ int16_t announce_files = 0;
 int16_t confirm_files = 0;
 int16_t pause_after = 0;
 int16_t output_screen_state = 0;
-char arc_file[256] = {};
 
 namespace {
 

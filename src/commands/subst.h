@@ -5,15 +5,14 @@
 // the shell's quoting context, the built-in commands get internal paths.
 #pragma once
 
+// arc_file, the archive being listed, comes with the archive listing.
+#include "archive/archive.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct FileEntry;
-
-// The full path of the archive being listed, empty in a directory listing (the archive
-// listing keeps it; defined here until that module owns it).
-extern char arc_file[256];
 
 // Where a substituted command goes, decided by its first word (see cmd_is_builtin).
 enum class SubstTarget {

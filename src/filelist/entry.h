@@ -45,6 +45,13 @@ struct EntryList {
 
 extern EntryList entry_list;
 
+// True while the list shows the members of an archive rather than files on the disk: file
+// operations on the disk refuse to run then.
+inline bool list_in_archive()
+{
+    return entry_list.mode != LIST_MODE_DIRECTORY;
+}
+
 // Makes the list empty with room for indices 1 to `capacity`; entry 1 is left blank.
 // Returns 1. When the array cannot be allocated it shows the fatal message box and ends
 // the process with exit code 1.

@@ -97,7 +97,8 @@ int list_mouse(char *text)
         if (entry_row) {
             mouse_tag(row, false);
         } else if (status && !corner) {
-            if (!is_root(start_state.listed_dir)) {
+            // At a root Esc would open the Exit menu; in an archive it always leaves a level.
+            if (list_in_archive() || !is_root(start_state.listed_dir)) {
                 result = list_leave_level();
                 mou_flush_que(mouse_handle);
             }

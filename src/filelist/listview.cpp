@@ -208,9 +208,9 @@ void list_install_video_ops()
 int list_leave_level()
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY) {
-        // FIXME: archive levels come with the archive listing; until then Esc leaves the
-        // archive for its directory.
         list_store_edit();
+        if (list_ops.leave_archive)
+            return list_ops.leave_archive();
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
         return LV_TOP;
     }

@@ -55,6 +55,7 @@ struct ListOps {
     void (*toggle_flush)();                     // flips the flush switch, shows the labels
     int16_t (*label_gap)();                     // blanks between two labels of the line
     void (*load_tree)();                        // the current drive's directory tree
+    int (*leave_archive)();                     // Esc in an archive; returns a list-view code
     void (*exit)(int restore_start);            // ends the program; does not return
 };
 extern ListOps list_ops;

@@ -258,6 +258,7 @@ constexpr int CRT_WRITE = 0x2;
 constexpr int CRT_CREATE = 0x4;   // create when missing
 constexpr int CRT_TRUNCATE = 0x8; // empty an existing file
 constexpr int CRT_EXCLUSIVE = 0x10; // fail when it exists
+constexpr int CRT_NO_WAIT = 0x20;   // a pipe or device opens without waiting for a peer
 
 // Returns a file number >= 0, or -1 with crt_errno() set.
 int crt_open(const char *path, int flags);
@@ -268,6 +269,14 @@ int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
 int crt_errno();
 const char *crt_strerror(int err);
+// Reads at most n bytes at `offset` without moving the file position. Returns the count
+// read (0 at the end), or -1 on failure.
+long crt_read_at(int file, int64_t offset, void *buf, size_t n);
+// Length of an open regular file, or -1 (not a regular file, or the query failed).
+int64_t crt_file_size(int file);
+// Packed date and time (local time) of a time in seconds since 1970, clamped to the range
+// the packed words hold.
+void dos_pack_unix_time(int64_t t, uint16_t *fdate, uint16_t *ftime);
 
 // The one errno-to-OS/2 table.
 uint16_t dos_error_from_errno(int err);

@@ -7,6 +7,7 @@ list(APPEND MERVO_SOURCES
   src/platform/mou_input.cpp
   src/platform/seams.cpp
   src/platform/vio.cpp
+  src/platform/posix/crt_positional.cpp
   src/platform/posix/dos_exec.cpp
   src/platform/posix/dos_file.cpp
   src/platform/posix/dos_find.cpp

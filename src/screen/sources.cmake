@@ -7,6 +7,7 @@ list(APPEND MERVO_SOURCES
   src/screen/menu.cpp
   src/screen/message.cpp
   src/screen/mouse.cpp
+  src/screen/progress.cpp
   src/screen/prompt.cpp
   src/screen/screen.cpp
   src/screen/video.cpp

@@ -545,12 +545,23 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
     // Commands of modules not in the program yet.
-    static const char *const unavailable[] = {"/ARCX", "/ZIP", "/TREE", "/FIND", "/UD", "/A+R"};
+    static const char *const unavailable[] = {"/TREE", "/FIND", "/UD", "/A+R"};
     for (const char *u : unavailable) {
         type("B.TXT", u);
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of("B.TXT"), "*rc=-11 Command Unavailable") << u;
+    }
+    // The archive commands by prefix: a text file is no archive of either kind.
+    static const struct {
+        const char *text;
+        const char *result;
+    } archives[] = {{"/ARCX", "*rc=-19 Invalid Archive"}, {"/ZIP", "*rc=-20 Corrupted Archive"}};
+    for (const auto &a : archives) {
+        type("B.TXT", a.text);
+        keys({KEY_ENTER});
+        run();
+        EXPECT_EQ(command_of("B.TXT"), a.result) << a.text;
     }
 }
 

@@ -35,3 +35,11 @@ set_tests_properties(e2e.commands PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.commands.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
+# twice back to the directory with the cursor on the archive. Both builds.
+foreach(prog mervo-hpfs mervo)
+  add_test(NAME e2e.archive.${prog}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/archive.sh $<TARGET_FILE:${prog}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/archive/infozip_comment.zip)
+  set_tests_properties(e2e.archive.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()

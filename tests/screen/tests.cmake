@@ -6,6 +6,7 @@ list(APPEND MERVO_TEST_SOURCES
   screen/menu_test.cpp
   screen/message_test.cpp
   screen/mouse_test.cpp
+  screen/progress_test.cpp
   screen/video_test.cpp
   screen/window_test.cpp
 )

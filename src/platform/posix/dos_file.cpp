@@ -327,6 +327,8 @@ int crt_open(const char *path, int flags)
         of |= O_TRUNC;
     if (flags & CRT_EXCLUSIVE)
         of |= O_EXCL | O_CREAT;
+    if (flags & CRT_NO_WAIT)
+        of |= O_NONBLOCK;
     if (int e = seam_errno_fault(SeamOp::OPEN, r.host))
         return crt_fail(e);
     int fd = open(r.host.c_str(), of, 0666);

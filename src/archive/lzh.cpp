@@ -1,0 +1,143 @@
+// The LZH reader: member headers of levels 0, 1 and 2, each followed by its compressed
+// data, ended by a zero byte. The extended headers of levels 1 and 2 are walked along their
+// whole chain and taken by type: 0x01 the file name, 0x02 the directory (0xFF between
+// levels); other types are skipped.
+#include "archive/archive.h"
+#include "archive/reader.h"
+
+#include "base/path.h"
+#include "platform/dos.h"
+
+#include <string>
+#include <vector>
+
+// The fixed part of a level-0 or level-1 header up to the name, and of a level-2 header.
+constexpr size_t BASE_FIXED = 22;
+constexpr size_t LEVEL2_FIXED = 26;
+
+constexpr size_t OFF_PACKED = 7;
+constexpr size_t OFF_SIZE = 11;
+constexpr size_t OFF_TIME = 15;
+constexpr size_t OFF_DATE = 17;
+constexpr size_t OFF_LEVEL = 20;
+constexpr size_t OFF_NAME_LEN = 21;
+
+constexpr uint8_t EXT_NAME = 0x01;
+constexpr uint8_t EXT_DIR = 0x02;
+
+int arc_open_lzh(FileEntry *entry, const char *pattern)
+{
+    arc_seen_clear();
+    copy_bounded(sizeof arc_path, pattern, arc_path);
+    int r = arc_reader_open(ARC_KIND_LZH);
+    if (r)
+        return r;
+    if (arc_next_lzh(entry) != 0) {
+        arc_reader_close(ARC_KIND_LZH);
+        return ARC_INVALID;
+    }
+    return 0;
+}
+
+// Walks the extended headers from `at` (the first of size `size`), taking the name and the
+// directory. `limit` is where the headers must end. Returns the bytes they take, or -1
+// when the chain is damaged.
+static int64_t read_extended(ArcSource &src, int64_t at, size_t size, int64_t limit,
+                             std::string &name, std::string &dir)
+{
+    static std::vector<uint8_t> ext;
+    int64_t start = at;
+    // Every header is at least three bytes long and lies in front of `limit`, so the
+    // chain ends.
+    while (size != 0) {
+        if (size < 3 || static_cast<int64_t>(size) > limit - at)
+            return -1;
+        ext.resize(size);
+        if (!arc_source_read(src, at, ext.data(), size))
+            return -1;
+        const char *data = reinterpret_cast<const char *>(ext.data() + 1);
+        size_t len = size - 3;
+        if (ext[0] == EXT_NAME)
+            name.assign(data, len);
+        else if (ext[0] == EXT_DIR)
+            dir.assign(data, len);
+        at += static_cast<int64_t>(size);
+        size = arc_u16(ext.data() + size - 2);
+    }
+    return at - start;
+}
+
+int arc_next_lzh(FileEntry *entry)
+{
+    ArcReaderState &st = arc_readers[ARC_KIND_LZH];
+    if (!st.name[0])
+        return ARC_INVALID;
+    if (!st.open)
+        return 1;
+    for (;;) {
+        uint8_t h[256 + 2] = {};
+        if (!arc_source_read(st.src, st.pos, h, 1) || h[0] == 0)
+            return arc_reader_end(ARC_KIND_LZH);
+        if (!arc_source_read(st.src, st.pos, h, BASE_FIXED))
+            return arc_reader_end(ARC_KIND_LZH);
+        uint8_t level = h[OFF_LEVEL];
+        uint64_t packed = arc_u32(h + OFF_PACKED);
+        std::string name, dir;
+        uint16_t date = 0, time = 0;
+        int64_t data_at = 0;
+        if (level == 0 || level == 1) {
+            size_t base = static_cast<size_t>(h[0]) + 2;
+            size_t n = h[OFF_NAME_LEN];
+            // Level 0 ends with the CRC; level 1 adds the OS byte and the first extended
+            // header's size.
+            size_t tail = level == 0 ? 2 : 5;
+            if (base < BASE_FIXED + n + tail || !arc_source_read(st.src, st.pos, h, base))
+                return arc_reader_end(ARC_KIND_LZH);
+            name.assign(reinterpret_cast<const char *>(h + BASE_FIXED), n);
+            date = arc_u16(h + OFF_DATE);
+            time = arc_u16(h + OFF_TIME);
+            data_at = st.pos + static_cast<int64_t>(base);
+            if (level == 1) {
+                // The packed size of level 1 counts the extended headers.
+                int64_t ext = read_extended(st.src, data_at, arc_u16(h + base - 2), st.src.size,
+                                            name, dir);
+                if (ext < 0 || static_cast<uint64_t>(ext) > packed)
+                    return arc_reader_end(ARC_KIND_LZH);
+                data_at += ext;
+                packed -= static_cast<uint64_t>(ext);
+            }
+        } else if (level == 2) {
+            size_t total = arc_u16(h);
+            if (total < LEVEL2_FIXED || !arc_source_read(st.src, st.pos, h, LEVEL2_FIXED))
+                return arc_reader_end(ARC_KIND_LZH);
+            int64_t end = st.pos + static_cast<int64_t>(total);
+            if (end > st.src.size)
+                return arc_reader_end(ARC_KIND_LZH);
+            int64_t ext = read_extended(st.src, st.pos + static_cast<int64_t>(LEVEL2_FIXED),
+                                        arc_u16(h + 24), end, name, dir);
+            if (ext < 0)
+                return arc_reader_end(ARC_KIND_LZH);
+            // Level 2 keeps the time as seconds since 1970.
+            dos_pack_unix_time(static_cast<int64_t>(arc_u32(h + OFF_TIME)), &date, &time);
+            data_at = end;
+        } else {
+            return arc_reader_end(ARC_KIND_LZH);
+        }
+        st.pos = data_at + static_cast<int64_t>(packed);
+
+        std::string stored = dir;
+        if (!stored.empty())
+            stored += '\\';
+        stored += name;
+        arc_set_path(ARC_KIND_LZH, reinterpret_cast<const uint8_t *>(stored.data()),
+                     stored.size(), "\xff\\/");
+        entry->attr = 0x20;
+        entry->date = date;
+        entry->time = time;
+        entry->size = arc_u32(h + OFF_SIZE);
+        int got = arc_member_entry(ARC_KIND_LZH, entry);
+        if (got == 2)
+            continue;
+        return got == 0 ? 0 : arc_reader_end(ARC_KIND_LZH);
+    }
+}

@@ -1,0 +1,360 @@
+// What the four readers share: the byte source, the seen-directory list, the member step
+// that keeps the listed level and folds deeper members, and the buffer entry point.
+#include "archive/reader.h"
+
+#include "archive/archive.h"
+#include "base/path.h"
+#include "filelist/wild.h"
+#include "platform/dos.h"
+#include "screen/progress.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+ArcSeenDirs arc_seen_dirs;
+ArcReaderState arc_readers[5];
+int (*arc_count_hook)(uint8_t attr) = progress_count;
+
+// The buffer of the reader set to read from memory, per kind.
+static const uint8_t *reader_buffer[5];
+static size_t reader_buffer_size[5];
+
+bool arc_buffer_as_file = false;
+
+// One read from the file (or from the buffer read as a file): the count read, or -1.
+static long raw_read(ArcSource &src, int64_t offset, void *buf, size_t n)
+{
+    if (!src.data)
+        return crt_read_at(src.file, offset, buf, n);
+    if (offset < 0 || offset > src.size)
+        return -1;
+    size_t have = std::min<size_t>(n, static_cast<size_t>(src.size - offset));
+    std::memcpy(buf, src.data + offset, have);
+    return static_cast<long>(have);
+}
+
+bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t ahead)
+{
+    if (offset < 0 || offset > src.size || static_cast<uint64_t>(src.size - offset) < n)
+        return false;
+    if (n == 0)
+        return true;
+    if (src.data && !src.as_file) {
+        std::memcpy(buf, src.data + offset, n);
+        src.bytes_read += n;
+        return true;
+    }
+    if (!src.tail.empty() && offset >= src.tail_at &&
+        static_cast<uint64_t>(offset - src.tail_at) + n <= src.tail.size()) {
+        std::memcpy(buf, src.tail.data() + (offset - src.tail_at), n);
+        return true;
+    }
+    if (src.window_len && offset >= src.window_at &&
+        static_cast<uint64_t>(offset - src.window_at) < src.window_len) {
+        size_t in = static_cast<size_t>(offset - src.window_at);
+        size_t have = std::min(n, src.window_len - in);
+        std::memcpy(buf, src.window.data() + in, have);
+        if (have == n)
+            return true;
+        // The rest lies behind the window: the next window starts where this one ends.
+        return arc_source_read(src, offset + static_cast<int64_t>(have),
+                               static_cast<uint8_t *>(buf) + have, n - have, ahead);
+    }
+    // A read that runs into the tail reads only its front from the file.
+    if (!src.tail.empty() && offset < src.tail_at &&
+        static_cast<uint64_t>(src.tail_at - offset) < n) {
+        size_t front = static_cast<size_t>(src.tail_at - offset);
+        if (!arc_source_read(src, offset, buf, front, ahead))
+            return false;
+        std::memcpy(static_cast<uint8_t *>(buf) + front, src.tail.data(), n - front);
+        return true;
+    }
+    int64_t ahead_end = !src.tail.empty() && offset < src.tail_at ? src.tail_at : src.size;
+    if (ahead > n && ahead_end - offset > static_cast<int64_t>(n)) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ahead),
+                                                            ahead_end - offset));
+        src.window.resize(want);
+        long r = raw_read(src, offset, src.window.data(), want);
+        src.window_len = 0;
+        if (r < 0)
+            return false;
+        src.bytes_read += static_cast<uint64_t>(r);
+        if (static_cast<size_t>(r) < n)
+            return false;
+        src.window_at = offset;
+        src.window_len = static_cast<size_t>(r);
+        std::memcpy(buf, src.window.data(), n);
+        return true;
+    }
+    long r = raw_read(src, offset, buf, n);
+    if (r > 0)
+        src.bytes_read += static_cast<uint64_t>(r);
+    return r >= 0 && static_cast<size_t>(r) == n;
+}
+
+// ---- Seen directories ----
+
+static std::string folded(const char *name)
+{
+    std::string s = name;
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+int arc_seen_lookup(const char *name)
+{
+    return arc_seen_dirs.folded.count(folded(name)) ? 1 : 0;
+}
+
+void arc_seen_add(const char *name)
+{
+    arc_seen_dirs.names.emplace_back(name);
+    arc_seen_dirs.folded.insert(folded(name));
+}
+
+void arc_seen_clear()
+{
+    arc_seen_dirs.names.clear();
+    arc_seen_dirs.folded.clear();
+}
+
+// ---- Readers ----
+
+static bool valid_kind(int kind)
+{
+    return kind >= ARC_KIND_ARC && kind <= ARC_KIND_ZOO;
+}
+
+void arc_reader_set_name(int kind, const char *path)
+{
+    if (!valid_kind(kind))
+        return;
+    arc_reader_close(kind);
+    copy_bounded(sizeof arc_readers[kind].name, path, arc_readers[kind].name);
+    reader_buffer[kind] = nullptr;
+    reader_buffer_size[kind] = 0;
+}
+
+void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size)
+{
+    if (!valid_kind(kind))
+        return;
+    arc_reader_close(kind);
+    // A buffer reader has a name too, so that the next step knows it has an archive.
+    copy_bounded(sizeof arc_readers[kind].name, data ? "(buffer)" : "", arc_readers[kind].name);
+    reader_buffer[kind] = data;
+    reader_buffer_size[kind] = size;
+}
+
+// Opens the kind's archive for reading. Returns 0 or -8.
+int arc_reader_open(int kind)
+{
+    ArcReaderState &r = arc_readers[kind];
+    arc_reader_close(kind);
+    r.src = ArcSource{};
+    r.pos = 0;
+    r.end = 0;
+    r.path.clear();
+    if (reader_buffer[kind]) {
+        r.src.data = reader_buffer[kind];
+        r.src.as_file = arc_buffer_as_file;
+        r.src.size = static_cast<int64_t>(reader_buffer_size[kind]);
+        r.open = true;
+        return 0;
+    }
+    if (!r.name[0])
+        return ARC_SOURCE_NOT_FOUND;
+    // A pipe or device under an archive's name must not hold the program up: it opens
+    // without waiting and is then refused, as it is no regular file.
+    int file = crt_open(r.name, CRT_READ | CRT_NO_WAIT);
+    if (file < 0)
+        return ARC_SOURCE_NOT_FOUND;
+    int64_t size = crt_file_size(file);
+    if (size < 0) {
+        crt_close(file);
+        return ARC_SOURCE_NOT_FOUND;
+    }
+    r.src.file = file;
+    r.src.size = size;
+    r.open = true;
+    return 0;
+}
+
+void arc_reader_close(int kind)
+{
+    if (!valid_kind(kind))
+        return;
+    ArcReaderState &r = arc_readers[kind];
+    if (r.open && r.src.file >= 0)
+        crt_close(r.src.file);
+    r.open = false;
+    r.src.file = -1;
+    r.src.window.clear();
+    r.src.window.shrink_to_fit();
+    r.src.window_len = 0;
+    r.src.tail.clear();
+    r.src.tail.shrink_to_fit();
+    // Every reader empties the list, ARC too: a damaged ARC name can hold a backslash.
+    arc_seen_clear();
+}
+
+uint64_t arc_reader_bytes(int kind)
+{
+    return valid_kind(kind) ? arc_readers[kind].src.bytes_read : 0;
+}
+
+ArcOpenStep arc_open_step(int kind)
+{
+    switch (kind) {
+    case ARC_KIND_ARC: return arc_open_arc;
+    case ARC_KIND_ZIP: return arc_open_zip;
+    case ARC_KIND_LZH: return arc_open_lzh;
+    case ARC_KIND_ZOO: return arc_open_zoo;
+    default: return nullptr;
+    }
+}
+
+ArcNextStep arc_next_step(int kind)
+{
+    switch (kind) {
+    case ARC_KIND_ARC: return arc_next_arc;
+    case ARC_KIND_ZIP: return arc_next_zip;
+    case ARC_KIND_LZH: return arc_next_lzh;
+    case ARC_KIND_ZOO: return arc_next_zoo;
+    default: return nullptr;
+    }
+}
+
+// ---- Members ----
+
+void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators)
+{
+    std::string &path = arc_readers[kind].path;
+    path.assign(1, '\\');
+    for (size_t i = 0; i < n && stored[i]; ++i) {
+        char c = static_cast<char>(stored[i]);
+        if (std::strchr(separators, c))
+            c = '\\';
+        if (c == '\\' && path.back() == '\\')
+            continue;
+        path += c;
+    }
+}
+
+bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time, int64_t size,
+                    const char *name)
+{
+    std::free(entry->name);
+    entry->name = entry_copy_text(name);
+    entry->attr = attr;
+    entry->date = date;
+    entry->time = time;
+    entry->size = size;
+    entry->mark = 0;
+    entry->spec_index = 0;
+    entry->command = nullptr;
+    return entry->name != nullptr;
+}
+
+static int count(uint8_t attr)
+{
+    return arc_count_hook ? arc_count_hook(attr) : 0;
+}
+
+// Compares `n` bytes without regard to ASCII letter case.
+static bool same_folded(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<unsigned char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Whether a member path lies in the level `pattern` selects: the directory part of the
+// pattern (up to its last '\') is taken literally, so that names with dots, brackets or
+// other pattern characters select their own members; the last part is a wildcard
+// pattern, "*.*" or "*" taking everything below. Sets `rel` to the offset of the path's
+// part behind the directory.
+static bool member_selected(const std::string &path, const char *pattern, size_t *rel)
+{
+    const char *last = std::strrchr(pattern, '\\');
+    size_t dir_len = last ? static_cast<size_t>(last - pattern) + 1 : 0;
+    if (path.size() < dir_len || !same_folded(path.c_str(), pattern, dir_len))
+        return false;
+    *rel = dir_len;
+    const char *final = pattern + dir_len;
+    if (!std::strcmp(final, "*.*") || !std::strcmp(final, "*"))
+        return true;
+    // Any other last part goes through the matcher; a '[' without ']' counts as a match.
+    return wild_match(path.c_str() + dir_len, final) != 0;
+}
+
+int arc_member_entry(int kind, FileEntry *entry, bool count_skipped)
+{
+    const std::string &path = arc_readers[kind].path;
+    size_t rel = 0;
+    if (!member_selected(path, arc_path, &rel))
+        return count_skipped && count(entry->attr) ? 1 : 2;
+    std::string name = path.substr(rel);
+    // The record of the listed directory itself names nothing at this level.
+    if (name.empty())
+        return count(entry->attr) ? 1 : 2;
+    size_t cut = name.find('\\');
+    if (cut != std::string::npos) {
+        name.resize(cut);
+        entry->attr = 0x10;
+        entry->size = 0;
+        if (arc_seen_lookup(name.c_str()))
+            return count(0) ? 1 : 2;
+        arc_seen_add(name.c_str());
+    }
+    if (name.size() > ARC_PATH_MAX)
+        name.resize(ARC_PATH_MAX);
+    if (!arc_fill_entry(entry, entry->attr, entry->date, entry->time, entry->size, name.c_str()))
+        return 1;
+    return count(entry->attr) ? 1 : 0;
+}
+
+// ---- The buffer entry point ----
+
+int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
+                    std::vector<ArcMember> &out)
+{
+    out.clear();
+    ArcOpenStep open = arc_open_step(kind);
+    ArcNextStep next = arc_next_step(kind);
+    if (!open || !next)
+        return ARC_INVALID;
+    // A zero-length buffer still needs an address to mark the reader as set.
+    static const uint8_t empty = 0;
+    auto saved_hook = arc_count_hook;
+    int16_t saved_path_mode = wild_path_mode;
+    arc_count_hook = nullptr;
+    wild_path_mode = 1;
+    arc_reader_set_buffer(kind, data ? data : &empty, data ? size : 0);
+    FileEntry entry{};
+    int r = open(&entry, pattern);
+    while (r == 0) {
+        out.push_back({entry.name ? entry.name : "", entry.attr, entry.date, entry.time,
+                       entry.size});
+        entry_release_texts(&entry);
+        entry = FileEntry{};
+        r = next(&entry);
+    }
+    entry_release_texts(&entry);
+    arc_reader_close(kind);
+    arc_reader_set_buffer(kind, nullptr, 0);
+    arc_count_hook = saved_hook;
+    wild_path_mode = saved_path_mode;
+    return r > 0 ? 0 : r;
+}

@@ -1,0 +1,165 @@
+// The four archive directory readers (ARC, ZIP, LZH, ZOO) behind one contract: an open step
+// that yields the first member of the listed level and a next step for each further one.
+// Only headers are read; compressed data is skipped by offset. Every offset, size and length
+// taken from the archive is checked against the file and the header before it is used.
+#pragma once
+
+#include "filelist/entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// Archive kinds are the ListMode values 1 to 4.
+constexpr int ARC_KIND_ARC = LIST_MODE_ARC;
+constexpr int ARC_KIND_ZIP = LIST_MODE_ZIP;
+constexpr int ARC_KIND_LZH = LIST_MODE_LZH;
+constexpr int ARC_KIND_ZOO = LIST_MODE_ZOO;
+
+// Results of the reader steps (ErrorCode values).
+constexpr int ARC_OUT_OF_MEMORY = -1;
+constexpr int ARC_SOURCE_NOT_FOUND = -8;
+constexpr int ARC_INVALID = -19;
+constexpr int ARC_CORRUPTED = -20;
+
+// The longest in-archive path pattern and entry name kept.
+constexpr size_t ARC_PATH_MAX = 255;
+
+// Where a reader reads from: an open file (read by offset, so skipping costs nothing) or a
+// byte buffer (tests and fuzzing). Counts the bytes it delivers.
+struct ArcSource {
+    int file = -1;                  // open file, or -1
+    const uint8_t *data = nullptr;  // the buffer of a memory source
+    bool as_file = false;           // the buffer is read the way a file is (windows, tail)
+    int64_t size = 0;               // archive length
+    uint64_t bytes_read = 0;        // bytes taken from the file or buffer so far
+    // A read-ahead window for sequential walks (the ZIP central directory).
+    std::vector<uint8_t> window;
+    int64_t window_at = 0;
+    size_t window_len = 0;
+    // The file's tail once read (the ZIP end records): reads inside it are served from it,
+    // and read-ahead stops in front of it, so no byte is read twice.
+    std::vector<uint8_t> tail;
+    int64_t tail_at = 0;
+};
+
+// Reads n bytes at `offset` exactly: returns false (nothing usable) when fewer are there.
+// `ahead` lets a file source read up to that many bytes at once for the reads that follow.
+bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t ahead = 0);
+
+// Subdirectories already listed at the current level, in order, looked up without regard to
+// letter case.
+struct ArcSeenDirs {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> folded;
+};
+extern ArcSeenDirs arc_seen_dirs;
+// 1 when `name` was listed already, else 0.
+int arc_seen_lookup(const char *name);
+void arc_seen_add(const char *name);
+void arc_seen_clear();
+
+// State of the active reader. Each kind keeps its own archive name; one reader is active at
+// a time.
+struct ArcReaderState {
+    char name[256];            // the archive's path, set by arc_scan (empty: none)
+    bool open;                 // the source is open
+    ArcSource src;
+    int64_t pos;               // offset of the next header
+    int64_t end;               // ZIP: end of the central directory
+    std::string path;          // the current member's path: '\' and levels split by '\'
+};
+extern ArcReaderState arc_readers[5];
+
+// Counts a member in the progress box (attribute); 1 ends the list. Defaults to
+// progress_count; the buffer entry point leaves it null (nothing counted).
+extern int (*arc_count_hook)(uint8_t attr);
+
+// The reader contract. An open step returns 0 with the first member in `entry`, or -8 (the
+// archive cannot be opened), -1 (no memory), -20 (bad archive header) or -19 (no first
+// member); on failure the archive is closed. It stores `pattern` as arc_path. A next step
+// returns 0 with the next member, 1 at the end (or Esc; the archive is then closed), or -19
+// when the reader has no archive.
+int arc_open_arc(FileEntry *entry, const char *pattern);
+int arc_open_zip(FileEntry *entry, const char *pattern);
+int arc_open_lzh(FileEntry *entry, const char *pattern);
+int arc_open_zoo(FileEntry *entry, const char *pattern);
+int arc_next_arc(FileEntry *entry);
+int arc_next_zip(FileEntry *entry);
+int arc_next_lzh(FileEntry *entry);
+int arc_next_zoo(FileEntry *entry);
+
+// The open and next steps of a kind (1 to 4), or null.
+using ArcOpenStep = int (*)(FileEntry *, const char *);
+using ArcNextStep = int (*)(FileEntry *);
+ArcOpenStep arc_open_step(int kind);
+ArcNextStep arc_next_step(int kind);
+
+// Sets the archive a kind's reader opens: a path, or a byte buffer (kept by the caller
+// until the reader is closed). A null path and buffer leave the reader without an archive.
+void arc_reader_set_name(int kind, const char *path);
+void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size);
+// Opens the kind's archive (its buffer, or its file read-only). Returns 0, or -8 when there
+// is none or it is no regular file that can be read.
+int arc_reader_open(int kind);
+// Closes the kind's reader (if open) and empties the seen directories.
+void arc_reader_close(int kind);
+// Bytes the kind's reader took from its archive since it was opened.
+uint64_t arc_reader_bytes(int kind);
+
+// The common step of the ZIP, LZH and ZOO readers for the member path in
+// arc_readers[kind].path: 0 entry made, 2 skip this member, 1 Esc (end). The reader has set
+// the entry's attribute, date, time and size. Members of other levels are counted in the
+// progress box unless `count_skipped` is false (the ARC reader).
+int arc_member_entry(int kind, FileEntry *entry, bool count_skipped = true);
+
+// Fills the member fields every reader sets: name copied (a heap text), mark, spec index
+// and command 0. Returns false when memory runs out.
+bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time, int64_t size,
+                    const char *name);
+
+// The end of a member list: closes the reader and returns 1.
+inline int arc_reader_end(int kind)
+{
+    arc_reader_close(kind);
+    return 1;
+}
+
+// Sets the reader's member path to '\' and the stored name (n bytes, cut at a NUL) with
+// each separator byte of `separators` turned into '\' and runs of them made one.
+void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators);
+
+// Little-endian numbers of a header.
+inline uint16_t arc_u16(const uint8_t *p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t arc_u32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t arc_u64(const uint8_t *p)
+{
+    return static_cast<uint64_t>(arc_u32(p)) | (static_cast<uint64_t>(arc_u32(p + 4)) << 32);
+}
+
+// One member as the buffer entry point reports it.
+struct ArcMember {
+    std::string name;
+    uint8_t attr;
+    uint16_t date;
+    uint16_t time;
+    int64_t size;
+};
+
+// Reads the members of the level `pattern` of an archive of kind `kind` held in a buffer
+// (the fuzz entry point). Returns the open step's result (0 or negative); `out` receives the
+// members found. Touches neither the screen nor the list.
+int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
+                    std::vector<ArcMember> &out);
+// Set, the buffer entry point reads its buffer through the same windows as a file, so that
+// tests and fuzzing reach that code too (the members must come out the same).
+extern bool arc_buffer_as_file;

@@ -1,0 +1,190 @@
+// The ZIP reader: finds the end-of-central-directory record in the file's tail (and the
+// ZIP64 records it points to), then walks the central directory's file headers. Local
+// headers and the compressed data are never read.
+#include "archive/archive.h"
+#include "archive/reader.h"
+
+#include "base/path.h"
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr size_t EOCD_SIZE = 22;
+// The longest archive comment and the record in front of it: where the record must start.
+constexpr size_t EOCD_SEARCH = 65535 + EOCD_SIZE;
+constexpr size_t LOCATOR_SIZE = 20;
+constexpr size_t ZIP64_EOCD_SIZE = 56;
+constexpr size_t CDIR_HEADER = 46;
+// The central directory is read in windows of this size.
+constexpr size_t CDIR_WINDOW = 65536;
+
+constexpr uint16_t FLAG_UTF8 = 0x0800;
+constexpr uint16_t EXTRA_ZIP64 = 0x0001;
+constexpr uint32_t SATURATED32 = 0xFFFFFFFF;
+
+static bool signature(const uint8_t *p, uint8_t a, uint8_t b)
+{
+    return p[0] == 'P' && p[1] == 'K' && p[2] == a && p[3] == b;
+}
+
+// Finds the central directory: sets pos (its start) and end (where the end records begin).
+// Returns 0, -1 or -20.
+static int find_directory(ArcReaderState &st)
+{
+    int64_t size = st.src.size;
+    if (size < static_cast<int64_t>(EOCD_SIZE))
+        return ARC_CORRUPTED;
+    size_t tail_len = static_cast<size_t>(std::min<int64_t>(size, EOCD_SEARCH));
+    int64_t tail_at = size - static_cast<int64_t>(tail_len);
+    // The tail is read once and kept: a small archive's central directory lies in it and
+    // is not read again, nor is the end of a larger one's.
+    std::vector<uint8_t> tail;
+    try {
+        tail.resize(tail_len);
+    } catch (const std::bad_alloc &) {
+        return ARC_OUT_OF_MEMORY;
+    }
+    if (!arc_source_read(st.src, tail_at, tail.data(), tail_len))
+        return ARC_CORRUPTED;
+
+    // The record nearest the end whose comment ends with the file is the one; a signature
+    // inside a comment does not end there. Without such a record the last signature is
+    // taken, as a file with bytes appended behind the comment is still read.
+    size_t at = tail_len - EOCD_SIZE + 1;
+    size_t first_found = SIZE_MAX;
+    bool found = false;
+    while (at-- > 0) {
+        if (!signature(tail.data() + at, 5, 6))
+            continue;
+        if (first_found == SIZE_MAX)
+            first_found = at;
+        if (at + EOCD_SIZE + arc_u16(tail.data() + at + 20) == tail_len) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (first_found == SIZE_MAX)
+            return ARC_CORRUPTED;
+        at = first_found;
+    }
+    const uint8_t *e = tail.data() + at;
+    int64_t eocd_at = tail_at + static_cast<int64_t>(at);
+    uint64_t cd_offset = arc_u32(e + 16);
+    int64_t end = eocd_at;
+
+    // ZIP64: a locator right in front of the record points to the 64-bit end record.
+    if (at >= LOCATOR_SIZE && signature(e - LOCATOR_SIZE, 6, 7)) {
+        uint64_t z64_at = arc_u64(e - LOCATOR_SIZE + 8);
+        uint8_t z[ZIP64_EOCD_SIZE];
+        if (z64_at <= static_cast<uint64_t>(eocd_at) - LOCATOR_SIZE &&
+            arc_source_read(st.src, static_cast<int64_t>(z64_at), z, sizeof z) &&
+            signature(z, 6, 6)) {
+            cd_offset = arc_u64(z + 48);
+            end = static_cast<int64_t>(z64_at);
+        } else if (cd_offset == SATURATED32) {
+            return ARC_CORRUPTED;
+        }
+    }
+    if (cd_offset > static_cast<uint64_t>(end))
+        return ARC_CORRUPTED;
+    st.src.tail = std::move(tail);
+    st.src.tail_at = tail_at;
+    st.pos = static_cast<int64_t>(cd_offset);
+    st.end = end;
+    return 0;
+}
+
+int arc_open_zip(FileEntry *entry, const char *pattern)
+{
+    arc_seen_clear();
+    copy_bounded(sizeof arc_path, pattern, arc_path);
+    int r = arc_reader_open(ARC_KIND_ZIP);
+    if (r)
+        return r;
+    r = find_directory(arc_readers[ARC_KIND_ZIP]);
+    if (r) {
+        arc_reader_close(ARC_KIND_ZIP);
+        return r;
+    }
+    if (arc_next_zip(entry) != 0) {
+        arc_reader_close(ARC_KIND_ZIP);
+        return ARC_INVALID;
+    }
+    return 0;
+}
+
+// The 64-bit uncompressed size of the ZIP64 extra field, when the field has one.
+static uint64_t zip64_size(const uint8_t *extra, size_t len, uint64_t size)
+{
+    size_t at = 0;
+    while (at + 4 <= len) {
+        uint16_t id = arc_u16(extra + at);
+        size_t field = arc_u16(extra + at + 2);
+        if (field > len - at - 4)
+            break;
+        if (id == EXTRA_ZIP64 && field >= 8)
+            return arc_u64(extra + at + 4);
+        at += 4 + field;
+    }
+    return size;
+}
+
+int arc_next_zip(FileEntry *entry)
+{
+    ArcReaderState &st = arc_readers[ARC_KIND_ZIP];
+    if (!st.name[0])
+        return ARC_INVALID;
+    if (!st.open)
+        return 1;
+    static std::vector<uint8_t> field;
+    // Each record moves the position on by at least its fixed part, so the walk ends at
+    // the end records however many members the directory claims.
+    for (;;) {
+        uint8_t h[CDIR_HEADER];
+        if (st.end - st.pos < static_cast<int64_t>(CDIR_HEADER))
+            return arc_reader_end(ARC_KIND_ZIP);
+        size_t ahead = static_cast<size_t>(std::min<int64_t>(CDIR_WINDOW, st.end - st.pos));
+        if (!arc_source_read(st.src, st.pos, h, sizeof h, ahead) || !signature(h, 1, 2))
+            return arc_reader_end(ARC_KIND_ZIP);
+        uint16_t flags = arc_u16(h + 8);
+        size_t n = arc_u16(h + 28);
+        size_t e = arc_u16(h + 30);
+        size_t c = arc_u16(h + 32);
+        int64_t record = static_cast<int64_t>(CDIR_HEADER + n + e + c);
+        if (record > st.end - st.pos)
+            return arc_reader_end(ARC_KIND_ZIP);
+        field.resize(n + e);
+        if (!arc_source_read(st.src, st.pos + static_cast<int64_t>(CDIR_HEADER), field.data(),
+                             n + e, ahead))
+            return arc_reader_end(ARC_KIND_ZIP);
+        st.pos += record;
+
+        uint64_t size = arc_u32(h + 24);
+        if (size == SATURATED32)
+            size = zip64_size(field.data() + n, e, size);
+        const uint8_t *name = field.data();
+        size_t name_len = strnlen(reinterpret_cast<const char *>(name), n);
+        std::string converted;
+        if (flags & FLAG_UTF8) {
+            converted = cp437_from_utf8(std::string(reinterpret_cast<const char *>(name), name_len));
+            name = reinterpret_cast<const uint8_t *>(converted.data());
+            name_len = converted.size();
+        }
+        arc_set_path(ARC_KIND_ZIP, name, name_len, "/\\");
+        entry->attr = 0x20;
+        entry->time = arc_u16(h + 12);
+        entry->date = arc_u16(h + 14);
+        entry->size = static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX));
+        int got = arc_member_entry(ARC_KIND_ZIP, entry);
+        if (got == 2)
+            continue;
+        return got == 0 ? 0 : arc_reader_end(ARC_KIND_ZIP);
+    }
+}

@@ -1,0 +1,115 @@
+// The ZOO reader: an archive header pointing to the first directory entry, and a chain of
+// entries each pointing to the next one further on. Deleted entries are passed over; the
+// HPFS build lists a member by its long name where it has one.
+#include "archive/archive.h"
+#include "archive/reader.h"
+
+#include "base/build.h"
+#include "base/path.h"
+
+#include <cstring>
+
+constexpr size_t ZOO_HEADER = 28;
+constexpr size_t ZOO_ENTRY = 56;
+constexpr uint8_t ZOO_TAG[4] = {0xDC, 0xA7, 0xC4, 0xFD};
+
+constexpr size_t OFF_HEADER_TAG = 20;
+constexpr size_t OFF_FIRST = 24;
+constexpr size_t OFF_TYPE = 4;
+constexpr size_t OFF_NEXT = 6;
+constexpr size_t OFF_DATE = 14;
+constexpr size_t OFF_TIME = 16;
+constexpr size_t OFF_SIZE = 20;
+constexpr size_t OFF_DELETED = 30;
+constexpr size_t OFF_NAME = 38;
+constexpr size_t NAME_FIELD = 13;
+constexpr size_t OFF_VAR_LEN = 51;
+static_assert(OFF_VAR_LEN + 5 == ZOO_ENTRY);
+
+int arc_open_zoo(FileEntry *entry, const char *pattern)
+{
+    arc_seen_clear();
+    copy_bounded(sizeof arc_path, pattern, arc_path);
+    int r = arc_reader_open(ARC_KIND_ZOO);
+    if (r)
+        return r;
+    ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
+    uint8_t h[ZOO_HEADER];
+    if (!arc_source_read(st.src, 0, h, sizeof h) ||
+        std::memcmp(h + OFF_HEADER_TAG, ZOO_TAG, sizeof ZOO_TAG) != 0) {
+        arc_reader_close(ARC_KIND_ZOO);
+        return ARC_CORRUPTED;
+    }
+    st.pos = arc_u32(h + OFF_FIRST);
+    if (arc_next_zoo(entry) != 0) {
+        arc_reader_close(ARC_KIND_ZOO);
+        return ARC_INVALID;
+    }
+    return 0;
+}
+
+// The long name of an entry of type 2, read from its variable part; empty when it has none.
+static std::string long_name(ArcSource &src, int64_t at, const uint8_t *e)
+{
+    if (e[OFF_TYPE] != 2)
+        return {};
+    size_t var_len = arc_u16(e + OFF_VAR_LEN);
+    if (var_len < 2)
+        return {};
+    uint8_t lens[2];
+    if (!arc_source_read(src, at + static_cast<int64_t>(ZOO_ENTRY), lens, 2))
+        return {};
+    size_t n = lens[0];
+    if (n == 0 || n + 2 > var_len)
+        return {};
+    char name[256];
+    if (!arc_source_read(src, at + static_cast<int64_t>(ZOO_ENTRY) + 2, name, n))
+        return {};
+    return std::string(name, strnlen(name, n));
+}
+
+int arc_next_zoo(FileEntry *entry)
+{
+    ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
+    if (!st.name[0])
+        return ARC_INVALID;
+    if (!st.open)
+        return 1;
+    for (;;) {
+        uint8_t e[ZOO_ENTRY];
+        int64_t at = st.pos;
+        if (at < 0 || !arc_source_read(st.src, at, e, sizeof e) ||
+            std::memcmp(e, ZOO_TAG, sizeof ZOO_TAG) != 0)
+            return arc_reader_end(ARC_KIND_ZOO);
+        uint32_t next = arc_u32(e + OFF_NEXT);
+        if (next == 0)
+            return arc_reader_end(ARC_KIND_ZOO);
+        // Entries follow each other forwards through the file, each behind the last one's
+        // 56 bytes. A pointer back or into the entry itself (a circle, a damaged chain)
+        // ends the list behind this entry, so the walk ends and nothing is listed twice.
+        st.pos = next >= at + static_cast<int64_t>(ZOO_ENTRY) ? static_cast<int64_t>(next) : -1;
+        // A deleted member is no longer in the archive; it is still counted as read, so
+        // that Esc can end a long chain of them.
+        if (e[OFF_DELETED]) {
+            if (arc_count_hook && arc_count_hook(0))
+                return arc_reader_end(ARC_KIND_ZOO);
+            continue;
+        }
+        std::string name;
+        if (!FAT_BUILD)
+            name = long_name(st.src, at, e);
+        if (name.empty())
+            name.assign(reinterpret_cast<const char *>(e + OFF_NAME),
+                        strnlen(reinterpret_cast<const char *>(e + OFF_NAME), NAME_FIELD));
+        arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(name.data()), name.size(),
+                     "");
+        entry->attr = 0;
+        entry->date = arc_u16(e + OFF_DATE);
+        entry->time = arc_u16(e + OFF_TIME);
+        entry->size = arc_u32(e + OFF_SIZE);
+        int got = arc_member_entry(ARC_KIND_ZOO, entry);
+        if (got == 2)
+            continue;
+        return got == 0 ? 0 : arc_reader_end(ARC_KIND_ZOO);
+    }
+}

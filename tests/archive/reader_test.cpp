@@ -1,0 +1,395 @@
+// The four archive readers on archives written in the test: the members of each level,
+// folding of deeper members into directories, the formats' variants (ZIP comments and
+// ZIP64, LZH levels and extended headers, ZOO deleted members and long names), and damaged
+// archives that must end the list or fail without reading outside the archive.
+#include "archive/archive_builder.h"
+#include "archive/reader.h"
+#include "base/build.h"
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a reader over an exact-size copy of the archive, so that the sanitizers catch a read
+// past its end. Returns "rc:" and the members as NAME, NAME/ (directory) ...
+std::string listing(int kind, const Bytes &archive, const char *pattern = "\\*.*",
+                    std::vector<ArcMember> *members = nullptr)
+{
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[archive.size() ? archive.size() : 1]);
+    if (!archive.empty())
+        std::memcpy(exact.get(), archive.data(), archive.size());
+    std::vector<ArcMember> out;
+    int r = arc_read_buffer(kind, exact.get(), archive.size(), pattern, out);
+    std::string text = std::to_string(r) + ":";
+    for (const ArcMember &m : out)
+        text += " " + m.name + ((m.attr & 0x10) ? "/" : "");
+    if (members)
+        *members = out;
+    return text;
+}
+
+struct LevelCase {
+    const char *what;
+    int kind;
+    Bytes archive;
+    const char *pattern;
+    const char *expected;
+};
+
+std::vector<ZipMember> zip_names(std::initializer_list<const char *> names)
+{
+    std::vector<ZipMember> out;
+    for (const char *n : names)
+        out.push_back({.name = n});
+    return out;
+}
+
+TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
+{
+    static const std::vector<LevelCase> cases = {
+        {"zip top", ARC_KIND_ZIP, zip_archive(zip_names({"DIR/A.TXT", "DIR/B.TXT", "C.TXT"})),
+         "\\*.*", "0: DIR/ C.TXT"},
+        {"zip one level down", ARC_KIND_ZIP,
+         zip_archive(zip_names({"DIR/A.TXT", "DIR/B.TXT", "C.TXT"})), "\\DIR\\*.*",
+         "0: A.TXT B.TXT"},
+        {"directories fold without regard to case", ARC_KIND_ZIP,
+         zip_archive(zip_names({"Dir/X", "DIR/Y", "dir/sub/Z"})), "\\*.*", "0: Dir/"},
+        {"a level is entered without regard to case", ARC_KIND_ZIP,
+         zip_archive(zip_names({"Dir/X", "DIR/Y", "dir/sub/Z"})), "\\DIR\\*.*", "0: X Y sub/"},
+        {"the directory's own record names nothing", ARC_KIND_ZIP,
+         zip_archive(zip_names({"DIR/", "DIR/A.TXT"})), "\\DIR\\*.*", "0: A.TXT"},
+        {"a directory record alone folds", ARC_KIND_ZIP, zip_archive(zip_names({"EMPTY/"})),
+         "\\*.*", "0: EMPTY/"},
+        {"dotted directories and names with several dots", ARC_KIND_ZIP,
+         zip_archive(zip_names({"pkg-1.0/README", "pkg-1.0/src/a.c", "x.tar.gz", "NODOT"})),
+         "\\*.*", "0: pkg-1.0/ x.tar.gz NODOT"},
+        {"inside a dotted directory", ARC_KIND_ZIP,
+         zip_archive(zip_names({"pkg-1.0/README", "pkg-1.0/src/a.c", "pkg-1.01/other"})),
+         "\\pkg-1.0\\*.*", "0: README src/"},
+        {"a level with no member", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT"})),
+         "\\NONE\\*.*", "-19:"},
+        {"doubled and leading separators count once", ARC_KIND_ZIP,
+         zip_archive(zip_names({"/abs//x.txt", "a\\b.txt"})), "\\*.*", "0: abs/ a/"},
+        {"a '[' without ']' in the last part counts as a match", ARC_KIND_ZIP,
+         zip_archive(zip_names({"A.TXT", "B.TXT"})), "\\[AB", "0: A.TXT B.TXT"},
+        {"a set in the last part", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT", "B.TXT", "C.TXT"})),
+         "\\[AC].TXT", "0: A.TXT C.TXT"},
+        {"a directory named with a bracket is entered literally", ARC_KIND_ZIP,
+         zip_archive(zip_names({"[AB/X", "Y"})), "\\[AB\\*.*", "0: X"},
+        {"arc", ARC_KIND_ARC,
+         arc_archive({{.name = "ONE.TXT"}, {.name = "TWO.DAT"}, {.name = "THREE"}}), "\\*.*",
+         "0: ONE.TXT TWO.DAT THREE"},
+        {"arc filtered", ARC_KIND_ARC, arc_archive({{.name = "ONE.TXT"}, {.name = "TWO.DAT"}}),
+         "\\*.DAT", "0: TWO.DAT"},
+        {"arc without the end header", ARC_KIND_ARC,
+         arc_archive({{.name = "ONE.TXT"}, {.name = "TWO.DAT"}}, false), "\\*.*",
+         "0: ONE.TXT TWO.DAT"},
+        {"arc of the oldest stored method", ARC_KIND_ARC,
+         arc_archive({{.name = "OLD.TXT", .packed = 9, .method = 1}, {.name = "NEW.TXT"}}),
+         "\\*.*", "0: OLD.TXT NEW.TXT"},
+        {"lzh level 0", ARC_KIND_LZH,
+         lzh_archive({{.name = "A.TXT"}, {.name = "B.TXT"}}), "\\*.*", "0: A.TXT B.TXT"},
+        {"lzh level 1 with a directory header", ARC_KIND_LZH,
+         lzh_archive({{.name = "MAIN.C", .dir = "SRC", .level = 1}, {.name = "READ.ME", .level = 1}}),
+         "\\*.*", "0: SRC/ READ.ME"},
+        {"lzh level 1 inside the directory", ARC_KIND_LZH,
+         lzh_archive({{.name = "MAIN.C", .dir = "SRC", .level = 1}, {.name = "READ.ME", .level = 1}}),
+         "\\SRC\\*.*", "0: MAIN.C"},
+        {"lzh level 1 whose first extended header is no directory", ARC_KIND_LZH,
+         lzh_archive({{.name = "A.TXT", .level = 1, .extra_ext = {{0x54, "TIME"}}}}), "\\*.*",
+         "0: A.TXT"},
+        {"lzh level 1 directory behind another extended header", ARC_KIND_LZH,
+         lzh_archive({{.name = "A.TXT", .dir = "D1/D2", .level = 1, .extra_ext = {{0x54, "TIME"}}}}),
+         "\\D1\\*.*", "0: D2/"},
+        {"lzh level 1 name in an extended header", ARC_KIND_LZH,
+         lzh_archive({{.name = "LONGER-NAME.TXT", .level = 1, .name_in_ext = true}}), "\\*.*",
+         "0: LONGER-NAME.TXT"},
+        {"lzh level 2", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 2}, {.name = "top.txt", .level = 2}}),
+         "\\*.*", "0: src/ top.txt"},
+        {"lzh level 2 two levels down", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 2}, {.name = "top.txt", .level = 2}}),
+         "\\src\\lib\\*.*", "0: x.c"},
+        {"lzh mixed levels", ARC_KIND_LZH,
+         lzh_archive({{.name = "A", .level = 0}, {.name = "B", .level = 1}, {.name = "C", .level = 2}}),
+         "\\*.*", "0: A B C"},
+        {"zoo", ARC_KIND_ZOO, zoo_archive({{.name = "A.TXT"}, {.name = "B.TXT"}}), "\\*.*",
+         "0: A.TXT B.TXT"},
+        {"zoo without deleted members", ARC_KIND_ZOO,
+         zoo_archive({{.name = "OLD.TXT", .deleted = true}, {.name = "NEW.TXT"},
+                      {.name = "GONE.TXT", .deleted = true}}),
+         "\\*.*", "0: NEW.TXT"},
+        {"zoo of deleted members only", ARC_KIND_ZOO,
+         zoo_archive({{.name = "OLD.TXT", .deleted = true}}), "\\*.*", "-19:"},
+    };
+    for (const LevelCase &c : cases)
+        EXPECT_EQ(listing(c.kind, c.archive, c.pattern), c.expected)
+            << c.what << " with " << c.pattern;
+}
+
+TEST(ArchiveReader, TakesTheFieldsOfEachFormat)
+{
+    std::vector<ArcMember> m;
+    listing(ARC_KIND_ZIP,
+            zip_archive({{.name = "F", .size = 1234, .date = 0x5B3C, .time = 0x7A5D}}), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].size, 1234);
+    EXPECT_EQ(m[0].date, 0x5B3C);
+    EXPECT_EQ(m[0].time, 0x7A5D);
+    EXPECT_EQ(m[0].attr, 0x20);
+
+    listing(ARC_KIND_ARC, arc_archive({{.name = "F", .size = 77, .date = 0x1111, .time = 0x2222}}),
+            "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].size, 77);
+    EXPECT_EQ(m[0].date, 0x1111);
+    EXPECT_EQ(m[0].time, 0x2222);
+    EXPECT_EQ(m[0].attr, 0);
+
+    listing(ARC_KIND_LZH, lzh_archive({{.name = "F", .size = 99, .date = 0x3333, .time = 0x4444,
+                                        .level = 1}}), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].size, 99);
+    EXPECT_EQ(m[0].date, 0x3333);
+    EXPECT_EQ(m[0].time, 0x4444);
+    EXPECT_EQ(m[0].attr, 0x20);
+
+    // Level 2 keeps seconds since 1970, shown in local time like a disk file's time.
+    listing(ARC_KIND_LZH, lzh_archive({{.name = "F", .size = 5, .unix_time = 1500000000, .level = 2}}),
+            "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    uint16_t date = 0, time = 0;
+    dos_pack_unix_time(1500000000, &date, &time);
+    EXPECT_EQ(m[0].date, date);
+    EXPECT_EQ(m[0].time, time);
+    EXPECT_EQ(fdate_year(m[0].date) >= 2017 && fdate_year(m[0].date) <= 2017, true);
+
+    listing(ARC_KIND_ZOO, zoo_archive({{.name = "F", .size = 55, .date = 0x5555, .time = 0x6666}}),
+            "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].size, 55);
+    EXPECT_EQ(m[0].date, 0x5555);
+    EXPECT_EQ(m[0].time, 0x6666);
+    EXPECT_EQ(m[0].attr, 0);
+
+    // A folded directory has no size; its date is that of the member that made it.
+    listing(ARC_KIND_ZIP, zip_archive({{.name = "D/F", .size = 9, .date = 0x4321}}), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].attr, 0x10);
+    EXPECT_EQ(m[0].size, 0);
+    EXPECT_EQ(m[0].date, 0x4321);
+}
+
+TEST(ArchiveReader, ZipEndRecordIsFoundBehindAnyComment)
+{
+    static const size_t lengths[] = {0, 1, 2000, 2027, 3000, 40000, 65535};
+    for (size_t n : lengths) {
+        // A comment that holds a false end signature must not mislead the search either.
+        std::string comment(n, 'c');
+        if (n > 30)
+            comment.replace(10, 4, "PK\x05\x06");
+        ZipOptions o{.comment = comment};
+        EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT", "B/C"}), o)), "0: A.TXT B/")
+            << "comment of " << n << " bytes";
+    }
+}
+
+TEST(ArchiveReader, ZipWithoutEndRecordIsCorrupted)
+{
+    Bytes good = zip_archive(zip_names({"A.TXT"}));
+    static const struct {
+        const char *what;
+        size_t keep;
+    } cases[] = {{"empty file", 0}, {"shorter than the record", 21}, {"end record cut", 0}};
+    for (const auto &c : cases) {
+        Bytes b(good.begin(), good.begin() + static_cast<long>(c.keep ? c.keep : 0));
+        if (!std::strcmp(c.what, "end record cut"))
+            b.assign(good.begin(), good.end() - 3);
+        EXPECT_EQ(listing(ARC_KIND_ZIP, b), "-20:") << c.what;
+    }
+    Bytes text(100, 'x');
+    EXPECT_EQ(listing(ARC_KIND_ZIP, text), "-20:");
+}
+
+TEST(ArchiveReader, ReadsZip64Records)
+{
+    std::vector<ArcMember> m;
+    std::vector<ZipMember> members = {{.name = "BIG.ISO", .size = 5ull << 30, .zip64_size = true},
+                                      {.name = "SMALL.TXT", .size = 3}};
+    EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, {.zip64_end = true}), "\\*.*", &m),
+              "0: BIG.ISO SMALL.TXT");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].size, int64_t{5} << 30);
+    EXPECT_EQ(m[1].size, 3);
+    // A 64-bit size in an archive without the ZIP64 end records.
+    EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive({members[0]}), "\\*.*", &m), "0: BIG.ISO");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].size, int64_t{5} << 30);
+}
+
+TEST(ArchiveReader, ZipNamesFlaggedUtf8AreConverted)
+{
+    std::vector<ArcMember> m;
+    listing(ARC_KIND_ZIP, zip_archive({{.name = "caf\xc3\xa9.txt", .utf8 = true},
+                                       {.name = "caf\x82.txt"}}), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, "caf\x82.txt");  // e acute in code page 437
+    EXPECT_EQ(m[1].name, "caf\x82.txt");  // unflagged names are code page 437 already
+}
+
+TEST(ArchiveReader, ZooLongNamesInTheHpfsBuildOnly)
+{
+    std::vector<ArcMember> m;
+    listing(ARC_KIND_ZOO, zoo_archive({{.name = "LONGFI~1.TXT", .long_name = "long file name.txt"},
+                                       {.name = "SHORT.TXT"}}), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, FAT_BUILD ? "LONGFI~1.TXT" : "long file name.txt");
+    EXPECT_EQ(m[1].name, "SHORT.TXT");
+}
+
+TEST(ArchiveReader, BadFirstHeadersFailAsTheirKindSays)
+{
+    Bytes arc = arc_archive({{.name = "A.TXT"}});
+    Bytes no_marker = arc;
+    no_marker[0] = 0x1B;
+    Bytes zoo = zoo_archive({{.name = "A.TXT"}});
+    Bytes bad_tag = zoo;
+    bad_tag[21] ^= 0xFF;
+    Bytes bad_entry = zoo;
+    bad_entry[34] ^= 0xFF;
+    static const struct {
+        const char *what;
+        int kind;
+        const Bytes *archive;
+        const char *expected;
+    } cases[] = {
+        {"arc without the 0x1A marker", ARC_KIND_ARC, &no_marker, "-19:"},
+        {"arc of the end header only", ARC_KIND_ARC, nullptr, "-19:"},
+        {"zoo with a wrong archive tag", ARC_KIND_ZOO, &bad_tag, "-20:"},
+        {"zoo whose first entry has a wrong tag", ARC_KIND_ZOO, &bad_entry, "-19:"},
+    };
+    Bytes end_only = {0x1A, 0};
+    for (const auto &c : cases)
+        EXPECT_EQ(listing(c.kind, c.archive ? *c.archive : end_only), c.expected) << c.what;
+}
+
+// Damaged and hostile archives: each ends the list with what was found before the damage.
+TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
+{
+    std::vector<ZipMember> three = zip_names({"A", "B", "C"});
+
+    // A central directory that claims far more members than it holds.
+    Bytes claims = zip_archive(three, {.claimed_members = 60000});
+    // A name length that runs past the central directory into the end record.
+    Bytes long_name = zip_archive(three);
+    size_t cd = long_name.size() - 22 - 3 * (46 + 1);
+    put16(long_name, cd + 2 * 47 + 28, 4000);
+    // A central-directory offset beyond the file.
+    Bytes far_offset = zip_archive(three, {.cd_offset = 1 << 30});
+    // An offset into the middle of a local header.
+    Bytes mid_offset = zip_archive(three, {.cd_offset = 3});
+
+    // An LZH member whose name length runs past its header, after one good member.
+    Bytes lzh = lzh_archive({{.name = "GOOD"}, {.name = "BAD"}});
+    size_t second = 22 + 4 + 2 + 5;
+    lzh[second + 21] = 200;
+    // A level-1 extended header whose size runs past the file.
+    Bytes lzh_ext = lzh_archive({{.name = "GOOD", .level = 1}, {.name = "X", .dir = "D", .level = 1}});
+    size_t second1 = 22 + 4 + 5 + 5;
+    put16(lzh_ext, second1 + 22 + 1 + 3, 0xFFF0);
+    // A level-1 extended chain longer than the packed size that should hold it.
+    Bytes lzh_packed = lzh_archive({{.name = "GOOD", .level = 1}, {.name = "X", .dir = "D", .level = 1}});
+    put32(lzh_packed, second1 + 7, 1);
+    // An ARC member whose compressed size points past the end.
+    Bytes arc = arc_archive({{.name = "ONE"}, {.name = "TWO"}, {.name = "THREE"}});
+    put32(arc, 29 + 6 + 15, 0x7FFFFFFF);
+
+    // A ZOO chain that points back to its first entry.
+    Bytes zoo = zoo_archive({{.name = "A"}, {.name = "B"}, {.name = "C"}});
+    size_t second_zoo = 34 + 56 + 3;
+    put32(zoo, second_zoo + 6, 34);
+    // A ZOO chain into the middle of nowhere.
+    Bytes zoo_far = zoo_archive({{.name = "A"}, {.name = "B"}});
+    put32(zoo_far, 34 + 6, 0xFFFFFF00);
+    // A ZOO entry pointing to itself.
+    Bytes zoo_self = zoo_archive({{.name = "A"}, {.name = "B"}});
+    put32(zoo_self, 34 + 6, 34);
+
+    static const struct {
+        const char *what;
+        int kind;
+        const Bytes *archive;
+        const char *expected;
+    } cases[] = {
+        {"zip claiming 60000 members", ARC_KIND_ZIP, &claims, "0: A B C"},
+        {"zip name past the directory", ARC_KIND_ZIP, &long_name, "0: A B"},
+        {"zip directory offset outside the file", ARC_KIND_ZIP, &far_offset, "-20:"},
+        {"zip directory offset into member data", ARC_KIND_ZIP, &mid_offset, "-19:"},
+        {"lzh name past the header", ARC_KIND_LZH, &lzh, "0: GOOD"},
+        {"lzh extended header past the file", ARC_KIND_LZH, &lzh_ext, "0: GOOD"},
+        {"lzh extended headers larger than the packed size", ARC_KIND_LZH, &lzh_packed, "0: GOOD"},
+        {"arc size past the end", ARC_KIND_ARC, &arc, "0: ONE TWO"},
+        {"zoo loop", ARC_KIND_ZOO, &zoo, "0: A B"},
+        {"zoo next entry outside the file", ARC_KIND_ZOO, &zoo_far, "0: A"},
+        {"zoo entry pointing to itself", ARC_KIND_ZOO, &zoo_self, "0: A"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(listing(c.kind, *c.archive), c.expected) << c.what;
+}
+
+TEST(ArchiveReader, EveryTruncationEndsTheList)
+{
+    const std::vector<std::pair<int, Bytes>> archives = {
+        {ARC_KIND_ZIP, zip_archive(zip_names({"D/A", "B", "C"}))},
+        {ARC_KIND_ARC, arc_archive({{.name = "A"}, {.name = "B"}})},
+        {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 0}, {.name = "B", .dir = "D", .level = 1},
+                                    {.name = "C", .dir = "E", .level = 2}})},
+        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"}})},
+    };
+    for (const auto &[kind, archive] : archives) {
+        for (size_t n = 0; n < archive.size(); ++n) {
+            Bytes cut(archive.begin(), archive.begin() + static_cast<long>(n));
+            std::vector<ArcMember> m;
+            std::string text = listing(kind, cut, "\\*.*", &m);
+            // Nothing is made up: every member listed is one of the archive's.
+            for (const ArcMember &x : m)
+                EXPECT_TRUE(x.name == "A" || x.name == "B" || x.name == "C" || x.name == "D" ||
+                            x.name == "E" || x.name == "long a")
+                    << "kind " << kind << " cut at " << n << ": " << text;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Nothing of one scan carries over to the next: the same archive lists the same twice,
+// whatever kind read before it.
+TEST(ArchiveReader, EachScanStartsAfresh)
+{
+    static const struct {
+        const char *what;
+        int kind;
+        Bytes archive;
+        const char *expected;
+    } cases[] = {
+        {"arc name holding a backslash", ARC_KIND_ARC, arc_archive({{.name = "A.\\XT"}}), "0: A./"},
+        {"zip directory", ARC_KIND_ZIP, zip_archive({{.name = "A./XT"}}), "0: A./"},
+        {"lzh directory", ARC_KIND_LZH, lzh_archive({{.name = "XT", .dir = "A.", .level = 2}}), "0: A./"},
+    };
+    for (const auto &c : cases)
+        for (const auto &d : cases) {
+            listing(c.kind, c.archive);
+            EXPECT_EQ(listing(d.kind, d.archive), d.expected) << d.what << " after " << c.what;
+            EXPECT_EQ(listing(d.kind, d.archive), d.expected) << d.what << " twice";
+        }
+}
+
+} // namespace
