@@ -12,6 +12,7 @@
 #include "diskinfo/space.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
@@ -191,6 +192,7 @@ int app_init(int argc, char **argv)
     list_register_keys();
     list_install_menu_ops();
     disk_install_menu();
+    fop_install_menu();
     // The entry list, the whole-disk specifications, the first scan and free space.
     for (auto step : {app_reset_entries, app_whole_disk_specs, app_first_scan,
                       app_read_free_bytes})

@@ -196,9 +196,15 @@ uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
 // ---- Deleting, moving and copying ----
 
 uint16_t dos_delete(const char *path);
+// Renames or moves within one drive; never replaces an existing file. Across file systems
+// (a mount below the drive's root) the file is copied and the source removed once the
+// copy is in place.
 uint16_t dos_move(const char *from, const char *to);
 // Copies one file; option 1 replaces an existing target. The target is written beside
-// itself and renamed into place only when complete.
+// itself and renamed into place only when complete. Data, modification time, permission
+// bits and the stored attribute go with it; a target that would be replaced is flushed to
+// the disk first. Ctrl+Break stops it between steps (ERROR_INTERRUPT). Codes as OS/2's:
+// 2, 3, 5, 15, 32 (the same file), 112 (disk full) ...
 uint16_t dos_copy(const char *source, const char *target, uint16_t option);
 
 // ---- Drives and file systems ----
@@ -267,6 +273,24 @@ long crt_write(int file, const void *buf, size_t n);
 int crt_close(int file);
 int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
+// A run of many copies (one copy request) between dos_copy_batch(true) and (false): the
+// names that dos_copy, crt_open and crt_create_temp look up come from one reading of each
+// directory, kept up to date with the run's own new files, so a run of n files into one
+// directory reads it once, not n times. Changes others make meanwhile may go unseen; a
+// caller that let the user change the disk starts the run again.
+void dos_copy_batch(bool on);
+
+// A copy written through these calls goes to a temporary file beside its target first.
+// crt_create_temp makes it (a file number for crt_write, or -1 with crt_errno() set:
+// EINVAL when the target is the open file `source` itself, EISDIR for a directory, EACCES
+// for a read-only file, which are never written over);
+// crt_copy_meta gives it the permission bits, stored attribute and times of the open file
+// `source` (0 or -1); crt_commit_temp flushes, closes and renames it over the target
+// (0 or -1; the temporary file is gone either way); crt_discard_temp closes and removes it.
+int crt_create_temp(const char *target, int source);
+int crt_copy_meta(int source, int temp);
+int crt_commit_temp(int temp);
+void crt_discard_temp(int temp);
 int crt_errno();
 const char *crt_strerror(int err);
 // Reads at most n bytes at `offset` without moving the file position. Returns the count

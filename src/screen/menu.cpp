@@ -1,6 +1,7 @@
 // Pop-up menus run from static item tables.
 #include "screen/menu.h"
 
+#include "platform/kbd.h"
 #include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
@@ -209,7 +210,7 @@ int choose(Menu &m, int &cur)
     keyboard_idle_reset();
     for (;;) {
         // Without a mouse the read itself waits (and gives Esc once input has ended).
-        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || keyboard_key_ready()
+        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || keyboard_key_ready() || kbd_input_ended()
                             ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
                             : mouse_step(m, cur);
         if (step.next != cur) {

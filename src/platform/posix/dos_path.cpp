@@ -121,6 +121,18 @@ std::string dos_drive_root(int drive)
     return dos_state.drives[drive].root;
 }
 
+// Whether a host name can show as a name of `want` characters: every UTF-8 sequence (or
+// stray byte) shows as one character, so an ASCII name keeps its length and no name grows.
+static bool length_may_match(const char *host, size_t want)
+{
+    size_t n = 0;
+    bool ascii = true;
+    for (const char *p = host; *p; ++p, ++n)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            ascii = false;
+    return ascii ? n == want : n >= want;
+}
+
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
     // The spelling as typed is the exact match, and the cheapest to try.
@@ -143,6 +155,10 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     const std::string upper = dos_upper(name);
     while (struct dirent *de = readdir(dp)) {
         if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
+            continue;
+        // Without short names only a name of the same length can match: most are passed
+        // over without being converted.
+        if (!FAT_NAMES && !length_may_match(de->d_name, name.size()))
             continue;
         std::string shown = cp437_from_utf8(de->d_name);
         if (shown == name)
