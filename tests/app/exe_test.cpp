@@ -180,9 +180,9 @@ TEST_F(ExeTest, AcceptsOptionsSettingsAndSpecifications)
         int levels = 0;                   // below the root
     };
     const OkCase cases[] = {
-        {{}, {"C:\\ ", "alpha"}},
-        {{"/*SORT=N"}, {"C:\\ ", "alpha"}},
-        {{"-*ENTRIES=600", "*.TXT"}, {"C:\\ ", "alpha"}},
+        {{}, {"alpha", "<DIR>"}},
+        {{"/*SORT=N"}, {"alpha", "<DIR>"}},
+        {{"-*ENTRIES=600", "*.TXT"}, {"alpha"}},
         {{"C:\\SUB"}, {"C:\\SUB", "bravo"}, 1},
         {{"sub\\*.txt", "nothing.*"}, {"C:\\SUB", "bravo"}, 1},  // only the first is checked
         {{root + "/sub"}, {"C:\\SUB", "bravo"}, 1},                 // a host path
@@ -220,7 +220,7 @@ TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
 
 TEST_F(ExeTest, AnEmptyDirectoryStartsWithAnEmptyList)
 {
-    EXPECT_EQ(session({}, {"C:\\ ", "OF    0"}), "");
+    EXPECT_EQ(session({}, {"OF    0"}), "");
 }
 
 TEST_F(ExeTest, ComspecFallsBackToShellAndIsFatalWithoutEither)
