@@ -103,6 +103,16 @@ protected:
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
     }
 
+    // True when a run without a terminal got through every start-up check and stopped
+    // only for want of a terminal (the last thing it printed, and its only fatal error).
+    // This says nothing about the list: runs that must reach it use session().
+    static bool stopped_for_terminal(const RunResult &r)
+    {
+        const std::string no_tty = "\nFATAL ERROR : No terminal to run on!\n";
+        return r.code == 1 && ends_with(r.out, no_tty) &&
+               r.out.find("FATAL ERROR") == r.out.size() - no_tty.size() + 1;
+    }
+
     // A run on a terminal of its own: the start-up warning (there is no profile) and the
     // logo each take a key, the list must show every text of `shows` (compared without
     // regard to case), Esc leaves `levels` directory levels (each one more on the history)
@@ -272,7 +282,7 @@ TEST_F(ExeTest, MalformedDriveEntriesAreReportedOnceEachAndSkipped)
                                          "execution aborted!\n"))
                 << c.map << " printed: " << r.out;
         } else {
-            EXPECT_TRUE(started(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
+            EXPECT_TRUE(stopped_for_terminal(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
         }
     }
     drives.clear();
