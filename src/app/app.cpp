@@ -60,6 +60,7 @@ void app_install_ops()
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
     fop_ops.error_text = err_text;
+    fop_ops.set_command = [](const char *text) { last_command = text; };
 }
 
 int app_main(int argc, char **argv)

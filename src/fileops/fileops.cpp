@@ -3,6 +3,8 @@
 // the three Files-menu dialogs have in common.
 #include "fileops/fileops.h"
 
+#include "fileops/attr.h"
+
 #include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -22,7 +24,8 @@
 #include <cstring>
 #include <string>
 
-FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr};
+FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr,
+                  .set_command = nullptr};
 
 int16_t announce_files = 0;
 int16_t confirm_files = 0;
@@ -493,4 +496,5 @@ void fop_install_menu()
     main_menu_ops.copy = copy_op;
     main_menu_ops.erase = erase_op;
     main_menu_ops.rename = rename_op;
+    attr_install();
 }
