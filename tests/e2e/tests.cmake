@@ -51,3 +51,12 @@ set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.fileops.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Read-only set through the attribute dialog (Alt+A) in tmux, in both builds: the row's
+# attribute column and the file's mode change.
+add_test(NAME e2e.attr
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.attr PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.attr.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.attr.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
