@@ -210,7 +210,8 @@ int16_t attr_apply(const char *path, const char *text, int *failure)
     if (a < 0)
         return -25;
     if (a & FILE_DIRECTORY) {
-        if (settings.all_attr == -1)
+        // A linked directory (directory and system) is passed by as every walk does.
+        if (settings.all_attr == -1 || (a & FILE_SYSTEM))
             return static_cast<int16_t>(a);
         // A bad text fails before anything below is touched.
         uint8_t probe = 0;

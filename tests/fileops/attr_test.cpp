@@ -267,6 +267,10 @@ TEST_F(AttrFiles, TheWalkChangesPlainFilesBelowButNoLinkedDirectory)
         for (const char *f : {"OUT/O.TXT", "TOP/STORED.TXT", "TOP/.HIDDEN", "TOP", "TOP/SUB"})
             EXPECT_TRUE(owner_may_write(host(f))) << f << " " << c.all_attr << c.text;
     }
+    // The link itself as the command's file: passed by like in the walk.
+    settings.all_attr = 0;
+    EXPECT_EQ(attr_apply(path("TOP/LINK").c_str(), "+r"), FILE_DIRECTORY | FILE_SYSTEM);
+    EXPECT_TRUE(owner_may_write(host("OUT/O.TXT")));
 }
 
 TEST_F(AttrFiles, TheWalkGoesOnAfterAFailureAndReportsIt)
