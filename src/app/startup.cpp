@@ -110,9 +110,11 @@ void startup_logo()
 
 int app_init(int argc, char **argv)
 {
-    dos_init();
+    int map_rc = dos_init();
     app_install_ops();
     start_state_clear();
+    if (int rc = app_check_drive_map(map_rc))
+        return rc;
     // The environment: history buffer, country data, the blink state, shell, prompts, stamp.
     if (int rc = app_alloc_history())
         return rc;

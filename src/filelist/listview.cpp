@@ -13,6 +13,7 @@
 #include "platform/kbd.h"
 #include "platform/vio.h"
 #include "screen/color.h"
+#include "screen/dialogs.h"
 #include "screen/keyboard.h"
 #include "screen/keymap.h"
 #include "screen/mainmenu.h"
@@ -112,6 +113,21 @@ static int key_line_mode()
     return r;
 }
 
+// Set Colors: after a change the list is drawn again in the new colours.
+static int key_set_colors()
+{
+    if (color_dialog() != 1)
+        return 0;
+    list_store_edit();
+    scr_set_border_color(color_attr(CLR_SCREEN_BORDER));
+    return LV_ROW_ONE;
+}
+
+static int key_set_keyboard()
+{
+    return key_dialog();
+}
+
 static int key_toggle_flush()
 {
     if (list_ops.toggle_flush)
@@ -124,7 +140,9 @@ void list_register_keys()
     static const KeyRegistration table[] = {
         {.number = 1, .op = key_enter},
         {.number = 10, .op = key_esc},
+        {.number = 16, .op = key_set_colors},
         {.number = 17, .op = key_toggle_date},
+        {.number = 22, .op = key_set_keyboard},
         {.number = 23, .op = key_line_mode},
         {.number = 27, .op = key_toggle_flush},
     };
@@ -173,10 +191,13 @@ static int16_t menu_exit(int16_t &)
     std::exit(0);
 }
 
+static bool menu_resized();
+
 void list_install_menu_ops()
 {
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
+    menu_resize_hook = menu_resized;
 }
 
 // A new screen size: the list window takes the new row count and lays out its columns
@@ -434,6 +455,25 @@ static void fill_rows()
         }
     }
     list_view.fill = index;
+}
+
+// A resize while a menu is open: the new size is taken up and the whole list drawn at
+// once, so the menus are drawn again over the new picture, not over the old one.
+static bool menu_resized()
+{
+    int16_t row = list_view.row;
+    if (!vid_check_resize())
+        return false;
+    // As at the list's own wait: the edit goes into its entry, which stays under the cursor.
+    list_view.row = row;
+    list_store_edit();
+    relayout();
+    list_view.fill = list_view.top;
+    fill_rows();
+    status_show_depth(history_depth());
+    list_redraw_all();
+    list_draw_cursor_row();
+    return true;
 }
 
 static void sync_dir()

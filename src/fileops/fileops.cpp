@@ -3,14 +3,14 @@
 // the three Files-menu dialogs have in common.
 #include "fileops/fileops.h"
 
-#include "fileops/attr.h"
-
+#include "base/build.h"
 #include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/view.h"
+#include "fileops/attr.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -204,6 +204,26 @@ static void split_name(const char *component, std::string &name, std::string &ex
     ext = dot;
 }
 
+// The name a copy takes from its source. The FAT build spells full paths with 8.3 names,
+// but a copy keeps the name its source has on disk (abc.txt stays abc.txt, a long name stays
+// long), so copying never renames a user's file; only a name that code page 437 cannot
+// hold takes the 8.3 name the list shows.
+static std::string source_name(const char *source)
+{
+    std::string name = name_of(source);
+    if constexpr (FAT_BUILD) {
+        std::string host;
+        if (dos_host_path(source, host) == 0) {
+            size_t slash = host.rfind('/');
+            std::string stored = host.substr(slash == std::string::npos ? 0 : slash + 1);
+            std::string inside = cp437_from_utf8(stored);
+            if (!stored.empty() && utf8_from_cp437(inside) == stored)
+                return inside;
+        }
+    }
+    return name;
+}
+
 int16_t fop_expand_target(const char *source, char *target)
 {
     if (has_wildcards(source))
@@ -218,7 +238,7 @@ int16_t fop_expand_target(const char *source, char *target)
     if (text.empty() && tname.find('*') != std::string::npos)
         text = ".*";
     std::string sname, sext;
-    split_name(name_of(source), sname, sext);
+    split_name(source_name(source).c_str(), sname, sext);
     char name[PATH_BUF], ext[PATH_BUF];
     copy_bounded(sizeof name, tname.c_str(), name);
     copy_bounded(sizeof ext, text.c_str(), ext);
@@ -275,7 +295,7 @@ static int16_t run_one(const char *source, const char *target, FileStep step, in
         target_dir = path_is_directory(t);
     if (target_dir) {
         char joined[PATH_BUF];
-        if (path_join(t, name_of(source), joined) != 0)
+        if (path_join(t, source_name(source).c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof t, joined, t);
     }

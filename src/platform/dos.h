@@ -132,9 +132,18 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // ---- Drives, paths and the current directory ----
 
 // Reads MERVO_DRIVES (or takes `spec` when it is not null) and sets up the drive map and the
-// current drive and directories from the process's working directory. Returns 0, or 1 when
-// an entry of the map was malformed (the well-formed ones are kept).
+// current drive and directories from the process's working directory. Returns 0; 1 when
+// an entry of the map was malformed (the well-formed ones are kept); 2 when no entry was
+// well formed (the map is then C: on "/", which the caller should not use).
 int dos_init(const char *spec = nullptr);
+
+// The malformed entries of the map of the last dos_init, in their order, each once (the
+// host's bytes, as given).
+const std::vector<std::string> &dos_drive_map_rejects();
+
+// True when the host path (UTF-8, as typed) names an existing entry, whether or not a
+// drive holds it.
+bool dos_host_exists(const char *host);
 
 // Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
 std::string dos_drive_root(int drive);
@@ -293,6 +302,9 @@ int crt_commit_temp(int temp);
 void crt_discard_temp(int temp);
 int crt_errno();
 const char *crt_strerror(int err);
+// The C library's text for the failure an OS/2 code stands for ("Permission denied" for 5,
+// "File name too long" for 206).
+const char *dos_error_text(uint16_t rc);
 // Reads at most n bytes at `offset` without moving the file position. Returns the count
 // read (0 at the end), or -1 on failure.
 long crt_read_at(int file, int64_t offset, void *buf, size_t n);

@@ -283,7 +283,7 @@ TEST_F(FopCopy, AnnouncedCopiesShowEachFileOnTheMessageLine)
     make_dir("out");
     announce_files = 1;
     EXPECT_EQ(fop_copy_command("one.txt out"), 0);
-    EXPECT_NE(screen().find("Copying C:\\one.txt"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Copying C:\\ONE.TXT"), std::string::npos) << screen();
 }
 
 }  // namespace

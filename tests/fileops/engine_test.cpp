@@ -1,6 +1,7 @@
 // The engine of the file operations: the word splitter of requests, target wildcards, the
 // directory test and the walk over a request's sources.
 #include "fileops/fileops.h"
+#include "base/build.h"
 
 #include "fileops/fop_fixture.h"
 #include "platform/dos.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +180,25 @@ int16_t record(const char *source, const char *target)
     return static_cast<int16_t>(seen.size()) == fail_on ? 13 : 0;
 }
 
+// Pairs upper-cased in the FAT build, whose full paths name directories by 8.3 names.
+static std::vector<std::string> fat_folded(std::vector<std::string> pairs)
+{
+    if (FAT_BUILD)
+        for (std::string &p : pairs)
+            for (char &ch : p)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return pairs;
+}
+
+// The targets' own names, as they will be created.
+static std::vector<std::string> last_names(const std::vector<std::string> &pairs)
+{
+    std::vector<std::string> names;
+    for (const std::string &p : pairs)
+        names.push_back(p.substr(p.rfind('\\') + 1));
+    return names;
+}
+
 TEST_F(FopEngine, SourcesExpandToFullPathPairs)
 {
     // Names that are 8.3 names already: the FAT build's search returns those as they are.
@@ -212,7 +233,10 @@ TEST_F(FopEngine, SourcesExpandToFullPathPairs)
         announce_files = 0;
         EXPECT_EQ(fop_run_on_sources(c.source, c.target, record), c.rc) << c.source;
         std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(seen, c.pairs) << c.source << " " << c.target;
+        // The FAT build spells the full paths with 8.3 names; the target's own name keeps
+        // the case of the file it copies.
+        EXPECT_EQ(fat_folded(seen), fat_folded(c.pairs)) << c.source << " " << c.target;
+        EXPECT_EQ(last_names(seen), last_names(c.pairs)) << c.source << " " << c.target;
         EXPECT_EQ(announce_files, c.announce) << c.source;
     }
 }

@@ -2,6 +2,7 @@
 // kept, the questions of a directory erase and of /V, the current entry renamed in place,
 // and a move across file systems that copies before it removes.
 #include "fileops/fileops.h"
+#include "base/build.h"
 
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -161,7 +162,8 @@ TEST_F(FopErase, ConfirmedErasesAskForEachFile)
     announce_files = 1;
     make_file("g.txt");
     EXPECT_EQ(fop_erase_command("g.txt"), 0);
-    EXPECT_NE(screen().find("Erasing C:\\g.txt"), std::string::npos) << screen();
+    // The FAT build names the file by its 8.3 name, as its list does.
+    EXPECT_NE(screen().find(FAT_BUILD ? "Erasing C:\\G.TXT" : "Erasing C:\\g.txt"), std::string::npos) << screen();
 }
 
 using FopRename = FopTest;

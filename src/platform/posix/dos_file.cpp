@@ -754,3 +754,5 @@ void crt_discard_temp(int temp)
 int crt_errno() { return crt_last_errno; }
 
 const char *crt_strerror(int err) { return std::strerror(err); }
+
+const char *dos_error_text(uint16_t rc) { return std::strerror(errno_of_code(rc)); }
