@@ -66,6 +66,7 @@ void app_install_ops()
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
     fop_ops.error_text = err_text;
+    fop_ops.set_command = [](const char *text) { last_command = text; };
     dialog_ops = {.save = cnf_save, .reload = cnf_load};
     dialog_install_menu_ops();
 }

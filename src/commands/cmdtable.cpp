@@ -21,11 +21,14 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
+#include "fileops/attr.h"
 #include "fileops/fileops.h"
+#include "platform/dos.h"
 #include "screen/screen.h"
 #include "tree/tree.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -58,6 +61,26 @@ int fail(CmdCall &c, int code, int flags)
     cmd_rc = static_cast<int16_t>(code);
     cmd_report(code, c.index, c.entry);
     return flags;
+}
+
+// A and UD: a negated ErrorCode is reported with its text, a C library error number with
+// the library's text (a file whose attribute or date could not be written).
+int file_change_result(CmdCall &c, int rc)
+{
+    if (rc < 0)
+        return fail(c, rc, CMD_DONE);
+    if (rc > 0) {
+        cmd_rc = static_cast<int16_t>(rc);
+        char line[160];
+        std::snprintf(line, sizeof line, "*rc=%d %s", rc, crt_strerror(rc));
+        cmd_show_row(c.index, line, c.entry);
+    }
+    return CMD_DONE;
+}
+int cmd_attr(CmdCall &c) { return file_change_result(c, attr_command(c.index, c.entry, c.piece.c_str())); }
+int cmd_update_date(CmdCall &c)
+{
+    return file_change_result(c, date_command(c.index, c.entry, c.piece.c_str()));
 }
 
 // Commands whose module is not part of the program yet.
@@ -252,7 +275,7 @@ int16_t builtin_erase(const char *text) { return fop_erase_command(text); }
 constexpr CmdEntry COMMANDS[] = {
     {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
     {.name = "ARC", .kind = CmdKind::INTERNAL, .run = cmd_arc, .builtin = nullptr},
-    {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "A", .kind = CmdKind::INTERNAL, .run = cmd_attr, .builtin = nullptr},
     {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
     {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
     {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
@@ -269,7 +292,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "START", .kind = CmdKind::INTERNAL, .run = cmd_start, .builtin = nullptr},
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
-    {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "UD", .kind = CmdKind::INTERNAL, .run = cmd_update_date, .builtin = nullptr},
     {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = cmd_zip, .builtin = nullptr},
     {.name = "LZH", .kind = CmdKind::INTERNAL, .run = cmd_lzh, .builtin = nullptr},
     {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = cmd_zoo, .builtin = nullptr},

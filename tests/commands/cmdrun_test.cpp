@@ -556,7 +556,7 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
     // Commands of modules not in the program yet.
-    static const char *const unavailable[] = {"/FIND", "/UD", "/A+R"};
+    static const char *const unavailable[] = {"/FIND"};
     for (const char *u : unavailable) {
         type("B.TXT", u);
         keys({KEY_ENTER});

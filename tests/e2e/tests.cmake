@@ -51,6 +51,15 @@ set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.fileops.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Read-only set through the attribute dialog (Alt+A) in tmux, in both builds: the row's
+# attribute column and the file's mode change.
+add_test(NAME e2e.attr
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.attr PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.attr.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.attr.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # A new user's first minutes: the profile in ~/.config/mervo with the home on no drive, a
 # malformed drive entry, odd names, a deep path, 3,000 files, the menus and the way out.
 add_test(NAME e2e.first_run

@@ -5,4 +5,5 @@ list(APPEND MERVO_TEST_SOURCES
   fileops/erase_rename_test.cpp
   fileops/diskfull_test.cpp
   fileops/dialog_test.cpp
+  fileops/attr_test.cpp
 )
