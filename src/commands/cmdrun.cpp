@@ -6,6 +6,7 @@
 #include "commands/cmdtable.h"
 #include "commands/enter.h"
 #include "commands/errtext.h"
+#include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
 #include "commands/shell.h"
@@ -330,4 +331,5 @@ void cmd_install()
     list_run_rows_hook = cmd_run_rows;
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
+    cmd_find_install();
 }

@@ -10,6 +10,7 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/dirop.h"
+#include "commands/findcmd.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
@@ -91,6 +92,14 @@ int cmd_zip(CmdCall &c) { return list_archive(c, LIST_MODE_ZIP); }
 int cmd_lzh(CmdCall &c) { return list_archive(c, LIST_MODE_LZH); }
 int cmd_zoo(CmdCall &c) { return list_archive(c, LIST_MODE_ZOO); }
 int cmd_exp(CmdCall &c) { return list_archive(c, 0); }
+
+int cmd_find(CmdCall &c)
+{
+    int rc = cmd_find_run(c.args);
+    if (rc < 0)
+        return fail(c, rc, CMD_STOP);
+    return rc;
+}
 
 int cmd_back(CmdCall &c)
 {
@@ -222,7 +231,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
-    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = cmd_find, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
