@@ -5,5 +5,6 @@ list(APPEND MERVO_TEST_SOURCES
   filelist/path_test.cpp
   filelist/scan_test.cpp
   filelist/sort_test.cpp
+  filelist/tag_test.cpp
   filelist/wild_test.cpp
 )
