@@ -545,7 +545,7 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
     // Commands of modules not in the program yet.
-    static const char *const unavailable[] = {"/TREE", "/FIND", "/UD", "/A+R"};
+    static const char *const unavailable[] = {"/TREE", "/UD", "/A+R"};
     for (const char *u : unavailable) {
         type("B.TXT", u);
         keys({KEY_ENTER});

@@ -1,5 +1,6 @@
 list(APPEND MERVO_TEST_SOURCES
   filelist/entry_test.cpp
+  filelist/find_test.cpp
   filelist/layout_test.cpp
   filelist/listview_test.cpp
   filelist/path_test.cpp
