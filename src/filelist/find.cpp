@@ -14,6 +14,7 @@
 #include "filelist/view.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
+#include "platform/dos_walk.h"
 #include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/editline.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 char find_text[256] = "";
 FindHooks find_hooks = {};
@@ -124,53 +126,62 @@ void locate(const char *dir, const FileFindBuf &buf)
         run.change_rc = rc;
 }
 
-bool find_next(HDir hdir, FileFindBuf *buf)
+// One directory of the walk, open as `handle`: its files first, then its subdirectories in
+// the order found.
+void find_dir(DosWalkDir handle, const char *dir)
 {
-    uint16_t count = 1;
-    return dos_find_next(hdir, buf, &count) == 0 && count > 0;
-}
-
-void find_dir(const char *dir)
-{
-    char spec_text[PATH_BUF];
-    if (path_join(dir, "*.*", spec_text) != 0)
+    std::vector<DosWalkName> names;
+    if (dos_walk_names(handle, names) != 0)
         return;
-    HDir hdir = HDIR_CREATE;
-    FileFindBuf buf{};
-    if (scan_find_first(spec_text, &hdir, FIND_ATTR, &buf) != 0) {
-        // A directory that cannot be searched is passed by.
-        dos_find_close(hdir);
-        return;
-    }
-    StrList subdirs;
-    strlist_init(&subdirs);
+    std::vector<const DosWalkName *> subdirs;
     int16_t spec = -1;
-    do {
-        if (buf.attrFile & FILE_DIRECTORY) {
-            if (buf.achName[0] != '.')
-                strlist_add(&subdirs, buf.achName);
-        } else if (wild_match(buf.achName, run.pattern)) {
-            if (run.locate)
-                locate(dir, buf);
-            else
-                collect(dir, buf, spec);
-            if (run.stopped)
-                break;
+    for (const DosWalkName &n : names) {
+        // Names with a leading dot are hidden files, which the search never shows.
+        if (n.host[0] == '.')
+            continue;
+        FileFindBuf buf{};
+        uint8_t attr = 0;
+        if (n.kind == DIR_NAME_DIR) {
+            subdirs.push_back(&n);
+            attr = FILE_DIRECTORY;
+        } else if (n.kind == DIR_NAME_OTHER || wild_match(n.name.c_str(), run.pattern)) {
+            // Only a file that may match, or a name the directory does not tell about, is
+            // looked at: its status decides what it is and whether the search shows it.
+            if (dos_walk_entry(handle, n, FIND_ATTR, &buf) != 0)
+                continue;
+            attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
+            if (attr & FILE_DIRECTORY) {
+                subdirs.push_back(&n);
+            } else if (wild_match(buf.achName, run.pattern)) {
+                if (run.locate)
+                    locate(dir, buf);
+                else
+                    collect(dir, buf, spec);
+                if (run.stopped)
+                    break;
+            }
         }
-        if (progress_count(static_cast<uint8_t>(buf.attrFile & 0xFF)) || kbd_break_flag()) {
+        if (progress_count(attr) || kbd_break_flag()) {
             run.stopped = run.escaped = true;
             break;
         }
-    } while (find_next(hdir, &buf));
-    dos_find_close(hdir);
-    for (StrNode *n = subdirs.first; n && !run.stopped; n = n->next) {
+    }
+    for (const DosWalkName *n : subdirs) {
+        if (run.stopped)
+            break;
         char path[PATH_BUF];
         // A path too long for the program cannot be listed; this also ends any loop a
         // bind mount could make.
-        if (path_join(dir, n->text, path) == 0)
-            find_dir(path);
+        if (path_join(dir, n->name.c_str(), path) != 0)
+            continue;
+        DosWalkDir sub;
+        // A directory that cannot be read, a link to one and a pseudo file system are
+        // passed by quietly.
+        if (dos_walk_open_sub(handle, *n, FIND_ATTR, &sub) != 0)
+            continue;
+        find_dir(sub, path);
+        dos_walk_close(sub);
     }
-    strlist_free(&subdirs);
 }
 
 // Walks the current drive from its root.
@@ -186,7 +197,11 @@ void find_scan(bool locate_mode, const char *pattern)
     }
     kbd_clear_break();
     progress_open(CLR_WINDOWS, "Scanning Disk Information . . .");
-    find_dir(root);
+    DosWalkDir handle;
+    if (dos_walk_open(root, &handle) == 0) {
+        find_dir(handle, root);
+        dos_walk_close(handle);
+    }
     progress_close();
     kbd_clear_break();
 }
