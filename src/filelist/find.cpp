@@ -91,11 +91,9 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
     }
     if (spec < 0) {
         // Only directories holding matches get a specification: the listing needs no other.
-        int16_t before = spec_count();
-        int16_t at = spec_add(before == 0 ? 0 : 1, dir);
-        if (spec_count() == before)
+        spec = spec_add_dir(dir);
+        if (spec < 0)
             return;  // without memory for the specification the file is left out
-        spec = at;
     }
     char *name = entry_copy_text(buf.achName);
     if (!name)

@@ -13,16 +13,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <map>
 
 namespace {
 
 struct WalkState {
-    DIR *dp;
+    int fd;
     std::string host;   // host path of the directory
     uint64_t dev;
-    bool root;          // a drive's root: its own parent for the pseudo-mount test
+    bool root;          // a drive's root
+    bool read;          // its names were read once: the next read starts again
 };
 
 std::map<DosWalkDir, WalkState> walks;
@@ -35,16 +37,19 @@ WalkState *state_of(DosWalkDir dir)
 
 uint16_t adopt(int fd, const std::string &host, uint64_t dev, bool root, DosWalkDir *dir)
 {
-    DIR *dp = fdopendir(fd);
-    if (!dp) {
-        int e = errno;
-        close(fd);
-        return dos_error_from_errno(e);
-    }
     *dir = fd;
-    walks[fd] = WalkState{.dp = dp, .host = host, .dev = dev, .root = root};
+    walks[fd] = WalkState{.fd = fd, .host = host, .dev = dev, .root = root, .read = false};
     return NO_ERROR;
 }
+
+// The layout getdents64 fills.
+struct RawDirent {
+    uint64_t ino;
+    int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
 
 bool admits(uint16_t attr, uint16_t mask)
 {
@@ -98,7 +103,7 @@ uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry, uint16_t
     if (int e = seam_errno_fault(SeamOp::OPENDIR, host))
         return dos_error_from_errno(e);
     // O_NOFOLLOW: a link to a directory is never entered this way.
-    int fd = openat(dirfd(p->dp), entry.host.c_str(),
+    int fd = openat(p->fd, entry.host.c_str(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND
@@ -130,19 +135,34 @@ uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names)
     WalkState *s = state_of(dir);
     if (!s)
         return ERROR_INVALID_HANDLE;
-    rewinddir(s->dp);
+    if (s->read && lseek(s->fd, 0, SEEK_SET) != 0)
+        return dos_error_from_errno(errno);
+    s->read = true;
     std::vector<std::pair<std::string, size_t>> keys;
-    while (struct dirent *de = readdir(s->dp)) {
-        if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
-            continue;
-        DosWalkName n;
-        n.host = de->d_name;
-        std::string stored = cp437_from_utf8(n.host);
-        n.name = FAT_NAMES ? dos_short_name(stored) : stored;
-        n.kind = de->d_type == DT_DIR ? DIR_NAME_DIR : de->d_type == DT_REG ? DIR_NAME_FILE
+    // The directory read in large blocks, straight from the kernel: no status call of the
+    // stream functions, two reads for most directories.
+    alignas(8) static char block[32768];
+    for (;;) {
+        long got = getdents64(s->fd, block, sizeof block);
+        if (got < 0)
+            return dos_error_from_errno(errno);
+        if (got == 0)
+            break;
+        for (long at = 0; at < got;) {
+            const auto *de = reinterpret_cast<const RawDirent *>(block + at);
+            at += de->reclen;
+            const char *raw = block + (at - de->reclen) + offsetof(RawDirent, name);
+            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+                continue;
+            DosWalkName n;
+            n.host = raw;
+            std::string stored = cp437_from_utf8(n.host);
+            n.name = FAT_NAMES ? dos_short_name(stored) : stored;
+            n.kind = de->type == DT_DIR ? DIR_NAME_DIR : de->type == DT_REG ? DIR_NAME_FILE
                                                                             : DIR_NAME_OTHER;
-        keys.emplace_back(dos_upper(n.name), names.size());
-        names.push_back(std::move(n));
+            keys.emplace_back(dos_upper(n.name), names.size());
+            names.push_back(std::move(n));
+        }
     }
     // The order of the directory search: by the upper-case name, then the name itself.
     std::sort(keys.begin(), keys.end(), [&names](const auto &a, const auto &b) {
@@ -189,6 +209,6 @@ void dos_walk_close(DosWalkDir dir)
     auto it = walks.find(dir);
     if (it == walks.end())
         return;
-    closedir(it->second.dp);
+    close(it->second.fd);
     walks.erase(it);
 }
