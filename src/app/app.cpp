@@ -6,10 +6,13 @@
 #include "app/startup.h"
 #include "archive/archive.h"
 #include "commands/cmdrun.h"
+#include "commands/errtext.h"
 #include "commands/listops.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "screen/message.h"
 #include "tree/tree.h"
@@ -55,6 +58,8 @@ void app_install_ops()
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
+    fop_ops.flush_mode = [] { return flush_mode; };
+    fop_ops.error_text = err_text;
 }
 
 int app_main(int argc, char **argv)

@@ -21,8 +21,11 @@ static bool is_host_path(const char *arg, std::string &internal, bool &under_dri
     under_drive = dos_internal_path(arg, internal) == 0;
     if (second_slash)
         return true;
+    // Outside every drive the host itself says whether the name exists.
+    if (!under_drive)
+        return dos_host_exists(arg);
     uint16_t attr = 0;
-    if (!under_drive || dos_q_file_mode(internal.c_str(), &attr) != 0)
+    if (dos_q_file_mode(internal.c_str(), &attr) != 0)
         return false;
     // Drive paths resolve without regard to case, but a host name must exist exactly as
     // typed: /Help stays an option beside a directory /help.

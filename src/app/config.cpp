@@ -114,7 +114,7 @@ static std::string find_file(const char *name, bool warn)
     std::string path = prof_find_file(name, &untrusted);
     if (warn)
         for (const std::string &u : untrusted) {
-            std::string text = "WARNING ERROR : MERVO.CNF <" + u + "> not trusted, skipped!";
+            std::string text = "WARNING ERROR : MERVO.CNF <" + dos_shown_path(u) + "> not trusted, skipped!";
             cnf_binding.warn(text.c_str());
         }
     // Start-up warnings wait for a key, or the full screen would hide them at once.

@@ -165,7 +165,7 @@ int16_t prof_report(int flags, const char *text)
 
 static void report_untrusted(int flags, const std::string &path)
 {
-    std::string text = "WARNING ERROR : MERVO.PRO <" + path + "> not trusted, skipped!";
+    std::string text = "WARNING ERROR : MERVO.PRO <" + dos_shown_path(path) + "> not trusted, skipped!";
     prof_report(flags, text.c_str());
 }
 
@@ -289,8 +289,10 @@ static int on_entries(int flags, const char *value, const Keyword &)
 {
     if (!(flags & PROF_STARTUP))
         return 0;
+    // Today's directories are far larger than the old limit of 2,500; 32,000 is what the 16-bit
+    // counts and the five-digit count field of the status line hold.
     long n = 0;
-    if (!parse_number(value, 500, 2500, &n))
+    if (!parse_number(value, ENTRIES_MIN, ENTRIES_MAX, &n))
         return 1;
     settings.entries = static_cast<int16_t>(n);
     return 0;

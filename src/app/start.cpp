@@ -3,6 +3,7 @@
 #include "app/start.h"
 
 #include "app/cmdline.h"
+#include "app/profile.h"
 #include "app/texts.h"
 #include "base/disk.h"
 #include "base/settings.h"
@@ -47,6 +48,27 @@ void app_print_version()
             dos_printf("%s  %s\n", BUILD_DATE, BUILD_TIME);
     }
     text_toggle(TEXT_VERSION);
+}
+
+int app_check_drive_map(int map_rc)
+{
+    const std::vector<std::string> &rejects = dos_drive_map_rejects();
+    for (const std::string &entry : rejects) {
+        std::string text =
+            "WARNING ERROR : MERVO_DRIVES \"" + cp437_from_utf8(entry) + "\" invalid drive entry!";
+        prof_report(PROF_STARTUP, text.c_str());
+    }
+    // Browsing "/" in place of the drives the user named would be the wrong tree.
+    if (map_rc == 2) {
+        app_print_banner();
+        std::fputs(FATAL_DRIVE_MAP, stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    // The warnings wait for a key, or the full screen would hide them at once.
+    if (!rejects.empty())
+        prof_wait_key();
+    return 0;
 }
 
 int app_alloc_history()

@@ -15,7 +15,12 @@ inline constexpr const char *FATAL_COMSPEC =
 inline constexpr const char *FATAL_OPTION = "\nFATAL ERROR : Invalid option \"%s\", execution aborted!\n";
 inline constexpr const char *FATAL_DRIVE = "\nFATAL ERROR : Invalid drive specifier: %c:\n";
 inline constexpr const char *FATAL_FILE = "\nFATAL ERROR : Invalid file specified: %s\n";
+inline constexpr const char *FATAL_DRIVE_MAP =
+    "\nFATAL ERROR : No valid drive in MERVO_DRIVES, execution aborted!\n";
 
+// Reports each malformed entry of MERVO_DRIVES like a profile warning, given dos_init's
+// result `map_rc`. Returns 0, or 1 after the fatal message when no entry was usable.
+int app_check_drive_map(int map_rc);
 // Allocates (or grows to *PATHSZ) the zero-filled directory history.
 int app_alloc_history();
 // Reads the country conventions, with the built-in defaults on failure.

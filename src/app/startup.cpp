@@ -12,6 +12,7 @@
 #include "diskinfo/space.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
@@ -109,9 +110,11 @@ void startup_logo()
 
 int app_init(int argc, char **argv)
 {
-    dos_init();
+    int map_rc = dos_init();
     app_install_ops();
     start_state_clear();
+    if (int rc = app_check_drive_map(map_rc))
+        return rc;
     // The environment: history buffer, country data, the blink state, shell, prompts, stamp.
     if (int rc = app_alloc_history())
         return rc;
@@ -191,6 +194,7 @@ int app_init(int argc, char **argv)
     list_register_keys();
     list_install_menu_ops();
     disk_install_menu();
+    fop_install_menu();
     // The entry list, the whole-disk specifications, the first scan and free space.
     for (auto step : {app_reset_entries, app_whole_disk_specs, app_first_scan,
                       app_read_free_bytes})

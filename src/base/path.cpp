@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 
 #include <cstring>
+#include <string>
 
 void copy_bounded(size_t n, const char *source, char *target)
 {
@@ -106,4 +107,18 @@ const char *name_of(const char *path)
     if (!p)
         p = std::strrchr(path, ':');
     return p ? p + 1 : path;
+}
+
+std::string path_cut_start(const std::string &path, size_t width)
+{
+    if (width < 4)
+        width = 4;
+    if (path.size() <= width)
+        return path;
+    size_t from = path.size() - (width - 3);
+    // Start at a component's backslash when one lies in the part kept.
+    size_t sep = path.find('\\', from);
+    if (sep != std::string::npos && sep + 1 < path.size())
+        from = sep;
+    return "..." + path.substr(from);
 }

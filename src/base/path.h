@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Joins a directory and a name into `out` (PATH_BUF bytes). Returns 0, or 1 when the
 // result would not fit; `out` is then empty, so that no shortened path is ever used.
@@ -14,6 +15,11 @@ void dir_of(const char *path, char *out);
 
 // The part after the last backslash, else slash, else colon; else the whole text.
 const char *name_of(const char *path);
+
+// A path shown in at most `width` columns (at least 4): unchanged when it fits, else cut at
+// its start behind "..." so that its last components stay visible ("...\deep\dir"),
+// whole components where the width allows.
+std::string path_cut_start(const std::string &path, size_t width);
 
 // Copies at most n - 1 characters and always terminates `target`; a null source gives
 // an empty target.

@@ -19,6 +19,7 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
+#include "fileops/fileops.h"
 #include "screen/screen.h"
 
 #include <cctype>
@@ -216,10 +217,16 @@ int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 
+// The file operations' commands, through calls of this file so that the table's checks
+// can see at compile time that every row has its operation.
+int16_t builtin_copy(const char *text) { return fop_copy_command(text); }
+int16_t builtin_rename(const char *text) { return fop_rename_command(text); }
+int16_t builtin_erase(const char *text) { return fop_erase_command(text); }
+
 // Internal commands in search order ("SET" before "S", "AD=" before "A"), then the
 // built-in commands in the order of BUILTIN_NAMES. A module that lands puts its operation
 // into its row here: a built-in takes its text as the file operations' commands do
-// (.builtin = fop_copy_command), an internal command gets its call.
+// (.builtin = builtin_copy), an internal command gets its call.
 constexpr CmdEntry COMMANDS[] = {
     {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
     {.name = "ARC", .kind = CmdKind::INTERNAL, .run = cmd_arc, .builtin = nullptr},
@@ -251,13 +258,13 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "MD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_md},
     {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
-    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_copy},
     {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
-    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
+    {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
+    {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
 };
 constexpr int INTERNAL_COUNT = 23;
 

@@ -8,20 +8,32 @@
 #include "platform/dos.h"
 #include "screen/color.h"
 #include "screen/message.h"
+#include "screen/screen.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-void dir_not_found(const char *path)
+static uint16_t last_error = 0;
+
+uint16_t dir_last_error() { return last_error; }
+
+void dir_not_found(const char *path, uint16_t rc)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "Path <%.65s> not found", path ? path : "");
-    msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+    std::string reason = rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == 0
+                             ? std::string(" not found")
+                             : std::string(": ") + dos_error_text(rc);
+    // The box takes at most the screen's width less its frame; the path gives way.
+    int room = (scr.cols > 0 ? scr.cols : 80) - 11 - 7 - static_cast<int>(reason.size());
+    size_t width = static_cast<size_t>(room < 12 ? 12 : room > 65 ? 65 : room);
+    std::string text = "Path <" + path_cut_start(path ? path : "", width) + ">" + reason;
+    msg_box(3, CLR_MESSAGES, CLR_SHADOW, text.c_str());
 }
 
-static int fail_code(int op)
+static int fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
 {
+    last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
     return op == DIR_MD ? -26 : op == DIR_CD ? -28 : -27;
 }
 
@@ -35,7 +47,7 @@ int dir_op(int op, const char *text)
         while (text[n] && text[n] != ' ' && text[n] != '\t' && n < PATH_MAX_LEN)
             ++n;
         if (text[n] && text[n] != ' ' && text[n] != '\t')
-            return fail_code(op);   // longer than a path can be
+            return fail_code(op, ERROR_FILENAME_EXCED_RANGE);   // longer than a path can be
         std::memcpy(word, text, n);
     }
     word[n] = '\0';
@@ -45,23 +57,23 @@ int dir_op(int op, const char *text)
 int dir_op_path(int op, const char *path)
 {
     if (!path || !path[0])
-        return fail_code(op);
+        return fail_code(op, ERROR_PATH_NOT_FOUND);
     char full[PATH_BUF];
     // Only an absolute path stands as it is; a drive-relative one ("C:FOO") is resolved
     // against that drive's current directory.
     if (path[1] == ':' && path[2] == '\\') {
         if (std::strlen(path) > PATH_MAX_LEN)
-            return fail_code(op);
+            return fail_code(op, ERROR_FILENAME_EXCED_RANGE);
         copy_bounded(sizeof full, path, full);
-    } else if (dos_full_path(path, full, sizeof full) != 0) {
-        return fail_code(op);
+    } else if (uint16_t rc = dos_full_path(path, full, sizeof full)) {
+        return fail_code(op, rc);
     }
     int listed = start_state.cur_drive;
     int drive = std::toupper(static_cast<unsigned char>(full[0])) - 'A';
     bool switched = false;
     if (drive != listed) {
         if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0)
-            return fail_code(op);
+            return fail_code(op, ERROR_INVALID_DRIVE);
         switched = true;
     }
     uint16_t rc;
@@ -82,9 +94,10 @@ int dir_op_path(int op, const char *path)
         rc = dos_ch_dir(full);
         if (rc != 0) {
             scan_select_drive(listed);
-            return -28;
+            return fail_code(op, rc);
         }
         scan_state.dir_changed = 1;
+        last_error = 0;
         return 0;
     case DIR_RD:
         rc = dos_rm_dir(full);
@@ -94,5 +107,8 @@ int dir_op_path(int op, const char *path)
     }
     if (switched)
         scan_select_drive(listed);
-    return rc == 0 ? 0 : fail_code(op);
+    if (rc != 0)
+        return fail_code(op, rc);
+    last_error = 0;
+    return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 void cmd_store_row(FileEntry *entry, const char *text)
 {
@@ -44,8 +45,16 @@ int cmd_enter_key()
         if (entry_list.mode != LIST_MODE_DIRECTORY)
             return arc_enter_dir(entry);
         const char *path = entry_path(entry, entry->name);
-        if (!path[0] || dir_op_path(DIR_CD, path) != 0) {
-            dir_not_found(path);
+        if (!path[0]) {
+            // Deeper than a path can be: shown all the same, so the user sees which.
+            std::string whole = spec_dir_of(entry->spec_index);
+            if (!whole.empty() && whole.back() != '\\')
+                whole += '\\';
+            dir_not_found((whole + entry->name).c_str(), ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        if (dir_op_path(DIR_CD, path) != 0) {
+            dir_not_found(path, dir_last_error());
             return 0;
         }
         return LV_SYNC;

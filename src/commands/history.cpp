@@ -52,6 +52,6 @@ int history_back()
     target[n] = '\0';
     int rc = dir_op(DIR_CD, target);
     if (rc != 0)
-        dir_not_found(target);
+        dir_not_found(target, dir_last_error());
     return rc;
 }

@@ -13,8 +13,6 @@
 
 #include <cstring>
 
-int16_t announce_files = 0;
-int16_t confirm_files = 0;
 int16_t pause_after = 0;
 int16_t output_screen_state = 0;
 

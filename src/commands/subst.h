@@ -7,6 +7,7 @@
 
 // arc_file, the archive being listed, comes with the archive listing.
 #include "archive/archive.h"
+#include "fileops/fileops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,7 @@ enum class SubstTarget {
 
 // Run options. The first three are cleared at the start of every substitution; the screen
 // state belongs to the whole run (the command column clears it) and is only raised here.
-extern int16_t announce_files;      // /V: announce each file of COPY, ERASE, REN, MOVE ...
-extern int16_t confirm_files;       // /V: confirm each erase
+// announce_files and confirm_files (/V) are the file operations' (fileops/fileops.h).
 extern int16_t pause_after;         // /P: wait for a key after the program ends
 extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
 

@@ -13,19 +13,24 @@
 #include "screen/screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-// A figure right-aligned in 11 columns with the country's separator; longer ones whole.
+// A figure with the country's separator, right-aligned in the figure column.
 struct Figure {
     char text[32];
-    explicit Figure(int64_t value) { format_whole(value, text, sizeof text); }
+    explicit Figure(uint64_t value) { format_whole(static_cast<int64_t>(value), text, sizeof text); }
 };
 
-// Inner width of the window as first laid out; the right edge stays at column 76.
+// The window as first laid out: 46 columns inside, from column 29 to 76; figures in 11
+// columns.
 constexpr int WINDOW_INNER = 46;
-constexpr int WINDOW_RIGHT = 76;
+constexpr int WINDOW_LEFT = 29;
+constexpr int FIGURE_COLUMNS = 11;
 
 // What the window shows of a drive, read once.
 struct SpaceReport {
@@ -50,25 +55,64 @@ SpaceReport read_report(int drive)
     return r;
 }
 
-// The widest line the window writes for the report: the type line, and a figure longer than
-// its 11 columns before the longest of the texts after it.
-int report_width(const SpaceReport &r)
+// The lines of the window, one per client row (empty rows included).
+std::vector<std::string> report_lines(int drive, const SpaceReport &report)
 {
-    int width = static_cast<int>(std::strlen("The type of file system for the disk is .")) +
-                static_cast<int>(std::strlen(r.name[0] ? r.name : "unknown"));
-    if (r.have_alloc) {
-        uint64_t unit = static_cast<uint64_t>(r.alloc.cbSector) * r.alloc.cSectorUnit;
-        const uint64_t figures[] = {unit * r.alloc.cUnit, unit * r.alloc.cUnitAvail, unit,
-                                    r.alloc.cUnit, r.alloc.cUnitAvail};
-        int figure = 11;
-        for (uint64_t f : figures) {
-            Figure shown(static_cast<int64_t>(f));
-            figure = std::max(figure, static_cast<int>(std::strlen(shown.text)));
-        }
-        int text = static_cast<int>(std::strlen("  bytes allocated in user files."));
-        width = std::max(width, figure + text);
+    char letter = static_cast<char>('A' + std::clamp(drive, 0, 25));
+    const FsAllocate &alloc = report.alloc;
+    const FsInfo &volume = report.volume;
+    char line[160];
+    std::vector<std::string> lines;
+    std::snprintf(line, sizeof line, "The type of file system for the disk is %s.",
+                  report.name[0] ? report.name : "unknown");
+    lines.push_back(line);
+    if (!report.have_alloc) {
+        // Nothing is known of a drive that cannot be queried: no figures at all.
+        std::snprintf(line, sizeof line, " Drive %c: is not ready.", letter);
+        lines.insert(lines.end(), {line, "", " Its space cannot be read."});
+        return lines;
     }
-    return width;
+    int label_len = report.have_volume ? std::min<int>(volume.cchVolLabel, 12) : 0;
+    label_len = static_cast<int>(strnlen(volume.szVolLabel, static_cast<size_t>(label_len)));
+    if (label_len > 0)
+        std::snprintf(line, sizeof line, " The volume label in drive %c is %.*s.", letter,
+                      label_len, volume.szVolLabel);
+    else
+        std::snprintf(line, sizeof line, " Volume in drive %c has no label.", letter);
+    lines.push_back(line);
+    lines.push_back("");
+
+    uint64_t unit = static_cast<uint64_t>(alloc.cbSector) * alloc.cSectorUnit;
+    uint64_t total = unit * alloc.cUnit;
+    uint64_t available = unit * alloc.cUnitAvail;
+    uint64_t allocated = total > available ? total - available : 0;
+    const struct {
+        uint64_t value;
+        const char *text;
+    } figures[] = {
+        {total, "  bytes total disk space."},
+        {allocated, "  bytes allocated in user files."},
+        {available, "  bytes available on disk."},
+        {0, nullptr},
+        {unit, "  bytes in each allocation unit."},
+        {alloc.cUnit, "  total allocation units."},
+        {alloc.cUnitAvail, "  available allocation units."},
+    };
+    // One column for all figures, as wide as the widest: today's disks need up to 15 digits
+    // with their separators, and ragged figures would be hard to compare.
+    int column = FIGURE_COLUMNS;
+    for (const auto &f : figures)
+        if (f.text)
+            column = std::max(column, static_cast<int>(std::strlen(Figure(f.value).text)));
+    for (const auto &f : figures) {
+        if (!f.text) {
+            lines.push_back("");
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%*s%s", column, Figure(f.value).text, f.text);
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 int16_t space_op(int16_t &close_flag)
@@ -79,52 +123,27 @@ int16_t space_op(int16_t &close_flag)
 
 void write_report(int drive, const SpaceReport &report, Window &w)
 {
-    char letter = static_cast<char>('A' + std::clamp(drive, 0, 25));
-    const char *name = report.name;
-    const FsAllocate &alloc = report.alloc;
-    const FsInfo &volume = report.volume;
-    bool have_alloc = report.have_alloc;
-    bool have_volume = report.have_volume;
-
-    win_printf(w, "The type of file system for the disk is %s.", name[0] ? name : "unknown");
-    if (!have_alloc) {
-        // Nothing is known of a drive that cannot be queried: no figures at all.
-        win_printf(w, "\n Drive %c: is not ready.\n", letter);
-        win_printf(w, "\n Its space cannot be read.");
-        return;
-    }
-    int label_len = have_volume ? std::min<int>(volume.cchVolLabel, 12) : 0;
-    label_len = static_cast<int>(strnlen(volume.szVolLabel, static_cast<size_t>(label_len)));
-    if (label_len > 0)
-        win_printf(w, "\n The volume label in drive %c is %.*s.\n", letter, label_len,
-                   volume.szVolLabel);
-    else
-        win_printf(w, "\n Volume in drive %c has no label.\n", letter);
-
-    uint64_t unit = static_cast<uint64_t>(alloc.cbSector) * alloc.cSectorUnit;
-    uint64_t total = unit * alloc.cUnit;
-    uint64_t available = unit * alloc.cUnitAvail;
-    uint64_t allocated = total > available ? total - available : 0;
-    win_printf(w, "\n%11s  bytes total disk space.", Figure(static_cast<int64_t>(total)).text);
-    win_printf(w, "\n%11s  bytes allocated in user files.",
-               Figure(static_cast<int64_t>(allocated)).text);
-    win_printf(w, "\n%11s  bytes available on disk.\n", Figure(static_cast<int64_t>(available)).text);
-    win_printf(w, "\n%11s  bytes in each allocation unit.", Figure(static_cast<int64_t>(unit)).text);
-    win_printf(w, "\n%11s  total allocation units.", Figure(static_cast<int64_t>(alloc.cUnit)).text);
-    win_printf(w, "\n%11s  available allocation units.",
-               Figure(static_cast<int64_t>(alloc.cUnitAvail)).text);
+    // Each line at its own row: a line that fills the width exactly wraps nothing.
+    std::vector<std::string> lines = report_lines(drive, report);
+    for (size_t row = 0; row < lines.size(); ++row)
+        if (!lines[row].empty())
+            win_write_at(static_cast<int>(row), 0, w, lines[row].c_str());
 }
 
-void define_window(const SpaceReport &report, Window &w)
+void define_window(int drive, const SpaceReport &report, Window &w)
 {
     scr_ensure_init();
-    // Figures of today's disks and long type names outgrow the 46 columns: the window then
-    // grows to the left, one column past the widest line (a line filling the width would
-    // wrap the cursor and leave a blank line after it).
-    int inner = std::max(WINDOW_INNER, report_width(report) + 1);
+    int inner = WINDOW_INNER;
+    for (const std::string &line : report_lines(drive, report))
+        inner = std::max(inner, static_cast<int>(line.size()));
+    // A wider window grows to the right first, up to the screen's edge, so the main menu
+    // it was opened from keeps its frame; only what still does not fit goes to the left.
+    int last_col = scr.cols - 1;
+    inner = std::min(inner, last_col - 1);
+    int right = std::min(last_col, WINDOW_LEFT + inner + 1);
+    int left = right - inner - 1;
     int screen_rows = screen_window.bottom - screen_window.top + 1;
-    int left = std::max(0, WINDOW_RIGHT - inner - 1);
-    win_define(screen_rows == 12 ? 0 : 1, 13, left, WINDOW_RIGHT, 0, 0, BORDER_SINGLE, w);
+    win_define(screen_rows == 12 ? 0 : 1, 13, left, right, 0, 0, BORDER_SINGLE, w);
     w.color = CLR_WINDOWS;
     w.border_color = CLR_WINDOWS;
     w.restore_on_close = 1;
@@ -139,7 +158,7 @@ void disk_info_write(int drive, Window &w)
 
 void disk_info_define(int drive, Window &w)
 {
-    define_window(read_report(drive), w);
+    define_window(drive, read_report(drive), w);
 }
 
 int16_t disk_info_window()
@@ -149,7 +168,7 @@ int16_t disk_info_window()
     Window w{};
     // One reading of the drive sizes the window and fills it.
     SpaceReport report = read_report(start_state.cur_drive);
-    define_window(report, w);
+    define_window(start_state.cur_drive, report, w);
     if (win_open(w)) {
         write_report(start_state.cur_drive, report, w);
         // The key stays in the queue for the menu that opened the window.

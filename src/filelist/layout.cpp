@@ -17,6 +17,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 
 int16_t list_name_width = 13;
@@ -37,6 +38,7 @@ constexpr uint8_t CH_DOT = 0xF9;        // centred dot of an unset attribute
 constexpr uint8_t CH_LINE = 0xC4;       // horizontal line after the depth
 constexpr uint8_t CH_ARROW_UP = 0x1E;
 constexpr uint8_t CH_ARROW_DOWN = 0x1F;
+constexpr uint8_t CH_CUT = 0xAF;        // last column of a name cut to its columns
 
 constexpr const char *MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -105,6 +107,15 @@ bool only_dots(const char *name)
     return name[0] == '.' && name[std::strspn(name, ".")] == '\0';
 }
 
+// Copies at most n characters of `text` to `to`; a longer text ends in the cut mark, so no
+// name ever looks complete when it is not.
+void copy_marked(char *to, const char *text, size_t len, size_t n)
+{
+    copy_into(to, text, std::min(len, n));
+    if (len > n && n > 0)
+        to[n - 1] = static_cast<char>(CH_CUT);
+}
+
 void fill_name(char *t, const char *name)
 {
     int area = list_name_width + 4;
@@ -112,17 +123,18 @@ void fill_name(char *t, const char *name)
     // A long-name drive shows a name that the 8 + 3 columns would cut whole; "." and ".."
     // are never split.
     bool whole = (long_names && (area > 17 || !fits_8_3(name))) || only_dots(name);
+    size_t len = std::strlen(name);
     if (whole) {
-        copy_into(t, name, static_cast<size_t>(list_name_width + 3));
+        copy_marked(t, name, len, static_cast<size_t>(list_name_width + 3));
         return;
     }
     const char *dot = std::strrchr(name, '.');
     if (!dot) {
-        copy_into(t, name, 8);
+        copy_marked(t, name, len, 8);
         return;
     }
-    copy_into(t, name, std::min<size_t>(8, static_cast<size_t>(dot - name)));
-    copy_into(t + 10, dot + 1, 3);
+    copy_marked(t, name, static_cast<size_t>(dot - name), 8);
+    copy_marked(t + 10, dot + 1, std::strlen(dot + 1), 3);
 }
 
 void fill_info(char *t, const FileEntry *e)
@@ -296,12 +308,11 @@ char *format_time(uint16_t time, char *target)
     int minute = ftime_minute(time);
     char suffix = ' ';
     if (!(c.time_format & CTRY_TIME_24H)) {
-        // Noon to one o'clock shows as 12:xxa, as the list has always shown it.
-        suffix = 'a';
-        if (hour > 12) {
-            hour -= 12;
-            suffix = 'p';
-        }
+        // The 12-hour clock has no hour 0: midnight is 12:00a and noon 12:00p.
+        suffix = hour >= 12 ? 'p' : 'a';
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
     }
     char text[16];
     std::snprintf(text, sizeof text, "%2d%c%02d%c", hour, country_separator(c.time_separator[0], ':'),
@@ -414,13 +425,16 @@ void status_show_path(int16_t index)
             // An empty listing still has its blank entry 1, of the first specification.
             dir = spec_dir_of(entry_list.entries[index].spec_index);
         }
+        // A long path loses its start, so the listed directory's own name stays in view.
+        std::string shown = path_cut_start(dir, static_cast<size_t>(width));
         char text[LIST_ROW_BYTES];
         std::memset(text, ' ', sizeof text);
-        copy_into(text, dir, static_cast<size_t>(width));
+        copy_into(text, shown.c_str(), static_cast<size_t>(width));
         put_text(0, 11, color_attr(CLR_TOP_STATUS), text, width);
     }
     char field[16];
-    std::snprintf(field, sizeof field, " %4d ", std::clamp<int>(index, -999, 9999));
+    // Five digits fill the field, as listings hold up to 32,000 entries.
+    std::snprintf(field, sizeof field, "%5d ", std::clamp<int>(index, -9999, 99999));
     put_text(0, list_cols - (mouse_present() ? 16 : 14), color_attr(CLR_TOP_STATUS), field, 6);
 }
 
@@ -463,7 +477,7 @@ void status_show_total()
 void status_show_count(int16_t last)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -999, 9999));
+    std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -9999, 99999));
     bool mouse = mouse_present();
     put_text(0, list_cols - (mouse ? 10 : 8), color_attr(CLR_TOP_STATUS), text, mouse ? 9 : 10);
     if (mouse)

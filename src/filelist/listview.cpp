@@ -175,11 +175,14 @@ static int16_t menu_exit(int16_t &)
     std::exit(0);
 }
 
+static bool menu_resized();
+
 void list_install_menu_ops()
 {
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
     main_menu_ops.tag = tag_menu;
+    menu_resize_hook = menu_resized;
 }
 
 // A new screen size: the list window takes the new row count and lays out its columns
@@ -437,6 +440,25 @@ static void fill_rows()
         }
     }
     list_view.fill = index;
+}
+
+// A resize while a menu is open: the new size is taken up and the whole list drawn at
+// once, so the menus are drawn again over the new picture, not over the old one.
+static bool menu_resized()
+{
+    int16_t row = list_view.row;
+    if (!vid_check_resize())
+        return false;
+    // As at the list's own wait: the edit goes into its entry, which stays under the cursor.
+    list_view.row = row;
+    list_store_edit();
+    relayout();
+    list_view.fill = list_view.top;
+    fill_rows();
+    status_show_depth(history_depth());
+    list_redraw_all();
+    list_draw_cursor_row();
+    return true;
 }
 
 static void sync_dir()

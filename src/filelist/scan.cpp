@@ -13,6 +13,7 @@
 #include "filelist/view.h"
 #include "screen/message.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,12 +102,31 @@ static bool find_exact(const char *path, FileFindBuf *buf)
     return found;
 }
 
+// The message box of a directory search that failed other than by finding nothing.
+static void scan_unreadable(const char *path, uint16_t rc)
+{
+    char dir[PATH_BUF];
+    copy_bounded(sizeof dir, path, dir);
+    if (char *cut = std::strrchr(dir, '\\'))
+        cut[cut == dir + 2 ? 1 : 0] = '\0';
+    const char *why = rc == ERROR_ACCESS_DENIED ? crt_strerror(EACCES)
+                      : rc == ERROR_PATH_NOT_FOUND ? crt_strerror(ENOENT)
+                                                   : crt_strerror(EIO);
+    char text[96];
+    std::snprintf(text, sizeof text, "Path <%.50s>: %.30s", dir, why);
+    msg_box(3, BOX_COLOR, BOX_SHADOW, text);
+}
+
 int scan_spec(int16_t index, const char *path)
 {
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
-    if (scan_find_first(path, &hdir, settings.dir_attr, &buf) != 0) {
+    if (uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf)) {
         dos_find_close(hdir);
+        // A directory that cannot be read says so: an empty list alone would claim that
+        // it holds nothing.
+        if (rc != ERROR_NO_MORE_FILES && rc != ERROR_FILE_NOT_FOUND)
+            scan_unreadable(path, rc);
         return 0;
     }
     EntryList &l = entry_list;

@@ -132,9 +132,18 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // ---- Drives, paths and the current directory ----
 
 // Reads MERVO_DRIVES (or takes `spec` when it is not null) and sets up the drive map and the
-// current drive and directories from the process's working directory. Returns 0, or 1 when
-// an entry of the map was malformed (the well-formed ones are kept).
+// current drive and directories from the process's working directory. Returns 0; 1 when
+// an entry of the map was malformed (the well-formed ones are kept); 2 when no entry was
+// well formed (the map is then C: on "/", which the caller should not use).
 int dos_init(const char *spec = nullptr);
+
+// The malformed entries of the map of the last dos_init, in their order, each once (the
+// host's bytes, as given).
+const std::vector<std::string> &dos_drive_map_rejects();
+
+// True when the host path (UTF-8, as typed) names an existing entry, whether or not a
+// drive holds it.
+bool dos_host_exists(const char *host);
 
 // Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
 std::string dos_drive_root(int drive);
@@ -196,9 +205,15 @@ uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
 // ---- Deleting, moving and copying ----
 
 uint16_t dos_delete(const char *path);
+// Renames or moves within one drive; never replaces an existing file. Across file systems
+// (a mount below the drive's root) the file is copied and the source removed once the
+// copy is in place.
 uint16_t dos_move(const char *from, const char *to);
 // Copies one file; option 1 replaces an existing target. The target is written beside
-// itself and renamed into place only when complete.
+// itself and renamed into place only when complete. Data, modification time, permission
+// bits and the stored attribute go with it; a target that would be replaced is flushed to
+// the disk first. Ctrl+Break stops it between steps (ERROR_INTERRUPT). Codes as OS/2's:
+// 2, 3, 5, 15, 32 (the same file), 112 (disk full) ...
 uint16_t dos_copy(const char *source, const char *target, uint16_t option);
 
 // ---- Drives and file systems ----
@@ -267,8 +282,29 @@ long crt_write(int file, const void *buf, size_t n);
 int crt_close(int file);
 int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
+// A run of many copies (one copy request) between dos_copy_batch(true) and (false): the
+// names that dos_copy, crt_open and crt_create_temp look up come from one reading of each
+// directory, kept up to date with the run's own new files, so a run of n files into one
+// directory reads it once, not n times. Changes others make meanwhile may go unseen; a
+// caller that let the user change the disk starts the run again.
+void dos_copy_batch(bool on);
+
+// A copy written through these calls goes to a temporary file beside its target first.
+// crt_create_temp makes it (a file number for crt_write, or -1 with crt_errno() set:
+// EINVAL when the target is the open file `source` itself, EISDIR for a directory, EACCES
+// for a read-only file, which are never written over);
+// crt_copy_meta gives it the permission bits, stored attribute and times of the open file
+// `source` (0 or -1); crt_commit_temp flushes, closes and renames it over the target
+// (0 or -1; the temporary file is gone either way); crt_discard_temp closes and removes it.
+int crt_create_temp(const char *target, int source);
+int crt_copy_meta(int source, int temp);
+int crt_commit_temp(int temp);
+void crt_discard_temp(int temp);
 int crt_errno();
 const char *crt_strerror(int err);
+// The C library's text for the failure an OS/2 code stands for ("Permission denied" for 5,
+// "File name too long" for 206).
+const char *dos_error_text(uint16_t rc);
 // Reads at most n bytes at `offset` without moving the file position. Returns the count
 // read (0 at the end), or -1 on failure.
 long crt_read_at(int file, int64_t offset, void *buf, size_t n);

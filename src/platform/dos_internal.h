@@ -17,8 +17,14 @@ struct DosDrive {
     std::string cur_host;          // the same directory as a host path
 };
 
+// The user's configuration directory when it lies under no mapped drive: an extra drive
+// after Z: that no drive query, listing or host-path lookup reports, so the profile and the
+// configuration file are reached whatever the drive map covers.
+constexpr int DOS_CONFIG_DRIVE = 26;
+constexpr char DOS_CONFIG_LETTER = static_cast<char>('A' + DOS_CONFIG_DRIVE);
+
 struct DosState {
-    DosDrive drives[26];
+    DosDrive drives[DOS_CONFIG_DRIVE + 1];
     int cur_drive = 2; // 0 = A
 };
 extern DosState dos_state;
@@ -52,7 +58,9 @@ bool dos_parse_mount_line(const std::string &line, DosMount *mount);
 
 // A MERVO_DRIVES value into the drives it names (roots in canonical form, current directory
 // at the root); returns 0, or 1 when an entry was malformed (the well-formed ones are kept).
-int dos_parse_drive_map(const std::string &map, DosDrive drives[26]);
+// Malformed entries are added to `rejected` when given, each text once.
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
+                        std::vector<std::string> *rejected = nullptr);
 
 // The value of the stored attribute, "BITS SECONDS NANOSECONDS" in decimal: false unless it
 // is exactly that (trailing NULs aside), so a value written by anyone else reads as none.

@@ -139,12 +139,12 @@ uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &
     int d = dos_state.cur_drive;
     if (len >= 2 && p[1] == ':') {
         char c = ascii_upper(p[0]);
-        if (c < 'A' || c > 'Z')
+        if ((c < 'A' || c > 'Z') && c != DOS_CONFIG_LETTER)
             return ERROR_INVALID_DRIVE;
         d = c - 'A';
         p += 2;
     }
-    if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
+    if (d < 0 || d > DOS_CONFIG_DRIVE || !dos_state.drives[d].mapped)
         return ERROR_INVALID_DRIVE;
     comps.clear();
     if (*p != '\\' && *p != '/')

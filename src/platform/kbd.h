@@ -68,6 +68,9 @@ int kbd_wait_input(int timeout_ms);
 // The same, but input already queued does not count: only input that comes during the
 // wait ends it. Returns 1 when some came, 0 on timeout, a signal or when none can come.
 int kbd_wait_new_input(int timeout_ms);
+// True when nothing is queued and no input can come any more: the terminal hung up, a test
+// script ran out, or there is no keyboard at all. Waiting loops end on it.
+bool kbd_input_ended();
 
 // The idle wait: waits like kbd_wait_input for at most `limit_ms` (-1 without limit), and
 // ends early only where the shift state can change without input: after `poll_ms` where it

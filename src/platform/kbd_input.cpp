@@ -274,6 +274,18 @@ void kbd_reset_state()
 
 bool kbd_kitty_active() { return q.kitty; }
 
+bool kbd_input_ended()
+{
+    pump(0);
+    if (input_queued())
+        return false;
+    if (kbd_tty_active())
+        return kbd_tty_dead();
+    if (seam_input_active())
+        return seam_input_pending() == 0;
+    return true;
+}
+
 int kbd_wait_new_input(int timeout_ms)
 {
     vio_flush();

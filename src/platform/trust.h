@@ -16,9 +16,14 @@ bool dos_open_file_trusted(int file);
 
 // The internal path of the user's configuration directory, $XDG_CONFIG_HOME/mervo (else
 // ~/.config/mervo), without a trailing backslash. With `create` the directory (and its
-// parents) are made, with mode 0700, when missing. Empty when there is no home, the
-// directory lies under no mapped drive (nothing is made then), or it cannot be made.
+// parents) are made, with mode 0700, when missing. A directory under no mapped drive is
+// reached through a drive of its own that nothing else shows. Empty when there is no
+// home, or the directory is missing and not to be made, or cannot be made.
 std::string dos_config_dir(bool create);
+
+// How a path from dos_config_dir is shown to the user: the host path for one on the
+// configuration's own drive, the path itself otherwise.
+std::string dos_shown_path(const std::string &path);
 
 // Takes the write permission of group and others from the file at the internal path
 // `path`, so that dos_file_trusted accepts it whatever the umask. Returns 0 or errno.

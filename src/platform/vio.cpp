@@ -125,6 +125,7 @@ int take_terminal()
         cols = 80;
     }
     vio_term_set_colours(vio_term_colours_from_env());
+    vio_term_set_erase(vio_term_erase_from_env());
     vio_reset_screen(rows, cols, true);
     vio_term_reset();
     return 0;

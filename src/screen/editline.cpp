@@ -1,6 +1,7 @@
 // The field editor: one bracketed field over a blank-padded buffer.
 #include "screen/editline.h"
 
+#include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -344,7 +345,7 @@ int16_t edit_line(int row, int col, int width, uint8_t color, uint16_t flags, in
     MouseEvent seen = mouse_event;
     keyboard_idle_reset();
     for (;;) {
-        if (mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready()) {
+        if (mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready() && !kbd_input_ended()) {
             if (mouse_step(f, seen, result))
                 break;
             keyboard_idle_wait();

@@ -105,6 +105,9 @@ int keyboard_idle_wait()
                 mouse_event.row != idle_snapshot.row || mouse_event.col != idle_snapshot.col)
                 r = 1;
         }
+        // Nothing can change any more: the caller's own read then ends its loop.
+        if (r == 0 && kbd_input_ended())
+            break;
     }
     keyboard_idle_reset();
     return r;

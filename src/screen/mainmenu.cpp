@@ -5,6 +5,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 MainMenuRefs main_menu_refs = {};
@@ -137,12 +138,24 @@ MenuItem files_menu_items[] = {
     {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
 };
 
+constexpr int MAIN_MENU_LEFT = 5;
+
+int main_menu_frame_right()
+{
+    prepare_line_mode_item();
+    int longest = 0;
+    for (const MenuItem *it = main_menu_items; it->text[0]; ++it)
+        if (it->flags != MI_HIDDEN && it->action)
+            longest = std::max(longest, static_cast<int>(strnlen(it->text, MENU_TEXT_MAX)));
+    return MAIN_MENU_LEFT + longest + 1;
+}
+
 int16_t main_menu(int first, const MainMenuRefs &refs)
 {
     scr_ensure_init();
     main_menu_refs = refs;
     prepare_line_mode_item();
-    int16_t r = menu_run(menu_top(), 5, CLR_WINDOWS, first, BORDER_SINGLE, 0, menu_bar_slot(),
+    int16_t r = menu_run(menu_top(), MAIN_MENU_LEFT, CLR_WINDOWS, first, BORDER_SINGLE, 0, menu_bar_slot(),
                          main_menu_items, "");
     return r == 27 ? 0 : r;
 }

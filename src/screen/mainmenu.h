@@ -55,6 +55,10 @@ int16_t main_menu_not_ready(int16_t &close_flag);
 // chosen item, 0 when the menu was left with Esc (or an operation ended with 27).
 int16_t main_menu(int first, const MainMenuRefs &refs);
 
+// The screen column of the main menu's right frame as it is drawn (its widest item decides),
+// so that windows opened from it can keep the frame in view.
+int main_menu_frame_right();
+
 // The two tables, for the menu code and tests. Row 2 of the main menu is the line-mode
 // item whose text main_menu prepares.
 extern MenuItem main_menu_items[];

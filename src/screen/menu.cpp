@@ -1,19 +1,25 @@
 // Pop-up menus run from static item tables.
 #include "screen/menu.h"
 
+#include "platform/kbd.h"
 #include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "screen/video.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 int16_t menu_last_close_flag = 1;
+bool (*menu_resize_hook)() = nullptr;
 
 namespace {
+
+// How often a wait for a key without a mouse looks at a shift state that must be polled.
+constexpr int MENU_POLL_MS = 50;
 
 // An item taken into the running menu; its position is also its client row.
 struct MenuNode {
@@ -32,7 +38,18 @@ struct Menu {
     uint8_t bar = 0;
     bool drawn = false;
     int width = 0;    // client width
+    int cur = 0;      // the highlighted node
+    // How it was opened, so it can be opened again over a repainted screen.
+    int top = 0, left = 0;
+    const BorderStyle *border = nullptr;
+    uint8_t shadow = 0;
+    const char *title = nullptr;
+    int longest = 0;
+    Popup *popup = nullptr;
 };
+
+// The menus open now, the innermost last.
+std::vector<Menu *> open_menus;
 
 int hot_index(MenuNode &node)
 {
@@ -180,8 +197,20 @@ MenuStep key_step(Menu &m, int cur, int16_t key)
     return step;
 }
 
+// True while the pointer lies on the menu's frame or inside it.
+bool pointer_on_menu(const Menu &m)
+{
+    const Window &w = m.win;
+    int border = w.client_mode == 1 && w.border ? 1 : 0;
+    return m.drawn && mouse_event.row >= w.top - border && mouse_event.row <= w.bottom + border &&
+           mouse_event.col >= w.left - border && mouse_event.col <= w.right + border;
+}
+
 // Button 1 held down moves the bar with the pointer, button 2 leaves, and a click of
-// button 1 chooses a toggle at once and any other item on a double click.
+// button 1 on an item chooses a toggle at once and any other item on a double click. A
+// click beside the menu leaves it, as button 2 does: the highlighted item is never run by
+// a click that was not on it (a double click on the list behind the menu opened on Exit
+// would end the program).
 MenuStep mouse_step(Menu &m, int cur)
 {
     MenuStep step{.next = cur};
@@ -193,13 +222,56 @@ MenuStep mouse_step(Menu &m, int cur)
         keyboard_idle_wait();
     } else if (button == 2) {
         step.leave = true;
-    } else if (mouse_click(0) == 1 &&
-               ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click)) {
-        step.chosen = cur;
+    } else if (mouse_click(0) == 1) {
+        int at = node_at_pointer(m);
+        if (!pointer_on_menu(m))
+            step.leave = true;
+        else if (at == cur &&
+                 ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click))
+            step.chosen = cur;
     } else {
         keyboard_idle_wait();
     }
     return step;
+}
+
+// Opens a menu again over what the screen shows now: what it saved under it is stale and
+// is dropped, not restored.
+void reopen(Menu &m)
+{
+    delete m.popup;
+    m.popup = nullptr;
+    win_set_client_mode(0, m.win);
+    CellBuffer().swap(m.win.save_under);
+    m.popup = open_menu(m, m.top, m.left, m.border, m.shadow, m.title, m.longest);
+    if (m.cur >= 0 && m.cur < static_cast<int>(m.nodes.size()))
+        draw_node(m, m.nodes[static_cast<size_t>(m.cur)], true);
+}
+
+// Takes up a resized screen at once: what lies under the menus is drawn again (by whoever
+// installed menu_resize_hook), then every open menu over it, the outermost first. True
+// when the screen was resized.
+bool take_resize()
+{
+    bool resized = menu_resize_hook ? menu_resize_hook() : vid_check_resize() != 0;
+    if (!resized)
+        return false;
+    for (Menu *open : open_menus)
+        reopen(*open);
+    return true;
+}
+
+// Without a mouse: waits for a key or a resized screen. True when a key is there to read,
+// also once input has ended for good (the read then gives Esc).
+bool wait_for_key()
+{
+    while (!keyboard_key_ready()) {
+        if (take_resize())
+            continue;
+        if (kbd_wait_idle(-1, MENU_POLL_MS) < 0)
+            return true;
+    }
+    return true;
 }
 
 // Moves the bar over the items until one is chosen (returned) or the menu is left (-1).
@@ -208,9 +280,12 @@ int choose(Menu &m, int &cur)
     draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
     keyboard_idle_reset();
     for (;;) {
-        // Without a mouse the read itself waits (and gives Esc once input has ended).
-        MenuStep step = mouse_handle == MOUSE_NO_HANDLE || keyboard_key_ready()
-                            ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
+        m.cur = cur;
+        take_resize();
+        // Without a mouse the wait itself ends once input has ended (the read then gives Esc).
+        bool key = mouse_handle == MOUSE_NO_HANDLE ? wait_for_key()
+                                                   : keyboard_key_ready() != 0 || kbd_input_ended();
+        MenuStep step = key ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
                             : mouse_step(m, cur);
         if (step.next != cur) {
             draw_node(m, m.nodes[static_cast<size_t>(cur)], false);
@@ -259,7 +334,14 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
     m.color = color;
     m.bar = bar;
     int longest = take_items(m, items);
-    Popup *popup = open_menu(m, top, left, border, shadow, title, longest);
+    m.top = top;
+    m.left = left;
+    m.border = border;
+    m.shadow = shadow;
+    m.title = title;
+    m.longest = longest;
+    m.popup = open_menu(m, top, left, border, shadow, title, longest);
+    open_menus.push_back(&m);
 
     int n = static_cast<int>(m.nodes.size());
     int16_t close_flag = 1;
@@ -284,7 +366,8 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         }
     }
 
-    close_menu(m, popup, shadow, close_flag);
+    open_menus.pop_back();
+    close_menu(m, m.popup, shadow, close_flag);
     menu_last_close_flag = close_flag;
     return result;
 }

@@ -42,6 +42,12 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
 // hands its flag back to its own menu.
 extern int16_t menu_last_close_flag;
 
+// What a menu calls when the screen was resized while it is open: takes up the new size
+// and draws what lies under the menus again, returning true when the screen was resized
+// (the list installs its own). Null: the new size is only taken up. The open menus are then
+// drawn again over it.
+extern bool (*menu_resize_hook)();
+
 // The bar colour of menus and the colour of entry fields: "Reverse" on a colour display,
 // "Shadow" otherwise.
 uint8_t menu_bar_slot();

@@ -1,6 +1,7 @@
 // The command line and the start state through the library: argument kinds, the first
 // specification settling the drive and directory, prompts, COMSPEC and the stored texts.
 #include "app/cmdline.h"
+#include "base/build.h"
 
 #include "app/start.h"
 #include "app/texts.h"
@@ -122,6 +123,23 @@ TEST_F(CmdlineTest, ClassifiesArguments)
     EXPECT_EQ(cmdline_classify("/TMP").kind, ARG_OPTION);
 }
 
+TEST_F(CmdlineTest, AnExistingHostPathOutsideTheMapIsABadSpecificationNotAnOption)
+{
+    // C: is the temporary drive only: /tmp and /etc exist but lie under no drive.
+    struct Case {
+        const char *arg;
+        ArgKind kind;
+    };
+    static const Case CASES[] = {
+        {"/tmp", ARG_BAD_HOST_PATH},
+        {"/etc", ARG_BAD_HOST_PATH},
+        {"/TMP", ARG_OPTION},  // names nothing as typed
+        {"/H", ARG_OPTION},
+    };
+    for (const Case &c : CASES)
+        EXPECT_EQ(cmdline_classify(c.arg).kind, c.kind) << c.arg;
+}
+
 TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
 {
     std::string d = add_drive('D');
@@ -176,7 +194,8 @@ TEST_F(CmdlineTest, RelativeSpecificationsCountFromTheStartDirectory)
         ASSERT_EQ(app_default_spec(), 0);
         app_reset_entries();
         app_first_scan();
-        EXPECT_STREQ(start_state.listed_dir, c.listed) << c.args[0];
+        // The FAT build knows the directory by its 8.3 name.
+        EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "C:\\SUB" : c.listed) << c.args[0];
         std::vector<std::string> got;
         for (int16_t i = 1; i <= entry_list.last; ++i) {
             std::string n = entry_list.entries[i].name ? entry_list.entries[i].name : "-";

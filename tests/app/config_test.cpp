@@ -312,3 +312,18 @@ TEST_F(ConfigTest, UntrustedFileWarningWaitsAtStartupAndUsesTheMessageLineLater)
     EXPECT_EQ(captured.pauses[0], "WARNING ERROR : MERVO.CNF <C:\\MERVO.CNF> not trusted, skipped!");
     EXPECT_EQ(captured.keys_taken, 0);
 }
+
+TEST_F(ConfigTest, ConfigDirectoryUnderNoDriveIsCreatedAndReadBack)
+{
+    std::string outside = outside_dir();
+    setenv("XDG_CONFIG_HOME", (outside + "/cfg").c_str(), 1);
+    set_colors_in_memory(0x4E);
+    ASSERT_EQ(cnf_save(0), 0);
+    struct stat st{};
+    ASSERT_EQ(stat((outside + "/cfg/mervo/MERVO.CNF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(CNF_SIZE));
+    EXPECT_FALSE(exists("home/config/mervo/MERVO.CNF"));
+    set_colors_in_memory(0x02);
+    cnf_load();
+    EXPECT_EQ(colors_in_memory(), std::string(CNF_COLOR_BYTES, '\x4E'));
+}

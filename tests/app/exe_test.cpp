@@ -42,7 +42,8 @@ protected:
     RunResult run(const std::vector<std::string> &args, const std::string &comspec = "/bin/sh",
                   const std::string &shell = "")
     {
-        std::vector<std::string> env = {"MERVO_DRIVES=C=" + root, "HOME=" + home,
+        std::vector<std::string> env = {"MERVO_DRIVES=" + (drives.empty() ? "C=" + root : drives),
+                                        "HOME=" + home,
                                         "XDG_CONFIG_HOME=" + home, "PATH=/usr/bin:/bin"};
         if (!comspec.empty())
             env.push_back("COMSPEC=" + comspec);
@@ -107,6 +108,7 @@ protected:
 
     std::string exe;
     std::string home;
+    std::string drives; // MERVO_DRIVES, or "" for C: on the temporary drive
 };
 
 TEST_F(ExeTest, HelpAndVersionOptionsEndWithExitCodeOne)
@@ -166,6 +168,7 @@ TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
         {{"Q:\\*.*"}, "\nFATAL ERROR : Invalid drive specifier: Q:\n"},
         {{"missing.txt"}, "\nFATAL ERROR : Invalid file specified: missing.txt\n"},
         {{root + "/none/*.x"}, "\nFATAL ERROR : Invalid file specified: " + root + "/none/*.x\n"},
+        {{"/etc"}, "\nFATAL ERROR : Invalid file specified: /etc\n"},  // under no drive
     };
     for (const FatalCase &c : cases) {
         RunResult r = run(c.args);
@@ -190,6 +193,48 @@ TEST_F(ExeTest, ComspecFallsBackToShellAndIsFatalWithoutEither)
     EXPECT_EQ(without.code, 1);
     EXPECT_TRUE(ends_with(without.out, "\nFATAL ERROR : COMSPEC= environment parameter not found!\n"))
         << without.out;
+}
+
+TEST_F(ExeTest, MalformedDriveEntriesAreReportedOnceEachAndSkipped)
+{
+    make_file("a.txt");
+    const std::string good = "C=" + root;
+    struct MapCase {
+        std::string map;
+        std::vector<std::string> bad; // entries reported, in order
+        bool fatal;
+    };
+    const MapCase cases[] = {
+        {good, {}, false},
+        {"C:/srv/photos;" + good, {"C:/srv/photos"}, false},
+        {good + ";D=relative;Z;1=/srv;Z", {"D=relative", "Z", "1=/srv"}, false},
+        {"C=relative", {"C=relative"}, true},
+        {"C:/srv/photos;Z;1=/srv", {"C:/srv/photos", "Z", "1=/srv"}, true},
+        {"Q\x1b[31m=/x;" + good, {"Q?[31m=/x"}, false},
+    };
+    for (const MapCase &c : cases) {
+        drives = c.map;
+        RunResult r = run({});
+        for (const std::string &bad : c.bad) {
+            std::string line = "WARNING ERROR : MERVO_DRIVES \"" + bad + "\" invalid drive entry!";
+            size_t at = r.out.find(line);
+            EXPECT_NE(at, std::string::npos) << c.map << " printed: " << r.out;
+            EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << c.map << ": twice";
+        }
+        if (c.bad.empty()) {
+            EXPECT_EQ(r.out.find("MERVO_DRIVES"), std::string::npos) << c.map << ": " << r.out;
+        }
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.map;
+        if (c.fatal) {
+            EXPECT_EQ(r.code, 1) << c.map;
+            EXPECT_TRUE(ends_with(r.out, "\nFATAL ERROR : No valid drive in MERVO_DRIVES, "
+                                         "execution aborted!\n"))
+                << c.map << " printed: " << r.out;
+        } else {
+            EXPECT_TRUE(started(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
+        }
+    }
+    drives.clear();
 }
 
 } // namespace

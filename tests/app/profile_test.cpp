@@ -1,6 +1,7 @@
 // The profile: keyword matching, every value form and its quirks, the warnings, the three
 // kinds of read and the trust check.
 #include "app/profile.h"
+#include "base/build.h"
 
 #include "app/profile_fixture.h"
 #include "base/settings.h"
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 static std::string num(long v) { return std::to_string(v); }
@@ -30,15 +32,19 @@ struct SettingCase {
 };
 
 static const SettingCase SETTING_CASES[] = {
-    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "500,49"},
+    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "32000,49"},
     {"*sort d\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "D"},
     {"*SORTING T\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "T"},
     {"*SOR N\n", 1, [] { return num(settings.sort_key[0]); }, "0"},
     {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[2].at(0).pattern + "," + execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
     {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[0].at(1).pattern + "," + execute_rules[0].at(1).command; }, "2,*.H,"},
     {"*ENTRIES 10\n", 0, [] { return num(settings.entries); }, "500"},
-    {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "2500"},
-    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "500"},
+    // Beyond the old 2,500: directories of today hold more; 32,000 is the ceiling.
+    {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "3000"},
+    {"*ENTRIES 32000\n", 0, [] { return num(settings.entries); }, "32000"},
+    {"*ENTRIES 40000\n", 0, [] { return num(settings.entries); }, "32000"},
+    {"*ENTRIES 2500\n", 0, [] { return num(settings.entries); }, "2500"},
+    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "32000"},
     {"*ENTRIES 0000009999999\n", 0, [] { return num(settings.entries); }, "500"},
     {"*ENTRIES 900xyz\n", 0, [] { return num(settings.entries); }, "900"},
     {"*KEYWAIT 0\n", 0, [] { return num(settings.key_wait); }, "1"},
@@ -142,7 +148,7 @@ TEST_F(ProfileTest, NoProfileAtStartupLeavesCommandLineUnapplied)
     char arg0[] = "mervo", arg1[] = "/*ENTRIES=900";
     char *argv[] = {arg0, arg1, nullptr};
     EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 2, argv), 1);
-    EXPECT_EQ(settings.entries, 500);
+    EXPECT_EQ(settings.entries, Settings{}.entries);
     EXPECT_EQ(captured.console,
               "WARNING ERROR: MERVO.PRO not found!\a\nPress any key to return to MERVO.\n");
 }
@@ -153,7 +159,7 @@ TEST_F(ProfileTest, LaterReadSkipsStartupOnlyLinesSilently)
                            "*VGAMODE bad\n*SORT D\n*PFKEYS 2 (NEW) N\n");
     EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
     EXPECT_EQ(settings.mouse, 1);
-    EXPECT_EQ(settings.entries, 500);
+    EXPECT_EQ(settings.entries, Settings{}.entries);
     EXPECT_FALSE(settings_builtin_disabled("COPY"));
     EXPECT_EQ(tree_flag, 0);
     EXPECT_EQ(settings.sort_key[0], 'D');
@@ -202,7 +208,7 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     make_dir("empty");
     ASSERT_EQ(dos_ch_dir("C:\\sub"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 0);
-    EXPECT_EQ(profile_dir, "C:\\sub");
+    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
     EXPECT_EQ(settings.sort_key[0], 'D');
     // The same directory again: nothing is read.
     make_file("sub/MERVO.PRO", "*SORT T\n");
@@ -210,7 +216,7 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     EXPECT_EQ(settings.sort_key[0], 'D');
     ASSERT_EQ(dos_ch_dir("C:\\empty"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 1);
-    EXPECT_EQ(profile_dir, "C:\\sub");
+    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
 }
 
 TEST_F(ProfileTest, RootProfileIsReadAtEveryDirectoryRead)
@@ -339,4 +345,34 @@ TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
     EXPECT_EQ(vga_fonts.size(), 1u);
     prof_vga_adapter = false;
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE junk"), 0);
+}
+
+TEST_F(ProfileTest, ConfigDirectoryUnderNoDriveIsStillRead)
+{
+    // The home directory lies outside every mapped drive, as with MERVO_DRIVES=C=/srv/photos.
+    std::string outside = outside_dir();
+    setenv("XDG_CONFIG_HOME", outside.c_str(), 1);
+    std::string internal;
+    ASSERT_NE(dos_internal_path(outside, internal), NO_ERROR);
+    ASSERT_EQ(mkdir((outside + "/mervo").c_str(), 0700), 0);
+    {
+        std::ofstream out(outside + "/mervo/MERVO.PRO");
+        out << "*SORT S\n";
+    }
+    EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 0, nullptr), 0) << captured.console;
+    EXPECT_EQ(settings.sort_key[0], 'S');
+    EXPECT_EQ(captured.console, "");
+
+    // The drive that reaches it is no drive of the map.
+    uint16_t drive = 0;
+    uint32_t map = 0;
+    ASSERT_EQ(dos_q_cur_disk(&drive, &map), NO_ERROR);
+    EXPECT_EQ(map, 1u << 2);
+
+    // A warning about it names the file by its host path.
+    trust_hook_deny(outside + "/mervo/MERVO.PRO");
+    EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 1);
+    ASSERT_FALSE(captured.pauses.empty());
+    EXPECT_EQ(captured.pauses[0],
+              "WARNING ERROR : MERVO.PRO <" + outside + "/mervo/MERVO.PRO> not trusted, skipped!");
 }

@@ -68,6 +68,29 @@ TEST(PathCut, DirOfAndNameOf)
     }
 }
 
+TEST(PathCut, LongPathsLoseTheirStartNeverTheirLastComponent)
+{
+    static const struct {
+        const char *path;
+        size_t width;
+        const char *shown;
+    } CASES[] = {
+        {"C:\\short", 20, "C:\\short"},
+        {"C:\\exactly\\twenty", 20, "C:\\exactly\\twenty"},
+        {"C:\\top\\middle\\deep\\dir", 16, "...\\deep\\dir"},
+        {"C:\\top\\middle\\deep\\dir", 13, "...\\deep\\dir"},
+        {"C:\\top\\middle\\deep\\dir", 11, "...\\dir"},
+        // One component longer than the width: its end is kept.
+        {"C:\\a\\averyveryverylongname", 10, "...ongname"},
+        {"C:\\a\\b", 2, "...b"},
+    };
+    for (const auto &c : CASES) {
+        std::string shown = path_cut_start(c.path, c.width);
+        EXPECT_EQ(shown, c.shown) << c.path << " in " << c.width;
+        EXPECT_LE(shown.size(), c.width < 4 ? 4 : c.width) << c.path;
+    }
+}
+
 TEST(PathCut, CopyBoundedAlwaysTerminates)
 {
     char out[4] = {'x', 'x', 'x', 'x'};

@@ -441,8 +441,8 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         const char *command;
         int disable;        // index into BUILTIN_NAMES to disable, -1 none
         const char *row;    // the row's command afterwards
-        const char *made;   // a directory that must exist afterwards ("" none)
-        const char *gone;   // a directory that must not exist afterwards ("" none)
+        const char *made;   // a directory or file that must exist afterwards ("" none)
+        const char *gone;   // a directory or file that must not exist afterwards ("" none)
     } cases[] = {
         {"md NEWDIR", -1, "*d NEWDIR", "NEWDIR", ""},
         {"MKDIR \"TWO WORDS\"", -1, "*KDIR \"TWO WORDS\"", "TWO WORDS", ""},
@@ -450,7 +450,12 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         {"rd NEWDIR", -1, "*rc=-27 Remove Directory Error", "", ""},
         {"cd MISSING", -1, "*rc=-28 Change Directory Error", "", ""},
         {"Q:", -1, "*rc=-18 Invalid Drive Specified", "", ""},
-        {"copy $F x", -1, "*rc=-11 Command Unavailable", "", ""},
+        {"copy $F x", -1, "*opy $F x", "x", ""},
+        {"copy $F x", -1, "*opy $F x", "x", ""},
+        {"ren x y", -1, "*en x y", "y", "x"},
+        {"ren A.TXT y", -1, "*rc=17", "y", ""},
+        {"del y", -1, "*el y", "", "y"},
+        {"dos", -1, "*rc=-11 Command Unavailable", "", ""},
         // Disabled, MD goes to the command processor, which knows no such command.
         {"md OTHER", 3, "*rc=127", "", "OTHER"},
     };

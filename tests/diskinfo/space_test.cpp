@@ -11,6 +11,7 @@
 #include "platform/headless/screen.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
+#include "screen/mainmenu.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "support/screen_golden.h"
@@ -137,42 +138,57 @@ TEST_F(SpaceTest, TwelveCharacterLabelIsShownWhole)
         << text;
 }
 
-TEST_F(SpaceTest, LargeDiskFiguresAreWrittenWhole)
+TEST_F(SpaceTest, LargeDiskFiguresAreWrittenWholeInOneColumn)
 {
     HeadlessFsAnswer a = fat_drive(1ULL << 31, 1ULL << 30, "DATA");
     a.sectors_per_unit = 8;   // 4 KiB units: 8 TiB in all
     a.fs_type = "ext4";
     headless_fs_inject('C', a);
-    std::string text = window_text();
+    Window w{};
+    disk_info_define(2, w);
+    ASSERT_EQ(win_open(w), 1);
+    disk_info_write(2, w);
+    std::string text = headless_screen_dump();
     EXPECT_NE(text.find("8,796,093,022,208  bytes total disk space."), std::string::npos) << text;
     EXPECT_NE(text.find("4,398,046,511,104  bytes available on disk."), std::string::npos) << text;
-    EXPECT_NE(text.find("      4,096  bytes in each allocation unit."), std::string::npos) << text;
+    EXPECT_NE(text.find("            4,096  bytes in each allocation unit."), std::string::npos) << text;
     EXPECT_NE(text.find(FAT_BUILD ? "disk is FAT." : "disk is EXT4."), std::string::npos) << text;
 }
 
-TEST_F(SpaceTest, WindowGrowsLeftSoNoLineWraps)
+// The figures of every line end in one column, however large, and the window stays on the
+// screen beside the main menu's frame.
+TEST_F(SpaceTest, FiguresShareOneColumnAndTheWindowKeepsTheMenuFrame)
 {
     static const struct {
         const char *what;
+        int cols;
         uint64_t total_units, free_units;
         uint32_t sectors_per_unit;
         const char *fs_type;
         const char *line;   // the widest line, which must stand whole on one row
+        bool beside_menu;   // false where that line is longer than the room beside the menu
     } cases[] = {
-        {"small FAT disk", 1000, 250, 4, "vfat", "  1,536,000  bytes allocated in user files."},
-        {"8 TiB disk", 1ULL << 31, 1ULL << 30, 8, "ext4",
-         "4,398,046,511,104  bytes allocated in user files."},
-        {"120 GB disk", 30000000, 1000000, 8, "ext4",
-         "118,784,000,000  bytes allocated in user files."},
-        {"btrfs", 1000, 250, 4, "btrfs",
+        {"small FAT disk", 80, 1000, 250, 4, "vfat", "  1,536,000  bytes allocated in user files.", true},
+        {"8 TiB disk", 80, 1ULL << 31, 1ULL << 30, 8, "ext4",
+         "4,398,046,511,104  bytes allocated in user files.", true},
+        {"120 GB disk", 80, 30000000, 1000000, 8, "ext4",
+         "118,784,000,000  bytes allocated in user files.", true},
+        {"64 TiB disk", 80, 1ULL << 34, 1ULL << 30, 8, "ext4",
+         "65,970,697,666,560  bytes allocated in user files.", true},
+        // 15 digits: the largest figure the column is made for.
+        {"800 TiB disk", 132, 200ULL << 30, 1ULL << 30, 8, "xfs",
+         "875,211,255,709,696  bytes allocated in user files.", true},
+        {"800 TiB disk, 80 columns", 80, 200ULL << 30, 1ULL << 30, 8, "xfs",
+         "875,211,255,709,696  bytes allocated in user files.", false},
+        {"btrfs", 80, 1000, 250, 4, "btrfs",
          FAT_BUILD ? "The type of file system for the disk is FAT."
-                   : "The type of file system for the disk is BTRFS."},
-        {"long type name", 1000, 250, 4, "fuse.sshfs",
+                   : "The type of file system for the disk is BTRFS.", true},
+        {"long type name", 80, 1000, 250, 4, "fuse.sshfs",
          FAT_BUILD ? "The type of file system for the disk is FAT."
-                   : "The type of file system for the disk is FUSE.SSHFS."},
+                   : "The type of file system for the disk is FUSE.SSHFS.", FAT_BUILD},
     };
     for (const auto &c : cases) {
-        vio_use_headless(25, 80);
+        vio_use_headless(25, c.cols);
         scr = {};
         scr_init();
         HeadlessFsAnswer a = fat_drive(c.total_units, c.free_units, "");
@@ -181,13 +197,26 @@ TEST_F(SpaceTest, WindowGrowsLeftSoNoLineWraps)
         headless_fs_inject('C', a);
         Window w{};
         disk_info_define(2, w);
-        EXPECT_EQ(w.right, 76) << c.what;
+        EXPECT_GE(w.left, 0) << c.what;
+        EXPECT_LE(w.right, c.cols - 1) << c.what;
+        if (c.beside_menu) {
+            EXPECT_GT(w.left, main_menu_frame_right()) << c.what;
+        }
         ASSERT_EQ(win_open(w), 1) << c.what;
         disk_info_write(2, w);
         std::string screen = headless_screen_dump();
         EXPECT_NE(screen.find(c.line), std::string::npos) << c.what << "\n" << screen;
         EXPECT_NE(headless_screen_row(11).find("available allocation units."), std::string::npos)
             << c.what << ": no line was pushed down by a wrap\n" << screen;
+        // Every figure ends two columns before its text.
+        size_t end = std::string::npos;
+        for (int r : {5, 6, 7, 9, 10, 11}) {
+            std::string row = headless_screen_row(r);
+            size_t text = row.find("  ", row.find_first_of("0123456789"));
+            if (end == std::string::npos)
+                end = text;
+            EXPECT_EQ(text, end) << c.what << ", row " << r << "\n" << screen;
+        }
         win_close(w);
     }
 }

@@ -45,9 +45,15 @@ done
 [ "$(wc -l < "$work/disk/out.txt")" -eq 3 ] || fail "out.txt: $(cat "$work/disk/out.txt")"
 # Ctrl+C while a program runs ends it, and its row says so. The typed text covers the
 # result left in the field; the comment swallows the appended path.
-t send-keys -t cmd -l 'sleep 30; true #xxxxxxxxxxxxxxx'
+# The nap's length is unique to this run, so that the wait below sees its own program.
+nap="30.$$"
+t send-keys -t cmd -l "sleep $nap; true #xxxxxxxxxxxxxxx"
 t send-keys -t cmd Enter
-expect_screen "SHELL-READY"
+deadline=$((SECONDS + 15))
+until pgrep -fx "sleep $nap" >/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not start"
+    sleep 0.05
+done
 t send-keys -t cmd C-c
 expect_screen "*rc=-5 User Interrupted"
 t send-keys -t cmd Escape

@@ -50,3 +50,19 @@ foreach(prog mervo-hpfs mervo)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/find.sh $<TARGET_FILE:${prog}>)
   set_tests_properties(e2e.find.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+
+# Tagged files copied through the Files menu into a subdirectory, in tmux, in both builds.
+add_test(NAME e2e.fileops
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.fileops.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# A new user's first minutes: the profile in ~/.config/mervo with the home on no drive, a
+# malformed drive entry, odd names, a deep path, 3,000 files, the menus and the way out.
+add_test(NAME e2e.first_run
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.first_run PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+add_test(NAME e2e.first_run.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.first_run.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

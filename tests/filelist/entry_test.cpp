@@ -1,6 +1,7 @@
 // The entry store: reset, store and iteration over the one EntryList, the SpecList and
 // the string list.
 #include "filelist/entry.h"
+#include "base/build.h"
 
 #include "support/temp_drive.h"
 
@@ -103,14 +104,15 @@ TEST_F(SpecListTest, AppendsClearsAndKeepsRelativePatterns)
     // is absolute.
     EXPECT_STREQ(spec_node(0)->pattern, "*.TXT");
     EXPECT_STREQ(spec_node(0)->dir, "C:\\");
-    EXPECT_STREQ(spec_node(1)->pattern, "C:\\sub\\*.DOC");
-    EXPECT_STREQ(spec_dir_of(1), "C:\\sub");
+    // The FAT build knows the directory by its 8.3 name.
+    EXPECT_STREQ(spec_node(1)->pattern, FAT_BUILD ? "C:\\SUB\\*.DOC" : "C:\\sub\\*.DOC");
+    EXPECT_STREQ(spec_dir_of(1), FAT_BUILD ? "C:\\SUB" : "C:\\sub");
     EXPECT_STREQ(spec_dir_of(5), "");
 
     FileEntry e{};
     e.name = const_cast<char *>("A.DOC");
     e.spec_index = 1;
-    EXPECT_STREQ(entry_path(&e, e.name), "C:\\sub\\A.DOC");
+    EXPECT_STREQ(entry_path(&e, e.name), FAT_BUILD ? "C:\\SUB\\A.DOC" : "C:\\sub\\A.DOC");
     e.name = nullptr;
     EXPECT_STREQ(entry_path(&e, "A.DOC"), "");
 

@@ -215,9 +215,16 @@ TEST_F(LayoutTest, FormatTimeFollowsTheCountryClock)
         const char *expected;
     } cases[] = {
         {false, ':', 14, 5, " 2:05p"},
-        {false, ':', 12, 30, "12:30a"},
-        {false, ':', 0, 15, " 0:15a"},
+        // The hour after midnight is 12 a.m., the hour after noon 12 p.m.
+        {false, ':', 0, 0, "12:00a"},
+        {false, ':', 0, 15, "12:15a"},
+        {false, ':', 11, 59, "11:59a"},
+        {false, ':', 12, 0, "12:00p"},
+        {false, ':', 12, 30, "12:30p"},
+        {false, ':', 13, 0, " 1:00p"},
         {false, ':', 23, 59, "11:59p"},
+        {true, ':', 0, 0, " 0:00 "},
+        {true, ':', 12, 0, "12:00 "},
         {true, ':', 14, 5, "14:05 "},
         {true, '.', 0, 15, " 0.15 "},
     };
@@ -265,7 +272,7 @@ TEST_F(LayoutTest, TwentyCharacterNameOnALongNameDrive)
     list_layout(20);
     list_build_row(0, 1, &entry_list.entries[1]);
     std::string info = " 1,234,567 12-31-99  2:05p \xF9" "a\xF9\xF9";
-    std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_c"}, {10, "txt"}, {49, info}})
+    std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_\xAF"}, {10, "txt"}, {49, info}})
                                  : row_of(80, {{0, "twenty_character.txt"}, {49, info}});
     EXPECT_EQ(row_text(1), want);
     EXPECT_EQ(list_row_state[1], ROW_NORMAL);
@@ -320,13 +327,30 @@ TEST_F(LayoutTest, RowGoldens)
          {{0, "BIG"}, {10, "ISO"}, {49, " 1205K Dec 31, 1999  2:05p " + DOTS}}, ROW_NORMAL},
         {"dot dot", "..", 0, FILE_DIRECTORY, nullptr, LIST_MODE_DIRECTORY, 0, 0,
          {{0, ".."}, {51, "<DIR>"}}, {{0, ".."}, {51, "<DIR>"}}, ROW_NORMAL},
+        // A name cut to its columns ends in the cut mark (0xAF) in its last column.
         {"long name within 13", "abcdefghij.c", 3, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY,
          1, 0, {{0, "abcdefghij.c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"short-name drive splits", "abcdefghij.c", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "abcdefgh"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"long extension cut", "notes.markdown", 3, FILE_NORMAL, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "notes"}, {10, "ma\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "notes"}, {10, "ma\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"exactly 8 + 3 is whole", "abcdefgh.txt", 3, FILE_NORMAL, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "abcdefgh"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "abcdefgh"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"long name beyond the area", "a_very_long_file_name.txt", 3, FILE_NORMAL, nullptr,
+         LIST_MODE_DIRECTORY, 1, 0,
+         {{0, "a_very_long_fil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "a_very_\xAF"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+        {"no extension, cut", "makefile_backup", 3, FILE_NORMAL, nullptr,
+         LIST_MODE_DIRECTORY, 0, 0,
+         {{0, "makefil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "makefil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
     };
     for (const auto &c : cases) {
         entry_list.mode = c.mode;
@@ -437,6 +461,36 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
     }
 }
 
+// Listings of up to 32,000 entries: the index and the count take five digits in their fields.
+TEST_F(LayoutTest, StatusLineShowsFiveDigitIndexAndCount)
+{
+    static const struct {
+        bool mouse;
+        int16_t index, last;
+        const char *index_field, *count_field;
+    } cases[] = {
+        {true, 7, 42, "    7 ", "OF   42  "},
+        {true, 12345, 32000, "12345 ", "OF 32000 "},
+        {false, 31999, 32000, "31999 ", "OF 32000"},
+        {false, 9999, 10000, " 9999 ", "OF 10000"},
+    };
+    list_reset(32000);
+    spec_add(0, "*.*");
+    for (const auto &c : cases) {
+        screen(25, 80);
+        mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
+        add(c.index, "A.TXT", 1);
+        add(c.last, "B.TXT", 1);
+        status_show_path(c.index);
+        status_show_count(c.last);
+        std::string got = headless_screen_row(0);
+        int index_col = c.mouse ? 80 - 16 : 80 - 14;
+        EXPECT_EQ(got.substr(static_cast<size_t>(index_col), 6), c.index_field) << c.index;
+        EXPECT_EQ(got.substr(static_cast<size_t>(index_col + 6), std::strlen(c.count_field)),
+                  c.count_field) << c.last;
+    }
+}
+
 TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
 {
     static const struct {
@@ -458,6 +512,41 @@ TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
         displayed_total = c.total;
         status_show_total();
         EXPECT_EQ(headless_screen_row(0).substr(80 - 44 + 13, 7), c.shown) << c.total;
+    }
+}
+
+// The directory field keeps the end of a long path, the listed directory's own name.
+TEST_F(LayoutTest, StatusLineCutsALongPathAtItsStart)
+{
+    static const struct {
+        int cols;
+        const char *dirs;   // host directories under C:
+        const char *shown;  // the field, trailing blanks cut
+        const char *fat_shown;
+    } cases[] = {
+        {80, "SHORT", "C:\\SHORT", "C:\\SHORT"},
+        {80, "PROJECTS/CLIENTS/ACME/INVOICES/2024/MARCH", "...\\INVOICES\\2024\\MARCH",
+         "...\\INVOICES\\2024\\MARCH"},
+        // One name longer than the field: its end stays (the FAT build shows its alias).
+        {80, "A/VeryLongDirectoryNameThatFills", "...DirectoryNameThatFills", "C:\\A\\VER~I88R"},
+        {132, "PROJECTS/CLIENTS/ACME/INVOICES/2024/MARCH",
+         "C:\\PROJECTS\\CLIENTS\\ACME\\INVOICES\\2024\\MARCH",
+         "C:\\PROJECTS\\CLIENTS\\ACME\\INVOICES\\2024\\MARCH"},
+    };
+    for (const auto &c : cases) {
+        screen(25, c.cols);
+        make_dir(c.dirs);
+        std::string dir = std::string("C:\\") + c.dirs;
+        for (char &ch : dir)
+            if (ch == '/')
+                ch = '\\';
+        spec_clear();
+        spec_add(0, (dir + "\\*.*").c_str());
+        add(1, "A.TXT", 1);
+        status_show_path(1);
+        std::string field = headless_screen_row(0).substr(11, static_cast<size_t>(c.cols - 55));
+        field.erase(field.find_last_not_of(' ') + 1);
+        EXPECT_EQ(field, FAT_BUILD ? c.fat_shown : c.shown) << c.dirs << " at " << c.cols;
     }
 }
 

@@ -14,7 +14,9 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/mou.h"
+#include "platform/vio.h"
 #include "screen/keyboard.h"
+#include "screen/mainmenu.h"
 #include "screen/message.h"
 #include "screen/video.h"
 #include "support/app_fixture.h"
@@ -30,6 +32,26 @@ namespace {
 
 
 bool shrunk = false;
+
+// The terminal window grows to 30 x 100 while a menu is open (a menu item that keeps the
+// menu open does it, as the user's resize would between two keys); a second item takes a
+// picture of the screen with the menu still open.
+std::string screen_in_menu;
+int16_t grow_window(int16_t &)
+{
+    VioModeInfo m{};
+    m.cb = sizeof m;
+    vio_get_mode(&m);
+    m.row = 30;
+    m.col = 100;
+    vio_set_mode(&m);
+    return 27;
+}
+int16_t take_picture(int16_t &)
+{
+    screen_in_menu = headless_screen_dump();
+    return 27;
+}
 
 // The idle hook of the resize test: once text was typed, the window shrinks.
 int shrink_after_typing()
@@ -256,6 +278,65 @@ TEST_F(ListViewTest, EscAtTheRootOpensTheMainMenuOnExit)
     // Enter takes the item the menu opened on: "  Exit  " ends the program with code 0.
     keys({KEY_ESC, KEY_ENTER});
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// The main menu opens on Exit; a double click on the list behind it closes the menu and
+// never ends the program (the rows' typed commands would be lost).
+TEST_F(ListViewTest, ADoubleClickBesideTheMenuOpenedOnExitKeepsTheProgram)
+{
+    make_file("A.TXT");
+    make_file("B.TXT");
+    start();
+    run();
+    keys({'x'});
+    keys({KEY_ESC});
+    uint64_t t0 = headless_clock_now();
+    headless_mouse(MOUSE_BN1_DOWN, 15, 60, t0 + 1000);
+    headless_mouse(0, 15, 60, t0 + 1010);
+    headless_mouse(MOUSE_BN1_DOWN, 15, 60, t0 + 1100);
+    headless_mouse(0, 15, 60, t0 + 1110);
+    // Exit code 7 when the program lives on with the list shown and the typed text kept.
+    EXPECT_EXIT(
+        {
+            run();
+            bool list_shown = row(1).rfind("A", 0) == 0 && row(2).rfind("B", 0) == 0;
+            bool typed_kept = row(1).find('x') != std::string::npos;
+            std::exit(list_shown && typed_kept ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST_F(ListViewTest, AResizeWhileAMenuIsOpenRedrawsTheListAndTheMenuAtOnce)
+{
+    make_files(30);
+    start();
+    run();
+    MainMenuOps saved = main_menu_ops;
+    main_menu_ops.space = grow_window;
+    main_menu_ops.tree = take_picture;
+    screen_in_menu.clear();
+    // Esc at the root opens the main menu; S grows the window, T takes the picture.
+    keys({KEY_ESC, 'S', 'T', KEY_ESC});
+    run();
+    main_menu_ops = saved;
+    std::vector<std::string> rows;
+    for (size_t at = 0, next; (next = screen_in_menu.find('\n', at)) != std::string::npos; at = next + 1)
+        rows.push_back(screen_in_menu.substr(at, next - at));
+    ASSERT_EQ(rows.size(), 30u) << screen_in_menu;
+    // The list fills the taller window: rows 25 to 28 show entries, row 29 the labels.
+    for (int r = 24; r <= 28; ++r) {
+        char want[8];
+        std::snprintf(want, sizeof want, "F%02d", r);
+        EXPECT_EQ(rows[static_cast<size_t>(r)].rfind(want, 0), 0u) << "row " << r << "\n" << screen_in_menu;
+    }
+    EXPECT_NE(rows[29].find("1="), std::string::npos) << screen_in_menu;
+    // The menu is drawn over the new picture, with its items.
+    EXPECT_NE(rows[1].find("\u250C"), std::string::npos) << screen_in_menu;
+    EXPECT_NE(rows[8].find("Space Utilization"), std::string::npos) << screen_in_menu;
+    EXPECT_NE(rows[0].find("LVL"), std::string::npos) << screen_in_menu;
+    // The status line spans the new width.
+    EXPECT_NE(rows[0].find("OF   30"), std::string::npos) << screen_in_menu;
+    EXPECT_GT(rows[0].size(), 80u) << rows[0];
 }
 
 TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)

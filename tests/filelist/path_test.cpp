@@ -1,5 +1,6 @@
 // The splitting of file specifications on a temporary drive.
 #include "filelist/path.h"
+#include "base/build.h"
 
 #include "platform/dos.h"
 #include "support/temp_drive.h"
@@ -31,13 +32,15 @@ TEST_F(PathSplitTest, SplitsSpecificationsOnTheDrive)
         {"C:\\sub\\*.doc", -2, "C:\\sub", "*.DOC"},  // nothing matches
         {"Q:\\*.*", -1, "", ""},                   // a drive that is not mapped
     };
+    // The FAT build spells the directory by its 8.3 name.
+    const std::string sub = FAT_BUILD ? "C:\\SUB" : "C:\\sub";
     for (const SplitCase &c : CASES) {
         char text[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
         copy_bounded(sizeof text, c.text, text);
         EXPECT_EQ(path_split(text, cur, dir, name), c.result) << c.text;
         EXPECT_STREQ(cur, "C:\\") << c.text;
         if (c.result != -1) {
-            EXPECT_STREQ(dir, c.dir) << c.text;
+            EXPECT_EQ(dir, std::string(c.dir) == "C:\\sub" ? sub : std::string(c.dir)) << c.text;
             // Existing names come back spelled as stored.
             EXPECT_EQ(text_icmp(name, c.name), 0) << c.text << ": " << name;
         }

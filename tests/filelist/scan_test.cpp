@@ -49,6 +49,7 @@ TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
         make_file(name);
     }
     make_file("other/x.dat");
+    settings.entries = 500;  // a profile that asks for less gets less
     list_dir({"*.DAT", "C:\\other\\*.*"});
     EXPECT_EQ(entry_list.last, 500);
     EXPECT_EQ(entry_list.live, 500);
@@ -56,6 +57,20 @@ TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
     // The remaining specifications are not scanned.
     for (int16_t i = 1; i <= entry_list.last; ++i)
         EXPECT_EQ(entry_list.entries[i].spec_index, 0);
+}
+
+TEST_F(ScanTest, ADirectoryOfThreeThousandFilesIsListedWholeByDefault)
+{
+    for (int i = 0; i < 3000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.dat", i);
+        make_file(name);
+    }
+    msg_box_clear_last();
+    list_dir();
+    EXPECT_EQ(entry_list.last, 3000);
+    EXPECT_EQ(entry_list.capacity, 32000);
+    EXPECT_EQ(msg_box_last_text(), "");
 }
 
 TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)
@@ -68,7 +83,7 @@ TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)
     EXPECT_EQ(entry_list.entries[1].spec_index, 0);
     EXPECT_EQ(entry_list.entries[2].spec_index, 1);
     EXPECT_STREQ(entry_path(&entry_list.entries[2], entry_list.entries[2].name),
-                 FAT_BUILD ? "C:\\sub\\C.TXT" : "C:\\sub\\c.txt");
+                 FAT_BUILD ? "C:\\SUB\\C.TXT" : "C:\\sub\\c.txt");
 }
 
 TEST_F(ScanTest, LongestNameWidensTheNameColumnInTheHpfsBuildOnly)
@@ -261,7 +276,7 @@ TEST_F(ScanTest, SyncDirFollowsAnotherDriveAndItsDirectory)
     tree_flag = -1;
     EXPECT_NE(scan_sync_dir(0), 0);
     EXPECT_EQ(start_state.cur_drive, 3);
-    EXPECT_STREQ(start_state.listed_dir, "D:\\work");
+    EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "D:\\WORK" : "D:\\work");
     EXPECT_EQ(tree_flag, 1);
     EXPECT_GE(start_state.free_bytes, 0);
     EXPECT_EQ(scan_sync_dir(0), 0);

@@ -3,6 +3,7 @@ list(APPEND MERVO_TEST_SOURCES
   filelist/find_test.cpp
   filelist/layout_test.cpp
   filelist/listview_test.cpp
+  filelist/listview_paths_test.cpp
   filelist/path_test.cpp
   filelist/scan_test.cpp
   filelist/sort_test.cpp

@@ -83,7 +83,7 @@ TEST_F(ProfileFuzz, LineParserSurvivesRandomAndMutatedInput)
         profile_fuzz_one(reinterpret_cast<const uint8_t *>(input.data()), input.size());
     }
     EXPECT_GE(settings.entries, 500);
-    EXPECT_LE(settings.entries, 2500);
+    EXPECT_LE(settings.entries, 32000);
     EXPECT_GE(settings.sleep_ms, 100);
 }
 #endif

@@ -221,8 +221,14 @@ TEST_F(DosFind, FatSearchListsAliasesThatResolveBack)
 #if MERVO_FAT
     EXPECT_EQ(rc, 0);
     char full[PATH_BUF];
+    // The alias is what the FAT build knows the file by: full paths keep it.
     ASSERT_EQ(dos_full_path(("C:\\" + alias).c_str(), full, sizeof full), 0);
-    EXPECT_STREQ(full, "C:\\Long File Name.html");
+    EXPECT_EQ(std::string(full), "C:\\" + alias);
+    ASSERT_EQ(dos_full_path("C:\\long file name.html", full, sizeof full), 0);
+    EXPECT_EQ(std::string(full), "C:\\" + alias);
+    std::string host;
+    ASSERT_EQ(dos_host_path(full, host), 0);
+    EXPECT_EQ(host, this->host("Long File Name.html"));
 #else
     EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND); // the HPFS build has no aliases
 #endif

@@ -7,6 +7,9 @@
 #include <climits>
 #include <string>
 
+// The FAT build names existing entries by their 8.3 names.
+constexpr bool FAT_NAMES = MERVO_FAT != 0;
+
 using DosPath = TempDriveTest;
 
 TEST(DosDriveMap, MalformedEntriesAreReportedAndTheRestKept)
@@ -15,8 +18,13 @@ TEST(DosDriveMap, MalformedEntriesAreReportedAndTheRestKept)
     EXPECT_EQ(dos_drive_root(2), "/");
     EXPECT_EQ(dos_drive_root(3), "");
     EXPECT_FALSE(dos_drive_root(4).empty());
-    EXPECT_EQ(dos_init("garbage"), 1);
-    EXPECT_EQ(dos_drive_root(2), "/"); // nothing usable: the default map
+    EXPECT_EQ(dos_drive_map_rejects(), (std::vector<std::string>{"bad", "D=relative"}));
+    // Nothing usable: the default map, and the caller is told so.
+    EXPECT_EQ(dos_init("garbage;garbage"), 2);
+    EXPECT_EQ(dos_drive_root(2), "/");
+    EXPECT_EQ(dos_drive_map_rejects(), std::vector<std::string>{"garbage"});
+    EXPECT_EQ(dos_init(""), 0);
+    EXPECT_TRUE(dos_drive_map_rejects().empty());
 }
 
 TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
@@ -27,26 +35,30 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     make_file("Mixed/b.txt");
     make_file("Mixed/B.txt");
     make_file("Mixed/b.TXT");
+    // The FAT build spells every existing component by its 8.3 name, as its search shows it.
     static const struct {
         const char *path;
         uint16_t rc;
         const char *full;
+        const char *fat_full;
     } CASES[] = {
-        {"C:\\Docs\\Readme.TXT", 0, "C:\\Docs\\Readme.TXT"},
-        {"c:\\DOCS\\readme.txt", 0, "C:\\Docs\\Readme.TXT"},
-        {"C:/docs/README.txt", 0, "C:\\Docs\\Readme.TXT"},
-        {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT"},
-        {"C:\\..\\..\\docs", 0, "C:\\Docs"},
-        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt"},  // exact wins over the other case
-        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt"},  // ambiguous: kept as typed
-        {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt"},
-        {"Q:\\x", ERROR_INVALID_DRIVE, ""},
+        {"C:\\Docs\\Readme.TXT", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
+        {"c:\\DOCS\\readme.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
+        {"C:/docs/README.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
+        {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
+        {"C:\\..\\..\\docs", 0, "C:\\Docs", "C:\\DOCS"},
+        // exact wins over the other case
+        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A.TXT"},
+        // ambiguous: kept as typed
+        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},
+        {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt", "C:\\DOCS\\new.txt"},
+        {"Q:\\x", ERROR_INVALID_DRIVE, "", ""},
     };
     for (const auto &c : CASES) {
         char out[PATH_BUF] = "";
         EXPECT_EQ(dos_full_path(c.path, out, sizeof out), c.rc) << c.path;
         if (c.rc == 0) {
-            EXPECT_STREQ(out, c.full) << c.path;
+            EXPECT_STREQ(out, FAT_NAMES ? c.fat_full : c.full) << c.path;
         }
     }
     std::string host;
@@ -106,16 +118,16 @@ TEST_F(DosPath, CurrentDirectoryIsPerDriveAndTheProcessFollows)
     char buf[PATH_BUF];
     uint16_t len = sizeof buf;
     ASSERT_EQ(dos_q_cur_dir(0, buf, &len), 0);
-    EXPECT_STREQ(buf, "Work\\Sub");
+    EXPECT_STREQ(buf, FAT_NAMES ? "WORK\\SUB" : "Work\\Sub");
     EXPECT_EQ(dos_select_disk(4), 0);
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     EXPECT_EQ(std::string(cwd), d);
     len = sizeof buf;
     ASSERT_EQ(dos_q_cur_dir(3, buf, &len), 0);
-    EXPECT_STREQ(buf, "Work\\Sub"); // C: kept its directory
+    EXPECT_STREQ(buf, FAT_NAMES ? "WORK\\SUB" : "Work\\Sub"); // C: kept its directory
     char full[PATH_BUF];
     ASSERT_EQ(dos_full_path("C:file", full, sizeof full), 0);
-    EXPECT_STREQ(full, "C:\\Work\\Sub\\file");
+    EXPECT_STREQ(full, FAT_NAMES ? "C:\\WORK\\SUB\\file" : "C:\\Work\\Sub\\file");
     uint16_t drive;
     uint32_t map;
     dos_q_cur_disk(&drive, &map);
@@ -135,7 +147,7 @@ TEST_F(DosPath, StartsInTheWorkingDirectoryOrTheLowestDriveRoot)
     ASSERT_EQ(dos_init(drive_spec.c_str()), 0);
     char full[PATH_BUF];
     ASSERT_EQ(dos_full_path("x", full, sizeof full), 0);
-    EXPECT_STREQ(full, "C:\\start\\x");
+    EXPECT_STREQ(full, FAT_NAMES ? "C:\\START\\x" : "C:\\start\\x");
     std::string d = add_drive('D');
     ASSERT_EQ(chdir("/"), 0);
     ASSERT_EQ(dos_init(("E=" + d + ";D=" + root).c_str()), 0);

@@ -117,6 +117,23 @@ struct TermModel {
             if (seq.rfind("\x1b[0;", 0) != 0)
                 error = "SGR without reset: " + seq.substr(1);
             sgr = seq;
+        } else if (final == 'X' || final == 'K') {
+            // Erase characters / to the end of the row: blanks in the current colours (the
+            // terminal erases in the current background); the cursor stays.
+            int n = cols - col;
+            if (final == 'X' && std::sscanf(seq.c_str(), "\x1b[%dX", &n) != 1) {
+                error = "bad erase";
+                return;
+            }
+            if (final == 'K' && seq != "\x1b[K") {
+                error = "unexpected erase " + seq.substr(1);
+                return;
+            }
+            for (int k = col; k < col + n && k < cols; ++k) {
+                Cell &c = cells[static_cast<size_t>(row) * cols + k];
+                c.cp = ' ';
+                c.sgr = sgr;
+            }
         } else if (seq == "\x1b[?25l" || seq == "\x1b[?25h" || final == 'q') {
             // Cursor visibility and style do not change cells.
         } else {

@@ -2,12 +2,14 @@
 #include "screen/dialog_fixture.h"
 
 #include "platform/headless/hooks.h"
+#include "platform/kbd.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
 #include "screen/menu.h"
+#include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -214,6 +216,50 @@ TEST_F(MenuTest, ASingleClickChoosesOnlyAToggle)
     EXPECT_EQ(run(t.items), 27);
     EXPECT_EQ(calls, std::vector<std::string>{"beta"});
     EXPECT_EQ(t.items[1].text[1], MENU_CHECK);
+}
+
+// The frame covers rows 3 to 7 and columns 10 to 20. A click anywhere else closes the menu,
+// as the right button does, and never runs the highlighted item, whatever it is.
+TEST_F(MenuTest, AClickOutsideTheMenuClosesItAndChoosesNothing)
+{
+    static const struct {
+        const char *what;
+        int first;          // the item highlighted at the start
+        int row, col;       // where both clicks land
+        bool twice;         // a double click
+        int16_t result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"double click on the list behind", 1, 15, 40, true, 27, {}},
+        {"single click on the list behind", 1, 15, 40, false, 27, {}},
+        {"single click beside a toggle", 2, 5, 30, false, 27, {}},
+        {"double click just right of the frame", 3, 6, 21, true, 27, {}},
+        {"double click just below the frame", 1, 8, 14, true, 27, {}},
+        // On the frame the menu stays open (the letter then runs Alpha), choosing nothing.
+        {"double click on the top border", 3, 3, 14, true, 5, {"alpha"}},
+        {"double click on an item still chooses it", 1, 6, 14, true, 9, {"capture"}},
+    };
+    for (const auto &c : cases) {
+        open_mouse();
+        calls.clear();
+        Table t;
+        uint64_t t0 = headless_clock_now();
+        headless_mouse(0x04, c.row, c.col, t0 + 10);
+        headless_mouse(0x00, c.row, c.col, t0 + 20);
+        if (c.twice) {
+            headless_mouse(0x04, c.row, c.col, t0 + 100);
+            headless_mouse(0x00, c.row, c.col, t0 + 110);
+        }
+        // Alpha's hot letter, long after: a menu still open takes it and runs Alpha.
+        headless_key_code('a', t0 + 3000);
+        EXPECT_EQ(run(t.items, c.first), c.result) << c.what;
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(t.items[1].text[1], ' ') << c.what << ": the toggle was not touched";
+        // The next case's clicks are no double click with these; the letter is dropped.
+        mouse_close();
+        headless_clock_advance(5000);
+        kbd_flush_buffer();
+    }
 }
 
 TEST_F(MenuTest, MainMenuGoldenAndTheLineModeItem)

@@ -64,6 +64,13 @@ std::string TempDriveTest::add_drive(char letter, const std::string &label)
     return dir;
 }
 
+std::string TempDriveTest::outside_dir()
+{
+    std::string dir = make_temp_dir();
+    extra_roots.push_back(dir);
+    return dir;
+}
+
 void TempDriveTest::remap()
 {
     ASSERT_EQ(chdir(root.c_str()), 0);

@@ -15,6 +15,10 @@ protected:
     // host path. Must be called before the drives are used.
     std::string add_drive(char letter, const std::string &label = "");
 
+    // A fresh directory that no drive maps (removed afterwards), for places the program
+    // must reach by host path.
+    std::string outside_dir();
+
     // Host path of a path relative to drive C:'s root.
     std::string host(const std::string &rel) const;
 

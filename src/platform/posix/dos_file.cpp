@@ -4,15 +4,21 @@
 
 #include "platform/cp437.h"
 #include "platform/seams.h"
+#include "platform/kbd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 
 static std::map<int, std::string> crt_files; // open file number -> host path
 static int crt_last_errno = 0;
@@ -21,6 +27,155 @@ std::string dos_crt_path(int file)
 {
     auto it = crt_files.find(file);
     return it == crt_files.end() ? std::string() : it->second;
+}
+
+// ---- Runs of copies ----
+
+// The names of one directory as a copy run read them: host names by their code page 437
+// spelling, by its upper case and (FAT build) by their 8.3 alias.
+struct DirIndex {
+    std::unordered_map<std::string, std::vector<std::string>> exact, upper, alias;
+};
+
+static struct {
+    bool on = false;
+    std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
+    std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
+} copy_batch;
+
+void dos_copy_batch(bool on)
+{
+    copy_batch.on = on;
+    copy_batch.dirs.clear();
+    copy_batch.parents.clear();
+}
+
+static void index_add(DirIndex &index, const std::string &host_name)
+{
+    std::string shown = cp437_from_utf8(host_name);
+    auto add = [&](std::vector<std::string> &v) {
+        for (const auto &n : v)
+            if (n == host_name)
+                return;
+        v.push_back(host_name);
+    };
+    add(index.exact[shown]);
+    add(index.upper[dos_upper(shown)]);
+    if (FAT_NAMES)
+        add(index.alias[dos_short_name(shown)]);
+}
+
+// The index of a host directory, read on first use; null when it cannot be read.
+static DirIndex *index_of(const std::string &dir)
+{
+    auto it = copy_batch.dirs.find(dir);
+    if (it != copy_batch.dirs.end())
+        return &it->second;
+    if (seam_errno_fault(SeamOp::OPENDIR, dir))
+        return nullptr;
+    DIR *dp = opendir(dir.c_str());
+    if (!dp)
+        return nullptr;
+    DirIndex &index = copy_batch.dirs[dir];
+    while (struct dirent *de = readdir(dp))
+        if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
+            index_add(index, de->d_name);
+    closedir(dp);
+    return &index;
+}
+
+// The same answer as dos_host_lookup, from the run's index of the directory: the exact
+// spelling first, else the one entry that matches without regard to case (or by alias).
+static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
+{
+    std::string typed = utf8_from_cp437(name);
+    struct stat st;
+    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
+        host_name = typed;
+        return true;
+    }
+    if (dos_has_wildcards(name))
+        return false;
+    DirIndex *index = index_of(dir);
+    if (!index)
+        return false;
+    static const std::vector<std::string> none;
+    auto find = [&](std::unordered_map<std::string, std::vector<std::string>> &m,
+                    const std::string &key) -> const std::vector<std::string> & {
+        auto f = m.find(key);
+        return f == m.end() ? none : f->second;
+    };
+    const auto &exact = find(index->exact, name);
+    if (exact.size() == 1) {
+        host_name = exact[0];
+        return true;
+    }
+    if (!exact.empty())
+        return false;
+    std::string upper = dos_upper(name);
+    std::vector<std::string> loose = find(index->upper, upper);
+    if (FAT_NAMES)
+        for (const auto &n : find(index->alias, upper))
+            if (std::find(loose.begin(), loose.end(), n) == loose.end())
+                loose.push_back(n);
+    if (loose.size() != 1)
+        return false;
+    host_name = loose[0];
+    return true;
+}
+
+// dos_resolve_parent, with the last component looked up in the run's index while a run of
+// copies is on.
+static uint16_t resolve_for_copy(const char *path, DosResolved &r)
+{
+    if (!copy_batch.on)
+        return dos_resolve_parent(path, r);
+    uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
+    if (rc)
+        return rc;
+    if (r.comps.empty())
+        return dos_resolve_parent(path, r);
+    std::string last = r.comps.back();
+    std::vector<std::string> parent(r.comps.begin(), r.comps.end() - 1);
+    std::string parent_path = dos_join_path(r.drive, parent);
+    auto known = copy_batch.parents.find(parent_path);
+    if (known == copy_batch.parents.end()) {
+        DosResolved pr;
+        if ((rc = dos_resolve(parent_path.c_str(), pr)) != 0)
+            return rc;
+        if (pr.found != pr.comps.size())
+            return ERROR_PATH_NOT_FOUND;
+        struct stat st;
+        if (!pr.comps.empty() && (stat(pr.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return ERROR_PATH_NOT_FOUND;
+        known = copy_batch.parents.emplace(parent_path, pr).first;
+    }
+    const DosResolved &pr = known->second;
+    r.comps = pr.comps;
+    r.parent_host = pr.host;
+    r.found = pr.found;
+    r.typed_last = last;
+    std::string name;
+    if (batch_lookup(pr.host, last, name)) {
+        r.comps.push_back(cp437_from_utf8(name));
+        r.host = dos_host_join(pr.host, name);
+        r.found++;
+    } else {
+        r.comps.push_back(last);
+        r.host = dos_host_join(pr.host, utf8_from_cp437(last));
+    }
+    return NO_ERROR;
+}
+
+// A file the run made: its directory's index lists it from now on.
+static void batch_note(const std::string &final_host)
+{
+    size_t slash = final_host.rfind('/');
+    if (!copy_batch.on || slash == std::string::npos)
+        return;
+    auto it = copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
+    if (it != copy_batch.dirs.end())
+        index_add(it->second, final_host.substr(slash + 1));
 }
 
 // Renames without replacing an existing target; returns 0 or an errno value.
@@ -65,6 +220,35 @@ static int rename_noreplace(const std::string &from, const std::string &to)
         return e;
     }
     return 0;
+}
+
+static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
+                          const std::string &parent_host, const std::string &final_host,
+                          bool replace);
+
+// A move across file systems: the file is copied (never over an existing file) and the
+// source removed only once the copy is in place; when the source cannot be removed, the
+// copy goes again, so the move is done wholly or not at all. Returns 0 or an errno value.
+static int move_by_copy(const std::string &from, const std::string &parent_host,
+                        const std::string &to)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (in < 0)
+        return errno;
+    struct stat sst;
+    int e = fstat(in, &sst) != 0 ? errno : S_ISREG(sst.st_mode) ? 0 : EXDEV;
+    if (!e)
+        e = copy_file_host(in, sst, from, parent_host, to, false);
+    close(in);
+    if (e)
+        return e;
+    if (int fe = seam_errno_fault(SeamOp::REMOVE, from))
+        e = fe;
+    else if (unlink(from.c_str()) != 0)
+        e = errno;
+    if (e)
+        unlink(to.c_str());
+    return e;
 }
 
 // The result of a move: an errno value for the C run-time form and an OS/2 code.
@@ -119,30 +303,38 @@ static MoveResult move_core(const char *from, const char *to)
             return {0, NO_ERROR};
         }
     }
-    if (int e = rename_noreplace(src.host, target))
+    // One drive may span file systems (a mount below its root): there a move copies.
+    int e = rename_noreplace(src.host, target);
+    if (e == EXDEV && S_ISREG(sst.st_mode))
+        e = move_by_copy(src.host, dst.parent_host, target);
+    if (e)
         return e == EEXIST ? MoveResult{EEXIST, ERROR_ACCESS_DENIED} : fail_errno(e);
     return {0, NO_ERROR};
 }
 
 uint16_t dos_move(const char *from, const char *to) { return move_core(from, to).code; }
 
-uint16_t dos_delete(const char *path)
+static MoveResult delete_core(const char *path)
 {
     DosResolved r;
     DosHostInfo info;
     if (uint16_t rc = dos_resolve_entry(path, r, info))
-        return rc;
+        return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
     if (r.comps.empty())
-        return ERROR_ACCESS_DENIED;
+        return {EISDIR, ERROR_ACCESS_DENIED};
     // Never a directory, and never a read-only file, as on OS/2.
-    if (info.is_dir || (info.attr & FILE_READONLY))
-        return ERROR_ACCESS_DENIED;
+    if (info.is_dir)
+        return {EISDIR, ERROR_ACCESS_DENIED};
+    if (info.attr & FILE_READONLY)
+        return {EACCES, ERROR_ACCESS_DENIED};
     if (int e = seam_errno_fault(SeamOp::REMOVE, r.host))
-        return dos_error_from_errno(e);
+        return fail_errno(e);
     if (unlink(r.host.c_str()) != 0)
-        return dos_error_from_errno(errno);
-    return NO_ERROR;
+        return fail_errno(errno);
+    return {0, NO_ERROR};
 }
+
+uint16_t dos_delete(const char *path) { return delete_core(path).code; }
 
 // Writes all of a buffer through the write-fault hook; returns 0 or an errno value.
 static int write_all(int fd, const char *p, size_t n)
@@ -172,15 +364,168 @@ static uint16_t copy_error(int e)
     return dos_error_from_errno(e);
 }
 
+// Bytes moved per step of a copy: Ctrl+Break is looked at between steps.
+static constexpr size_t COPY_STEP = size_t{1} << 24;
+
+// Copies the data of `in` to `out`: a reflink where the file system shares blocks, else
+// copy_file_range (the kernel copies, possibly on the device), else a read and write
+// loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
+static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
+                     const std::string &dst_host)
+{
+    uint64_t size = static_cast<uint64_t>(sst.st_size);
+    int err = 0;
+    bool faults = seam_errno_fault(SeamOp::READ, src_host) ||
+                  seam_errno_fault(SeamOp::WRITE, dst_host) ||
+                  seam_write_allowance(size, &err) < size || err;
+    if (!faults && size > 0 && !kbd_break_flag() && ioctl(out, FICLONE, in) == 0)
+        return 0;
+    // A file that reports no size (a kernel file) is read until its end instead.
+    bool kernel_copy = size > 0;
+    uint64_t copied = 0;
+    static char buf[1 << 17];
+    for (;;) {
+        if (kbd_break_flag())
+            return EINTR;
+        if (int fe = seam_errno_fault(SeamOp::READ, src_host))
+            return fe;
+        if (int fe = seam_errno_fault(SeamOp::WRITE, dst_host))
+            return fe;
+        if (kernel_copy) {
+            int fe = 0;
+            size_t allowed = static_cast<size_t>(seam_write_allowance(COPY_STEP, &fe));
+            if (fe)
+                return fe;
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, allowed, 0);
+            if (n > 0) {
+                seam_write_account(static_cast<uint64_t>(n));
+                copied += static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n == 0 && copied >= size)
+                return 0;
+            if (n == 0) {
+                // Some file systems report an early end here; a read tells for sure.
+                kernel_copy = false;
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EBADF && errno != EPERM)
+                return errno;
+            kernel_copy = false; // the offsets moved on; the loop goes on from there
+            continue;
+        }
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (int e = write_all(out, buf, static_cast<size_t>(n)))
+            return e;
+    }
+}
+
+// True for the answer of a file system that cannot keep a permission or a time (vfat
+// refuses modes it cannot show): the data is copied all the same, as cp -p does.
+static bool meta_unsupported(int e)
+{
+    return e == EPERM || e == ENOTSUP || e == EOPNOTSUPP;
+}
+
+// Gives `out` the permission bits, the stored attribute and the times of `in`. The
+// attribute goes first: once the copy of a read-only file has lost its write bit, it
+// could not be written. A target file system without xattrs still gets the rest.
+static int copy_meta(int in, int out, const struct stat &sst)
+{
+    dos_stored_attr_put(out, dos_stored_attr_raw(in));
+    if (fchmod(out, sst.st_mode & 0777) != 0 && !meta_unsupported(errno))
+        return errno;
+    struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
+    if (futimens(out, ts) != 0 && !meta_unsupported(errno))
+        return errno;
+    return 0;
+}
+
+// A temporary file in `dir_host` for a copy; returns the descriptor (its path in `tmp`)
+// or -1 with errno set.
+static int make_temp(const std::string &dir_host, const std::string &final_host,
+                     std::string &tmp)
+{
+    if (int e = seam_errno_fault(SeamOp::OPEN, final_host)) {
+        errno = e;
+        return -1;
+    }
+    std::string pattern = dos_host_join(dir_host, ".mervo-copy-XXXXXX");
+    std::vector<char> tmpl(pattern.begin(), pattern.end());
+    tmpl.push_back('\0');
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd >= 0)
+        tmp = tmpl.data();
+    return fd;
+}
+
+// Puts a finished temporary file in place of `final_host`: flushed to the disk first when
+// it replaces a file, so that a crash can leave the old file or the new one but never an
+// empty one. Without `replace` an existing target is never touched (EEXIST). The
+// temporary file is closed here and gone afterwards whatever happens.
+static int commit_temp(int out, const std::string &tmp, const std::string &final_host,
+                       bool replace)
+{
+    int e = 0;
+    struct stat existing;
+    if (replace && lstat(final_host.c_str(), &existing) == 0 && fsync(out) != 0)
+        e = errno;
+    if (close(out) != 0 && !e)
+        e = errno;
+    if (!e) {
+        if (int fe = seam_errno_fault(SeamOp::RENAME, tmp))
+            e = fe;
+        else if (replace)
+            e = rename(tmp.c_str(), final_host.c_str()) == 0 ? 0 : errno;
+        else
+            e = rename_noreplace(tmp, final_host);
+    }
+    if (e)
+        unlink(tmp.c_str());
+    else
+        batch_note(final_host);
+    return e;
+}
+
+// Copies the open regular file `in` to `final_host` through a temporary file beside it.
+// Returns 0 or an errno value; on failure nothing of the copy is left behind.
+static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
+                          const std::string &parent_host, const std::string &final_host,
+                          bool replace)
+{
+    std::string tmp;
+    int out = make_temp(parent_host, final_host, tmp);
+    if (out < 0)
+        return errno;
+    int e = copy_data(in, out, sst, src_host, final_host);
+    if (!e)
+        e = copy_meta(in, out, sst);
+    if (e) {
+        close(out);
+        unlink(tmp.c_str());
+        return e;
+    }
+    return commit_temp(out, tmp, final_host, replace);
+}
+
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
 {
     DosResolved src, dst;
-    uint16_t rc = dos_resolve_parent(source, src);
+    uint16_t rc = resolve_for_copy(source, src);
     if (rc)
         return rc;
     if (src.comps.empty() || src.found != src.comps.size())
         return src.comps.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    rc = dos_resolve_parent(target, dst);
+    rc = resolve_for_copy(target, dst);
     if (rc)
         return rc;
     if (dst.comps.empty())
@@ -213,75 +558,13 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     } else {
         final_host = dos_host_join(dst.parent_host, utf8_from_cp437(dst.comps.back()));
     }
-    // The copy is written beside the target and takes its place only when complete.
-    std::string tmp = dos_host_join(dst.parent_host, ".mervo-copy-XXXXXX");
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back('\0');
-    int e = seam_errno_fault(SeamOp::OPEN, final_host);
-    int out = e ? -1 : mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        e = e ? e : errno;
-        close(in);
-        return copy_error(e);
-    }
-    tmp = tmpl.data();
-    static char buf[1 << 16];
-    e = 0;
-    for (;;) {
-        if (int fe = seam_errno_fault(SeamOp::READ, src.host)) {
-            e = fe;
-            break;
-        }
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            e = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (int fe = seam_errno_fault(SeamOp::WRITE, final_host)) {
-            e = fe;
-            break;
-        }
-        if ((e = write_all(out, buf, static_cast<size_t>(n))) != 0)
-            break;
-    }
-    std::string stored = dos_stored_attr_raw(in);
+    int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1);
     close(in);
-    if (!e) {
-        // Permission bits, the stored attribute and the times go with the data. A target
-        // file system without xattrs still gets the data. The attribute goes first: once
-        // the copy of a read-only file has lost its write bit, it could not be written.
-        dos_stored_attr_put(out, stored);
-        if (fchmod(out, sst.st_mode & 0777) != 0)
-            e = errno;
-        struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
-        if (!e && futimens(out, ts) != 0)
-            e = errno;
-    }
-    if (close(out) != 0 && !e)
-        e = errno;
-    if (!e) {
-        if (option & 1) {
-            if (int fe = seam_errno_fault(SeamOp::RENAME, tmp))
-                e = fe;
-            else if (rename(tmp.c_str(), final_host.c_str()) != 0)
-                e = errno;
-        } else {
-            e = rename_noreplace(tmp, final_host);
-            if (e == EEXIST) {
-                unlink(tmp.c_str());
-                return ERROR_ACCESS_DENIED;
-            }
-        }
-    }
-    if (e) {
-        unlink(tmp.c_str());
-        return copy_error(e);
-    }
-    return NO_ERROR;
+    if (e == EEXIST)
+        return ERROR_ACCESS_DENIED;
+    if (e == EINTR)
+        return ERROR_INTERRUPT;
+    return e ? copy_error(e) : NO_ERROR;
 }
 
 // ---- C run-time style calls ----
@@ -309,7 +592,7 @@ static int errno_of_code(uint16_t rc)
 int crt_open(const char *path, int flags)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
+    uint16_t rc = resolve_for_copy(path, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
@@ -390,12 +673,86 @@ int crt_rename(const char *from, const char *to)
 
 int crt_remove(const char *path)
 {
-    uint16_t rc = dos_delete(path);
+    MoveResult r = delete_core(path);
+    if (r.code)
+        return crt_fail(r.err ? r.err : errno_of_code(r.code));
+    return 0;
+}
+
+// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host path.
+struct CrtTemp {
+    std::string tmp;
+    std::string final_host;
+};
+static std::map<int, CrtTemp> crt_temps;
+
+int crt_create_temp(const char *target, int source)
+{
+    DosResolved r;
+    uint16_t rc = resolve_for_copy(target, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
+    if (r.comps.empty())
+        return crt_fail(EISDIR);
+    std::string final_host = r.found == r.comps.size()
+                                 ? r.host
+                                 : dos_host_join(r.parent_host,
+                                                 utf8_from_cp437(r.comps.back()));
+    struct stat tst, sst;
+    if (r.found == r.comps.size() && stat(final_host.c_str(), &tst) == 0) {
+        if (source >= 0 && fstat(source, &sst) == 0 && sst.st_dev == tst.st_dev &&
+            sst.st_ino == tst.st_ino)
+            return crt_fail(EINVAL);
+        if (S_ISDIR(tst.st_mode))
+            return crt_fail(EISDIR);
+        if (!(tst.st_mode & S_IWUSR))
+            return crt_fail(EACCES);
+    }
+    std::string tmp;
+    int fd = make_temp(r.parent_host, final_host, tmp);
+    if (fd < 0)
+        return crt_fail(errno);
+    crt_files[fd] = final_host;
+    crt_temps[fd] = {tmp, final_host};
+    return fd;
+}
+
+int crt_copy_meta(int source, int temp)
+{
+    struct stat sst;
+    if (fstat(source, &sst) != 0)
+        return crt_fail(errno);
+    if (int e = copy_meta(source, temp, sst))
+        return crt_fail(e);
     return 0;
+}
+
+int crt_commit_temp(int temp)
+{
+    auto it = crt_temps.find(temp);
+    if (it == crt_temps.end())
+        return crt_fail(EBADF);
+    CrtTemp t = it->second;
+    crt_temps.erase(it);
+    crt_files.erase(temp);
+    if (int e = commit_temp(temp, t.tmp, t.final_host, true))
+        return crt_fail(e);
+    return 0;
+}
+
+void crt_discard_temp(int temp)
+{
+    auto it = crt_temps.find(temp);
+    if (it == crt_temps.end())
+        return;
+    close(temp);
+    unlink(it->second.tmp.c_str());
+    crt_temps.erase(it);
+    crt_files.erase(temp);
 }
 
 int crt_errno() { return crt_last_errno; }
 
 const char *crt_strerror(int err) { return std::strerror(err); }
+
+const char *dos_error_text(uint16_t rc) { return std::strerror(errno_of_code(rc)); }

@@ -208,11 +208,21 @@ struct FoundEntry {
     std::string name;
     std::string upper;   // the name in upper case, the sort key
     DosHostInfo info;
+    // A wildcard search reads an entry's attributes only when it hands the entry out, so
+    // that a search ended after its first match (or a short one) costs no more than that.
+    bool pending = false;
+    bool dot = false;     // "." or ".."
+    std::string host;     // host path, while pending
+    std::string stored;   // the name as stored, while pending
 };
 
+// The entries still to hand out form a heap whose top is the next in order: a search that
+// ends after its first match costs no sort of the whole directory.
 struct DosSearch {
     std::vector<FoundEntry> entries;
-    size_t next = 0;
+    size_t left = 0;      // entries [0, left) are the heap
+    uint16_t mask = 0;
+    dev_t parent_dev = 0;
 };
 
 static std::map<HDir, DosSearch> searches;
@@ -254,10 +264,14 @@ static bool entry_order(const FoundEntry &a, const FoundEntry &b)
     return a.name < b.name;
 }
 
-// Collects the entries a search specification names.
-static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
-                        std::vector<FoundEntry> &out)
+static bool later_in_order(const FoundEntry &a, const FoundEntry &b) { return entry_order(b, a); }
+
+// Collects the entries a search specification names: a single name at once, wildcard
+// matches as pending entries in their final order.
+static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSearch &search)
 {
+    std::vector<FoundEntry> &out = search.entries;
+    search.mask = mask;
     DosResolved r;
     uint16_t rc = dos_resolve_parent(spec, r);
     if (rc)
@@ -268,6 +282,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
     struct stat dst;
     if (stat(r.parent_host.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode))
         return ERROR_PATH_NOT_FOUND;
+    search.parent_dev = dst.st_dev;
     if (!dos_has_wildcards(pattern)) {
         // A name without wildcards finds that one entry, however its case is spelled.
         FoundEntry e;
@@ -277,6 +292,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
             return ERROR_FILE_NOT_FOUND;
         e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
         out.push_back(e);
+        search.left = 1;
         return NO_ERROR;
     }
     if (int e = seam_errno_fault(SeamOp::OPENDIR, r.parent_host))
@@ -295,20 +311,10 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
         if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
             continue;
         FoundEntry e;
-        std::string host = dos_host_join(r.parent_host, de->d_name);
-        struct stat ls;
-        if (fstatat(dirfd(dp), de->d_name, &ls, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        if (dot) {
-            e.info.attr = FILE_DIRECTORY;
-            e.info.mtime = ls.st_mtim.tv_sec;
-            e.info.atime = ls.st_atim.tv_sec;
-            e.info.is_dir = true;
-        } else if (!info_from_stat(host, stored, -1, ls, dst.st_dev, &e.info)) {
-            continue;
-        }
-        if (!mask_admits(e.info.attr, mask))
-            continue;
+        e.pending = true;
+        e.dot = dot;
+        e.host = dos_host_join(r.parent_host, de->d_name);
+        e.stored = std::move(stored);
         e.upper = dos_upper(shown);
         e.name = std::move(shown);
         out.push_back(std::move(e));
@@ -316,16 +322,45 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names,
     closedir(dp);
     if (out.empty())
         return ERROR_NO_MORE_FILES;
-    std::sort(out.begin(), out.end(), entry_order);
+    std::make_heap(out.begin(), out.end(), later_in_order);
+    search.left = out.size();
     return NO_ERROR;
+}
+
+// Reads a pending entry's attributes. False when it is gone meanwhile or the search's
+// attribute mask leaves it out.
+static bool resolve(FoundEntry &e, const DosSearch &s)
+{
+    if (!e.pending)
+        return true;
+    e.pending = false;
+    std::string host = std::move(e.host);
+    std::string stored = std::move(e.stored);
+    struct stat ls;
+    if (lstat(host.c_str(), &ls) != 0)
+        return false;
+    if (e.dot) {
+        e.info.attr = FILE_DIRECTORY;
+        e.info.mtime = ls.st_mtim.tv_sec;
+        e.info.atime = ls.st_atim.tv_sec;
+        e.info.is_dir = true;
+    } else if (!info_from_stat(host, stored, -1, ls, s.parent_dev, &e.info)) {
+        return false;
+    }
+    return mask_admits(e.info.attr, s.mask);
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
 {
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
-    while (n < want && s.next < s.entries.size())
-        fill_buf(s.entries[s.next++], &buf[n++]);
+    while (n < want && s.left > 0) {
+        std::pop_heap(s.entries.begin(), s.entries.begin() + static_cast<std::ptrdiff_t>(s.left),
+                      later_in_order);
+        FoundEntry &e = s.entries[--s.left];
+        if (resolve(e, s))
+            fill_buf(e, &buf[n++]);
+    }
     if (count)
         *count = n;
     return n == 0 ? ERROR_NO_MORE_FILES : NO_ERROR;
@@ -348,13 +383,15 @@ static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFind
     }
     searches.erase(h); // a reused handle ends its old search first
     DosSearch s;
-    uint16_t rc = collect(spec, attr, short_names, s.entries);
+    uint16_t rc = collect(spec, attr, short_names, s);
+    if (!rc)
+        rc = deliver(s, buf, count);
     if (rc) {
+        // Nothing to hand out: no search stays open, as when nothing matched at all.
         if (count)
             *count = 0;
         return rc;
     }
-    rc = deliver(s, buf, count);
     searches[h] = std::move(s);
     *hdir = h;
     return rc;

@@ -63,6 +63,10 @@ int64_t dos_unpack_time(uint16_t fdate, uint16_t ftime);
 std::string dos_stored_attr_raw(int fd);
 int dos_stored_attr_put(int fd, const std::string &raw);
 
+// Maps the configuration drive onto the existing host directory `host` and returns its
+// root as an internal path.
+std::string dos_map_config_drive(const std::string &host);
+
 // Closes every search (the drive map was rebuilt).
 void dos_find_reset();
 // Host path of an open crt file number, or "".

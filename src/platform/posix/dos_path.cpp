@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,10 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     return true;
 }
 
-int dos_parse_drive_map(const std::string &map, DosDrive drives[26])
+static std::vector<std::string> rejected_entries;
+
+int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
+                        std::vector<std::string> *rejected)
 {
     int rc = 0;
     size_t start = 0;
@@ -64,12 +68,18 @@ int dos_parse_drive_map(const std::string &map, DosDrive drives[26])
         if (end == std::string::npos)
             end = map.size();
         std::string entry = map.substr(start, end - start);
-        if (!entry.empty() && !parse_drive_entry(entry, drives))
+        if (!entry.empty() && !parse_drive_entry(entry, drives)) {
             rc = 1;
+            // Each bad entry is reported once, however often it is repeated.
+            if (rejected && std::find(rejected->begin(), rejected->end(), entry) == rejected->end())
+                rejected->push_back(entry);
+        }
         start = end + 1;
     }
     return rc;
 }
+
+const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entries; }
 
 int dos_init(const char *spec)
 {
@@ -82,12 +92,18 @@ int dos_init(const char *spec)
         const char *env = std::getenv("MERVO_DRIVES");
         map = env ? env : "";
     }
-    int rc = dos_parse_drive_map(map, st.drives);
+    rejected_entries.clear();
+    int rc = dos_parse_drive_map(map, st.drives, &rejected_entries);
     bool any = false;
     for (const auto &d : st.drives)
         any = any || d.mapped;
-    if (!any)
+    if (!any) {
+        // A map whose every entry is malformed names no drive at all; the default keeps
+        // the callers that go on working, but the caller is told.
+        if (rc)
+            rc = 2;
         parse_drive_entry("C=/", st.drives);
+    }
     dos_state = st;
 
     // The start drive and directory come from the working directory when a drive holds it.
@@ -114,11 +130,39 @@ int dos_init(const char *spec)
     return rc;
 }
 
+std::string dos_map_config_drive(const std::string &host)
+{
+    DosDrive &d = dos_state.drives[DOS_CONFIG_DRIVE];
+    d = DosDrive{};
+    d.mapped = true;
+    d.root = canonical_dir(host);
+    d.cur_host = d.root;
+    return dos_join_path(DOS_CONFIG_DRIVE, {});
+}
+
+bool dos_host_exists(const char *host)
+{
+    struct stat st;
+    return host && host[0] && lstat(host, &st) == 0;
+}
+
 std::string dos_drive_root(int drive)
 {
     if (drive < 0 || drive >= 26 || !dos_state.drives[drive].mapped)
         return "";
     return dos_state.drives[drive].root;
+}
+
+// Whether a host name can show as a name of `want` characters: every UTF-8 sequence (or
+// stray byte) shows as one character, so an ASCII name keeps its length and no name grows.
+static bool length_may_match(const char *host, size_t want)
+{
+    size_t n = 0;
+    bool ascii = true;
+    for (const char *p = host; *p; ++p, ++n)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            ascii = false;
+    return ascii ? n == want : n >= want;
 }
 
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
@@ -143,6 +187,10 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     const std::string upper = dos_upper(name);
     while (struct dirent *de = readdir(dp)) {
         if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
+            continue;
+        // Without short names only a name of the same length can match: most are passed
+        // over without being converted.
+        if (!FAT_NAMES && !length_may_match(de->d_name, name.size()))
             continue;
         std::string shown = cp437_from_utf8(de->d_name);
         if (shown == name)
@@ -294,13 +342,25 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
     return ERROR_PATH_NOT_FOUND;
 }
 
+// The components of a directory or path as the build's own directory search shows them:
+// the FAT build knows every existing entry by its 8.3 name only (the first `found`).
+static std::vector<std::string> spelled(const std::vector<std::string> &comps, size_t found)
+{
+    if (!FAT_NAMES)
+        return comps;
+    std::vector<std::string> out = comps;
+    for (size_t i = 0; i < found && i < out.size(); i++)
+        out[i] = dos_short_name(out[i]);
+    return out;
+}
+
 uint16_t dos_full_path(const char *path, char *out, size_t out_size)
 {
     DosResolved r;
     uint16_t rc = dos_resolve(path, r);
     if (rc)
         return rc;
-    std::string full = dos_join_path(r.drive, r.comps);
+    std::string full = dos_join_path(r.drive, spelled(r.comps, r.found));
     if (full.size() > PATH_MAX_LEN)
         return ERROR_FILENAME_EXCED_RANGE;
     if (!out || full.size() + 1 > out_size)
@@ -356,7 +416,8 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
     int d = drive == 0 ? dos_state.cur_drive : drive - 1;
     if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
         return ERROR_INVALID_DRIVE;
-    std::string dir = dos_join_path(d, dos_state.drives[d].cur).substr(3);
+    const std::vector<std::string> &cur = dos_state.drives[d].cur;
+    std::string dir = dos_join_path(d, spelled(cur, cur.size())).substr(3);
     if (!len)
         return ERROR_INVALID_PARAMETER;
     if (!buf || dir.size() + 1 > *len) {

@@ -2,6 +2,7 @@
 // directory, on POSIX.
 #include "platform/trust.h"
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/seams.h"
 #include "platform/posix/dos_host.h"
@@ -93,19 +94,30 @@ std::string dos_config_dir(bool create)
         host.pop_back();
     host += "/mervo";
     struct stat st;
-    std::string internal;
     if (stat(host.c_str(), &st) != 0) {
-        // A directory the program could not reach through a drive is not made at all.
-        if (!create || dos_internal_path(host, internal) != NO_ERROR || !make_dirs(host))
+        if (!create || !make_dirs(host))
             return "";
     } else if (!S_ISDIR(st.st_mode)) {
         return "";
     }
+    // Through the drive that holds it, so paths shown stay familiar; a directory under no
+    // drive is still reached, through the configuration drive.
+    std::string internal;
     if (dos_internal_path(host, internal) != NO_ERROR)
-        return "";
+        internal = dos_map_config_drive(host);
     while (internal.size() > 3 && internal.back() == '\\')
         internal.pop_back();
     return internal;
+}
+
+std::string dos_shown_path(const std::string &path)
+{
+    if (path.size() < 2 || path[0] != DOS_CONFIG_LETTER || path[1] != ':')
+        return path;
+    std::string host;
+    if (dos_host_path(path.c_str(), host) != NO_ERROR)
+        return path;
+    return cp437_from_utf8(host);
 }
 
 int dos_make_private(const char *path)

@@ -38,6 +38,8 @@ struct Renderer {
     int col = -1;
     int visible = -1;              // cursor visibility sent, -1 unknown
     int style = -1;                // cursor style sent
+    bool erase = false;            // runs of blanks may be erased (the terminal erases in
+                                   // the current background colour)
     std::string out;
 };
 
@@ -87,6 +89,31 @@ int style_of(const VioCursorInfo &c, int cell_height)
 
 bool has(const char *s, const char *part) { return s && std::strstr(s, part); }
 
+// A run of blanks this long or longer is erased (ECH, or EL at the row's end) rather than
+// written out: a cursor move then costs a few bytes for each row's gap instead of the gap.
+constexpr int ERASE_MIN = 12;
+
+// The run of blanks in one attribute from cell (r, c) on, and how many of its cells differ
+// from what the terminal shows. Cells the terminal shows as unknown end the run: after a
+// reset every cell is written out.
+int blank_run(const VioFrame &f, int r, int c, int *changed)
+{
+    size_t base = static_cast<size_t>(r) * f.cols;
+    uint8_t attr = f.cells[(base + c) * 2 + 1];
+    int n = 0;
+    *changed = 0;
+    for (int k = c; k < f.cols; ++k) {
+        size_t i = base + k;
+        if (f.cells[i * 2] != ' ' || f.cells[i * 2 + 1] != attr || term.shown[i] == UNKNOWN)
+            break;
+        uint32_t cell = static_cast<uint32_t>(' ' | (attr << 8));
+        if (term.shown[i] != cell)
+            ++*changed;
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 int vio_term_sgr(uint8_t attr, bool blink, VioColours colours, char *out, int size)
@@ -133,6 +160,23 @@ VioColours vio_term_colours_from_env()
             return VIO_COLOURS_16;
     return VIO_COLOURS_8;
 }
+
+bool vio_term_erase_from_env()
+{
+    const char *t = std::getenv("TERM");
+    if (!t || !*t)
+        return false;
+    if (std::strcmp(t, "linux") == 0 || (has(t, "screen") && std::getenv("TMUX")))
+        return true;
+    static const char *const ERASING[] = {"xterm", "tmux", "rxvt", "kitty", "alacritty",
+                                          "foot", "wezterm", "konsole", "gnome", "vte", "st-"};
+    for (const char *p : ERASING)
+        if (has(t, p))
+            return true;
+    return false;
+}
+
+void vio_term_set_erase(bool on) { term.erase = on; }
 
 void vio_term_set_colours(VioColours colours)
 {
@@ -192,6 +236,18 @@ void vio_term_render(const VioFrame &f)
             }
             move_to(r, c);
             set_attr(f.cells[i * 2 + 1]);
+            int changed = 0;
+            int run = term.erase && f.cells[i * 2] == ' ' ? blank_run(f, r, c, &changed) : 0;
+            if (changed >= ERASE_MIN) {
+                char buf[16];
+                int n = c + run == f.cols ? std::snprintf(buf, sizeof buf, "\x1b[K")
+                                          : std::snprintf(buf, sizeof buf, "\x1b[%dX", run);
+                term.out.append(buf, static_cast<size_t>(n));
+                std::fill(term.shown.begin() + static_cast<std::ptrdiff_t>(i),
+                          term.shown.begin() + static_cast<std::ptrdiff_t>(i) + run, cell);
+                c += run - 1;  // the erase leaves the terminal's cursor where it was
+                continue;
+            }
             put_glyph(term.out, f.cells[i * 2]);
             term.shown[i] = cell;
             // Past the last column (autowrap is off) the terminal's cursor position is unsure.

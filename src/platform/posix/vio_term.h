@@ -14,6 +14,11 @@ enum VioColours { VIO_COLOURS_8, VIO_COLOURS_16, VIO_COLOURS_24BIT };
 VioColours vio_term_colours_from_env();
 void vio_term_set_colours(VioColours colours);
 
+// Whether the terminal (TERM) erases in the current background colour, so that runs of
+// blanks can be erased instead of written; and the switch itself (off by default).
+bool vio_term_erase_from_env();
+void vio_term_set_erase(bool on);
+
 // Forgets what the terminal shows, so the next render sends every cell.
 void vio_term_reset();
 

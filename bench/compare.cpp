@@ -1,0 +1,608 @@
+// MERVO beside the tools its users would pick instead: each row of the table runs MERVO and
+// its peer on the same fixture in the same run, repetitions interleaved, and reports the
+// medians, their ratio and the goal. MERVO runs as a user meets it, the real program in a
+// pseudo-terminal; a step that no key reaches yet is measured through the library function
+// behind it, and the row says so.
+#include "support/pty_session.h"
+
+#include "base/settings.h"
+#include "filelist/entry.h"
+#include "filelist/scan.h"
+#include "filelist/sort.h"
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Repetitions of each measurement; the median is reported.
+constexpr int REPS = 7;
+constexpr int REPS_LARGE = 5;
+// Bounds of every wait on the program, so that a fault ends the row instead of the run.
+constexpr int START_TIMEOUT_MS = 20000;
+constexpr int STEP_TIMEOUT_MS = 5000;
+
+// What the program writes at the moments the harness waits for.
+const std::string PROFILE_WARNING = "Press any key to return to MERVO.";
+const std::string LOGO_WAIT = "Press any key to continue";
+const std::string LIMIT_BOX = "exceed *ENTRIES limit";
+// A frame of the list ends with the cursor shown on the cursor row; the logo hides it.
+const std::string CURSOR_SHOWN = "\x1b[?25h";
+const std::string STATUS_COUNT = " OF ";
+// The bottom right corner of the main menu's frame, drawn last.
+const std::string MENU_CORNER = "\xe2\x94\x98";
+const std::string KEY_DOWN = "\x1b[B";
+
+struct Options {
+    std::string program;   // the mervo-hpfs to measure
+    std::string work_dir;  // where fixtures go; removed afterwards
+    bool keep = false;
+    std::vector<std::string> only;  // row keys to run; all when empty
+};
+
+// The fixtures of one run, made when a row first needs them.
+class Fixtures {
+public:
+    explicit Fixtures(std::string root) : root_(std::move(root)) {}
+
+    // A directory of `count` files with mixed names, extensions and small sizes.
+    const std::string &flat(int count)
+    {
+        auto it = flat_.find(count);
+        if (it != flat_.end())
+            return it->second;
+        std::string dir = root_ + "/flat" + std::to_string(count);
+        fs::create_directories(dir);
+        static const char *exts[] = {"txt", "c", "cpp", "h", "md", "zip", "", "tar.gz"};
+        static const char data[97] = {};
+        for (int i = 0; i < count; i++) {
+            std::string name = "file" + std::to_string(i * 7919 % 100003);
+            const char *ext = exts[i % 8];
+            if (*ext)
+                name += std::string(".") + ext;
+            int fd = ::open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, data, static_cast<size_t>(i % 97)) < 0) {
+                std::perror(name.c_str());
+                std::exit(2);
+            }
+            ::close(fd);
+        }
+        return flat_[count] = dir;
+    }
+
+    // A home directory whose ~/.config/mervo/MERVO.PRO holds `profile`, one per profile.
+    const std::string &home(const std::string &profile)
+    {
+        auto it = homes_.find(profile);
+        if (it != homes_.end())
+            return it->second;
+        std::string dir = root_ + "/home" + std::to_string(homes_.size());
+        fs::create_directories(dir + "/mervo");
+        std::ofstream(dir + "/mervo/MERVO.PRO") << profile;
+        return homes_[profile] = dir;
+    }
+
+    const std::string &root() const { return root_; }
+
+private:
+    std::string root_;
+    std::map<int, std::string> flat_;
+    std::map<std::string, std::string> homes_;
+};
+
+struct Bench {
+    Options opt;
+    Fixtures fx;
+};
+
+// What a row reports: MERVO's figure, the peer's (negative when none is measured), and notes.
+struct Result {
+    bool built = true;
+    bool ok = true;
+    double mervo = 0;
+    double peer = -1;
+    std::string peer_text;  // shown instead of a measured peer figure
+    std::vector<std::string> notes;
+};
+
+enum class Unit { MS, BYTES, MIB, PER_S };
+enum class Goal { RATIO_AT_MOST, BELOW, AT_MOST };
+
+struct BenchRow {
+    const char *key;        // for --only
+    const char *work;
+    const char *peer;
+    Unit unit;
+    Goal goal;
+    double goal_value;
+    const char *goal_text;
+    Result (*run)(Bench &);  // null: the subsystem is not built yet
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double ms_since(int64_t t0) { return static_cast<double>(bench_now_ns() - t0) / 1e6; }
+
+std::vector<std::string> base_env(const std::string &home)
+{
+    return {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "HOME=" + home,
+            "XDG_CONFIG_HOME=" + home, "COMSPEC=/bin/sh", "LC_ALL=C"};
+}
+
+// Starts MERVO on `dir` (drive C:) with the profile in `home`. The home directory is mapped
+// as drive H: as well, so that the profile is found through the drive map.
+bool mervo_start(PtySession &s, const Bench &b, const std::string &dir, const std::string &home)
+{
+    auto env = base_env(home);
+    env.push_back("MERVO_DRIVES=C=" + dir + ";H=" + home);
+    return s.start({b.opt.program}, env, dir);
+}
+
+// How the first screen of the listing was reached.
+struct Shown {
+    bool ok = false;
+    double ms = 0;           // from the start until the listing result is on the screen
+    double logo_ms = 0;      // from the start until the logo waited for its key
+    long count = -1;         // the total on the status line
+    bool limit_box = false;  // the *ENTRIES message box was the result shown
+    bool warning = false;    // a profile warning had to be answered
+    size_t end = 0;          // output offset of the list frame's end
+    std::string why;
+};
+
+// The total of the status line ("n OF total") last written at or before `end`.
+long status_total(const std::string &out, size_t end)
+{
+    size_t at = out.rfind(STATUS_COUNT, end);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtol(out.c_str() + at + STATUS_COUNT.size(), nullptr, 10);
+}
+
+// Drives a started MERVO from its start to the list: answers a profile warning and the
+// logo with a key each; the time stops at the first screen of the listing's result (the
+// list, or the message box that the *ENTRIES limit was reached). Then waits for the list.
+Shown mervo_show(PtySession &s, int64_t t0)
+{
+    Shown r;
+    size_t pos = 0;
+    bool logo_left = false;
+    for (int step = 0; step < 8; ++step) {
+        size_t end = 0;
+        std::vector<std::string> wanted = {PROFILE_WARNING, LOGO_WAIT};
+        if (logo_left)
+            wanted = {LIMIT_BOX, CURSOR_SHOWN};
+        int which = s.wait_for_any(wanted, pos, START_TIMEOUT_MS, &end);
+        if (which < 0) {
+            r.why = logo_left ? "the list never showed" : "the logo never showed";
+            return r;
+        }
+        pos = end;
+        if (!logo_left && which == 0) {
+            r.warning = true;
+            s.send(" ");
+        } else if (!logo_left) {
+            logo_left = true;
+            r.logo_ms = ms_since(t0);
+            s.send(" ");
+        } else {
+            if (!r.limit_box)
+                r.ms = ms_since(t0);
+            if (which == 0) {
+                r.limit_box = true;
+                continue;  // the box closes by itself; the list follows
+            }
+            r.ok = true;
+            r.end = end;
+            r.count = status_total(s.output(), end);
+            return r;
+        }
+    }
+    r.why = "too many steps before the list";
+    return r;
+}
+
+// Esc at the drive root opens the main menu on Exit, Enter selects it. True when the
+// program then ended with exit code 0.
+bool mervo_leave(PtySession &s)
+{
+    size_t mark = s.output().size();
+    s.send("\x1b");
+    if (s.wait_for(MENU_CORNER, mark, STEP_TIMEOUT_MS) < 0)
+        return false;
+    s.send("\r");
+    int status = s.wait_exit(STEP_TIMEOUT_MS);
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One timed run of a peer command into a terminal of the same size: until it has ended and
+// everything it wrote is read. Negative when it failed.
+double peer_run(const std::vector<std::string> &argv, const std::string &cwd,
+                const std::string &home)
+{
+    PtySession s;
+    int64_t t0 = bench_now_ns();
+    if (!s.start(argv, base_env(home), cwd))
+        return -1;
+    int status = s.wait_exit(START_TIMEOUT_MS);
+    double ms = ms_since(t0);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return ms;
+}
+
+// The profile of a run on `entries` files: room for all of them, as far as the program
+// allows, and an idle period of 1 s.
+std::string profile_for(int entries)
+{
+    return "; profile of the benchmark run\n*ENTRIES " + std::to_string(entries) +
+           "\n*KEYWAIT 1\n";
+}
+
+// A MERVO session showing the flat fixture of `count` files, ready for more keys.
+struct Session {
+    PtySession pty;
+    Shown shown;
+};
+
+bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &notes)
+{
+    const std::string &dir = b.fx.flat(count);
+    const std::string &home = b.fx.home(profile_for(count));
+    int64_t t0 = bench_now_ns();
+    if (!mervo_start(s.pty, b, dir, home)) {
+        notes.push_back(s.pty.error());
+        return false;
+    }
+    s.shown = mervo_show(s.pty, t0);
+    if (!s.shown.ok)
+        notes.push_back(s.shown.why);
+    return s.shown.ok;
+}
+
+// Start and show a directory, beside `ls -l` of it, interleaved.
+Result show_directory(Bench &b, int count, int reps)
+{
+    Result res;
+    const std::string &dir = b.fx.flat(count);
+    const std::string &home = b.fx.home(profile_for(count));
+    std::vector<double> mine, peers, logos;
+    long shown_count = -1;
+    bool limit = false, warning = false;
+    // One run of each first, untimed, so that both meet a warm cache.
+    for (int rep = -1; rep < reps; ++rep) {
+        for (int turn = 0; turn < 2; ++turn) {
+            bool mervo_turn = (turn == 0) == (rep % 2 == 0);
+            if (mervo_turn) {
+                Session s;
+                std::vector<std::string> why;
+                if (!open_session(s, b, count, why)) {
+                    res.ok = false;
+                    res.notes.insert(res.notes.end(), why.begin(), why.end());
+                    return res;
+                }
+                if (!mervo_leave(s.pty))
+                    res.notes.push_back("the exit keys did not end the program with code 0");
+                shown_count = s.shown.count;
+                limit = limit || s.shown.limit_box;
+                warning = warning || s.shown.warning;
+                if (rep >= 0) {
+                    mine.push_back(s.shown.ms);
+                    logos.push_back(s.shown.logo_ms);
+                }
+            } else {
+                double ms = peer_run({"/bin/ls", "-l"}, dir, home);
+                if (ms < 0) {
+                    res.ok = false;
+                    res.notes.push_back("ls -l failed");
+                    return res;
+                }
+                if (rep >= 0)
+                    peers.push_back(ms);
+            }
+        }
+    }
+    res.mervo = median(mine);
+    res.peer = median(peers);
+    char split[160];
+    std::snprintf(split, sizeof split,
+                  "%.2f ms until the logo waits for its key, %.2f ms from that key to the list",
+                  median(logos), res.mervo - median(logos));
+    res.notes.push_back(split);
+    if (shown_count != count)
+        res.notes.push_back("the status line shows " + std::to_string(shown_count) + " of " +
+                            std::to_string(count) + " files with *ENTRIES " +
+                            std::to_string(count) + " (the program's ceiling)");
+    if (limit)
+        res.notes.push_back("the first result on the screen is the *ENTRIES limit box, "
+                            "timed to its appearance; it stays 3 s before the list shows");
+    if (warning)
+        res.notes.push_back("the start showed a profile warning that waited for a key");
+    return res;
+}
+
+Result row_start_2500(Bench &b) { return show_directory(b, 2500, REPS); }
+Result row_show_32000(Bench &b) { return show_directory(b, 32000, REPS_LARGE); }
+
+// Re-sorting the 2,500 entries: no key reaches a sort yet, so the library function is
+// timed, from directory order each time.
+Result row_resort_2500(Bench &b)
+{
+    Result res;
+    const std::string &dir = b.fx.flat(2500);
+    std::string spec = "C=" + dir;
+    if (::chdir(dir.c_str()) != 0 || dos_init(spec.c_str()) != 0) {
+        res.ok = false;
+        res.notes.push_back("the fixture could not be mapped as C:");
+        return res;
+    }
+    settings.entries = 2500;
+    spec_add(0, "*.*");
+    static const char KEYS[] = {'N', 'E', 'S', 'D'};
+    std::vector<double> times;
+    for (int rep = 0; rep < REPS * 4; ++rep) {
+        scan_listing(0);
+        int64_t t0 = bench_now_ns();
+        sort_list(KEYS[rep % 4], rep % 8 < 4 ? 0 : '-');
+        times.push_back(ms_since(t0));
+    }
+    if (entry_list.last < 2500)
+        res.notes.push_back("only " + std::to_string(entry_list.last) + " entries were listed");
+    list_free();
+    spec_clear();
+    res.mervo = median(times);
+    res.notes.push_back("no key sorts the list yet: sort_list timed on the 2,500 entries in "
+                        "directory order, by name, extension, size and date, both orders");
+    return res;
+}
+
+// Bytes the program writes for one cursor move, beside a full repaint (SIGCONT makes it
+// repaint everything, as after a suspend).
+Result row_cursor_bytes(Bench &b)
+{
+    Result res;
+    Session s;
+    if (!open_session(s, b, 2500, res.notes)) {
+        res.ok = false;
+        return res;
+    }
+    std::vector<double> moves, repaints;
+    for (int rep = 0; rep < REPS; ++rep) {
+        size_t mark = s.pty.output().size();
+        s.pty.send(KEY_DOWN);
+        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0)
+            break;
+        s.pty.drain(30);
+        moves.push_back(static_cast<double>(s.pty.output().size() - mark));
+        mark = s.pty.output().size();
+        s.pty.signal(SIGCONT);
+        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0)
+            break;
+        s.pty.drain(30);
+        repaints.push_back(static_cast<double>(s.pty.output().size() - mark));
+    }
+    if (moves.size() < static_cast<size_t>(REPS) || repaints.size() < moves.size()) {
+        res.ok = false;
+        res.notes.push_back("a cursor move or a repaint wrote no complete frame");
+        return res;
+    }
+    mervo_leave(s.pty);
+    res.mervo = median(moves);
+    res.peer = median(repaints);
+    return res;
+}
+
+// Resident memory while the 2,500 entries are shown (VmRSS of the program).
+Result row_memory_2500(Bench &b)
+{
+    Result res;
+    std::vector<double> rss;
+    for (int rep = 0; rep < REPS_LARGE; ++rep) {
+        Session s;
+        if (!open_session(s, b, 2500, res.notes)) {
+            res.ok = false;
+            return res;
+        }
+        s.pty.drain(100);
+        long kb = proc_status_field(s.pty.pid(), "VmRSS");
+        if (kb > 0)
+            rss.push_back(static_cast<double>(kb) / 1024.0);
+        mervo_leave(s.pty);
+    }
+    res.mervo = median(rss);
+    res.peer_text = "nnn: 4.3 MiB";
+    res.notes.push_back("VmRSS while the list is shown; the peer's figure is its published one "
+                        "for 13.5k files");
+    return res;
+}
+
+// Wake-ups while idle: voluntary context switches of the program, second by second, once
+// the idle period (*KEYWAIT 1) is over.
+Result row_idle_wakeups(Bench &b)
+{
+    Result res;
+    Session s;
+    if (!open_session(s, b, 2500, res.notes)) {
+        res.ok = false;
+        return res;
+    }
+    s.pty.drain(2000);
+    std::vector<double> per_second;
+    long before = proc_status_field(s.pty.pid(), "voluntary_ctxt_switches");
+    for (int rep = 0; rep < REPS_LARGE && before >= 0; ++rep) {
+        s.pty.drain(1000);
+        long now = proc_status_field(s.pty.pid(), "voluntary_ctxt_switches");
+        per_second.push_back(static_cast<double>(now - before));
+        before = now;
+    }
+    mervo_leave(s.pty);
+    if (per_second.empty()) {
+        res.ok = false;
+        res.notes.push_back("/proc/PID/status could not be read");
+        return res;
+    }
+    res.mervo = median(per_second);
+    res.peer = 0;
+    res.notes.push_back("counted over " + std::to_string(per_second.size()) +
+                        " seconds after the 1 s idle period (*KEYWAIT 1)");
+    return res;
+}
+
+// The table. A subsystem that is built adds its function here; null prints "not built".
+const BenchRow ROWS[] = {
+    {"start", "start and show a directory of 2,500 files", "ls -l", Unit::MS,
+     Goal::RATIO_AT_MOST, 0.7, "<= 0.7", row_start_2500},
+    {"show32k", "show a directory of 32,000 files", "ls -l", Unit::MS, Goal::RATIO_AT_MOST,
+     0.55, "<= 0.55", row_show_32000},
+    {"resort", "re-sort of the 2,500 entries", "none", Unit::MS, Goal::BELOW, 16.0,
+     "< 16 ms", row_resort_2500},
+    {"tree", "tree scan of 20,000 directories", "find DIR -type d", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", nullptr},
+    {"find", "pattern find across that tree", "find DIR -iname PAT", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", nullptr},
+    {"zip", "list a ZIP of 2,500 members", "unzip -l", Unit::MS, Goal::RATIO_AT_MOST, 0.5,
+     "<= 0.5", nullptr},
+    {"lzh", "list an LZH of 500 members", "lha l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
+     "<= 1.0", nullptr},
+    {"arc", "list an ARC of 500 members", "nomarch -l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
+     "<= 1.0", nullptr},
+    {"copyhpfs", "copy 1 GiB, HPFS build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.05,
+     "<= 1.05", nullptr},
+    {"copyfat", "copy 1 GiB, FAT build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.3, "<= 1.3",
+     nullptr},
+    {"copymany", "copy 2,000 files of 8 KB (tagged)", "cp", Unit::MS, Goal::RATIO_AT_MOST,
+     1.2, "<= 1.2", nullptr},
+    {"cursor", "bytes written for one cursor move", "full repaint", Unit::BYTES, Goal::BELOW,
+     200, "< 200 bytes", row_cursor_bytes},
+    {"memory", "resident memory showing 2,500 entries", "published", Unit::MIB, Goal::BELOW,
+     4.0, "< 4 MiB", row_memory_2500},
+    {"idle", "wake-ups per second while idle", "0", Unit::PER_S, Goal::AT_MOST, 1.0, "<= 1",
+     row_idle_wakeups},
+};
+
+std::string format(double v, Unit u)
+{
+    char buf[64];
+    switch (u) {
+    case Unit::MS: std::snprintf(buf, sizeof buf, "%.2f ms", v); break;
+    case Unit::BYTES: std::snprintf(buf, sizeof buf, "%.0f B", v); break;
+    case Unit::MIB: std::snprintf(buf, sizeof buf, "%.2f MiB", v); break;
+    case Unit::PER_S: std::snprintf(buf, sizeof buf, "%.1f /s", v); break;
+    }
+    return buf;
+}
+
+bool wanted(const Options &o, const char *key)
+{
+    return o.only.empty() || std::find(o.only.begin(), o.only.end(), key) != o.only.end();
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: mervo_compare --program PATH [--keep] [--only ROW]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--program" && i + 1 < argc)
+            opt.program = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            opt.only.push_back(argv[++i]);
+        else if (a == "--keep")
+            opt.keep = true;
+        else
+            return usage();
+    }
+    if (opt.program.empty())
+        return usage();
+    opt.program = fs::absolute(opt.program).string();
+    char tmpl[] = "/tmp/mervo-compare-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    opt.work_dir = tmpl;
+    // A child that ends while the harness writes to it must not end the harness.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    Bench b{opt, Fixtures(opt.work_dir)};
+    std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", "Work", "MERVO", "Peer", "(peer)",
+                "Ratio", "Goal", "Met");
+    std::vector<std::string> notes;
+    bool all_met = true;
+    for (const auto &row : ROWS) {
+        if (!wanted(opt, row.key))
+            continue;
+        if (!row.run) {
+            std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", row.work, "not built", "",
+                        row.peer, "", row.goal_text, "");
+            std::fflush(stdout);
+            continue;
+        }
+        Result r = row.run(b);
+        std::string mine = r.ok ? format(r.mervo, row.unit) : "failed";
+        std::string peer = !r.peer_text.empty() ? "" : r.peer >= 0 ? format(r.peer, row.unit) : "";
+        std::string peer_name = !r.peer_text.empty() ? r.peer_text : row.peer;
+        std::string ratio;
+        bool met = false;
+        if (r.ok && r.peer > 0) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", r.mervo / r.peer);
+            ratio = buf;
+        }
+        if (r.ok) {
+            switch (row.goal) {
+            case Goal::RATIO_AT_MOST: met = r.peer > 0 && r.mervo / r.peer <= row.goal_value; break;
+            case Goal::BELOW: met = r.mervo < row.goal_value; break;
+            case Goal::AT_MOST: met = r.mervo <= row.goal_value; break;
+            }
+        }
+        all_met = all_met && met;
+        std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", row.work, mine.c_str(), peer.c_str(),
+                    peer_name.c_str(), ratio.c_str(), row.goal_text, met ? "yes" : "NO");
+        std::fflush(stdout);
+        for (const auto &n : r.notes)
+            notes.push_back(std::string(row.work) + ": " + n);
+    }
+    if (!notes.empty()) {
+        std::printf("\nNotes:\n");
+        for (const auto &n : notes)
+            std::printf("- %s\n", n.c_str());
+    }
+    std::printf("\nMedians of %d (%d for the large and slow rows) interleaved runs; %s.\n", REPS,
+                REPS_LARGE, opt.program.c_str());
+    if (!opt.keep)
+        fs::remove_all(opt.work_dir);
+    else
+        std::printf("Fixtures kept in %s\n", opt.work_dir.c_str());
+    return all_met ? 0 : 1;
+}

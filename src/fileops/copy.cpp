@@ -1,0 +1,278 @@
+// Copying: the copy step of each build (the system copy in the HPFS build, the program's
+// own buffer loop in the FAT build), the COPY request and the Files menu's copy dialog.
+// Both builds write into a temporary file beside the target, so a failed copy never
+// destroys an existing target.
+#include "fileops/fileops.h"
+
+#include "base/build.h"
+#include "base/settings.h"
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "fileops/fop_internal.h"
+#include "platform/dos.h"
+#include "platform/kbd.h"
+#include "screen/color.h"
+#include "screen/message.h"
+#include "screen/mouse.h"
+#include "screen/prompt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// True when source and target are one path. The same file under another path (a second
+// drive letter, a link, a hard link) is found by the copy itself, which opens both.
+static bool same_path(const char *source, const char *target)
+{
+    return text_icmp(source, target) == 0;
+}
+
+// ---- Runs of copies ----
+
+// While one request (or the tagged files of the dialog) copies, the platform reads each
+// directory once. The disk-full prompt may let the user change the disk: the run starts
+// again then.
+static bool run_on = false;
+
+// Starts a run unless one is on; returns whether this call started it.
+static bool run_begin()
+{
+    if (run_on)
+        return false;
+    run_on = true;
+    dos_copy_batch(true);
+    return true;
+}
+
+static void run_end(bool started)
+{
+    if (!started)
+        return;
+    run_on = false;
+    dos_copy_batch(false);
+}
+
+static int ask_disk_full(const char *target)
+{
+    int answer = disk_full_prompt(target);
+    if (run_on)
+        dos_copy_batch(true);
+    return answer;
+}
+
+// ---- HPFS build: the system copy ----
+
+static int16_t copy_step_system(const char *source, const char *target)
+{
+    for (;;) {
+        if (same_path(source, target))
+            return -2;
+        uint16_t rc = dos_copy(source, target, 1);
+        if (rc == NO_ERROR) {
+            fop_list_target(target);
+            return 0;
+        }
+        if (rc == ERROR_INTERRUPT)
+            return -5;
+        if (rc == ERROR_SHARING_VIOLATION)
+            return -2;
+        if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
+            continue;
+        const char *text = fop_copy_error_text(static_cast<int16_t>(rc));
+        char buf[40];
+        if (!text) {
+            std::snprintf(buf, sizeof buf, "DosCopy() Error = %d", rc);
+            text = buf;
+        }
+        fop_box(text);
+        return static_cast<int16_t>(rc);
+    }
+}
+
+// ---- FAT build: the buffer loop ----
+
+// The transfer buffer of one copy request: empty at its start, taken on first use, kept
+// for all its files.
+static char *copy_buffer = nullptr;
+static size_t copy_buffer_size = 0;
+
+static void copy_buffer_free()
+{
+    delete[] copy_buffer;
+    copy_buffer = nullptr;
+    copy_buffer_size = 0;
+}
+
+// BUFSIZE bytes, or 512 less at a time while memory is short; never 1024 or less.
+static bool copy_buffer_take()
+{
+    if (copy_buffer)
+        return true;
+    for (size_t size = settings.buf_size; size > 1024; size -= 512) {
+        copy_buffer = new (std::nothrow) char[size];
+        if (copy_buffer) {
+            copy_buffer_size = size;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One pass of the loop: the data into a temporary file beside the target, which takes the
+// target's place once complete.
+static int16_t copy_once(const char *source, const char *target)
+{
+    if (kbd_break_flag())
+        return -5;
+    if (!copy_buffer_take())
+        return -1;
+    int in = crt_open(source, CRT_READ);
+    if (in < 0)
+        return -3;
+    // Never onto the source itself; a read-only file or a directory is never written over.
+    int out = crt_create_temp(target, in);
+    if (out < 0) {
+        int e = crt_errno();
+        crt_close(in);
+        return e == EINVAL ? -2 : -4;
+    }
+    if (announce_files) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Copying %.65s", source);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+    }
+    int16_t r = 0;
+    for (;;) {
+        if (kbd_break_flag()) {
+            r = -5;
+            break;
+        }
+        long n = crt_read(in, copy_buffer, copy_buffer_size);
+        if (n < 0) {
+            r = -6;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (crt_write(out, copy_buffer, static_cast<size_t>(n)) != n) {
+            r = -7;
+            break;
+        }
+    }
+    if (r == 0 && crt_copy_meta(in, out) != 0)
+        r = -4;
+    crt_close(in);
+    if (r != 0) {
+        crt_discard_temp(out);
+        return r;
+    }
+    if (crt_commit_temp(out) != 0) {
+        int e = crt_errno();
+        return dos_error_from_errno(e) == ERROR_DISK_FULL ? -7 : -4;
+    }
+    fop_list_target(target);
+    return 0;
+}
+
+static int16_t copy_step_loop(const char *source, const char *target)
+{
+    for (;;) {
+        if (same_path(source, target))
+            return -2;
+        int16_t r = copy_once(source, target);
+        if (r != -7)
+            return r;
+        // The disk may be changed in the shell: the whole file is copied again.
+        copy_buffer_free();
+        if (ask_disk_full(target) != DISK_FULL_RETRY)
+            return -7;
+    }
+}
+
+int16_t fop_copy_step(const char *source, const char *target)
+{
+    return FAT_BUILD ? copy_step_loop(source, target) : copy_step_system(source, target);
+}
+
+// ---- The request ----
+
+int16_t fop_copy_command(const char *request)
+{
+    char source[PATH_BUF], target[PATH_BUF];
+    fop_word(1, request, source);
+    fop_word(2, request, target);
+    if (std::strpbrk(source, "*?"))
+        return -2;
+    copy_buffer_free();
+    bool started = run_begin();
+    int16_t r = fop_run_on_sources(source, target, fop_copy_step);
+    run_end(started);
+    copy_buffer_free();
+    return r;
+}
+
+// ---- The Files menu ----
+
+int16_t fop_copy_dialog()
+{
+    if (fop_refuse_in_archive())
+        return 0;
+    int16_t which = fop_choose_files();
+    if (which != 1 && which != 2)
+        return which;
+    FileEntry *cur = fop_cursor_entry();
+    if (which == 1 && !cur)
+        return 27;
+    char title[PATH_BUF + 16];
+    if (which == 1)
+        std::snprintf(title, sizeof title, " Copy %s ", cur->name);
+    else
+        std::snprintf(title, sizeof title, " Copy Tagged File(s) ");
+    char answer[ASK_TEXT_MAX + 1] = "";
+    mouse_hide();
+    int16_t key = ask_text("Copy to Where:", title, answer);
+    mouse_show();
+    if (key == 27 || !answer[0])
+        return key;
+
+    const int os2 = FAT_BUILD ? 0 : 1;
+    if (which == 1) {
+        char request[PATH_BUF * 2 + 2] = "";
+        fop_request(request, sizeof request, entry_path(cur, cur->name), answer);
+        int16_t r = fop_copy_command(request);
+        if (r != 0)
+            fop_box(fop_error_text(r, os2));
+        return -10;
+    }
+
+    announce_files = 1;
+    bool found = false, pending = false;
+    bool started = run_begin();
+    EntryList &l = entry_list;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark != MARK_TAGGED || !e.name)
+            continue;
+        found = true;
+        if (!pending) {
+            char request[PATH_BUF * 2 + 2] = "";
+            fop_request(request, sizeof request, entry_path(&e, e.name), answer);
+            int16_t r = fop_copy_command(request);
+            if (r != 0) {
+                char text[PATH_BUF * 2 + 80];
+                std::snprintf(text, sizeof text, "Copy %s error (%s)", request,
+                              fop_error_text(r, os2));
+                fop_box(text);
+                // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+                pending = fop_flush_on() || r == -5;
+            }
+        }
+        e.mark = MARK_UNTAGGED;
+    }
+    run_end(started);
+    if (!found)
+        fop_box("No Files Tagged!");
+    fop_tags_done();
+    return -10;
+}

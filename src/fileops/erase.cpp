@@ -1,0 +1,168 @@
+// Erasing: the erase step (with the per-file question of /V), the ERASE request, which
+// never takes a wildcard and asks before emptying a directory, and the Files menu's erase
+// dialog with its Y/N confirmation box.
+#include "fileops/fileops.h"
+
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "fileops/fop_internal.h"
+#include "platform/dos.h"
+#include "screen/color.h"
+#include "screen/editline.h"
+#include "screen/menu.h"
+#include "screen/message.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+#include <cstdio>
+#include <cstring>
+
+// The C library's error number of the last failed removal of the current request.
+static int16_t erase_error = 0;
+
+int16_t fop_erase_step(const char *source, const char *)
+{
+    char text[96];
+    if (confirm_files) {
+        std::snprintf(text, sizeof text, "Erase %.65s (Yes/No/Exit)?", source);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        int choice = msg_choice("NEY");
+        // Exit, or input that has ended for good, ends the whole request.
+        if (choice == 2 || choice == 0)
+            return -5;
+        if (choice == 1)
+            return 0;
+    } else if (announce_files) {
+        std::snprintf(text, sizeof text, "Erasing %.65s", source);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+    }
+    // The platform refuses read-only files, as OS/2 does.
+    if (crt_remove(source) != 0) {
+        erase_error = static_cast<int16_t>(crt_errno());
+        return fop_flush_on() ? erase_error : 0;
+    }
+    return 0;
+}
+
+int16_t fop_erase_command(const char *request)
+{
+    erase_error = 0;
+    char name[PATH_BUF];
+    fop_word(1, request, name);
+    if (std::strpbrk(name, "*?"))
+        return -2;
+    if (path_is_directory(name)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.65s\\*.*, Are You Sure (Y/N)?", name);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        if (msg_choice("NY") != 2)
+            return -5;
+    }
+    int16_t r = fop_run_on_sources(name, "", fop_erase_step);
+    return r ? r : erase_error;
+}
+
+// ---- The Files menu ----
+
+// The Y/N box: 27 for Esc or N, 'Y' for yes.
+static int16_t confirm(const char *title, const char *question)
+{
+    scr_ensure_init();
+    int qlen = static_cast<int>(std::strlen(question));
+    Window w = {};
+    win_define_box(screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
+                   BORDER_SINGLE, w);
+    w.margin_left = w.margin_right = 0;
+    w.title = title;
+    w.color = w.border_color = CLR_WINDOWS;
+    w.restore_on_close = 1;
+    if (win_open(w))
+        win_write_at(1, 3, w, question);
+    int16_t result = 27;
+    for (;;) {
+        char field[2] = "Y";
+        int16_t key = edit_line(1, qlen + 3, 1, menu_bar_slot(), EF_UPPER, 1, field, w);
+        if (key == 27)
+            break;
+        if (field[0] == 'Y' || field[0] == 'N') {
+            result = field[0] == 'Y' ? 'Y' : 27;
+            break;
+        }
+        scr_beep();
+    }
+    win_close(w);
+    return result;
+}
+
+// The erase of one entry; a failure is shown in a box.
+static int16_t erase_entry(FileEntry &e, bool tagged)
+{
+    char path[PATH_BUF];
+    copy_bounded(sizeof path, entry_path(&e, e.name), path);
+    char request[PATH_BUF + 4] = "";
+    fop_append_word(request, sizeof request, path);
+    int16_t r = fop_erase_command(request);
+    // An erase the user answered No or Exit to is no failure to report.
+    if (r != 0 && (r != -5 || tagged)) {
+        char text[PATH_BUF + 80];
+        std::snprintf(text, sizeof text, "Erase %s error (%s)", path, fop_error_text(r, 0));
+        fop_box(text);
+    }
+    return r;
+}
+
+int16_t fop_erase_dialog()
+{
+    if (fop_refuse_in_archive())
+        return 0;
+    int16_t which = fop_choose_files();
+    if (which != 1 && which != 2)
+        return which;
+    FileEntry *cur = fop_cursor_entry();
+    if (which == 1 && !cur)
+        return 27;
+    char title[PATH_BUF + 16], question[PATH_BUF + 40];
+    if (which == 1) {
+        std::snprintf(title, sizeof title, " Erase %s ", cur->name);
+        std::snprintf(question, sizeof question, " Confirm deletion of %s (Y/N): ", cur->name);
+    } else {
+        std::snprintf(title, sizeof title, " Erase Tagged File(s) ");
+        std::snprintf(question, sizeof question, " Erase all tagged files (Y/N): ");
+    }
+    if (confirm(title, question) != 'Y')
+        return 27;
+
+    if (which == 1) {
+        int16_t index = fop_cursor_index();
+        if (erase_entry(*cur, false) == 0)
+            list_refresh_entry(0, index, cur);
+        return -10;
+    }
+    bool found = false, pending = false;
+    EntryList &l = entry_list;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark != MARK_TAGGED || !e.name)
+            continue;
+        found = true;
+        if (pending) {
+            e.mark = MARK_UNTAGGED;
+            continue;
+        }
+        if (int16_t r = erase_entry(e, true)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = fop_flush_on() || r == -5;
+            e.mark = MARK_UNTAGGED;
+        } else if (e.attr & FILE_DIRECTORY) {
+            e.mark = MARK_UNTAGGED;
+        } else {
+            // The file is gone: the entry leaves the list and its totals.
+            list_refresh_entry(0, i, &e);
+        }
+    }
+    if (!found)
+        fop_box("No Files Tagged!");
+    fop_tags_done();
+    return -10;
+}

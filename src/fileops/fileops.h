@@ -1,0 +1,125 @@
+// Copy, erase, rename and move: one engine that turns a request ("source target") into
+// pairs of full paths and runs one step per file, the text commands behind the built-in
+// commands, the three Files-menu dialogs, and the disk-full prompt of a copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- What the layers above supply ----
+
+// Filled in at start-up; each entry is null until then and the module does without.
+struct FopOps {
+    // The flush switch of the command sheet (1 on, 0 off); null reads as on, its start
+    // value.
+    int16_t (*flush_mode)();
+    // The interactive command shell of the disk-full prompt's D choice; null until the
+    // command window is there (D then only beeps). Its result is not used.
+    int (*shell)();
+    // The program's text of an ErrorCode (0 to -29), or null for none; null: this module's
+    // own texts of the codes it reports.
+    const char *(*error_text)(int code);
+};
+extern FopOps fop_ops;
+
+// ---- Switches ----
+
+// On: the erase step and the FAT build's copy step show each file on the message line.
+// Set by a tagged copy, by a copy or erase of a directory and by the run option /V;
+// cleared at the start of each function-key command.
+extern int16_t announce_files;
+// On: the erase step asks before each file. Set by /V, cleared like announce_files.
+extern int16_t confirm_files;
+
+// ---- Words and paths ----
+
+// The quote that groups a word holding blanks: "C:\My Files\a b.txt". Inside it a doubled
+// quote stands for one; a quote anywhere but at the start of a word is an ordinary
+// character.
+constexpr char FOP_QUOTE = '"';
+
+// Copies words `first` (1-based) to first + count - 1 of `text` into `dest` (PATH_BUF
+// bytes) as they stand, the separators between them included (and the ones in front when
+// word 1 is asked for). A quoted word is one word. Fewer words than `first`: "".
+void text_word(int first, int count, const char *text, char *dest);
+
+// Word `n` (1-based) of `text` with its grouping quotes taken off, into `dest` (PATH_BUF
+// bytes); "" when there is no such word or it would not fit.
+void fop_word(int n, const char *text, char *dest);
+
+// Appends `path` to `request` (PATH_BUF * 2 + 2 bytes), quoted when it holds a blank or
+// starts with a quote. Returns 0, or 1 when it does not fit (the request is then empty).
+int fop_append_word(char *request, size_t size, const char *path);
+
+// 1 when `path` is a drive root or an existing directory (a path without a drive letter
+// is made full first; a bare "X:" is no directory), else 0.
+int path_is_directory(const char *path);
+
+// ---- The engine ----
+
+// A step on one (source full path, target path) pair: 0, a negated ErrorCode, or a
+// positive C library error number or OS/2 return code.
+using FileStep = int16_t (*)(const char *source, const char *target);
+
+// Fills the wildcards of `pattern` (PATH_BUF bytes, rewritten in place) from `part`:
+// '?' takes the character at its place, '*' the rest of the part. Returns 0, or -2 when a
+// '?' is left over behind the end of the part.
+int16_t fop_expand_part(char *pattern, const char *part);
+// Fills the wildcards of the target's name and extension from the source's (target
+// rewritten in place, PATH_BUF bytes). Returns 0, or -2 for a wildcard source or a
+// '?' left over.
+int16_t fop_expand_target(const char *source, char *target);
+
+// Runs `step` for the source (made full; a directory stands for its plain files; a
+// wildcard is searched) and the target (made full; empty: the current directory). Returns
+// the first nonzero result, -8 when a wildcard matches nothing, -5 on Ctrl+Break.
+int16_t fop_run_on_sources(const char *source, const char *target, FileStep step);
+// One source: a directory target receives the source's name, wildcards in the target are
+// filled; returns the step's result or -2.
+int16_t fop_run_one(const char *source, const char *target, FileStep step);
+// Every plain file that the wildcard source matches, in directory order.
+int16_t fop_run_on_matches(const char *source, const char *target, FileStep step);
+
+// The copy step (the system copy in the HPFS build, a buffer loop of BUFSIZE bytes in the
+// FAT build) and the erase step (the target is not used).
+int16_t fop_copy_step(const char *source, const char *target);
+int16_t fop_erase_step(const char *source, const char *target);
+
+// ---- Text commands (the built-in commands COPY, ERASE/DEL and REN/RENAME/MOVE) ----
+
+// Each takes the request text behind the command word and returns the row's result code:
+// 0, a negated ErrorCode (-2 a wildcard source, the same file, a bad target), a positive
+// C library error number or (HPFS copy) an OS/2 return code.
+int16_t fop_copy_command(const char *request);
+int16_t fop_erase_command(const char *request);
+int16_t fop_rename_command(const char *request);
+
+// The text of a result code (a static buffer may be used): the ErrorCode texts for
+// negative codes; for positive ones the system copy's texts ("DosCopy() Error = %d" for a
+// code outside its table) when `os2_codes` is set, else the C library's message.
+const char *fop_error_text(int16_t code, int os2_codes);
+
+// ---- The Files menu ----
+
+// 1 (after "Not valid for archive files!") while the list shows an archive's members,
+// else 0.
+int fop_refuse_in_archive();
+
+// The three menu commands. Each returns 0 when refused in archive mode, the key that
+// cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else -10.
+int16_t fop_copy_dialog();
+int16_t fop_erase_dialog();
+int16_t fop_move_dialog();
+
+// Installs the three dialogs in the main menu's Files submenu.
+void fop_install_menu();
+
+// ---- The disk-full prompt ----
+
+constexpr int DISK_FULL_RETRY = 0;
+constexpr int DISK_FULL_ABORT = -1;
+
+// Asks what to do when the disk of `target` is full: Abort, Retry, or a command shell
+// first (then asked again). Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
+int disk_full_prompt(const char *target);
+

@@ -1,0 +1,35 @@
+// What the parts of the file operations share and nobody else needs: the system copy's
+// error table, the boxed message, the two-item menu and the list updates of the dialogs.
+#pragma once
+
+#include "filelist/entry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The system copy's return codes with a text of their own, searched in this order.
+struct FopCopyError {
+    int16_t code;
+    const char *text;
+};
+extern const FopCopyError COPY_ERROR_TABLE[6];
+// The table's text of a code, or null.
+const char *fop_copy_error_text(int16_t code);
+
+// True while the command sheet's flush switch is on.
+bool fop_flush_on();
+// A boxed message for 3 seconds with a beep.
+void fop_box(const char *text);
+// The "  Current File  " / "  Tagged File(s)  " menu: 1, 2, or the key that left it.
+int16_t fop_choose_files();
+// The list view's cursor entry (made the list's current entry), or null.
+FileEntry *fop_cursor_entry();
+int16_t fop_cursor_index();
+// After a tagged operation: the status line counts all entries again.
+void fop_tags_done();
+// A file just written: a listed entry of that name is read again, a new file in the
+// listed directory is added.
+void fop_list_target(const char *target);
+// A request "source target" for the dialogs: the source quoted where needed, the answer
+// quoted where needed unless the user quoted it.
+void fop_request(char *request, size_t size, const char *source, const char *answer);

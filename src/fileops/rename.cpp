@@ -1,0 +1,149 @@
+// Renaming and moving: the REN/RENAME/MOVE request, which never replaces an existing
+// file, and the Files menu's rename/move dialog for the current file or the tagged files.
+#include "fileops/fileops.h"
+
+#include "filelist/entry.h"
+#include "filelist/path.h"
+#include "filelist/scan.h"
+#include "fileops/fop_internal.h"
+#include "platform/dos.h"
+#include "screen/mouse.h"
+#include "screen/prompt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The full path of the last successful rename's target.
+static char last_target[PATH_BUF] = "";
+
+static bool has_separator(const char *path)
+{
+    return std::strpbrk(path, "\\/:") != nullptr;
+}
+
+int16_t fop_rename_command(const char *request)
+{
+    char source[PATH_BUF], target[PATH_BUF];
+    fop_word(1, request, source);
+    fop_word(2, request, target);
+    last_target[0] = '\0';
+    if (std::strpbrk(source, "*?") || !source[0] || !target[0])
+        return -2;
+    if (fop_expand_target(source, target) != 0)
+        return -2;
+    // Wildcards first, then the directory test: the reverse order of a copy.
+    if (path_is_directory(target)) {
+        char joined[PATH_BUF];
+        if (path_join(target, name_of(source), joined) != 0)
+            return -2;
+        copy_bounded(sizeof target, joined, target);
+    }
+    if (crt_rename(source, target) != 0)
+        return static_cast<int16_t>(crt_errno());
+    if (dos_full_path(target, last_target, sizeof last_target) != 0)
+        last_target[0] = '\0';
+    // REN OLD NEW on the current entry renames it in place.
+    FileEntry *cur = entry_list.current;
+    if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
+        !has_separator(target)) {
+        if (char *name = entry_copy_text(target)) {
+            std::free(cur->name);
+            cur->name = name;
+        }
+    }
+    return 0;
+}
+
+// ---- The Files menu ----
+
+// Moves one entry; shows a failure in a box. Returns the result code.
+static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
+{
+    char path[PATH_BUF];
+    copy_bounded(sizeof path, entry_path(&e, e.name), path);
+    char request[PATH_BUF * 2 + 2];
+    fop_request(request, sizeof request, path, answer);
+    int16_t r = fop_rename_command(request);
+    if (r != 0) {
+        char text[PATH_BUF * 2 + 80];
+        std::snprintf(text, sizeof text, "Rename %s error (%s)", request, fop_error_text(r, 0));
+        fop_box(text);
+        return r;
+    }
+    // Under its old path the file is gone; under the new one it may still be listed here.
+    int16_t spec = e.spec_index;
+    list_refresh_entry(0, index, &e);
+    char target[PATH_BUF];
+    copy_bounded(sizeof target, last_target, target);
+    list_insert_dir(0, spec, target);
+    return 0;
+}
+
+int16_t fop_move_dialog()
+{
+    if (fop_refuse_in_archive())
+        return 0;
+    int16_t which = fop_choose_files();
+    if (which != 1 && which != 2)
+        return which;
+    FileEntry *cur = fop_cursor_entry();
+    if (which == 1 && !cur)
+        return 27;
+    char title[PATH_BUF + 20];
+    const char *prompt;
+    if (which == 1) {
+        std::snprintf(title, sizeof title, " Rename/Move %s ", cur->name);
+        prompt = " Enter file name or directory name:";
+    } else {
+        std::snprintf(title, sizeof title, " Move Tagged File(s) ");
+        prompt = " Enter directory name:";
+    }
+    char answer[ASK_TEXT_MAX + 1];
+    for (;;) {
+        answer[0] = '\0';
+        mouse_hide();
+        int16_t key = ask_text(prompt, title, answer);
+        mouse_show();
+        if (key == 27 || !answer[0])
+            return key;
+        if (which == 1)
+            break;
+        char dir[PATH_BUF];
+        fop_word(1, answer, dir);
+        if (answer[0] != FOP_QUOTE)
+            copy_bounded(sizeof dir, answer, dir);
+        if (path_is_directory(dir))
+            break;
+        fop_box("Not a valid directory!");
+    }
+
+    if (which == 1) {
+        // The entry leaves the list under its old name (the list view then compacts and
+        // counts the list again) and comes back under the new one when it stays here.
+        move_entry(*cur, fop_cursor_index(), answer);
+        return -10;
+    }
+    bool found = false, pending = false;
+    EntryList &l = entry_list;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark != MARK_TAGGED || !e.name)
+            continue;
+        found = true;
+        // Directories are never moved in this mode.
+        if (pending || (e.attr & FILE_DIRECTORY)) {
+            e.mark = MARK_UNTAGGED;
+            continue;
+        }
+        if (int16_t r = move_entry(e, i, answer)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = fop_flush_on() || r == -5;
+            e.mark = MARK_UNTAGGED;
+        }
+    }
+    if (!found)
+        fop_box("No Files Tagged!");
+    fop_tags_done();
+    return -10;
+}

@@ -1,0 +1,139 @@
+// Paths at the 255-character limit and one past it, for files and directories (8.3 names
+// throughout, so both builds see the same paths): what is listed leads to that entry or to
+// a clear refusal, never to a path cut short that names something else.
+#include "base/start.h"
+#include "filelist/entry.h"
+#include "filelist/listview.h"
+#include "platform/dos.h"
+#include "platform/headless/input.h"
+#include "screen/keyboard.h"
+#include "screen/message.h"
+#include "support/app_fixture.h"
+
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// 27 levels of 8-character names: "C:\D0000001\...\D0000027" is 245 characters.
+constexpr int LEVELS = 27;
+
+class FaultPaths : public AppTest {
+protected:
+    std::string dos_parent, host_parent;
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        dos_parent = "C:";
+        std::string rel;
+        for (int i = 1; i <= LEVELS; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "D%07d", i);
+            dos_parent.push_back('\\');
+            dos_parent.append(name);
+            if (!rel.empty())
+                rel.push_back('/');
+            rel.append(name);
+        }
+        ASSERT_EQ(dos_parent.size(), 245u);
+        host_parent = rel;
+        make_dir(rel);
+    }
+
+    void start_in_parent()
+    {
+        headless_key_code(' ');
+        ASSERT_EQ(init({dos_parent}), 0);
+        list_main_reset();
+        run();
+        ASSERT_EQ(std::string(start_state.listed_dir), dos_parent);
+    }
+
+    void run()
+    {
+        for (int i = 0; i < 200; ++i)
+            if (list_main_pass() == APP_SCRIPT_DONE)
+                break;
+    }
+
+    void key(int code)
+    {
+        headless_key_code(code);
+        run();
+    }
+
+    const FileEntry *cursor_entry() const { return &entry_list.entries[list_view.top + list_view.row - 1]; }
+
+    void cursor_to(const char *name)
+    {
+        for (int i = 0; i < 20 && strcasecmp(cursor_entry()->name, name) != 0; ++i)
+            key(KEY_DOWN);
+        ASSERT_STRCASEEQ(cursor_entry()->name, name);
+    }
+};
+
+TEST_F(FaultPaths, FilesAtTheLimitAndOnePastIt)
+{
+    static const struct {
+        const char *name;
+        size_t length;  // of the full path
+    } CASES[] = {
+        {"ABCDE.TXT", 255},
+        {"ABCDEF.TXT", 256},
+    };
+    for (const auto &c : CASES)
+        make_file(host_parent + "/" + c.name, c.name);
+    start_in_parent();
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::string full = dos_parent + "\\" + c.name;
+        ASSERT_EQ(full.size(), c.length);
+        cursor_to(c.name);
+        std::string path = entry_path(cursor_entry(), cursor_entry()->name);
+        if (c.length <= PATH_MAX_LEN) {
+            EXPECT_EQ(path, full);
+        } else {
+            EXPECT_EQ(path, "") << "a path past the limit must not be cut to another one";
+        }
+    }
+}
+
+TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
+{
+    static const struct {
+        const char *name;
+        size_t length;
+    } CASES[] = {
+        {"ABCDE.DIR", 255},
+        {"ABCDEF.DIR", 256},
+    };
+    for (const auto &c : CASES)
+        make_file(host_parent + "/" + c.name + "/INNER.TXT", "in");
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::string full = dos_parent + "\\" + c.name;
+        ASSERT_EQ(full.size(), c.length);
+        start_in_parent();
+        cursor_to(c.name);
+        msg_box_clear_last();
+        key(KEY_ENTER);
+        std::string listed = start_state.listed_dir;
+        // Entered whole, or refused with a message; never some other directory.
+        if (listed == full) {
+            EXPECT_LE(c.length, PATH_MAX_LEN);
+        } else {
+            EXPECT_EQ(listed, dos_parent);
+            EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
+        }
+        if (c.length > PATH_MAX_LEN) {
+            EXPECT_EQ(listed, dos_parent);
+        }
+        list_free();
+    }
+}
+
+} // namespace

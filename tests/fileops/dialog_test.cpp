@@ -1,0 +1,413 @@
+// The Files menu's copy, erase and rename/move dialogs in the whole program on the
+// headless screen: current or tagged files, flush mode on a failure, the confirmation box,
+// the messages, and the list afterwards.
+#include "fileops/fileops.h"
+
+#include "base/build.h"
+#include "commands/pfkeys.h"
+#include "commands/enter.h"
+#include "filelist/entry.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
+#include "filelist/view.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "platform/kbd.h"
+#include "screen/keyboard.h"
+#include "screen/mainmenu.h"
+#include "screen/message.h"
+#include "support/app_fixture.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An idle hook that hands the main loop one -1 (run the rows), as Enter on a typed row does.
+bool ran = false;
+int run_once()
+{
+    if (!ran) {
+        ran = true;
+        return LV_RUN;
+    }
+    return app_script_done();
+}
+
+// An idle hook that hands the main loop one -10, as a returning dialog does.
+bool synced = false;
+int sync_once()
+{
+    if (!synced) {
+        synced = true;
+        return LV_SYNC;
+    }
+    return app_script_done();
+}
+
+class FopDialog : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        flush_mode = 1;
+        announce_files = 0;
+        confirm_files = 0;
+    }
+
+    void start()
+    {
+        headless_key_code(' ');
+        ASSERT_EQ(init({}), 0);
+        list_main_reset();
+        run();
+    }
+
+    // Main-loop passes until the script is used up.
+    void run()
+    {
+        for (int i = 0; i < 50; ++i)
+            if (list_main_pass() == APP_SCRIPT_DONE)
+                break;
+    }
+
+    // One main-loop pass acting on -10, as after a dialog.
+    void sync()
+    {
+        synced = false;
+        list_idle_hook = sync_once;
+        run();
+        list_idle_hook = app_script_done;
+    }
+
+    // Keys arriving one after the other, after those queued before.
+    void keys(const std::vector<int> &codes)
+    {
+        if (next_at < headless_clock_now())
+            next_at = headless_clock_now();
+        for (int c : codes)
+            headless_key_code(c, next_at += 10);
+    }
+    uint64_t next_at = 0;
+    void type(const std::string &text)
+    {
+        std::vector<int> codes(text.begin(), text.end());
+        codes.push_back(KEY_ENTER);
+        keys(codes);
+    }
+
+    // The index of the listed entry named `name`, 0 when none is.
+    int16_t index_of(const char *name)
+    {
+        for (int16_t i = 1; i <= entry_list.last; ++i)
+            if (entry_list.entries[i].name && std::strcmp(entry_list.entries[i].name, name) == 0)
+                return i;
+        return 0;
+    }
+    // Puts the list cursor on an entry.
+    void cursor_on(const char *name)
+    {
+        int16_t i = index_of(name);
+        ASSERT_GT(i, 0) << name;
+        list_view.top = 1;
+        list_view.row = i;
+    }
+    void tag(const char *name)
+    {
+        int16_t i = index_of(name);
+        ASSERT_GT(i, 0) << name;
+        entry_list.entries[i].mark = MARK_TAGGED;
+    }
+    int tagged() const
+    {
+        int n = 0;
+        for (int16_t i = 1; i <= entry_list.last; ++i)
+            n += entry_list.entries[i].mark == MARK_TAGGED;
+        return n;
+    }
+};
+
+TEST_F(FopDialog, RowCommandsRunTheFileOperations)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build lists the long names by their aliases";
+    make_file("OLD.TXT", "o");
+    make_file("TWO WORDS.TXT", "t");
+    make_file("GONE.TXT", "g");
+    make_dir("OUT");
+    start();
+    // Each run: rows and their commands, then what must hold.
+    auto run_rows = [this](std::initializer_list<std::pair<const char *, const char *>> rows) {
+        for (const auto &[name, command] : rows) {
+            int16_t i = index_of(name);
+            ASSERT_GT(i, 0) << name;
+            cmd_store_row(&entry_list.entries[i], command);
+        }
+        typed_pending = 1;
+        ran = false;
+        list_idle_hook = run_once;
+        run();
+        list_idle_hook = app_script_done;
+    };
+    // REN of the row's own name renames the entry in place.
+    int16_t old_index = index_of("OLD.TXT");
+    run_rows({{"OLD.TXT", "ren OLD.TXT NEW.TXT"}});
+    EXPECT_STREQ(entry_list.entries[old_index].name, "NEW.TXT");
+    EXPECT_EQ(read_file("NEW.TXT"), "o");
+    // The row's name in a command goes quoted, so a name with a blank is one file.
+    run_rows({{"TWO WORDS.TXT", "copy / OUT"}, {"GONE.TXT", "del /"}});
+    EXPECT_EQ(read_file("OUT/TWO WORDS.TXT"), "t");
+    EXPECT_FALSE(exists("GONE.TXT"));
+    EXPECT_EQ(index_of("GONE.TXT"), 0);
+}
+
+TEST_F(FopDialog, TheFilesMenuCopiesTheCurrentFile)
+{
+    make_file("ONE.TXT", "one");
+    make_dir("OUT");
+    start();
+    cursor_on("ONE.TXT");
+    // Files, four down to "  Copy File(s)  ", "  Current File  ", the target.
+    keys({KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER});
+    type("OUT");
+    MainMenuRefs refs = {};
+    EXPECT_EQ(main_menu(1, refs), -10);
+    EXPECT_EQ(read_file("OUT/ONE.TXT"), "one");
+}
+
+TEST_F(FopDialog, TaggedFilesStopAtTheFirstFailureOnlyInFlushMode)
+{
+    enum Op { COPY, ERASE, MOVE };
+    static const struct {
+        Op op;
+        int16_t flush;
+        const char *message;
+        bool done[5];
+    } CASES[] = {
+        {COPY, 1, "Copy C:\\F2.TXT OUT error (", {true, false, false, false, false}},
+        {COPY, 0, "Copy C:\\F2.TXT OUT error (", {true, false, true, true, true}},
+        {ERASE, 1, "Erase C:\\F2.TXT error (Device or resource busy)",
+         {true, false, false, false, false}},
+        {ERASE, 0, "Erase C:\\F2.TXT error (Device or resource busy)",
+         {true, false, true, true, true}},
+        {MOVE, 1, "Rename C:\\F2.TXT OUT error (Device or resource busy)",
+         {true, false, false, false, false}},
+        {MOVE, 0, "Rename C:\\F2.TXT OUT error (Device or resource busy)",
+         {true, false, true, true, true}},
+    };
+    static const char *const FILES[] = {"F1.TXT", "F2.TXT", "F3.TXT", "F4.TXT", "F5.TXT"};
+    make_dir("OUT");
+    for (const char *f : FILES)
+        make_file(f, f);
+    start();
+    for (const auto &c : CASES) {
+        std::string what = std::string(c.op == COPY ? "copy" : c.op == ERASE ? "erase" : "move") +
+                           (c.flush ? " flush" : " no flush");
+        for (const char *f : FILES) {
+            make_file(f, f);
+            std::remove(host(std::string("OUT/") + f).c_str());
+        }
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        for (const char *f : FILES)
+            tag(f);
+        flush_mode = c.flush;
+        headless_errno_fault_clear();
+        headless_errno_fault_set(c.op == COPY    ? HeadlessOp::OPEN
+                                 : c.op == ERASE ? HeadlessOp::REMOVE
+                                                 : HeadlessOp::RENAME,
+                                 EBUSY, "/F2.TXT");
+        keys({KEY_DOWN, KEY_ENTER});
+        if (c.op == ERASE)
+            keys({KEY_ENTER});
+        else
+            type("OUT");
+        int16_t r = c.op == COPY ? fop_copy_dialog() : c.op == ERASE ? fop_erase_dialog()
+                                                                    : fop_move_dialog();
+        headless_errno_fault_clear();
+        EXPECT_EQ(r, -10) << what;
+        EXPECT_EQ(msg_box_last_text().rfind(c.message, 0), 0u)
+            << what << ": " << msg_box_last_text();
+        EXPECT_EQ(tagged(), 0) << what;
+        for (int i = 0; i < 5; ++i) {
+            bool src = exists(FILES[i]);
+            bool dst = exists(std::string("OUT/") + FILES[i]);
+            switch (c.op) {
+            case COPY: EXPECT_EQ(dst, c.done[i]) << what << " " << FILES[i]; break;
+            case ERASE: EXPECT_EQ(src, !c.done[i]) << what << " " << FILES[i]; break;
+            case MOVE:
+                EXPECT_EQ(dst, c.done[i]) << what << " " << FILES[i];
+                EXPECT_EQ(src, !c.done[i]) << what << " " << FILES[i];
+                break;
+            }
+        }
+        // The list follows: erased and moved files are gone from it after the next pass.
+        sync();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(index_of(FILES[i]) != 0, c.op == COPY || !c.done[i])
+                << what << " " << FILES[i];
+        for (const char *f : FILES)
+            std::remove(host(f).c_str());
+    }
+}
+
+TEST_F(FopDialog, CtrlBreakEndsATaggedRunWhateverTheFlushMode)
+{
+    make_dir("OUT");
+    for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
+        make_file(f, f);
+    start();
+    for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
+        tag(f);
+    flush_mode = 0;
+    keys({KEY_DOWN, KEY_ENTER});
+    type("OUT");
+    kbd_set_break();
+    unsigned before = headless_beeps();
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    kbd_clear_break();
+    EXPECT_EQ(headless_beeps() - before, 1u) << "one box, not one per file";
+    EXPECT_EQ(msg_box_last_text(), "Copy C:\\G1.TXT OUT error (User Interrupted)");
+    EXPECT_EQ(tagged(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(host("OUT")));
+}
+
+TEST_F(FopDialog, TheEraseBoxWantsYesOrNo)
+{
+    make_file("KEEP.TXT", "k");
+    start();
+    cursor_on("KEEP.TXT");
+    static const struct {
+        const char *what;
+        std::vector<int> keys;
+        int16_t result;
+        bool erased;
+    } CASES[] = {
+        {"Esc", {KEY_ESC}, 27, false},
+        {"No", {KEY_BACKSPACE, 'n'}, 27, false},
+        {"another letter, then No", {KEY_BACKSPACE, 'x', KEY_BACKSPACE, 'N'}, 27, false},
+        {"Yes", {KEY_ENTER}, -10, true},
+    };
+    for (const auto &c : CASES) {
+        cursor_on("KEEP.TXT");
+        keys({KEY_ENTER});
+        keys(c.keys);
+        EXPECT_EQ(fop_erase_dialog(), c.result) << c.what;
+        EXPECT_EQ(exists("KEEP.TXT"), !c.erased) << c.what;
+    }
+    // The erased file has left the list.
+    EXPECT_EQ(entry_list.entries[1].mark, MARK_REMOVED);
+}
+
+TEST_F(FopDialog, FailuresOfTheCurrentFileAreShown)
+{
+    make_file("RO.TXT", "r");
+    ASSERT_EQ(chmod(host("RO.TXT").c_str(), 0444), 0);
+    make_file("TAKEN.TXT", "t");
+    make_file("MOVE.TXT", "m");
+    start();
+    cursor_on("RO.TXT");
+    keys({KEY_ENTER, KEY_ENTER});
+    EXPECT_EQ(fop_erase_dialog(), -10);
+    EXPECT_TRUE(exists("RO.TXT"));
+    EXPECT_EQ(msg_box_last_text(), "Erase C:\\RO.TXT error (Permission denied)");
+    cursor_on("MOVE.TXT");
+    keys({KEY_ENTER});
+    type("TAKEN.TXT");
+    EXPECT_EQ(fop_move_dialog(), -10);
+    EXPECT_EQ(read_file("TAKEN.TXT"), "t");
+    EXPECT_EQ(msg_box_last_text(), "Rename C:\\MOVE.TXT TAKEN.TXT error (File exists)");
+    cursor_on("MOVE.TXT");
+    keys({KEY_ENTER});
+    type("MOVE.TXT");
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    EXPECT_EQ(msg_box_last_text(), "Illegal Argument");
+}
+
+TEST_F(FopDialog, RenamingTheCurrentFileShowsItUnderTheNewName)
+{
+    make_file("OLD.TXT", "o");
+    start();
+    cursor_on("OLD.TXT");
+    keys({KEY_ENTER});
+    type("NEW.TXT");
+    EXPECT_EQ(fop_move_dialog(), -10);
+    sync();
+    EXPECT_TRUE(exists("NEW.TXT"));
+    EXPECT_EQ(index_of("OLD.TXT"), 0);
+    EXPECT_GT(index_of("NEW.TXT"), 0);
+    EXPECT_EQ(entry_list.live, entry_list.last);
+}
+
+TEST_F(FopDialog, MovingTaggedFilesWantsADirectory)
+{
+    make_file("A.TXT", "a");
+    make_file("B.TXT", "b");
+    make_dir("DEST");
+    make_dir("SUB");
+    start();
+    tag("A.TXT");
+    tag("SUB");
+    keys({KEY_DOWN, KEY_ENTER});
+    type("NODIR");
+    next_at += 4000; // the refusal's box takes the keys typed while it is up
+    type("DEST");
+    EXPECT_EQ(fop_move_dialog(), -10);
+    EXPECT_EQ(read_file("DEST/A.TXT"), "a");
+    EXPECT_TRUE(exists("SUB"));
+    EXPECT_TRUE(exists("B.TXT"));
+    EXPECT_EQ(tagged(), 0);
+    // The refusal came before the move.
+    EXPECT_EQ(msg_box_last_text(), "Not a valid directory!");
+}
+
+TEST_F(FopDialog, NothingTaggedAndArchiveListingsAreRefused)
+{
+    make_file("A.TXT", "a");
+    start();
+    for (auto dialog : {fop_copy_dialog, fop_erase_dialog, fop_move_dialog}) {
+        msg_box_clear_last();
+        keys({KEY_DOWN, KEY_ENTER});
+        if (dialog == fop_erase_dialog)
+            keys({KEY_ENTER});
+        else
+            type("C:\\");
+        EXPECT_EQ(dialog(), -10);
+        EXPECT_EQ(msg_box_last_text(), "No Files Tagged!");
+        while (headless_input_pending())
+            keyboard_get();
+        keys({KEY_ESC});
+        EXPECT_EQ(dialog(), 27);
+    }
+    entry_list.mode = LIST_MODE_ZIP;
+    for (auto dialog : {fop_copy_dialog, fop_erase_dialog, fop_move_dialog}) {
+        msg_box_clear_last();
+        EXPECT_EQ(dialog(), 0);
+        EXPECT_EQ(msg_box_last_text(), "Not valid for archive files!");
+    }
+    entry_list.mode = LIST_MODE_DIRECTORY;
+}
+
+TEST_F(FopDialog, ACopyIntoTheListedDirectoryIsListed)
+{
+    make_file("SRC.TXT", "s");
+    start();
+    int16_t before = entry_list.last;
+    cursor_on("SRC.TXT");
+    keys({KEY_ENTER});
+    type("DUP.TXT");
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    EXPECT_EQ(entry_list.last, before + 1);
+    EXPECT_GT(index_of("DUP.TXT"), 0);
+}
+
+}  // namespace
