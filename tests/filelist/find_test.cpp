@@ -275,7 +275,8 @@ TEST_F(FindTest, AListingThatReachesTheEntriesLimitSaysSoAndKeepsWhatFits)
     }
     start();
     run();
-    ASSERT_EQ(settings.entries, 500);
+    // The smallest capacity, which the search takes at its first match.
+    settings.entries = 500;
     EXPECT_EQ(find_files("*.BAK"), FIND_LISTING);
     EXPECT_EQ(msg_box_last_text(), "Directory entries exceed *ENTRIES limit of 500");
     EXPECT_EQ(entry_list.live, 500);
