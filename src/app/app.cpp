@@ -1,6 +1,7 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/config.h"
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
@@ -14,6 +15,7 @@
 #include "filelist/scan.h"
 #include "fileops/fileops.h"
 #include "platform/dos.h"
+#include "screen/dialogs.h"
 #include "screen/message.h"
 #include "tree/tree.h"
 
@@ -60,6 +62,8 @@ void app_install_ops()
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
     fop_ops.error_text = err_text;
+    dialog_ops = {.save = cnf_save, .reload = cnf_load};
+    dialog_install_menu_ops();
 }
 
 int app_main(int argc, char **argv)

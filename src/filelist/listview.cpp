@@ -14,6 +14,7 @@
 #include "platform/kbd.h"
 #include "platform/vio.h"
 #include "screen/color.h"
+#include "screen/dialogs.h"
 #include "screen/keyboard.h"
 #include "screen/keymap.h"
 #include "screen/mainmenu.h"
@@ -113,6 +114,21 @@ static int key_line_mode()
     return r;
 }
 
+// Set Colors: after a change the list is drawn again in the new colours.
+static int key_set_colors()
+{
+    if (color_dialog() != 1)
+        return 0;
+    list_store_edit();
+    scr_set_border_color(color_attr(CLR_SCREEN_BORDER));
+    return LV_ROW_ONE;
+}
+
+static int key_set_keyboard()
+{
+    return key_dialog();
+}
+
 static int key_toggle_flush()
 {
     if (list_ops.toggle_flush)
@@ -125,7 +141,9 @@ void list_register_keys()
     static const KeyRegistration table[] = {
         {.number = 1, .op = key_enter},
         {.number = 10, .op = key_esc},
+        {.number = 16, .op = key_set_colors},
         {.number = 17, .op = key_toggle_date},
+        {.number = 22, .op = key_set_keyboard},
         {.number = 23, .op = key_line_mode},
         {.number = 27, .op = key_toggle_flush},
     };

@@ -27,6 +27,7 @@ struct VioScreen {
     VioCursorInfo cursor = {CELL_HEIGHT - 2, CELL_HEIGHT - 1, 0, 0};
     uint8_t type = VGMT_OTHER;
     uint16_t overscan = 0;
+    bool overscan_shown = false;
     uint16_t intensity = 0;              // 0: bit 7 blinks, 1: bright background
     bool terminal = false;
     bool released = false;               // the shell or a child program has the terminal
@@ -146,6 +147,10 @@ void vio_reset_screen(int rows, int cols, bool terminal)
 }
 
 uint32_t vio_beep_count() { return vio.beeps; }
+
+void vio_set_overscan_shown(bool shown) { vio.overscan_shown = shown && !vio.terminal; }
+
+bool vio_overscan_shown() { return vio.overscan_shown; }
 
 // ---- Mode and state ----
 

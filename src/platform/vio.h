@@ -54,6 +54,10 @@ uint16_t vio_get_mode(VioModeInfo *mode);
 // to resize and the size it reports is kept. Returns 0, or ERROR_VIO_MODE for a size of 0.
 uint16_t vio_set_mode(const VioModeInfo *mode);
 uint16_t vio_get_state(VioState *state);
+// Whether the screen shows the overscan colour. A terminal has no border around its cells:
+// the colour is only kept, so false on the terminal; the headless screen answers as a test
+// asks.
+bool vio_overscan_shown();
 // Returns 0, or ERROR_VIO_INVALID_PARMS for an unknown request type.
 uint16_t vio_set_state(const VioState *state);
 

@@ -12,3 +12,7 @@ void vio_reset_screen(int rows, int cols, bool terminal);
 
 // Number of bells rung since the last reset (the headless screen counts them).
 uint32_t vio_beep_count();
+
+// The headless screen may show the overscan colour, so that both looks can be tested; the
+// terminal never does.
+void vio_set_overscan_shown(bool shown);

@@ -1,6 +1,9 @@
 list(APPEND MERVO_SOURCES
   src/screen/color.cpp
+  src/screen/colordlg.cpp
+  src/screen/dialogs.cpp
   src/screen/editline.cpp
+  src/screen/keydlg.cpp
   src/screen/keyboard.cpp
   src/screen/keymap.cpp
   src/screen/mainmenu.cpp

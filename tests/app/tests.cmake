@@ -1,5 +1,6 @@
 list(APPEND MERVO_TEST_SOURCES
   app/cmdline_test.cpp
+  app/config_dialogs_test.cpp
   app/config_test.cpp
   app/exe_test.cpp
   app/profile_fixture.cpp

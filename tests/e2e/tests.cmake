@@ -66,3 +66,13 @@ set_tests_properties(e2e.first_run PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 add_test(NAME e2e.first_run.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.first_run.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The colour dialog end to end: the Default colour changed and saved, then found again in
+# the colours tmux shows after a restart.
+add_test(NAME e2e.colors
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.colors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The same where the terminal shows 24-bit colour: the exact VGA colour.
+add_test(NAME e2e.colors.truecolor
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs> truecolor)
+set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -40,6 +40,11 @@ void headless_screen_set_mono(bool mono)
     vio_set_mode(&m);
 }
 
+void headless_screen_set_overscan(bool shown)
+{
+    vio_set_overscan_shown(shown);
+}
+
 std::string headless_screen_dump(bool attributes)
 {
     Geometry g = geometry();

@@ -11,6 +11,9 @@ void vio_use_headless(int rows = 25, int cols = 80);
 
 // Switches the reported mode to monochrome (the colour bit of the mode type clear) or back.
 void headless_screen_set_mono(bool mono);
+// Makes the screen report that it shows the overscan colour (default: not shown, as on a
+// terminal). vio_use_headless sets it back.
+void headless_screen_set_overscan(bool shown);
 
 // The screen as text: one line per row, the glyphs as UTF-8, trailing blanks cut. With
 // `attributes`, a block follows that lists each row's attributes as runs ("07x80").

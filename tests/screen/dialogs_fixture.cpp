@@ -1,0 +1,101 @@
+// The colour and key dialog fixture.
+#include "screen/dialogs_fixture.h"
+
+#include "platform/headless/screen.h"
+#include "screen/dialogs.h"
+#include "screen/message.h"
+#include "screen/screen.h"
+#include "support/screen_golden.h"
+
+std::vector<DialogsTest::Snapshot> DialogsTest::waits;
+int DialogsTest::saves = 0;
+int DialogsTest::reloads = 0;
+int DialogsTest::save_error = 0;
+std::string DialogsTest::screen_at_save;
+
+void DialogsTest::note_wait()
+{
+    if (waits.size() >= MAX_WAITS)
+        throw DialogSpun{};
+    Snapshot s;
+    s.dump = headless_screen_dump(true);
+    for (int r = 0; r < scr.rows; ++r) {
+        s.rows.push_back(headless_screen_row(r));
+        std::vector<uint8_t> a;
+        for (int c = 0; c < scr.cols; ++c)
+            a.push_back(headless_screen_attr(r, c));
+        s.attrs.push_back(a);
+    }
+    waits.push_back(s);
+}
+
+std::string DialogsTest::Snapshot::text(int row, int col, int width) const
+{
+    return rows.at(static_cast<size_t>(row)).substr(static_cast<size_t>(col),
+                                                    static_cast<size_t>(width));
+}
+
+int DialogsTest::Snapshot::attr(int row, int col, int width) const
+{
+    const std::vector<uint8_t> &a = attrs.at(static_cast<size_t>(row));
+    int first = a.at(static_cast<size_t>(col));
+    for (int c = col; c < col + width; ++c)
+        if (a.at(static_cast<size_t>(c)) != first)
+            return -1;
+    return first;
+}
+
+int DialogsTest::fake_save(int)
+{
+    ++saves;
+    screen_at_save = headless_screen_dump(true);
+    return save_error;
+}
+
+int DialogsTest::bounded(int (*dialog)())
+{
+    try {
+        return dialog();
+    } catch (const DialogSpun &) {
+        ADD_FAILURE() << "the dialog did not end within " << MAX_WAITS << " input waits";
+        return -1;
+    }
+}
+
+void DialogsTest::fake_reload()
+{
+    ++reloads;
+}
+
+void DialogsTest::SetUp()
+{
+    DialogTest::SetUp();
+    saved_table = color_table;
+    saved_defaults = color_defaults;
+    saved_keys = key_map;
+    color_defaults = COLOR_BUILTIN;
+    color_load(1);
+    keymap_reset();
+    color_grid_page = 0;
+    waits.clear();
+    saves = reloads = save_error = 0;
+    screen_at_save.clear();
+    msg_box_clear_last();
+    dialog_ops = {.save = fake_save, .reload = fake_reload};
+    dialog_input_hook = note_wait;
+}
+
+void DialogsTest::TearDown()
+{
+    dialog_input_hook = nullptr;
+    dialog_ops = {};
+    color_table = saved_table;
+    color_defaults = saved_defaults;
+    key_map = saved_keys;
+    DialogTest::TearDown();
+}
+
+::testing::AssertionResult matches_dialog_golden(const std::string &name, const std::string &actual)
+{
+    return text_matches_golden("dialogs/" + name, actual);
+}
