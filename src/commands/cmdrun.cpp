@@ -7,6 +7,7 @@
 #include "commands/cmdwindow.h"
 #include "commands/enter.h"
 #include "commands/errtext.h"
+#include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
 #include "commands/shell.h"
@@ -341,4 +342,5 @@ void cmd_install()
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
     shell_install();
+    cmd_find_install();
 }

@@ -11,6 +11,7 @@
 #include "commands/cmdrun.h"
 #include "commands/cmdwindow.h"
 #include "commands/dirop.h"
+#include "commands/findcmd.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
@@ -83,9 +84,6 @@ int cmd_update_date(CmdCall &c)
     return file_change_result(c, date_command(c.index, c.entry, c.piece.c_str()));
 }
 
-// Commands whose module is not part of the program yet.
-int unavailable(CmdCall &c) { return fail(c, -11, CMD_STOP); }
-
 int cmd_add_spec(CmdCall &c)
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY)
@@ -118,6 +116,14 @@ int cmd_zip(CmdCall &c) { return list_archive(c, LIST_MODE_ZIP); }
 int cmd_lzh(CmdCall &c) { return list_archive(c, LIST_MODE_LZH); }
 int cmd_zoo(CmdCall &c) { return list_archive(c, LIST_MODE_ZOO); }
 int cmd_exp(CmdCall &c) { return list_archive(c, 0); }
+
+int cmd_find(CmdCall &c)
+{
+    int rc = cmd_find_run(c.args);
+    if (rc < 0)
+        return fail(c, rc, CMD_STOP);
+    return rc;
+}
 
 int cmd_back(CmdCall &c)
 {
@@ -283,7 +289,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
-    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = cmd_find, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},

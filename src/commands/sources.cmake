@@ -7,6 +7,7 @@ list(APPEND MERVO_SOURCES
   src/commands/cmdrun.cpp
   src/commands/cmdtable.cpp
   src/commands/errtext.cpp
+  src/commands/findcmd.cpp
   src/commands/pfshow.cpp
   src/commands/shell.cpp
   src/commands/cmdwindow.cpp

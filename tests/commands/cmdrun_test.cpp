@@ -555,14 +555,6 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
-    // Commands of modules not in the program yet.
-    static const char *const unavailable[] = {"/FIND"};
-    for (const char *u : unavailable) {
-        type("B.TXT", u);
-        keys({KEY_ENTER});
-        run();
-        EXPECT_EQ(command_of("B.TXT"), "*rc=-11 Command Unavailable") << u;
-    }
     // The archive commands by prefix: a text file is no archive of either kind.
     static const struct {
         const char *text;

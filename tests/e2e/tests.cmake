@@ -43,6 +43,13 @@ foreach(prog mervo-hpfs mervo)
             ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/archive/infozip_comment.zip)
   set_tests_properties(e2e.archive.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+# A pattern found from the Files menu in the real program: the matching files of every
+# directory, each with its own directory on the status line, and Esc back. Both builds.
+foreach(prog mervo-hpfs mervo)
+  add_test(NAME e2e.find.${prog}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/find.sh $<TARGET_FILE:${prog}>)
+  set_tests_properties(e2e.find.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
 
 # Tagged files copied through the Files menu into a subdirectory, in tmux, in both builds.
 add_test(NAME e2e.fileops
