@@ -658,7 +658,7 @@ Result copy_row(Bench &b, const char *build, bool many)
     fs::remove_all(target, ec);
     res.mervo = median(mine);
     res.peer = median(peers);
-    char note[200];
+    char note[320];
     std::snprintf(note, sizeof note,
                   "timed through the copy driver, the COPY request of the %s build as the "
                   "Files menu's copy runs it, not through keys in the terminal (%.2f ms of "

@@ -124,6 +124,14 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     return true;
 }
 
+int dos_batch_host_lookup(const std::string &dir, const std::string &name,
+                          std::string &host_name)
+{
+    if (!copy_batch.on)
+        return -1;
+    return batch_lookup(dir, name, host_name) ? 1 : 0;
+}
+
 // dos_resolve_parent, with the last component looked up in the run's index while a run of
 // copies is on.
 static uint16_t resolve_for_copy(const char *path, DosResolved &r)
