@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 static std::map<int, std::string> crt_files; // open file number -> host path
 static int crt_last_errno = 0;
@@ -41,6 +42,7 @@ static struct {
     bool on = false;
     std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
+    std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
 } copy_batch;
 
 void dos_copy_batch(bool on)
@@ -48,6 +50,7 @@ void dos_copy_batch(bool on)
     copy_batch.on = on;
     copy_batch.dirs.clear();
     copy_batch.parents.clear();
+    copy_batch.no_clone.clear();
 }
 
 static void index_add(DirIndex &index, const std::string &host_name)
@@ -379,15 +382,23 @@ static constexpr size_t COPY_STEP = size_t{1} << 24;
 // copy_file_range (the kernel copies, possibly on the device), else a read and write
 // loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
 static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
-                     const std::string &dst_host)
+                     const std::string &dst_dir, const std::string &dst_host)
 {
     uint64_t size = static_cast<uint64_t>(sst.st_size);
     int err = 0;
     bool faults = seam_errno_fault(SeamOp::READ, src_host) ||
                   seam_errno_fault(SeamOp::WRITE, dst_host) ||
                   seam_write_allowance(size, &err) < size || err;
-    if (!faults && size > 0 && !kbd_break_flag() && ioctl(out, FICLONE, in) == 0)
-        return 0;
+    // A run asks once per pair of file systems whether they share blocks.
+    std::string clone_key = std::to_string(sst.st_dev) + ":" + dst_dir;
+    if (!faults && size > 0 && !kbd_break_flag() &&
+        !(copy_batch.on && copy_batch.no_clone.count(clone_key))) {
+        if (ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
+                              errno == EINVAL))
+            copy_batch.no_clone.insert(clone_key);
+    }
     // A file that reports no size (a kernel file) is read until its end instead.
     bool kernel_copy = size > 0;
     uint64_t copied = 0;
@@ -581,7 +592,7 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
     int out = make_temp(parent_host, final_host, target_exists, tmp);
     if (out < 0)
         return errno;
-    int e = copy_data(in, out, sst, src_host, final_host);
+    int e = copy_data(in, out, sst, src_host, parent_host, final_host);
     if (!e)
         e = copy_meta(in, out, sst);
     if (e) {
