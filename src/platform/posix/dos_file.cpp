@@ -89,14 +89,21 @@ static DirIndex *index_of(const std::string &dir)
 
 // The same answer as dos_host_lookup, from the run's index of the directory: the exact
 // spelling first, else the one entry that matches without regard to case (or by alias).
+// Once the run has read the directory, a name the index knows costs no look at the disk;
+// a name it does not know is looked for there as typed.
 static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
     std::string typed = utf8_from_cp437(name);
     struct stat st;
-    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
+    bool indexed = copy_batch.dirs.count(dir) != 0;
+    auto on_disk = [&] {
+        if (lstat(dos_host_join(dir, typed).c_str(), &st) != 0)
+            return false;
         host_name = typed;
         return true;
-    }
+    };
+    if (!indexed && on_disk())
+        return true;
     if (dos_has_wildcards(name))
         return false;
     DirIndex *index = index_of(dir);
@@ -114,7 +121,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
         return true;
     }
     if (!exact.empty())
-        return false;
+        return indexed && on_disk();
     std::string upper = dos_upper(name);
     std::vector<std::string> loose = find(index->upper, upper);
     if (FAT_NAMES)
@@ -122,7 +129,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
             if (std::find(loose.begin(), loose.end(), n) == loose.end())
                 loose.push_back(n);
     if (loose.size() != 1)
-        return false;
+        return indexed && on_disk();
     host_name = loose[0];
     return true;
 }
