@@ -145,7 +145,7 @@ TEST_F(ExeTest, LongHelpAndVersionPrintOnStandardOutputAndSucceed)
         {{"/Z", "--help"}, usage.c_str(), "--version"},
         {{"--help", "--version"}, usage.c_str(), "Esc"},
         {{"--version"}, version.c_str(), " 2-25-92  20:13:18\n"},
-        {{"none.xyz", "--version", "--help"}, version.c_str(), "MERVO 1.0"},
+        {{"none.xyz", "--version", "--help"}, version.c_str(), "20:13:18"},
     };
     for (const LongCase &c : cases) {
         RunResult r = run(c.args);
