@@ -9,10 +9,13 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/cmdwindow.h"
 #include "commands/dirop.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/session.h"
+#include "commands/shell.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
@@ -58,7 +61,6 @@ int fail(CmdCall &c, int code, int flags)
 
 // Commands whose module is not part of the program yet.
 int unavailable(CmdCall &c) { return fail(c, -11, CMD_STOP); }
-int16_t builtin_unavailable(const char *) { return -11; }
 
 int cmd_add_spec(CmdCall &c)
 {
@@ -113,6 +115,23 @@ int cmd_end(CmdCall &)
     if (list_ops.exit)
         list_ops.exit(1);
     return CMD_STOP;
+}
+
+// START: the row's program in a session of its own; the run goes on without waiting.
+int cmd_start(CmdCall &c)
+{
+    if (int rc = session_command(c.piece, c.entry))
+        return fail(c, rc, CMD_STOP);
+    return CMD_DONE;
+}
+
+// EXE: the command window, its line started with the row's program name.
+int cmd_exe(CmdCall &c)
+{
+    int r = cmd_window(c.entry && c.entry->name ? c.entry->name : "");
+    if (r < 0)
+        return fail(c, r, CMD_STOP);
+    return r;
 }
 
 int cmd_clear(CmdCall &)
@@ -207,6 +226,12 @@ int16_t dir_command(const char *text, int op)
 int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
+// DOS: the interactive shell; the run takes the screen back at its end.
+int16_t builtin_dos(const char *)
+{
+    cmd_listing_stale = 1;
+    return static_cast<int16_t>(shell_interactive());
+}
 
 // The file operations' commands, through calls of this file so that the table's checks
 // can see at compile time that every row has its operation.
@@ -227,7 +252,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
-    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
@@ -235,7 +260,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
     {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
     {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "START", .kind = CmdKind::INTERNAL, .run = cmd_start, .builtin = nullptr},
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
     {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
@@ -250,7 +275,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_copy},
-    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_dos},
     {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
     {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
     {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},

@@ -9,6 +9,8 @@ list(APPEND MERVO_SOURCES
   src/commands/errtext.cpp
   src/commands/pfshow.cpp
   src/commands/shell.cpp
+  src/commands/cmdwindow.cpp
+  src/commands/session.cpp
   src/commands/builtin_names.cpp
   src/commands/subst.cpp
 )

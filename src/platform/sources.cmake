@@ -6,6 +6,7 @@ list(APPEND MERVO_SOURCES
   src/platform/kbd_input.cpp
   src/platform/mou_input.cpp
   src/platform/seams.cpp
+  src/platform/session.cpp
   src/platform/vio.cpp
   src/platform/posix/crt_positional.cpp
   src/platform/posix/dos_exec.cpp
@@ -18,6 +19,7 @@ list(APPEND MERVO_SOURCES
   src/platform/posix/kbd_tty.cpp
   src/platform/posix/mou_term.cpp
   src/platform/posix/nls_locale.cpp
+  src/platform/posix/session_start.cpp
   src/platform/posix/tty.cpp
   src/platform/posix/vio_term.cpp
 )

@@ -70,6 +70,14 @@ add_test(NAME e2e.colors.truecolor
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs> truecolor)
 set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The real program in tmux: the main menu's OS/2 Shell, a file made there, and the list
+# back with it.
+add_test(NAME e2e.shell
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.shell PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.shell.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # The installed programs in tmux with a fresh HOME: no warning, the shipped labels, F3 views.
 add_test(NAME e2e.installed
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed.sh ${CMAKE_BINARY_DIR} mervo-hpfs)
