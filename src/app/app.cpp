@@ -5,6 +5,7 @@
 #include "app/profile.h"
 #include "app/start.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "archive/archive.h"
 #include "commands/cmdrun.h"
 #include "commands/dirop.h"
@@ -73,6 +74,10 @@ void app_install_ops()
 
 int app_main(int argc, char **argv)
 {
+    if (int rc = app_long_options(argc, argv); rc >= 0) {
+        std::fflush(stdout);
+        return rc;
+    }
     if (int rc = app_init(argc, argv)) {
         std::fflush(stdout);
         return rc;

@@ -132,6 +132,38 @@ std::string prof_find_file(const char *name, std::vector<std::string> *untrusted
     return "";
 }
 
+std::string prof_find_profile(std::vector<std::string> *untrusted)
+{
+    std::string found = prof_find_file("MERVO.PRO", untrusted);
+    if (!found.empty())
+        return found;
+    // Noted as shown, because reaching a later directory may map the configuration drive
+    // elsewhere.
+    if (untrusted)
+        for (std::string &path : *untrusted)
+            path = dos_shown_path(path);
+    // No profile of the user's own: the one shared by every user, then the one shipped with
+    // the program. Each directory is reached only when the one before it had no usable file,
+    // as a directory under no drive takes the configuration drive for itself.
+    std::vector<std::string> dirs = dos_shared_config_dirs();
+    for (const std::string &dir : dos_data_dirs())
+        dirs.push_back(dir);
+    for (const std::string &host : dirs) {
+        std::string dir = dos_reach_dir(host);
+        if (dir.empty())
+            continue;
+        std::string path = join_path(dir, "MERVO.PRO");
+        if (path.size() > PATH_MAX_LEN || !file_exists(path))
+            continue;
+        if (untrusted && !dos_file_trusted(path.c_str())) {
+            untrusted->push_back(dos_shown_path(path));
+            continue;
+        }
+        return path;
+    }
+    return "";
+}
+
 static std::string directory_part(const std::string &path)
 {
     size_t sep = path.find_last_of("\\/");
@@ -579,7 +611,7 @@ int16_t prof_read(int flags, int argc, char **argv)
         found = path;
     } else {
         std::vector<std::string> untrusted;
-        found = prof_find_file("MERVO.PRO", &untrusted);
+        found = prof_find_profile(&untrusted);
         for (const std::string &path : untrusted)
             report_untrusted(flags, path);
         warned = !untrusted.empty();

@@ -56,3 +56,8 @@ int16_t prof_report(int flags, const char *text);
 // With `untrusted` given, files that are not trusted are passed over, each noted there;
 // without it (font files) trust is not checked. Returns the internal path, or "".
 std::string prof_find_file(const char *name, std::vector<std::string> *untrusted);
+
+// Looks for the profile: prof_find_file's places for "MERVO.PRO", then each directory of
+// dos_shared_config_dirs, then each of dos_data_dirs (the profile shipped with the
+// program). Untrusted files are passed over and noted as for prof_find_file.
+std::string prof_find_profile(std::vector<std::string> *untrusted);

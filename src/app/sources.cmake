@@ -6,4 +6,5 @@ list(APPEND MERVO_SOURCES
   src/app/start.cpp
   src/app/startup.cpp
   src/app/texts.cpp
+  src/app/usage.cpp
 )

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // True when the file at the internal path `path` is a regular file owned by the user (or
 // by root) that no one else may write: neither world-writable nor writable by a group
@@ -20,6 +21,25 @@ bool dos_open_file_trusted(int file);
 // reached through a drive of its own that nothing else shows. Empty when there is no
 // home, or the directory is missing and not to be made, or cannot be made.
 std::string dos_config_dir(bool create);
+
+// The places of the profile shared by every user, searched after the user's own: each
+// directory of $XDG_CONFIG_DIRS (default /etc/xdg) with "/mervo" added, in order. Host paths,
+// not checked for existence.
+std::vector<std::string> dos_shared_config_dirs();
+
+// The directories that may hold the files shipped with the program, in search order:
+// share/mervo beside the program's directory (an installed tree, or a build tree made in
+// the source tree), share/mervo inside the program's directory (any build tree), then the
+// data directory the program was built to be installed into. Host paths.
+std::vector<std::string> dos_data_dirs();
+
+// Replaces what dos_data_dirs returns (tests; nullptr restores the real directories).
+void dos_set_data_dirs(const std::vector<std::string> *dirs);
+
+// The internal path of the host directory `host`: through the drive that holds it, else
+// through the configuration drive, which is then mapped onto it. Empty when `host` is not
+// an existing directory.
+std::string dos_reach_dir(const std::string &host);
 
 // How a path from dos_config_dir is shown to the user: the host path for one on the
 // configuration's own drive, the path itself otherwise.

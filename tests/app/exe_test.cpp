@@ -34,6 +34,11 @@ protected:
         std::string dir = bin && *bin ? bin : MERVO_TEST_BINARY_DIR;
         exe = dir + (FAT_BUILD ? "/mervo" : "/mervo-hpfs");
         ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " is not built";
+        // A copy away from the build tree's shipped profile: these runs have no profile.
+        std::filesystem::create_directories(host(".bin"));
+        std::string copy = host(".bin") + "/" + std::filesystem::path(exe).filename().string();
+        std::filesystem::copy_file(exe, copy);
+        exe = copy;
         home = host(".home");
         std::filesystem::create_directories(home);
     }
@@ -168,16 +173,44 @@ TEST_F(ExeTest, HelpAndVersionOptionsEndWithExitCodeOne)
     RunResult help = run({"/H"});
     EXPECT_EQ(help.code, 1);
     EXPECT_NE(help.out.find("Usage:"), std::string::npos) << help.out;
-    for (const char *arg : {"-h", "/Help", "--help", "/h"}) {
+    for (const char *arg : {"-h", "/Help", "/h"}) {
         RunResult r = run({arg});
         EXPECT_EQ(r.code, 1) << arg;
         EXPECT_EQ(r.out, help.out) << arg;
     }
-    for (const char *arg : {"/L", "--version", "-l"}) {
+    for (const char *arg : {"/L", "-l"}) {
         RunResult r = run({arg});
         EXPECT_EQ(r.code, 1) << arg;
         EXPECT_NE(r.out.find(" 2-25-92  20:13:18\n"), std::string::npos) << arg << ": " << r.out;
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << arg;
+    }
+}
+
+TEST_F(ExeTest, LongHelpAndVersionPrintOnStandardOutputAndSucceed)
+{
+    // Anywhere on the line, before any other argument is looked at, even a bad one.
+    struct LongCase {
+        std::vector<std::string> args;
+        const char *first_line;
+        const char *also;
+    };
+    const std::string name = FAT_BUILD ? "mervo" : "mervo-hpfs";
+    const std::string usage = "Usage: " + name + " [OPTION]... [FILESPEC]...\n";
+    const std::string version = name + " " + MERVO_TEST_VERSION + "\n";
+    const LongCase cases[] = {
+        {{"--help"}, usage.c_str(), "man mervo"},
+        {{"/Z", "--help"}, usage.c_str(), "--version"},
+        {{"--help", "--version"}, usage.c_str(), "Esc"},
+        {{"--version"}, version.c_str(), " 2-25-92  20:13:18\n"},
+        {{"none.xyz", "--version", "--help"}, version.c_str(), "20:13:18"},
+    };
+    for (const LongCase &c : cases) {
+        RunResult r = run(c.args);
+        std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(r.code, 0) << shown;
+        EXPECT_EQ(r.out.rfind(c.first_line, 0), 0u) << shown << ": " << r.out;
+        EXPECT_NE(r.out.find(c.also), std::string::npos) << shown << ": " << r.out;
+        EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << shown;
     }
 }
 

@@ -50,7 +50,10 @@ void ProfileTest::SetUp()
     save_env("PATH", saved_path, had_path);
     save_env("HOME", saved_home, had_home);
     save_env("XDG_CONFIG_HOME", saved_xdg, had_xdg);
+    save_env("XDG_CONFIG_DIRS", saved_xdg_dirs, had_xdg_dirs);
     make_dir("home");
+    // No shared profile of the machine the tests run on is ever read.
+    setenv("XDG_CONFIG_DIRS", host("no-shared-config").c_str(), 1);
     xdg_dir = host("home/config");
     setenv("HOME", host("home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", xdg_dir.c_str(), 1);
@@ -83,6 +86,7 @@ void ProfileTest::TearDown()
     restore_env("PATH", saved_path, had_path);
     restore_env("HOME", saved_home, had_home);
     restore_env("XDG_CONFIG_HOME", saved_xdg, had_xdg);
+    restore_env("XDG_CONFIG_DIRS", saved_xdg_dirs, had_xdg_dirs);
     trust_hook_reset();
     color_defaults = saved_defaults;
     color_table = saved_table;

@@ -30,6 +30,6 @@ protected:
     std::string xdg_dir; // host path of $XDG_CONFIG_HOME
 
 private:
-    std::string saved_path, saved_home, saved_xdg;
-    bool had_path = false, had_home = false, had_xdg = false;
+    std::string saved_path, saved_home, saved_xdg, saved_xdg_dirs;
+    bool had_path = false, had_home = false, had_xdg = false, had_xdg_dirs = false;
 };

@@ -4,6 +4,7 @@ list(APPEND MERVO_TEST_SOURCES
   app/config_test.cpp
   app/exe_test.cpp
   app/profile_fixture.cpp
+  app/profile_search_test.cpp
   app/profile_test.cpp
   app/startup_test.cpp
 )

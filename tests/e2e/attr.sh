@@ -13,6 +13,8 @@ cleanup() { t kill-server >/dev/null 2>&1; chmod -R u+w "$work" 2>/dev/null; rm 
 trap cleanup EXIT
 
 mkdir -p "$work/disk" "$work/home"
+# A copy of the program beside no shipped profile: this run has no profile.
+mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
 echo "alpha data" > "$work/disk/ALPHA.TXT"
 echo "bravo data" > "$work/disk/BRAVO.TXT"
 chmod 0644 "$work/disk/ALPHA.TXT" "$work/disk/BRAVO.TXT"

@@ -12,6 +12,8 @@ cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
 trap cleanup EXIT
 
 mkdir -p "$work/disk/SUBDIR" "$work/home"
+# A copy of the program beside no shipped profile: this run is the one without any profile.
+mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
 for f in ALPHA BRAVO CHARLIE DELTA; do echo "$f data" > "$work/disk/$f.TXT"; done
 touch -d "2021-03-04 05:06:00" "$work/disk/ALPHA.TXT"
 touch -d "2019-11-12 13:14:00" "$work/disk/BRAVO.TXT"

@@ -12,6 +12,8 @@ cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
 trap cleanup EXIT
 
 mkdir -p "$work/disk/SUBDIR" "$work/home"
+# A copy of the program beside no shipped profile: this run is the one without any profile.
+mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
 echo hello > "$work/disk/README.TXT"
 echo inner > "$work/disk/SUBDIR/INNER.TXT"
 for i in 01 02 03 04 05; do echo "$i" > "$work/disk/FILE$i.DAT"; done

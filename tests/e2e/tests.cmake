@@ -99,3 +99,16 @@ set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.tree
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tree.sh $<TARGET_FILE:mervo-hpfs>)
 set_tests_properties(e2e.tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The installed programs in tmux with a fresh HOME: no warning, the shipped labels, F3 views.
+add_test(NAME e2e.installed
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed.sh ${CMAKE_BINARY_DIR} mervo-hpfs)
+set_tests_properties(e2e.installed PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.installed.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed.sh ${CMAKE_BINARY_DIR} mervo)
+set_tests_properties(e2e.installed.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The Debian package unpacked into a scratch root.
+add_test(NAME e2e.package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The manual page, rendered as man shows it.
+add_test(NAME e2e.manpage COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/manpage.sh ${CMAKE_SOURCE_DIR}/docs/man/mervo.1)
+set_tests_properties(e2e.manpage PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -12,6 +12,8 @@ cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
 trap cleanup EXIT
 
 mkdir -p "$work/disk/DOCS" "$work/disk/SRC/LIB" "$work/home"
+# A copy of the program beside no shipped profile: this run has no profile.
+mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
 echo hello > "$work/disk/README.TXT"
 echo note > "$work/disk/DOCS/NOTE.TXT"
 echo code > "$work/disk/SRC/MAIN.C"

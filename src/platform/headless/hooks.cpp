@@ -3,6 +3,7 @@
 #include "platform/headless/hooks.h"
 
 #include "platform/headless/nls_hooks.h"
+#include "platform/trust.h"
 #include <set>
 #include <vector>
 
@@ -186,4 +187,7 @@ void headless_reset()
     hooks.faults.clear();
     trust_hook_reset();
     headless_nls_clear();
+    // A test reads only the shipped files it puts in place itself, never the build's own.
+    static const std::vector<std::string> no_data_dirs;
+    dos_set_data_dirs(&no_data_dirs);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,12 +95,16 @@ std::string dos_config_dir(bool create)
         host.pop_back();
     host += "/mervo";
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) {
-        if (!create || !make_dirs(host))
-            return "";
-    } else if (!S_ISDIR(st.st_mode)) {
+    if (stat(host.c_str(), &st) != 0 && (!create || !make_dirs(host)))
         return "";
-    }
+    return dos_reach_dir(host);
+}
+
+std::string dos_reach_dir(const std::string &host)
+{
+    struct stat st;
+    if (host.empty() || host[0] != '/' || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "";
     // Through the drive that holds it, so paths shown stay familiar; a directory under no
     // drive is still reached, through the configuration drive.
     std::string internal;
@@ -108,6 +113,61 @@ std::string dos_config_dir(bool create)
     while (internal.size() > 3 && internal.back() == '\\')
         internal.pop_back();
     return internal;
+}
+
+std::vector<std::string> dos_shared_config_dirs()
+{
+    std::vector<std::string> dirs;
+    const char *env = std::getenv("XDG_CONFIG_DIRS");
+    std::string list = env && env[0] ? env : "/etc/xdg";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string dir = list.substr(start, end - start);
+        // Relative entries are invalid by the variable's own rules and are ignored.
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        if (!dir.empty() && dir[0] == '/')
+            dirs.push_back(dir == "/" ? "/mervo" : dir + "/mervo");
+        start = end + 1;
+    }
+    return dirs;
+}
+
+#ifndef MERVO_DATADIR
+#define MERVO_DATADIR "/usr/local/share/mervo"
+#endif
+
+static std::vector<std::string> data_dirs_override;
+static bool data_dirs_overridden = false;
+
+void dos_set_data_dirs(const std::vector<std::string> *dirs)
+{
+    data_dirs_overridden = dirs != nullptr;
+    data_dirs_override = dirs ? *dirs : std::vector<std::string>{};
+}
+
+std::vector<std::string> dos_data_dirs()
+{
+    if (data_dirs_overridden)
+        return data_dirs_override;
+    std::vector<std::string> dirs;
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string path(exe, static_cast<size_t>(n));
+        size_t slash = path.find_last_of('/');
+        std::string dir = slash == std::string::npos || slash == 0 ? "" : path.substr(0, slash);
+        size_t up = dir.find_last_of('/');
+        if (up != std::string::npos)
+            dirs.push_back(dir.substr(0, up) + "/share/mervo");
+        if (!dir.empty())
+            dirs.push_back(dir + "/share/mervo");
+    }
+    dirs.push_back(MERVO_DATADIR);
+    return dirs;
 }
 
 std::string dos_shown_path(const std::string &path)
