@@ -8,4 +8,5 @@ list(APPEND MERVO_TEST_SOURCES
   faults/paths_test.cpp
   faults/hangup_test.cpp
   faults/random_input_test.cpp
+  faults/copy_faults_test.cpp
 )
