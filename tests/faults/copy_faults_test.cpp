@@ -364,4 +364,217 @@ TEST_F(FaultCopy, AKilledConfigurationSaveLeavesTheOldFileWhole)
     }
 }
 
+// ---- The source changes while it is copied ----
+
+TEST_F(FaultCopy, ASourceThatChangesWhileItIsCopiedGivesAWholeCopyOrAnError)
+{
+    enum class Change { VANISH, REPLACE, SHRINK, GROW, VANISH_BEFORE_OPEN };
+    static const struct {
+        const char *what;
+        Change change;
+    } CASES[] = {
+        {"removed while it is read", Change::VANISH},
+        {"replaced by another file while it is read", Change::REPLACE},
+        {"cut short (behind the part copied) while it is read", Change::SHRINK},
+        {"grown while it is read", Change::GROW},
+        {"removed before it is opened", Change::VANISH_BEFORE_OPEN},
+    };
+    // Several steps of either build's copy, so that the change falls between two of them.
+    const size_t size = FAT_BUILD ? 1 << 20 : 40 << 20;
+    const std::string data = pattern(size, 21);
+    const std::string tail = pattern(300000, 22);
+    const std::string old = pattern(3000, 23);
+    const std::string out = host("out");
+    for (const auto &c : CASES) {
+        fs::remove_all(host("out"));
+        make_dir("out");
+        make_file("out/src.bin", old);
+        make_file("src.bin", data);
+        const std::string src = host("src.bin");
+        std::string now = data;  // what the source holds once it was changed
+        long copied_then = -1;
+        bool changed = false;
+        stepping->on_check = [&](SeamOp op, const std::string &path) {
+            if (changed || path != src)
+                return;
+            if (c.change == Change::VANISH_BEFORE_OPEN) {
+                if (op != SeamOp::OPEN)
+                    return;
+                changed = true;
+                fs::remove(src);
+                return;
+            }
+            long n = temp_size(out);
+            if (op != SeamOp::READ || n <= 0)
+                return;
+            changed = true;
+            copied_then = n;
+            switch (c.change) {
+            case Change::VANISH:
+                fs::remove(src);
+                break;
+            case Change::REPLACE:
+                fs::remove(src);
+                make_file("src.bin", tail);
+                now = tail;
+                break;
+            case Change::SHRINK:
+                now = data.substr(0, (static_cast<size_t>(n) + size) / 2);
+                fs::resize_file(src, now.size());
+                break;
+            case Change::GROW:
+                now = data + tail;
+                // Appends in place: the open file itself grows.
+                {
+                    FILE *f = std::fopen(src.c_str(), "ab");
+                    ASSERT_NE(f, nullptr);
+                    std::fwrite(tail.data(), 1, tail.size(), f);
+                    std::fclose(f);
+                }
+                break;
+            case Change::VANISH_BEFORE_OPEN:
+                break;
+            }
+        };
+        int16_t r = fop_copy_command("src.bin out");
+        stepping->on_check = nullptr;
+        EXPECT_TRUE(changed) << c.what << ": the change never came";
+        EXPECT_FALSE(temporary_left("out")) << c.what;
+        std::string got = read_file("out/src.bin");
+        switch (c.change) {
+        case Change::VANISH:
+        case Change::REPLACE:
+            // The file that was opened is copied whole, whatever took its name.
+            EXPECT_EQ(r, 0) << c.what;
+            EXPECT_TRUE(got == data) << c.what << ": " << got.size() << " bytes";
+            break;
+        case Change::SHRINK:
+        case Change::GROW:
+            // The copy is the source as it stands at its end.
+            EXPECT_EQ(r, 0) << c.what;
+            EXPECT_TRUE(got == now) << c.what << ": " << got.size() << " bytes of "
+                                    << now.size() << ", changed after " << copied_then;
+            break;
+        case Change::VANISH_BEFORE_OPEN:
+            EXPECT_NE(r, 0) << c.what;
+            EXPECT_TRUE(got == old) << c.what << ": the old target changed";
+            break;
+        }
+    }
+}
+
+// ---- Refused sources and targets ----
+
+TEST_F(FaultCopy, ARefusedSourceOrTargetIsReportedAndChangesNothing)
+{
+    enum class Refuse { SOURCE_OPEN, SOURCE_READ, TARGET_DIR, TARGET_FILE_READ_ONLY };
+    static const struct {
+        const char *what;
+        Refuse refuse;
+        int16_t fat_result, hpfs_result;
+    } CASES[] = {
+        {"source cannot be opened", Refuse::SOURCE_OPEN, -3, ERROR_ACCESS_DENIED},
+        {"source cannot be read", Refuse::SOURCE_READ, -6, ERROR_ACCESS_DENIED},
+        {"target directory refuses new files", Refuse::TARGET_DIR, -4, ERROR_ACCESS_DENIED},
+        {"target file is read-only", Refuse::TARGET_FILE_READ_ONLY, -4, ERROR_ACCESS_DENIED},
+    };
+    const bool as_root = geteuid() == 0;
+    if (as_root)
+        std::printf("note: running as root, file modes deny nothing; the errno faults of the "
+                    "headless back end refuse instead (a read-only file still refuses)\n");
+    const std::string data = pattern(200000, 31);
+    const std::string old = pattern(4000, 32);
+    for (const auto &c : CASES) {
+        fs::remove_all(host("out"));
+        make_dir("out");
+        make_file("out/src.bin", old);
+        make_file("src.bin", data);
+        headless_errno_fault_clear();
+        switch (c.refuse) {
+        case Refuse::SOURCE_OPEN:
+            if (as_root)
+                headless_errno_fault_set(SeamOp::OPEN, EACCES, "/src.bin");
+            else
+                fs::permissions(host("src.bin"), fs::perms::none);
+            break;
+        case Refuse::SOURCE_READ:
+            // No file mode lets a file open and then refuses its reads: the fault hook.
+            headless_errno_fault_set(SeamOp::READ, EACCES, host("src.bin"));
+            break;
+        case Refuse::TARGET_DIR:
+            if (as_root)
+                headless_errno_fault_set(SeamOp::OPEN, EACCES, "/out/");
+            else
+                fs::permissions(host("out"), fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        case Refuse::TARGET_FILE_READ_ONLY:
+            fs::permissions(host("out/src.bin"), fs::perms::owner_read | fs::perms::group_read);
+            break;
+        }
+        msg_box_clear_last();
+        int16_t r = fop_copy_command("src.bin out");
+        headless_errno_fault_clear();
+        fs::permissions(host("src.bin"), fs::perms::owner_all);
+        fs::permissions(host("out"), fs::perms::owner_all);
+        fs::permissions(host("out/src.bin"), fs::perms::owner_all);
+        EXPECT_EQ(r, FAT_BUILD ? c.fat_result : c.hpfs_result) << c.what;
+        EXPECT_STRNE(fop_error_text(r, FAT_BUILD ? 0 : 1), "") << c.what;
+        EXPECT_TRUE(read_file("out/src.bin") == old) << c.what << ": the target changed";
+        EXPECT_TRUE(read_file("src.bin") == data) << c.what << ": the source changed";
+        EXPECT_FALSE(temporary_left("out")) << c.what;
+        EXPECT_EQ(names("out"), std::vector<std::string>{"src.bin"}) << c.what;
+    }
+}
+
+// Runs `work` in a child process and waits at most `bound_ms` for it. True when it ended
+// in time, with its result in *result; a child still running then is killed.
+bool run_bounded(std::function<int16_t()> work, int bound_ms, int16_t *result)
+{
+    int done[2];
+    if (pipe(done) != 0)
+        return false;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(done[0]);
+        int16_t r = work();
+        (void)!write(done[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(done[1]);
+    pollfd p = {done[0], POLLIN, 0};
+    bool ended = poll(&p, 1, bound_ms) == 1 && read(done[0], result, sizeof *result) ==
+                                                   static_cast<ssize_t>(sizeof *result);
+    if (!ended)
+        kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(done[0]);
+    return ended;
+}
+
+TEST_F(FaultCopy, ASourceThatIsNoPlainFileIsRefusedAtOnce)
+{
+    static const struct {
+        const char *what;
+        const char *request;
+    } CASES[] = {
+        {"a named pipe without a writer", "pipe out"},
+        {"a named pipe over an existing target", "pipe out/old"},
+    };
+    make_dir("out");
+    make_file("out/old", "old content");
+    ASSERT_EQ(mkfifo(host("pipe").c_str(), 0600), 0) << std::strerror(errno);
+    for (const auto &c : CASES) {
+        int16_t r = 0;
+        // Opening a pipe for reading waits for a writer that never comes.
+        ASSERT_TRUE(run_bounded([&] { return fop_copy_command(c.request); }, 20000, &r))
+            << c.what << ": the copy waits on the pipe";
+        EXPECT_NE(r, 0) << c.what;
+        EXPECT_EQ(read_file("out/old"), "old content") << c.what;
+        EXPECT_EQ(names("out"), std::vector<std::string>{"old"}) << c.what;
+    }
+}
+
 }  // namespace
