@@ -9,4 +9,5 @@ list(APPEND MERVO_TEST_SOURCES
   faults/hangup_test.cpp
   faults/random_input_test.cpp
   faults/copy_faults_test.cpp
+  faults/tagged_copy_test.cpp
 )
