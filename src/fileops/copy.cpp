@@ -141,6 +141,9 @@ static int16_t copy_once(const char *source, const char *target)
     if (out < 0) {
         int e = crt_errno();
         crt_close(in);
+        // No room even for the temporary file is a full disk like any other.
+        if (dos_error_from_errno(e) == ERROR_DISK_FULL)
+            return -7;
         return e == EINVAL ? -2 : -4;
     }
     if (announce_files) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +187,10 @@ TEST_F(FaultCopy, AFillingTargetPromptsAbortKeepsItAndRetryAfterFreeingCompletes
     };
     int n = 0;
     for (const auto &c : CASES) {
-        std::string src = "SRC" + std::to_string(n), dst = "DST" + std::to_string(n);
+        char src_name[16], dst_name[16];
+        std::snprintf(src_name, sizeof src_name, "SRC%d", n);
+        std::snprintf(dst_name, sizeof dst_name, "DST%d", n);
+        const std::string src = src_name, dst = dst_name;
         ++n;
         std::vector<std::string> files, olds, news;
         full_target(dst, c.room);
@@ -219,6 +223,52 @@ TEST_F(FaultCopy, AFillingTargetPromptsAbortKeepsItAndRetryAfterFreeingCompletes
         }
         if (!real_disk)
             headless_write_fault_clear();
+    }
+}
+
+TEST_F(FaultCopy, ATargetOutOfFileSlotsPromptsLikeAFullDisk)
+{
+    static const struct {
+        const char *what;
+        bool retry;
+    } CASES[] = {
+        {"abort", false},
+        {"a file removed in the shell, retry", true},
+    };
+    const std::string data = pattern(100000, 41);
+    make_file("src.bin", data);
+    for (const auto &c : CASES) {
+        // A file system with room for data but no room for one more file: the copy's
+        // temporary file cannot be made.
+        const std::string rel = c.retry ? "slots1" : "slots0";
+        make_dir(rel);
+        if (mount("tmpfs", host(rel).c_str(), "tmpfs", 0, "size=4m,nr_inodes=8,mode=0755") != 0)
+            GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(errno);
+        mounts.push_back(host(rel));
+        make_file(rel + "/src.bin", "old");
+        int fillers = 0;
+        for (; fillers < 64; ++fillers) {
+            char filler[16];
+            std::snprintf(filler, sizeof filler, "/f%d", fillers);
+            FILE *f = std::fopen(host(rel + filler).c_str(), "w");
+            if (!f)
+                break;
+            std::fclose(f);
+        }
+        ASSERT_LT(fillers, 64) << c.what << ": the file system never ran out of file slots";
+        shell_saw.clear();
+        in_shell = c.retry ? std::function<void()>([this, rel] { fs::remove(host(rel + "/f0")); })
+                           : nullptr;
+        keys({'d', c.retry ? 'r' : 'a'});
+        std::string request = "src.bin " + rel;
+        int16_t r = fop_copy_command(request.c_str());
+        EXPECT_NE(shell_saw.find("out of space"), std::string::npos)
+            << c.what << ": no disk-full prompt (result " << r << ")";
+        EXPECT_EQ(headless_input_pending(), 0u) << c.what;
+        EXPECT_EQ(r, c.retry ? 0 : DISK_FULL_RESULT) << c.what;
+        EXPECT_TRUE(read_file(rel + "/src.bin") == (c.retry ? data : std::string("old")))
+            << c.what;
+        EXPECT_FALSE(temporary_left(rel)) << c.what;
     }
 }
 

@@ -76,8 +76,9 @@ protected:
     {
         make_dir(rel);
         const size_t size = 4 << 20;
-        std::string opts = "size=" + std::to_string(size) + ",mode=0755";
-        if (mount("tmpfs", host(rel).c_str(), "tmpfs", 0, opts.c_str()) == 0) {
+        char opts[48];
+        std::snprintf(opts, sizeof opts, "size=%zu,mode=0755", size);
+        if (mount("tmpfs", host(rel).c_str(), "tmpfs", 0, opts) == 0) {
             mounts.push_back(host(rel));
             make_file(rel + "/.filler", std::string(size - room, 'f'));
             return [this, rel] { fs::remove(host(rel + "/.filler")); };
@@ -121,7 +122,9 @@ TEST_F(FaultTaggedCopy, ATargetThatFillsStopsTheRunOrCompletesAfterRetry)
     start();
     int n = 0;
     for (const auto &c : CASES) {
-        std::string dir = "T" + std::to_string(n++);
+        char dir_name[16];
+        std::snprintf(dir_name, sizeof dir_name, "T%d", n++);
+        const std::string dir = dir_name;
         std::function<void()> make_room = full_target(dir, 1 << 20);
         std::vector<std::string> files, olds, news;
         for (size_t i = 0; i < count; ++i) {
