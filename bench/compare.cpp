@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +53,7 @@ const std::string KEY_DOWN = "\x1b[B";
 struct Options {
     std::string program;   // the mervo-hpfs to measure
     std::string work_dir;  // where fixtures go; removed afterwards
+    std::string drivers;   // the directory of the copy drivers of both builds
     bool keep = false;
     std::vector<std::string> only;  // row keys to run; all when empty
 };
@@ -98,10 +100,65 @@ public:
         return homes_[profile] = dir;
     }
 
+    // One file of `bytes` bytes of varied data (nothing a file system could leave sparse or
+    // compress away) in a directory of its own; its path.
+    const std::string &big(uint64_t bytes)
+    {
+        if (!big_.empty())
+            return big_;
+        std::string dir = root_ + "/copybig";
+        fs::create_directories(dir);
+        std::string path = dir + "/big.dat";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::vector<unsigned char> chunk(size_t{1} << 20);
+        uint32_t x = 2463534242u;
+        for (uint64_t done = 0; fd >= 0 && done < bytes; done += chunk.size()) {
+            for (auto &c : chunk) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                c = static_cast<unsigned char>(x);
+            }
+            if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
+                std::perror(path.c_str());
+                std::exit(2);
+            }
+        }
+        if (fd < 0 || ::close(fd) != 0) {
+            std::perror(path.c_str());
+            std::exit(2);
+        }
+        return big_ = path;
+    }
+
+    // A directory of `count` files of `bytes` bytes each, with 8.3 names (both builds find
+    // them by the same name); its path.
+    const std::string &many(int count, size_t bytes)
+    {
+        if (!many_.empty())
+            return many_;
+        std::string dir = root_ + "/copymany";
+        fs::create_directories(dir);
+        std::vector<char> data(bytes);
+        for (int i = 0; i < count; i++) {
+            for (size_t k = 0; k < bytes; k++)
+                data[k] = static_cast<char>('A' + (i + k) % 26);
+            char name[16];
+            std::snprintf(name, sizeof name, "f%05d.dat", i);
+            std::string path = dir + "/" + name;
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, data.data(), bytes) != static_cast<ssize_t>(bytes)) {
+                std::perror(path.c_str());
+                std::exit(2);
+            }
+            ::close(fd);
+        }
+        return many_ = dir;
+    }
+
     const std::string &root() const { return root_; }
 
 private:
     std::string root_;
+    std::string big_, many_;
     std::map<int, std::string> flat_;
     std::map<std::string, std::string> homes_;
 };
@@ -471,6 +528,151 @@ Result row_idle_wakeups(Bench &b)
     return res;
 }
 
+// ---- Copies ----
+
+constexpr uint64_t COPY_BIG_BYTES = uint64_t{1} << 30;
+constexpr int COPY_MANY_FILES = 2000;
+constexpr size_t COPY_MANY_BYTES = 8192;
+constexpr int COPY_TIMEOUT_MS = 120000;
+
+// One timed run of a copy command: from its start until it ended with code 0 and its
+// output is read. Negative when it failed. The target directory is made new and empty
+// before, and what was written is on the disk before the clock starts (sync), so that
+// neither side pays for the other's write-back.
+double copy_run(const std::vector<std::string> &argv, const std::string &target,
+                const std::string &home, std::string *output)
+{
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    fs::create_directories(target);
+    ::sync();
+    PtySession s;
+    int64_t t0 = bench_now_ns();
+    if (!s.start(argv, base_env(home), home))
+        return -1;
+    int status = s.wait_exit(COPY_TIMEOUT_MS);
+    double ms = ms_since(t0);
+    if (output)
+        *output = s.output();
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return ms;
+}
+
+// True when `target` holds exactly the files of `source_dir`, each of its source's size and
+// modification time, and (for the small files) with its bytes.
+bool copy_matches(const std::string &source_dir, const std::string &target, std::string &why)
+{
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(source_dir)) {
+        files++;
+        fs::path t = fs::path(target) / e.path().filename();
+        std::error_code ec;
+        if (fs::file_size(t, ec) != e.file_size()) {
+            why = t.string() + " is missing or of another size";
+            return false;
+        }
+        if (fs::last_write_time(t, ec) != e.last_write_time()) {
+            why = t.string() + " lost its modification time";
+            return false;
+        }
+        if (e.file_size() <= COPY_MANY_BYTES) {
+            std::ifstream a(e.path(), std::ios::binary), b(t, std::ios::binary);
+            std::string da((std::istreambuf_iterator<char>(a)), {}),
+                db((std::istreambuf_iterator<char>(b)), {});
+            if (da != db) {
+                why = t.string() + " holds other bytes than its source";
+                return false;
+            }
+        }
+    }
+    size_t there = static_cast<size_t>(std::distance(fs::directory_iterator(target), {}));
+    if (there != files) {
+        why = std::to_string(there) + " files in the target, " + std::to_string(files) +
+              " in the source (a temporary file left behind?)";
+        return false;
+    }
+    return true;
+}
+
+// The time the copy driver measured inside the program ("copy rc=0 12.3 ms"), -1 if none.
+double driver_ms(const std::string &out)
+{
+    size_t at = out.find("copy rc=0 ");
+    return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + 10, nullptr);
+}
+
+// A copy by the copy driver of `build` beside cp of the same files, interleaved. The copy
+// request of a directory copies its plain files, as the Files menu copies tagged files.
+Result copy_row(Bench &b, const char *build, bool many)
+{
+    Result res;
+    std::string driver = b.opt.drivers + "/copy_driver_" + build;
+    if (::access(driver.c_str(), X_OK) != 0) {
+        res.ok = false;
+        res.notes.push_back(driver + " is not built");
+        return res;
+    }
+    std::string source, source_dir;
+    std::vector<std::string> peer = {"/bin/cp"};
+    if (many) {
+        source = source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(source_dir))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        peer.insert(peer.end(), names.begin(), names.end());
+    } else {
+        source = b.fx.big(COPY_BIG_BYTES);
+        source_dir = fs::path(source).parent_path().string();
+        peer.push_back(source);
+    }
+    std::string target = b.fx.root() + "/copyto";
+    peer.push_back(target);
+    const std::string &home = b.fx.home(profile_for(100));
+    std::vector<double> mine, peers, inner;
+    for (int rep = -1; rep < REPS_LARGE; ++rep) {
+        for (int turn = 0; turn < 2; ++turn) {
+            bool mervo_turn = (turn == 0) == (rep % 2 == 0);
+            std::string out, why;
+            double ms = mervo_turn ? copy_run({driver, source, target}, target, home, &out)
+                                   : copy_run(peer, target, home, nullptr);
+            if (ms < 0) {
+                res.ok = false;
+                res.notes.push_back(std::string(mervo_turn ? build : "cp") + " failed: " + out);
+                return res;
+            }
+            if (mervo_turn && !copy_matches(source_dir, target, why)) {
+                res.ok = false;
+                res.notes.push_back(why);
+                return res;
+            }
+            if (rep < 0)
+                continue;
+            (mervo_turn ? mine : peers).push_back(ms);
+            if (mervo_turn)
+                inner.push_back(driver_ms(out));
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    res.mervo = median(mine);
+    res.peer = median(peers);
+    char note[320];
+    std::snprintf(note, sizeof note,
+                  "timed through the copy driver, the COPY request of the %s build as the "
+                  "Files menu's copy runs it, not through keys in the terminal (%.2f ms of "
+                  "it inside the request); plain cp; warm cache, synced before each run",
+                  build, median(inner));
+    res.notes.push_back(note);
+    return res;
+}
+
+Result row_copy_hpfs(Bench &b) { return copy_row(b, "hpfs", false); }
+Result row_copy_fat(Bench &b) { return copy_row(b, "fat", false); }
+Result row_copy_many_hpfs(Bench &b) { return copy_row(b, "hpfs", true); }
+Result row_copy_many_fat(Bench &b) { return copy_row(b, "fat", true); }
+
 // The table. A subsystem that is built adds its function here; null prints "not built".
 const BenchRow ROWS[] = {
     {"start", "start and show a directory of 2,500 files", "ls -l", Unit::MS,
@@ -490,11 +692,13 @@ const BenchRow ROWS[] = {
     {"arc", "list an ARC of 500 members", "nomarch -l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
      "<= 1.0", nullptr},
     {"copyhpfs", "copy 1 GiB, HPFS build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.05,
-     "<= 1.05", nullptr},
+     "<= 1.05", row_copy_hpfs},
     {"copyfat", "copy 1 GiB, FAT build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.3, "<= 1.3",
-     nullptr},
-    {"copymany", "copy 2,000 files of 8 KB (tagged)", "cp", Unit::MS, Goal::RATIO_AT_MOST,
-     1.2, "<= 1.2", nullptr},
+     row_copy_fat},
+    {"copymany", "copy 2,000 files of 8 KB (tagged), HPFS", "cp", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.2, "<= 1.2", row_copy_many_hpfs},
+    {"copymanyfat", "copy 2,000 files of 8 KB (tagged), FAT", "cp", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.2, "<= 1.2", row_copy_many_fat},
     {"cursor", "bytes written for one cursor move", "full repaint", Unit::BYTES, Goal::BELOW,
      200, "< 200 bytes", row_cursor_bytes},
     {"memory", "resident memory showing 2,500 entries", "published", Unit::MIB, Goal::BELOW,
@@ -522,7 +726,7 @@ bool wanted(const Options &o, const char *key)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mervo_compare --program PATH [--keep] [--only ROW]...\n");
+    std::fprintf(stderr, "usage: mervo_compare --program PATH [--drivers DIR] [--keep] [--only ROW]...\n");
     return 2;
 }
 
@@ -537,6 +741,8 @@ int main(int argc, char **argv)
             opt.program = argv[++i];
         else if (a == "--only" && i + 1 < argc)
             opt.only.push_back(argv[++i]);
+        else if (a == "--drivers" && i + 1 < argc)
+            opt.drivers = argv[++i];
         else if (a == "--keep")
             opt.keep = true;
         else
@@ -545,6 +751,9 @@ int main(int argc, char **argv)
     if (opt.program.empty())
         return usage();
     opt.program = fs::absolute(opt.program).string();
+    if (opt.drivers.empty())
+        opt.drivers = (fs::path(opt.program).parent_path() / "bench").string();
+    opt.drivers = fs::absolute(opt.drivers).string();
     char tmpl[] = "/tmp/mervo-compare-XXXXXX";
     if (!::mkdtemp(tmpl)) {
         std::perror("mkdtemp");

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "archive/archive.h"
 #include "commands/cmdrun.h"
+#include "commands/dirop.h"
 #include "commands/errtext.h"
 #include "commands/listops.h"
 #include "commands/pfkeys.h"
@@ -51,17 +52,21 @@ static void read_own_profile()
     prof_read(0, 0, nullptr);
 }
 
+static_assert(TREE_OP_MD == DIR_MD && TREE_OP_CD == DIR_CD && TREE_OP_RD == DIR_RD);
+
 void app_install_ops()
 {
     cmd_install_list_ops();
     cmd_ops.read_profile = read_profile_again;
     tree_install_list_ops();
     arc_install_list_ops();
+    tree_ops.dir_op = dir_op_path;
     list_install_video_ops();
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
     fop_ops.error_text = err_text;
+    fop_ops.set_command = [](const char *text) { last_command = text; };
     dialog_ops = {.save = cnf_save, .reload = cnf_load};
     dialog_install_menu_ops();
 }

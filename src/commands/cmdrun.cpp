@@ -4,8 +4,10 @@
 
 #include "base/settings.h"
 #include "commands/cmdtable.h"
+#include "commands/cmdwindow.h"
 #include "commands/enter.h"
 #include "commands/errtext.h"
+#include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
 #include "commands/shell.h"
@@ -218,6 +220,7 @@ int cmd_run_rows()
     output_screen_state = 0;
     back_pending = 0;
     cmd_program_ran = 0;
+    cmd_listing_stale = 0;
     int flags = 0;
     bool recalled = false;
     bool stop = false;
@@ -311,6 +314,14 @@ int cmd_run_rows()
     }
     if (cmd_program_ran)
         flags = vid_resume(flags);
+    // A shell or the command window may have changed any file of the listing.
+    if (cmd_listing_stale) {
+        cmd_listing_stale = 0;
+        if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
+            scan_listing(SCAN_SORT);
+            flags |= CMD_LIST_CHANGED;
+        }
+    }
     // A recalled text stays pending: the next Enter runs it as typed.
     if (!recalled)
         typed_pending = 0;
@@ -330,4 +341,6 @@ void cmd_install()
     list_run_rows_hook = cmd_run_rows;
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
+    shell_install();
+    cmd_find_install();
 }

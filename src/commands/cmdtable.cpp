@@ -9,19 +9,27 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/cmdwindow.h"
 #include "commands/dirop.h"
+#include "commands/findcmd.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/session.h"
+#include "commands/shell.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/sort.h"
+#include "fileops/attr.h"
 #include "fileops/fileops.h"
+#include "platform/dos.h"
 #include "screen/screen.h"
+#include "tree/tree.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -56,9 +64,25 @@ int fail(CmdCall &c, int code, int flags)
     return flags;
 }
 
-// Commands whose module is not part of the program yet.
-int unavailable(CmdCall &c) { return fail(c, -11, CMD_STOP); }
-int16_t builtin_unavailable(const char *) { return -11; }
+// A and UD: a negated ErrorCode is reported with its text, a C library error number with
+// the library's text (a file whose attribute or date could not be written).
+int file_change_result(CmdCall &c, int rc)
+{
+    if (rc < 0)
+        return fail(c, rc, CMD_DONE);
+    if (rc > 0) {
+        cmd_rc = static_cast<int16_t>(rc);
+        char line[160];
+        std::snprintf(line, sizeof line, "*rc=%d %s", rc, crt_strerror(rc));
+        cmd_show_row(c.index, line, c.entry);
+    }
+    return CMD_DONE;
+}
+int cmd_attr(CmdCall &c) { return file_change_result(c, attr_command(c.index, c.entry, c.piece.c_str())); }
+int cmd_update_date(CmdCall &c)
+{
+    return file_change_result(c, date_command(c.index, c.entry, c.piece.c_str()));
+}
 
 int cmd_add_spec(CmdCall &c)
 {
@@ -93,6 +117,14 @@ int cmd_lzh(CmdCall &c) { return list_archive(c, LIST_MODE_LZH); }
 int cmd_zoo(CmdCall &c) { return list_archive(c, LIST_MODE_ZOO); }
 int cmd_exp(CmdCall &c) { return list_archive(c, 0); }
 
+int cmd_find(CmdCall &c)
+{
+    int rc = cmd_find_run(c.args);
+    if (rc < 0)
+        return fail(c, rc, CMD_STOP);
+    return rc;
+}
+
 int cmd_back(CmdCall &c)
 {
     if (int rc = history_back())
@@ -113,6 +145,23 @@ int cmd_end(CmdCall &)
     if (list_ops.exit)
         list_ops.exit(1);
     return CMD_STOP;
+}
+
+// START: the row's program in a session of its own; the run goes on without waiting.
+int cmd_start(CmdCall &c)
+{
+    if (int rc = session_command(c.piece, c.entry))
+        return fail(c, rc, CMD_STOP);
+    return CMD_DONE;
+}
+
+// EXE: the command window, its line started with the row's program name.
+int cmd_exe(CmdCall &c)
+{
+    int r = cmd_window(c.entry && c.entry->name ? c.entry->name : "");
+    if (r < 0)
+        return fail(c, r, CMD_STOP);
+    return r;
 }
 
 int cmd_clear(CmdCall &)
@@ -152,6 +201,11 @@ int cmd_reread(CmdCall &c)
     scan_listing(how == '*' || scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
     return CMD_LIST_CHANGED | CMD_STOP;
 }
+
+// The tree window's results (2, 34) are the flags of a plain stop and of a changed directory.
+int cmd_tree(CmdCall &) { return tree_command(); }
+int cmd_rtree(CmdCall &) { return tree_rescan_command(); }
+static_assert(TREE_UNCHANGED == CMD_STOP && TREE_CHANGED == (CMD_STOP | CMD_SPARE));
 
 int cmd_reset(CmdCall &)
 {
@@ -207,6 +261,12 @@ int16_t dir_command(const char *text, int op)
 int16_t builtin_md(const char *text) { return dir_command(text, DIR_MD); }
 int16_t builtin_rd(const char *text) { return dir_command(text, DIR_RD); }
 int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
+// DOS: the interactive shell; the run takes the screen back at its end.
+int16_t builtin_dos(const char *)
+{
+    cmd_listing_stale = 1;
+    return static_cast<int16_t>(shell_interactive());
+}
 
 // The file operations' commands, through calls of this file so that the table's checks
 // can see at compile time that every row has its operation.
@@ -221,24 +281,24 @@ int16_t builtin_erase(const char *text) { return fop_erase_command(text); }
 constexpr CmdEntry COMMANDS[] = {
     {.name = "AD=", .kind = CmdKind::INTERNAL, .run = cmd_add_spec, .builtin = nullptr},
     {.name = "ARC", .kind = CmdKind::INTERNAL, .run = cmd_arc, .builtin = nullptr},
-    {.name = "A", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "A", .kind = CmdKind::INTERNAL, .run = cmd_attr, .builtin = nullptr},
     {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
     {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
     {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
-    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
-    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "FIND", .kind = CmdKind::INTERNAL, .run = cmd_find, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
-    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
-    {.name = "START", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "RTREE", .kind = CmdKind::INTERNAL, .run = cmd_rtree, .builtin = nullptr},
+    {.name = "TREE", .kind = CmdKind::INTERNAL, .run = cmd_tree, .builtin = nullptr},
+    {.name = "START", .kind = CmdKind::INTERNAL, .run = cmd_start, .builtin = nullptr},
     {.name = "SET", .kind = CmdKind::INTERNAL, .run = cmd_set, .builtin = nullptr},
     {.name = "S", .kind = CmdKind::INTERNAL, .run = cmd_sort, .builtin = nullptr},
-    {.name = "UD", .kind = CmdKind::INTERNAL, .run = unavailable, .builtin = nullptr},
+    {.name = "UD", .kind = CmdKind::INTERNAL, .run = cmd_update_date, .builtin = nullptr},
     {.name = "ZIP", .kind = CmdKind::INTERNAL, .run = cmd_zip, .builtin = nullptr},
     {.name = "LZH", .kind = CmdKind::INTERNAL, .run = cmd_lzh, .builtin = nullptr},
     {.name = "ZOO", .kind = CmdKind::INTERNAL, .run = cmd_zoo, .builtin = nullptr},
@@ -250,7 +310,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "RMDIR", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "RD", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rd},
     {.name = "COPY", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_copy},
-    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_unavailable},
+    {.name = "DOS", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_dos},
     {.name = "REN", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
     {.name = "RENAME", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},
     {.name = "MOVE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_rename},

@@ -3,13 +3,21 @@
 #include "commands/shell.h"
 
 #include "base/start.h"
+#include "commands/cmdrun.h"
+#include "commands/cmdwindow.h"
 #include "commands/subst.h"
 #include "base/path.h"
+#include "fileops/fileops.h"
+#include "filelist/entry.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "screen/mainmenu.h"
 #include "screen/mouse.h"
 #include "screen/video.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -112,4 +120,82 @@ int shell_run(const std::string &command)
     if (pause_after == 1)
         dos_exec_pause("Press any key to return to MERVO.\n");
     return shell_result(end, interrupted);
+}
+
+std::string shell_prompt_first_line(const std::string &prompt_text)
+{
+    std::string text = prompt_text;
+    if (text.compare(0, 7, "PROMPT=") == 0)
+        text.erase(0, 7);
+    size_t brk = text.find("$_");
+    if (brk != std::string::npos)
+        text.resize(brk);
+    return text;
+}
+
+// Puts a "NAME=value" text into the environment; an empty value removes the variable, so
+// a prompt the user never had is not left behind as an empty one.
+static void put_env_text(const std::string &text)
+{
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return;
+    std::string name = text.substr(0, eq);
+    std::string value = text.substr(eq + 1);
+    dos_set_env(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+int shell_interactive()
+{
+    if (!vid_handed_over)
+        vid_release(output_screen_state != 0 ? 1 : 0);
+    cmd_program_ran = 1;
+    if (start_state.comspec.empty())
+        return ENOENT;
+    put_env_text(start_state.shell_prompt);
+    std::string first = shell_prompt_first_line(start_state.shell_prompt);
+    dos_print(utf8_from_cp437(first + "\n").c_str());
+    kbd_clear_break();
+    ExecResult end = dos_exec_pgm({utf8_from_cp437(start_state.comspec)});
+    put_env_text(start_state.restore_prompt);
+    kbd_clear_break();
+    switch (end.end) {
+    case ExecEnd::NOT_STARTED:
+        return end.value > 0 ? end.value : ENOENT;
+    case ExecEnd::SIGNALLED:
+        return -5;
+    case ExecEnd::EXITED:
+        // The status an interactive shell ends with is that of the user's last command,
+        // not a failure of the shell.
+        return 0;
+    }
+    return 0;
+}
+
+// The disk-full prompt's shell: the prompt takes the screen back itself; a run it is part
+// of reads the listing again at its end.
+static int disk_full_shell()
+{
+    cmd_listing_stale = 1;
+    return shell_interactive();
+}
+
+// The shell may have changed any file of the listing: a directory listing is read again
+// and shown from the top (the shell's own directory changes stay in the shell).
+static int16_t menu_shell(int16_t &close_flag)
+{
+    shell_interactive();
+    vid_resume(0);
+    close_flag = 0;
+    if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
+        scan_listing(SCAN_SORT);
+        return LV_TOP;
+    }
+    return LV_SYNC;
+}
+
+void shell_install()
+{
+    main_menu_ops.shell = menu_shell;
+    fop_ops.shell = disk_full_shell;
 }

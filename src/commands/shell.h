@@ -28,3 +28,18 @@ int shell_result(const ExecResult &end, bool interrupted);
 // double quotes (with backslash escapes of \ " $ `) and a backslash outside quotes are
 // honoured as a POSIX shell does, so a quoted file name stays one word.
 std::vector<std::string> shell_split_words(const std::string &command);
+
+// The interactive shell (the built-in DOS, the main menu's "OS/2 Shell", the disk-full
+// prompt's D): hands the screen over, puts the shell prompt into the environment, prints
+// its first line so the user sees how to come back, runs COMSPEC without arguments and
+// puts the user's prompt back. The caller takes the screen back (vid_resume). Returns 0
+// when the shell ran and ended by itself, the C library's error number when it could not
+// be started, -5 when a signal ended it.
+int shell_interactive();
+
+// The first line of a shell prompt text: the text after "PROMPT=" up to "$_" (the prompt's
+// line break) or its end.
+std::string shell_prompt_first_line(const std::string &prompt_text);
+
+// Installs the shell in the main menu and as the disk-full prompt's D choice.
+void shell_install();

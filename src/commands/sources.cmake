@@ -7,8 +7,11 @@ list(APPEND MERVO_SOURCES
   src/commands/cmdrun.cpp
   src/commands/cmdtable.cpp
   src/commands/errtext.cpp
+  src/commands/findcmd.cpp
   src/commands/pfshow.cpp
   src/commands/shell.cpp
+  src/commands/cmdwindow.cpp
+  src/commands/session.cpp
   src/commands/builtin_names.cpp
   src/commands/subst.cpp
 )

@@ -193,6 +193,35 @@ int16_t spec_add(int how, const char *text)
     return index;
 }
 
+int16_t spec_add_dir(const char *dir)
+{
+    char pattern[PATH_BUF];
+    if (!dir || !*dir || path_join(dir, "*.*", pattern) != 0)
+        return -1;
+    char *pattern_copy = entry_copy_text(pattern);
+    char *dir_copy = entry_copy_text(dir);
+    if (!spec_head)
+        spec_head = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
+    int16_t index = 0;
+    SpecNode *node = spec_head;
+    while (node && node->pattern) {
+        if (!node->next)
+            node->next = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
+        node = node->next;
+        ++index;
+    }
+    if (!node || !pattern_copy || !dir_copy) {
+        std::free(pattern_copy);
+        std::free(dir_copy);
+        return -1;
+    }
+    node->kind = 0;
+    node->pattern = pattern_copy;
+    std::free(node->dir);
+    node->dir = dir_copy;
+    return index;
+}
+
 int16_t spec_count()
 {
     int16_t n = 0;

@@ -96,6 +96,11 @@ extern SpecNode *spec_head;
 // is neither 0 nor 1.
 int16_t spec_add(int how, const char *text);
 
+// Appends the specification of every file of `dir`, an absolute directory as the disk spells
+// it, without reading the disk (for listings whose directories were just read). Returns the
+// position of the new node, or -1 when memory runs out.
+int16_t spec_add_dir(const char *dir);
+
 // Frees every node and both of its texts; the list is then empty.
 void spec_clear();
 

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "filelist/layout.h"
+#include "filelist/tag.h"
 #include "platform/mou.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -30,26 +31,18 @@ static void mouse_tag(int16_t row, bool tag)
     FileEntry *entry = list_seek(0, index);
     if (!entry || !entry->name)
         return;
-    if (tag && entry->mark == MARK_UNTAGGED) {
-        if (!tag_total_active)
-            displayed_total = 0;
+    if (tag && entry->mark == MARK_UNTAGGED)
         entry->mark = MARK_TAGGED;
-        displayed_total += entry->size;
-        tag_total_active = 1;
-    } else if (!tag && entry->mark == MARK_TAGGED) {
+    else if (!tag && entry->mark == MARK_TAGGED)
         entry->mark = MARK_UNTAGGED;
-        displayed_total -= entry->size;
-        if (displayed_total <= 0) {
-            displayed_total = 0;
-            tag_total_active = 0;
-        }
-    } else {
+    else
         return;
-    }
+    // Recounted from the marks: a tagged empty file keeps the total on the tags, and the
+    // last untag brings back the whole list's total.
+    tag_update_total();
     list_draw_row(entry->mark, row, row == list_view.row);
     if (row == list_view.row)
         list_draw_field();
-    status_show_total();
 }
 
 static int mouse_label(int16_t col, char *text)

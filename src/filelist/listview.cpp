@@ -8,6 +8,7 @@
 #include "filelist/layout.h"
 #include "filelist/listview_internal.h"
 #include "filelist/scan.h"
+#include "filelist/tag.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -149,6 +150,7 @@ void list_register_keys()
     list_register(table, sizeof table / sizeof table[0]);
     list_register_edit_keys();
     list_register_move_keys();
+    tag_register_keys();
 }
 
 void list_register(const KeyRegistration *table, size_t count)
@@ -197,6 +199,7 @@ void list_install_menu_ops()
 {
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
+    main_menu_ops.tag = tag_menu;
     menu_resize_hook = menu_resized;
 }
 

@@ -1,5 +1,6 @@
 list(APPEND MERVO_SOURCES
   src/filelist/entry.cpp
+  src/filelist/find.cpp
   src/filelist/layout.cpp
   src/filelist/listedit.cpp
   src/filelist/listmouse.cpp
@@ -9,6 +10,7 @@ list(APPEND MERVO_SOURCES
   src/filelist/scan.cpp
   src/filelist/sort.cpp
   src/filelist/sortmenu.cpp
+  src/filelist/tag.cpp
   src/filelist/view.cpp
   src/filelist/wild.cpp
 )

@@ -10,6 +10,7 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "filelist/view.h"
+#include "fileops/attr.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -23,7 +24,8 @@
 #include <cstring>
 #include <string>
 
-FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr};
+FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr,
+                  .set_command = nullptr};
 
 int16_t announce_files = 0;
 int16_t confirm_files = 0;
@@ -514,4 +516,5 @@ void fop_install_menu()
     main_menu_ops.copy = copy_op;
     main_menu_ops.erase = erase_op;
     main_menu_ops.rename = rename_op;
+    attr_install();
 }

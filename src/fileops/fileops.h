@@ -19,6 +19,10 @@ struct FopOps {
     // The program's text of an ErrorCode (0 to -29), or null for none; null: this module's
     // own texts of the codes it reports.
     const char *(*error_text)(int code);
+    // Makes `text` the command the next run gives every tagged entry without a command of
+    // its own; null until the command sheet is there (the attribute dialog then runs its
+    // command line on the current entry alone).
+    void (*set_command)(const char *text);
 };
 extern FopOps fop_ops;
 

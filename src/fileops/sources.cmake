@@ -4,4 +4,6 @@ list(APPEND MERVO_SOURCES
   src/fileops/erase.cpp
   src/fileops/rename.cpp
   src/fileops/diskfull.cpp
+  src/fileops/attr.cpp
+  src/fileops/attrdlg.cpp
 )

@@ -479,6 +479,28 @@ void vio_resume()
     vio_check_resize();
 }
 
+void vio_lend(int top_row)
+{
+    if (!vio.terminal || vio.released)
+        return;
+    vio_flush();
+    tty_lend(std::clamp(top_row, 0, vio.rows - 1), vio.rows);
+}
+
+void vio_reclaim()
+{
+    if (!vio.terminal || vio.released)
+        return;
+    tty_reclaim();
+    vio_term_forget_cursor();
+}
+
+void vio_forget_rows(int top, int bottom)
+{
+    if (vio.terminal)
+        vio_term_forget_rows(top, bottom);
+}
+
 void vio_close()
 {
     if (!vio.terminal)

@@ -117,6 +117,14 @@ void vio_flush_if_due();
 void vio_release();
 // Takes the terminal again after vio_release; the whole screen is sent at the next flush.
 void vio_resume();
+// Lends the rows from `top_row` to the bottom to a child program, keeping the screen above
+// it on show (the screen is flushed first). Nothing on the headless screen.
+void vio_lend(int top_row);
+// Takes the lent rows back after the child ended. What the child wrote stays visible until
+// those rows are forgotten (vio_forget_rows) or the whole screen is sent again.
+void vio_reclaim();
+// The next flush sends rows top..bottom whole, whatever the terminal is thought to show.
+void vio_forget_rows(int top, int bottom);
 // The final hand-back at the end of the program.
 void vio_close();
 // After the terminal was resized: takes the new size (the buffer keeps what still fits and is

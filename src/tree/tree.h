@@ -1,10 +1,15 @@
 // The directory tree of the current drive: every directory in depth-first order with its
-// depth, scanned from the root (and, later, cached in a tree log for the run).
+// depth, scanned from the root or loaded from the drive's tree log (a cache valid for one
+// run of the program), the tree window that shows it, and the whole-disk listing built on it.
 #pragma once
 
 #include "base/start.h"
+#include "screen/window.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct TreeNode {
     int16_t level;    // 0 for the root
@@ -15,23 +20,119 @@ struct TreeNode {
 
 extern TreeNode *tree_head;
 extern TreeNode *tree_tail;
+// The node drawn on the first row of the tree area while the tree window is open.
+extern TreeNode *tree_top;
 
 // tree_flag, whether the main loop loads the tree, is part of the start state.
 
+// The message of the progress box of a scan.
+constexpr char TREE_SCAN_MESSAGE[] = "Reading Disk Information . . .";
+
 // Replaces the tree with one scanned from `root` (every caller passes "\"). Returns 0
-// when the scan completed, 1 when it was aborted.
+// when the scan completed, 1 when it was aborted (Esc in the progress box, or Ctrl+Break);
+// the directories found until then stay in the tree.
 int tree_read_disk(const char *root);
 
-// Writes the tree log of the current drive; returns the handle (>= 0) or a negative value.
+// The recursive step of tree_read_disk: appends the directories below `path` (a path from
+// the drive root) at tree_tail. Links, pseudo file systems, other mounted file systems and
+// loops are not entered; a directory that cannot be read contributes nothing.
+void tree_scan_dir(const char *path);
+
+// Writes the tree log of the current drive (drives from C: up, and only a tree whose scan
+// was not aborted). Returns 0 when it was written (or the drive keeps no log), else a
+// negative value; nothing is reported.
 int tree_log_write();
 
-// Loads the tree log of the current drive when `*flag` is nonzero. Returns the tree head
-// or null; `*flag` is 1 on return exactly when the tree came from the log.
+// Loads the tree log of the current drive when `*flag` is nonzero (and the drive is C: or
+// later). Returns the tree head (the current one when no log was loaded); `*flag` is 1 on
+// return exactly when the tree came from the log. A log of another run, or a damaged or
+// truncated one, is ignored.
 TreeNode *tree_log_read(int16_t *flag);
 
-// Releases every node.
+// Releases every node; tree_head and tree_tail become null.
 void tree_free();
 
-// Lets the list view load the tree when tree_flag asks for it and the scan drop it when
-// the drive changes.
+// ---- The tree log's layout ----
+
+// 8 bytes of start stamp, then per node: level (int16), L (uint16, the path's length with its
+// NUL) and the path with its NUL, little-endian, until the end of the file.
+constexpr size_t TREE_LOG_STAMP = 8;
+constexpr size_t TREE_LOG_RECORD_HEAD = 4;
+constexpr size_t TREE_LOG_PATH_MAX = 256;   // L at most
+// A log larger than this is no log of a real tree.
+constexpr size_t TREE_LOG_LIMIT = 64u << 20;
+
+struct TreeLogRecord {
+    int16_t level;
+    std::string path;
+};
+
+// Results of tree_log_parse.
+constexpr int TREE_LOG_OK = 0;
+constexpr int TREE_LOG_STALE = 1;    // the stamp of another run
+constexpr int TREE_LOG_DAMAGED = 2;  // truncated, or records that no tree has
+
+// Parses a tree log (any bytes). TREE_LOG_OK with `out` set only for a whole log of `stamp`
+// whose records form a tree: the root first, each level at most one deeper than the one
+// before, each path its parent's path and one more name.
+int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
+                   std::vector<TreeLogRecord> &out);
+
+// The tree log of the current tree with `stamp`.
+std::string tree_log_format(const uint8_t stamp[8]);
+
+// The cache file name of a drive's tree log: the letter and a hash of its host directory.
+std::string tree_log_name(int drive);
+
+// ---- The tree window ----
+
+// Results of tree_window.
+constexpr int16_t TREE_UNCHANGED = 2;
+constexpr int16_t TREE_CHANGED = 34;
+
+// Shows the tree window. `may_read_log` 1 lets a missing tree come from the log. Returns 2
+// (nothing changed, or the scan was aborted) or 34 (the current directory or drive changed:
+// the list must be read again).
+int16_t tree_window(int16_t may_read_log);
+
+// Draws the tree from tree_head on the tree area (blanked first unless `keep_area` is 1).
+TreeNode *tree_draw(int keep_area);
+// Draws `node` (the root at *row, any other node one row further); gives the label's column
+// and width for the bar.
+void tree_draw_line(Window &area, TreeNode *node, int *row, int *col, int *width);
+// 1 when a node of `level` follows `node` before any node of a smaller level.
+int tree_has_later_sibling(int level, const TreeNode *node);
+// Moves the bar one node down (up), scrolling the tree area when needed. Sets *end (and
+// stays) at the last (first) node. Returns the marked node.
+TreeNode *tree_move_down(int *end, Window &area, TreeNode *node, int *row, int *col, int *width);
+TreeNode *tree_move_up(int *end, Window &area, TreeNode *node, int *row, int *col, int *width);
+// Gives `width` cells of `row` from column `col` + 1 on the attribute of `slot`.
+void tree_mark(uint8_t slot, int row, int col, int width, Window &area);
+// Makes the directory `path` below `parent`; returns the new node, inserted behind `parent`,
+// or null (the tree is unchanged).
+TreeNode *tree_make_dir(const char *path, TreeNode *parent);
+// Removes the directory of `node` and its node; returns the node that preceded it (the one
+// that followed for the first), or null when it could not be removed.
+TreeNode *tree_remove_dir(TreeNode *node);
+
+// ---- Hooks and commands ----
+
+// The operations of higher layers the tree window uses: the directory operations MD, CD and
+// RD on a path (0 or a negative code).
+struct TreeOps {
+    int (*dir_op)(int op, const char *path);
+};
+extern TreeOps tree_ops;
+// The values of `op` (those of the command window's directory operations).
+constexpr int TREE_OP_MD = 0;
+constexpr int TREE_OP_CD = 1;
+constexpr int TREE_OP_RD = 2;
+
+// The internal commands TREE (the tree window, the log may be read) and RTREE (the tree
+// dropped and scanned again). Both return tree_window's result, 2 or 34.
+int16_t tree_command();
+int16_t tree_rescan_command();
+
+// Lets the list view load the tree when tree_flag asks for it, the scan drop it when the
+// drive changes, and the main menu open the tree window.
 void tree_install_list_ops();

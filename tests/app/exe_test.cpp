@@ -1,6 +1,8 @@
 // The real executable of this build, started with a controlled environment: options,
-// file specifications, host paths, COMSPEC and the exit codes.
+// file specifications, host paths, COMSPEC and the exit codes; the runs that start the
+// list view do so on a terminal of their own and leave through the main menu.
 #include "base/build.h"
+#include "support/pty_run.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +29,18 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
+        // The programs are built with the tests, in the build tree's top directory.
         const char *bin = std::getenv("MERVO_BIN_DIR");
-        if (!bin)
-            GTEST_SKIP() << "MERVO_BIN_DIR is not set";
-        exe = std::string(bin) + (FAT_BUILD ? "/mervo" : "/mervo-hpfs");
-        if (!std::filesystem::exists(exe))
-            GTEST_SKIP() << exe << " is not built";
+        std::string dir = bin && *bin ? bin : MERVO_TEST_BINARY_DIR;
+        exe = dir + (FAT_BUILD ? "/mervo" : "/mervo-hpfs");
+        ASSERT_TRUE(std::filesystem::exists(exe)) << exe << " is not built";
         home = host(".home");
         std::filesystem::create_directories(home);
     }
 
-    // Runs the program in C:'s root with MERVO_DRIVES, HOME and XDG_CONFIG_HOME in the
-    // temporary drive, and COMSPEC or SHELL as given ("" leaves them unset).
-    RunResult run(const std::vector<std::string> &args, const std::string &comspec = "/bin/sh",
-                  const std::string &shell = "")
+    // MERVO_DRIVES, HOME and XDG_CONFIG_HOME in the temporary drive, and COMSPEC or SHELL
+    // as given ("" leaves them unset).
+    std::vector<std::string> environment(const std::string &comspec, const std::string &shell)
     {
         std::vector<std::string> env = {"MERVO_DRIVES=" + (drives.empty() ? "C=" + root : drives),
                                         "HOME=" + home,
@@ -49,8 +49,17 @@ protected:
             env.push_back("COMSPEC=" + comspec);
         if (!shell.empty())
             env.push_back("SHELL=" + shell);
-        if (const char *asan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char *value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        return env;
+    }
+
+    // Runs the program in C:'s root without a terminal, standard output read.
+    RunResult run(const std::vector<std::string> &args, const std::string &comspec = "/bin/sh",
+                  const std::string &shell = "")
+    {
+        std::vector<std::string> env = environment(comspec, shell);
         std::vector<char *> envp;
         for (auto &e : env)
             envp.push_back(e.data());
@@ -89,20 +98,63 @@ protected:
         return result;
     }
 
-    // True when the run got past the command line and the first listing's set-up: it
-    // ended normally, or (without a terminal, as here) only for want of one.
     static bool ends_with(const std::string &s, const std::string &tail)
     {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
     }
 
-    static bool started(const RunResult &r)
+    // True when a run without a terminal got through every start-up check and stopped
+    // only for want of a terminal (the last thing it printed, and its only fatal error).
+    // This says nothing about the list: runs that must reach it use session().
+    static bool stopped_for_terminal(const RunResult &r)
     {
         const std::string no_tty = "\nFATAL ERROR : No terminal to run on!\n";
-        size_t fatal = r.out.find("FATAL ERROR");
-        if (r.code == 0)
-            return fatal == std::string::npos;
-        return r.code == 1 && ends_with(r.out, no_tty) && fatal == r.out.size() - no_tty.size() + 1;
+        return r.code == 1 && ends_with(r.out, no_tty) &&
+               r.out.find("FATAL ERROR") == r.out.size() - no_tty.size() + 1;
+    }
+
+    // A run on a terminal of its own: the start-up warning (there is no profile) and the
+    // logo each take a key, the list must show every text of `shows` (compared without
+    // regard to case), Esc leaves `levels` directory levels (each one more on the history)
+    // and then, at the root, opens the main menu on Exit, and Enter takes it.
+    // Returns "" when all of that happened and the program then ended with exit code 0,
+    // else what went wrong with the screen at that point.
+    std::string session(const std::vector<std::string> &args,
+                        const std::vector<std::string> &shows, int levels = 0,
+                        const std::string &comspec = "/bin/sh", const std::string &shell = "")
+    {
+        std::vector<std::string> env = environment(comspec, shell);
+        env.push_back("TERM=xterm-256color");
+        std::vector<std::string> argv = {exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        PtyRun p;
+        if (!p.start(argv, env))
+            return "the program could not be started";
+        auto fail = [&p](const std::string &what) { return what + "; the screen:\n" + p.screen(); };
+        if (!p.wait_for("MERVO.PRO not found!"))
+            return fail("no start-up warning");
+        p.send(" ");
+        if (!p.wait_for("Press any key to continue"))
+            return fail("no logo");
+        p.send(" ");
+        if (!p.wait_for("LVL  0"))
+            return fail("no list");
+        for (const std::string &text : shows)
+            if (!p.wait_for(text, 10000, true))
+                return fail("the list does not show \"" + text + "\"");
+        for (int level = 1; level <= levels; ++level) {
+            p.send("\x1b");
+            if (!p.wait_for("LVL  " + std::to_string(level)))
+                return fail("Esc did not leave the directory");
+        }
+        p.send("\x1b");
+        if (!p.wait_for("Exit"))
+            return fail("Esc did not open the main menu");
+        p.send("\r");
+        int code = p.finish();
+        if (code != 0)
+            return fail("exit code " + std::to_string(code) + " after Exit");
+        return "";
     }
 
 
@@ -131,26 +183,27 @@ TEST_F(ExeTest, HelpAndVersionOptionsEndWithExitCodeOne)
 
 TEST_F(ExeTest, AcceptsOptionsSettingsAndSpecifications)
 {
-    make_file("a.txt");
+    make_file("alpha.txt");
     make_dir("sub");
-    make_file("sub/b.txt");
+    make_file("sub/bravo.txt");
     struct OkCase {
         std::vector<std::string> args;
+        std::vector<std::string> shows;   // on the first list
+        int levels = 0;                   // below the root
     };
     const OkCase cases[] = {
-        {{}},
-        {{"/*SORT=N"}},
-        {{"-*ENTRIES=600", "*.TXT"}},
-        {{"C:\\SUB"}},
-        {{"sub\\*.txt", "nothing.*"}},  // only the first specification is checked
-        {{root + "/sub"}},               // a host path
-        {{root + "/sub/*.txt"}},
-        {{"/A"}},
+        {{}, {"alpha", "<DIR>"}},
+        {{"/*SORT=N"}, {"alpha", "<DIR>"}},
+        {{"-*ENTRIES=600", "*.TXT"}, {"alpha"}},
+        {{"C:\\SUB"}, {"C:\\SUB", "bravo"}, 1},
+        {{"sub\\*.txt", "nothing.*"}, {"C:\\SUB", "bravo"}, 1},  // only the first is checked
+        {{root + "/sub"}, {"C:\\SUB", "bravo"}, 1},                 // a host path
+        {{root + "/sub/*.txt"}, {"C:\\SUB", "bravo"}, 1},
+        {{"/A"}, {"alpha", "bravo"}},
     };
     for (const OkCase &c : cases) {
-        RunResult r = run(c.args);
         std::string shown = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_TRUE(started(r)) << shown << ": exit " << r.code << ", printed: " << r.out;
+        EXPECT_EQ(session(c.args, c.shows, c.levels), "") << shown;
     }
 }
 
@@ -180,15 +233,13 @@ TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
 
 TEST_F(ExeTest, AnEmptyDirectoryStartsWithAnEmptyList)
 {
-    RunResult r = run({});
-    EXPECT_TRUE(started(r)) << r.out;
+    EXPECT_EQ(session({}, {"OF    0"}), "");
 }
 
 TEST_F(ExeTest, ComspecFallsBackToShellAndIsFatalWithoutEither)
 {
-    make_file("a.txt");
-    RunResult with_shell = run({}, "", "/bin/sh");
-    EXPECT_TRUE(started(with_shell)) << with_shell.out;
+    make_file("alpha.txt");
+    EXPECT_EQ(session({}, {"alpha"}, 0, "", "/bin/sh"), "");
     RunResult without = run({}, "", "");
     EXPECT_EQ(without.code, 1);
     EXPECT_TRUE(ends_with(without.out, "\nFATAL ERROR : COMSPEC= environment parameter not found!\n"))
@@ -231,7 +282,7 @@ TEST_F(ExeTest, MalformedDriveEntriesAreReportedOnceEachAndSkipped)
                                          "execution aborted!\n"))
                 << c.map << " printed: " << r.out;
         } else {
-            EXPECT_TRUE(started(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
+            EXPECT_TRUE(stopped_for_terminal(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
         }
     }
     drives.clear();

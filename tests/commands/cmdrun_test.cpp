@@ -455,7 +455,9 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         {"ren x y", -1, "*en x y", "y", "x"},
         {"ren A.TXT y", -1, "*rc=17", "y", ""},
         {"del y", -1, "*el y", "", "y"},
-        {"dos", -1, "*rc=-11 Command Unavailable", "", ""},
+        // DOS runs the shell (here one that ends at once); the listing is read again
+        // afterwards, which clears the fields.
+        {"dos", -1, "", "", ""},
         // Disabled, MD goes to the command processor, which knows no such command.
         {"md OTHER", 3, "*rc=127", "", "OTHER"},
     };
@@ -465,9 +467,13 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         settings = Settings{};
         if (c.disable >= 0)
             settings.builtin_disabled[c.disable] = true;
+        std::string saved_comspec = start_state.comspec;
+        if (std::string(c.command) == "dos")
+            start_state.comspec = "/bin/true";
         type("A.TXT", c.command);
         keys({KEY_ENTER});
         run();
+        start_state.comspec = saved_comspec;
         EXPECT_EQ(command_of("A.TXT"), c.row) << c.command;
         if (c.made[0]) {
             EXPECT_TRUE(exists(c.made)) << c.command;
@@ -549,14 +555,6 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
-    // Commands of modules not in the program yet.
-    static const char *const unavailable[] = {"/TREE", "/FIND", "/UD", "/A+R"};
-    for (const char *u : unavailable) {
-        type("B.TXT", u);
-        keys({KEY_ENTER});
-        run();
-        EXPECT_EQ(command_of("B.TXT"), "*rc=-11 Command Unavailable") << u;
-    }
     // The archive commands by prefix: a text file is no archive of either kind.
     static const struct {
         const char *text;

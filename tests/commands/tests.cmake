@@ -3,6 +3,10 @@ list(APPEND MERVO_TEST_SOURCES
   commands/cmdrun_test.cpp
   commands/pfkeys_test.cpp
   commands/subst_test.cpp
+  commands/shell_test.cpp
+  commands/session_test.cpp
+  commands/cmdwindow_test.cpp
+  commands/builtin_test.cpp
 )
 
 # The program the quoting tests run through /bin/sh: it prints its arguments.

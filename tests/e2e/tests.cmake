@@ -43,6 +43,13 @@ foreach(prog mervo-hpfs mervo)
             ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/archive/infozip_comment.zip)
   set_tests_properties(e2e.archive.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endforeach()
+# A pattern found from the Files menu in the real program: the matching files of every
+# directory, each with its own directory on the status line, and Esc back. Both builds.
+foreach(prog mervo-hpfs mervo)
+  add_test(NAME e2e.find.${prog}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/find.sh $<TARGET_FILE:${prog}>)
+  set_tests_properties(e2e.find.${prog} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
 
 # Tagged files copied through the Files menu into a subdirectory, in tmux, in both builds.
 add_test(NAME e2e.fileops
@@ -51,6 +58,15 @@ set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.fileops.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
 set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Read-only set through the attribute dialog (Alt+A) in tmux, in both builds: the row's
+# attribute column and the file's mode change.
+add_test(NAME e2e.attr
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.attr PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.attr.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.attr.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # A new user's first minutes: the profile in ~/.config/mervo with the home on no drive, a
 # malformed drive entry, odd names, a deep path, 3,000 files, the menus and the way out.
 add_test(NAME e2e.first_run
@@ -69,3 +85,17 @@ set_tests_properties(e2e.colors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.colors.truecolor
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/colors.sh $<TARGET_FILE:mervo-hpfs> truecolor)
 set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The real program in tmux: the main menu's OS/2 Shell, a file made there, and the list
+# back with it.
+add_test(NAME e2e.shell
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.shell PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+add_test(NAME e2e.shell.fat
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo>)
+set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The real program in tmux: the main menu's Directory Tree, a move and Enter change the
+# listed directory.
+add_test(NAME e2e.tree
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tree.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -141,6 +141,28 @@ TEST_F(SortTest, PathKeyComparesDirectoriesOfTheSpecifications)
     fill({{"B", 0, 0, 0, 0}, {"A", 0, 0, 0, 0}});
     // Without specifications the path is empty for both; the sort must not fail.
     EXPECT_EQ(sort_list('P', 0), 0);
+
+    // Entries of two specifications: the directory decides before the name, without
+    // regard to case, so the order is neither the names' nor the specifications'.
+    struct Case {
+        char order;
+        const char *expected;
+    };
+    static const Case cases[] = {
+        {0, "b Z A B"},
+        {'-', "B A Z b"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(spec_add(0, "C:\\ZED\\*.*"), 0);
+        ASSERT_EQ(spec_add(1, "C:\\alpha\\*.*"), 1);
+        ASSERT_STRCASEEQ(spec_dir_of(1), "C:\\alpha");
+        fill({{"B", 0, 0, 0, 0}, {"Z", 0, 0, 0, 0}, {"A", 0, 0, 0, 0}, {"b", 0, 0, 0, 0}});
+        entry_list.entries[2].spec_index = 1;
+        entry_list.entries[4].spec_index = 1;
+        EXPECT_EQ(sort_list('P', c.order), 0);
+        EXPECT_EQ(order(), c.expected) << "order '" << (c.order ? c.order : ' ') << "'";
+        spec_clear();
+    }
 }
 
 TEST_F(SortTest, DefaultSortAppliesTheSetting)

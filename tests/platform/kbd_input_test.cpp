@@ -143,6 +143,53 @@ TEST_F(KbdInputTest, CharInWaitsOnTheFakeClockForAScriptedKey)
     EXPECT_EQ(kbd_char_in(&k, IO_WAIT), ERROR_KBD_INVALID_HANDLE);
 }
 
+// A program that keeps waiting after the script has run out fails the test after the
+// bound instead of spinning on the fake clock; input queued again starts the count anew.
+TEST_F(KbdInputTest, WaitsAfterTheScriptRanOutAreBounded)
+{
+    struct Case {
+        const char *what;
+        size_t limit;
+        int timeout_ms;   // of each wait
+        int requeue_at;   // the wait before which a key is queued again, -1 for none
+        int waits;        // waits made
+        bool fails;       // whether the last of them throws
+    };
+    static const Case cases[] = {
+        {"waits up to the bound pass", 5, 100, -1, 5, false},
+        {"the wait past the bound fails", 5, 100, -1, 6, true},
+        {"a wait without a limit counts too", 5, -1, -1, 6, true},
+        {"queued input starts the count anew", 5, 100, 3, 8, false},
+        {"and the count runs on from there", 5, 100, 3, 9, true},
+        {"the default bound", HEADLESS_SPENT_WAITS, 10, -1, 10001, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        headless_input_enable();
+        if (c.limit != HEADLESS_SPENT_WAITS)
+            headless_set_spent_wait_limit(c.limit);
+        bool threw = false;
+        int made = 0;
+        try {
+            for (; made < c.waits; ++made) {
+                if (made == c.requeue_at) {
+                    headless_key('k', 37);
+                    KeyInfo k;
+                    kbd_char_in(&k, IO_WAIT);
+                }
+                kbd_wait_new_input(c.timeout_ms);
+            }
+        } catch (const HeadlessScriptSpent &e) {
+            threw = true;
+            EXPECT_NE(std::string(e.what()).find("kept waiting"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(threw, c.fails);
+        EXPECT_EQ(made, c.fails ? c.waits - 1 : c.waits);
+    }
+    headless_input_enable();
+    EXPECT_EQ(headless_spent_wait_limit(), HEADLESS_SPENT_WAITS) << "enabling restores it";
+}
+
 TEST_F(KbdInputTest, CtrlCSetsTheBreakFlagAndIsNoKey)
 {
     headless_bytes("a\x1b[99;5u" "b");

@@ -28,6 +28,8 @@ struct HeadlessInput {
     int shift = -1;
     bool mouse_present = true;
     size_t waits = 0;
+    size_t spent_waits = 0; // waits since the script ran out
+    size_t spent_limit = HEADLESS_SPENT_WAITS;
 };
 
 HeadlessInput input;
@@ -39,6 +41,7 @@ void add(Item item)
     while (pos != input.items.begin() && (pos - 1)->at > item.at)
         --pos;
     input.items.insert(pos, std::move(item));
+    input.spent_waits = 0;
 }
 
 } // namespace
@@ -104,6 +107,8 @@ int headless_shift() { return input.shift; }
 void headless_set_mouse_present(bool present) { input.mouse_present = present; }
 bool headless_mouse_present() { return input.mouse_present; }
 size_t headless_input_waits() { return input.waits; }
+void headless_set_spent_wait_limit(size_t waits) { input.spent_limit = waits; }
+size_t headless_spent_wait_limit() { return input.spent_limit; }
 
 size_t headless_input_pending()
 {
@@ -137,8 +142,12 @@ int headless_input_pump(int timeout_ms)
 {
     if (!input.enabled)
         return -1;
-    if (timeout_ms != 0)
+    if (timeout_ms != 0) {
         ++input.waits;
+        if (input.items.empty() && ++input.spent_waits > input.spent_limit)
+            throw HeadlessScriptSpent("the script ran out and the program kept waiting for input (" +
+                                      std::to_string(input.spent_limit) + " waits)");
+    }
     uint64_t now = dos_clock_ms();
     bool took = take_due(now);
     int esc = kbd_feed_timeout(now);

@@ -3,7 +3,9 @@
 // clock (platform/headless/hooks.h) to the next arrival instead of sleeping.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 // Makes the script the keyboard and mouse of the platform while no terminal is held, and
@@ -40,7 +42,22 @@ size_t headless_input_pending();
 // with a timeout, each standing for one wake-up of a real terminal's poll.
 size_t headless_input_waits();
 
+// Thrown by a wait for input once the script has run out and the program has waited
+// `headless_spent_wait_limit` times more: the program kept waiting for input that can
+// never come, and the test fails at once instead of spinning on the fake clock.
+class HeadlessScriptSpent : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Waits allowed after the last script item was taken (default HEADLESS_SPENT_WAITS); queuing
+// input starts the count again. headless_input_enable restores the default.
+constexpr size_t HEADLESS_SPENT_WAITS = 10000;
+void headless_set_spent_wait_limit(size_t waits);
+size_t headless_spent_wait_limit();
+
 // For the keyboard layer: takes in every item due by now; when none was and `timeout_ms`
 // is not 0, advances the clock to the next arrival or by the timeout, whichever is first.
 // Returns -1 when the script is empty and the wait has no limit (nothing can ever come).
+// Throws HeadlessScriptSpent once the waits after the script's end pass the limit.
 int headless_input_pump(int timeout_ms);

@@ -1,18 +1,37 @@
 // Programs started with posix_spawn and waited for. The child gets the default handling of
 // the signals the session catches or ignores and an empty signal mask, so Ctrl+C reaches it
-// as usual; the session's own handler meanwhile only sets the break flag.
+// as usual; the session's own handler meanwhile only sets the break flag, and a child that
+// stops is continued rather than left to hang the wait.
 #include "platform/exec.h"
 
 #include "platform/kbd.h"
+#include "platform/posix/tty.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
+
+// A job-control shell run as the child gives the terminal to process groups of its own;
+// one that died without giving it back would leave the session in the background, where
+// its next terminal write would stop it. The terminal is taken back for the session's group.
+static void take_foreground()
+{
+    int fd = tty_fd();
+    if (fd < 0 || tcgetpgrp(fd) == getpgrp())
+        return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(fd, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 ExecResult dos_exec_pgm(const std::vector<std::string> &argv)
 {
@@ -54,12 +73,31 @@ ExecResult dos_exec_pgm(const std::vector<std::string> &argv)
     if (kbd_break_flag())
         kill(pid, SIGINT);
 
+    // Ctrl+Z reaches the whole foreground group: the session itself is not to stop while
+    // it waits, and a child that stopped (by Ctrl+Z or by stopping itself) is continued, so
+    // the wait never hangs on a program nobody can bring back.
+    struct sigaction ignore{}, old_tstp{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTSTP, &ignore, &old_tstp);
     int status = 0;
-    // Signals (Ctrl+C, a resized window) interrupt the wait; the child is waited for still.
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return {ExecEnd::NOT_STARTED, errno};
+    int err = 0;
+    for (;;) {
+        // Signals (Ctrl+C, a resized window) interrupt the wait; the child is waited for still.
+        if (waitpid(pid, &status, WUNTRACED) < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (!WIFSTOPPED(status))
+            break;
+        kill(pid, SIGCONT);
     }
+    sigaction(SIGTSTP, &old_tstp, nullptr);
+    take_foreground();
+    if (err != 0)
+        return {ExecEnd::NOT_STARTED, err};
     if (WIFSIGNALED(status))
         return {ExecEnd::SIGNALLED, WTERMSIG(status)};
     return {ExecEnd::EXITED, WIFEXITED(status) ? WEXITSTATUS(status) : 0};

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 static std::map<int, std::string> crt_files; // open file number -> host path
 static int crt_last_errno = 0;
@@ -41,6 +42,7 @@ static struct {
     bool on = false;
     std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
+    std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
 } copy_batch;
 
 void dos_copy_batch(bool on)
@@ -48,6 +50,7 @@ void dos_copy_batch(bool on)
     copy_batch.on = on;
     copy_batch.dirs.clear();
     copy_batch.parents.clear();
+    copy_batch.no_clone.clear();
 }
 
 static void index_add(DirIndex &index, const std::string &host_name)
@@ -86,14 +89,21 @@ static DirIndex *index_of(const std::string &dir)
 
 // The same answer as dos_host_lookup, from the run's index of the directory: the exact
 // spelling first, else the one entry that matches without regard to case (or by alias).
+// Once the run has read the directory, a name the index knows costs no look at the disk;
+// a name it does not know is looked for there as typed.
 static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
     std::string typed = utf8_from_cp437(name);
     struct stat st;
-    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
+    bool indexed = copy_batch.dirs.count(dir) != 0;
+    auto on_disk = [&] {
+        if (lstat(dos_host_join(dir, typed).c_str(), &st) != 0)
+            return false;
         host_name = typed;
         return true;
-    }
+    };
+    if (!indexed && on_disk())
+        return true;
     if (dos_has_wildcards(name))
         return false;
     DirIndex *index = index_of(dir);
@@ -111,7 +121,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
         return true;
     }
     if (!exact.empty())
-        return false;
+        return indexed && on_disk();
     std::string upper = dos_upper(name);
     std::vector<std::string> loose = find(index->upper, upper);
     if (FAT_NAMES)
@@ -119,9 +129,17 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
             if (std::find(loose.begin(), loose.end(), n) == loose.end())
                 loose.push_back(n);
     if (loose.size() != 1)
-        return false;
+        return indexed && on_disk();
     host_name = loose[0];
     return true;
+}
+
+int dos_batch_host_lookup(const std::string &dir, const std::string &name,
+                          std::string &host_name)
+{
+    if (!copy_batch.on)
+        return -1;
+    return batch_lookup(dir, name, host_name) ? 1 : 0;
 }
 
 // dos_resolve_parent, with the last component looked up in the run's index while a run of
@@ -224,7 +242,7 @@ static int rename_noreplace(const std::string &from, const std::string &to)
 
 static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
                           const std::string &parent_host, const std::string &final_host,
-                          bool replace);
+                          bool replace, bool target_exists);
 
 // A move across file systems: the file is copied (never over an existing file) and the
 // source removed only once the copy is in place; when the source cannot be removed, the
@@ -238,7 +256,7 @@ static int move_by_copy(const std::string &from, const std::string &parent_host,
     struct stat sst;
     int e = fstat(in, &sst) != 0 ? errno : S_ISREG(sst.st_mode) ? 0 : EXDEV;
     if (!e)
-        e = copy_file_host(in, sst, from, parent_host, to, false);
+        e = copy_file_host(in, sst, from, parent_host, to, false, false);
     close(in);
     if (e)
         return e;
@@ -371,15 +389,23 @@ static constexpr size_t COPY_STEP = size_t{1} << 24;
 // copy_file_range (the kernel copies, possibly on the device), else a read and write
 // loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
 static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
-                     const std::string &dst_host)
+                     const std::string &dst_dir, const std::string &dst_host)
 {
     uint64_t size = static_cast<uint64_t>(sst.st_size);
     int err = 0;
     bool faults = seam_errno_fault(SeamOp::READ, src_host) ||
                   seam_errno_fault(SeamOp::WRITE, dst_host) ||
                   seam_write_allowance(size, &err) < size || err;
-    if (!faults && size > 0 && !kbd_break_flag() && ioctl(out, FICLONE, in) == 0)
-        return 0;
+    // A run asks once per pair of file systems whether they share blocks.
+    std::string clone_key = std::to_string(sst.st_dev) + ":" + dst_dir;
+    if (!faults && size > 0 && !kbd_break_flag() &&
+        !(copy_batch.on && copy_batch.no_clone.count(clone_key))) {
+        if (ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
+                              errno == EINVAL))
+            copy_batch.no_clone.insert(clone_key);
+    }
     // A file that reports no size (a kernel file) is read until its end instead.
     bool kernel_copy = size > 0;
     uint64_t copied = 0;
@@ -450,14 +476,30 @@ static int copy_meta(int in, int out, const struct stat &sst)
     return 0;
 }
 
-// A temporary file in `dir_host` for a copy; returns the descriptor (its path in `tmp`)
-// or -1 with errno set.
+// Whether a file opened by descriptor can be given a name (linkat through /proc/self/fd).
+static bool can_link_open_files()
+{
+    static const bool yes = access("/proc/self/fd", X_OK) == 0;
+    return yes;
+}
+
+// A temporary file in `dir_host` for a copy; returns the descriptor or -1 with errno set.
+// A copy to a new name starts as an unnamed file in the directory (O_TMPFILE, `tmp` left
+// empty): it gets its name only once complete, and a crash leaves nothing behind. A copy
+// that replaces a file, and a file system without unnamed files, use a named temporary
+// (its path in `tmp`).
 static int make_temp(const std::string &dir_host, const std::string &final_host,
-                     std::string &tmp)
+                     bool target_exists, std::string &tmp)
 {
     if (int e = seam_errno_fault(SeamOp::OPEN, final_host)) {
         errno = e;
         return -1;
+    }
+    tmp.clear();
+    if (!target_exists && can_link_open_files()) {
+        int fd = open(dir_host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
     }
     std::string pattern = dos_host_join(dir_host, ".mervo-copy-XXXXXX");
     std::vector<char> tmpl(pattern.begin(), pattern.end());
@@ -468,14 +510,65 @@ static int make_temp(const std::string &dir_host, const std::string &final_host,
     return fd;
 }
 
+// Gives the unnamed file `fd` the name `to`, never over an existing file: 0 or an errno.
+static int link_unnamed(int fd, const std::string &to)
+{
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+// Gives the unnamed file `fd` a temporary name in `dir_host` (into `tmp`): 0 or an errno.
+static int link_unnamed_temp(int fd, const std::string &dir_host, std::string &tmp)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; attempt++) {
+        uint64_t r = 0;
+        if (getentropy(&r, sizeof r) != 0)
+            r = static_cast<uint64_t>(getpid()) * 2654435761u + static_cast<uint64_t>(attempt);
+        std::string name = ".mervo-copy-";
+        for (int i = 0; i < 6; i++, r /= 36)
+            name += digits[r % 36];
+        std::string path = dos_host_join(dir_host, name);
+        int e = link_unnamed(fd, path);
+        if (e == 0) {
+            tmp = path;
+            return 0;
+        }
+        if (e != EEXIST)
+            return e;
+    }
+    return EEXIST;
+}
+
 // Puts a finished temporary file in place of `final_host`: flushed to the disk first when
 // it replaces a file, so that a crash can leave the old file or the new one but never an
 // empty one. Without `replace` an existing target is never touched (EEXIST). The
-// temporary file is closed here and gone afterwards whatever happens.
-static int commit_temp(int out, const std::string &tmp, const std::string &final_host,
-                       bool replace)
+// temporary file is closed here and gone afterwards whatever happens. An unnamed file
+// (`tmp` empty) is linked in under its name; should a file of that name have appeared
+// meanwhile and `replace` allow it, it takes a temporary name and replaces it as above.
+static int commit_temp(int out, std::string tmp, const std::string &dir_host,
+                       const std::string &final_host, bool replace)
 {
     int e = 0;
+    if (tmp.empty()) {
+        if (int fe = seam_errno_fault(SeamOp::RENAME, final_host))
+            e = fe;
+        else
+            e = link_unnamed(out, final_host);
+        if (e == EEXIST && replace)
+            e = link_unnamed_temp(out, dir_host, tmp);
+        if (e || tmp.empty()) {
+            if (close(out) != 0 && !e)
+                e = errno;
+            if (e && !tmp.empty())
+                unlink(tmp.c_str());
+            if (!e)
+                batch_note(final_host);
+            return e;
+        }
+    }
     struct stat existing;
     if (replace && lstat(final_host.c_str(), &existing) == 0 && fsync(out) != 0)
         e = errno;
@@ -500,21 +593,22 @@ static int commit_temp(int out, const std::string &tmp, const std::string &final
 // Returns 0 or an errno value; on failure nothing of the copy is left behind.
 static int copy_file_host(int in, const struct stat &sst, const std::string &src_host,
                           const std::string &parent_host, const std::string &final_host,
-                          bool replace)
+                          bool replace, bool target_exists)
 {
     std::string tmp;
-    int out = make_temp(parent_host, final_host, tmp);
+    int out = make_temp(parent_host, final_host, target_exists, tmp);
     if (out < 0)
         return errno;
-    int e = copy_data(in, out, sst, src_host, final_host);
+    int e = copy_data(in, out, sst, src_host, parent_host, final_host);
     if (!e)
         e = copy_meta(in, out, sst);
     if (e) {
         close(out);
-        unlink(tmp.c_str());
+        if (!tmp.empty())
+            unlink(tmp.c_str());
         return e;
     }
-    return commit_temp(out, tmp, final_host, replace);
+    return commit_temp(out, tmp, parent_host, final_host, replace);
 }
 
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
@@ -543,9 +637,11 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
         return ERROR_ACCESS_DENIED;
     }
     std::string final_host = dst.host;
+    bool exists = false;
     if (dst.found == dst.comps.size()) {
         struct stat tst;
         if (stat(dst.host.c_str(), &tst) == 0) {
+            exists = true;
             if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
                 close(in); // the same file through another path
                 return ERROR_SHARING_VIOLATION;
@@ -558,7 +654,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     } else {
         final_host = dos_host_join(dst.parent_host, utf8_from_cp437(dst.comps.back()));
     }
-    int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1);
+    int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1, exists);
     close(in);
     if (e == EEXIST)
         return ERROR_ACCESS_DENIED;
@@ -681,7 +777,8 @@ int crt_remove(const char *path)
 
 // Temporary files of the C run-time style copy: descriptor -> (temporary, final) host path.
 struct CrtTemp {
-    std::string tmp;
+    std::string tmp;  // empty for an unnamed file
+    std::string dir_host;
     std::string final_host;
 };
 static std::map<int, CrtTemp> crt_temps;
@@ -699,7 +796,9 @@ int crt_create_temp(const char *target, int source)
                                  : dos_host_join(r.parent_host,
                                                  utf8_from_cp437(r.comps.back()));
     struct stat tst, sst;
+    bool exists = false;
     if (r.found == r.comps.size() && stat(final_host.c_str(), &tst) == 0) {
+        exists = true;
         if (source >= 0 && fstat(source, &sst) == 0 && sst.st_dev == tst.st_dev &&
             sst.st_ino == tst.st_ino)
             return crt_fail(EINVAL);
@@ -709,11 +808,11 @@ int crt_create_temp(const char *target, int source)
             return crt_fail(EACCES);
     }
     std::string tmp;
-    int fd = make_temp(r.parent_host, final_host, tmp);
+    int fd = make_temp(r.parent_host, final_host, exists, tmp);
     if (fd < 0)
         return crt_fail(errno);
     crt_files[fd] = final_host;
-    crt_temps[fd] = {tmp, final_host};
+    crt_temps[fd] = {tmp, r.parent_host, final_host};
     return fd;
 }
 
@@ -735,7 +834,7 @@ int crt_commit_temp(int temp)
     CrtTemp t = it->second;
     crt_temps.erase(it);
     crt_files.erase(temp);
-    if (int e = commit_temp(temp, t.tmp, t.final_host, true))
+    if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true))
         return crt_fail(e);
     return 0;
 }
@@ -746,7 +845,8 @@ void crt_discard_temp(int temp)
     if (it == crt_temps.end())
         return;
     close(temp);
-    unlink(it->second.tmp.c_str());
+    if (!it->second.tmp.empty())
+        unlink(it->second.tmp.c_str());
     crt_temps.erase(it);
     crt_files.erase(temp);
 }

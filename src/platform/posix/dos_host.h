@@ -33,6 +33,10 @@ uint16_t dos_resolve_parent(const char *path, DosResolved &r);
 // Finds the host name of `name` (code page 437) in a host directory: exact, else the one
 // match without regard to case (or, in the FAT build, by alias). False when none or several.
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);
+// dos_host_lookup's answer from the index of a run of copies (dos_copy_batch): 1 found, 0
+// not, -1 when no run is on.
+int dos_batch_host_lookup(const std::string &dir, const std::string &name,
+                          std::string &host_name);
 
 // What the search and the file information report of a host file.
 struct DosHostInfo {

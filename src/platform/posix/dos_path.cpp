@@ -167,6 +167,9 @@ static bool length_may_match(const char *host, size_t want)
 
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
+    // A run of copies has read the directory once already.
+    if (int known = dos_batch_host_lookup(dir, name, host_name); known >= 0)
+        return known == 1;
     // The spelling as typed is the exact match, and the cheapest to try.
     std::string typed = utf8_from_cp437(name);
     struct stat st;

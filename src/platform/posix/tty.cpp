@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,8 +21,9 @@ namespace {
 constexpr size_t MODE_MAX = 128;
 // Entering: alternate screen, autowrap off (a cell in the last column must not scroll).
 constexpr char ENTER[] = "\x1b[?1049h\x1b[?7l\x1b[H";
-// Leaving: colours reset, autowrap on, default cursor style, cursor shown, main screen.
-constexpr char LEAVE[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+// Leaving: scroll region reset, colours reset, autowrap on, default cursor style, cursor shown, main screen.
+// The scroll region a lent screen had is reset first.
+constexpr char LEAVE[] = "\x1b[r\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 constexpr int FATAL_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
                                  SIGBUS,  SIGFPE, SIGILL};
@@ -294,6 +296,8 @@ void tty_resume()
     if (tty.fd < 0)
         return;
     tty.out.clear();
+    // Keys typed ahead for the program that had the terminal are not the list's.
+    ::tcflush(tty.fd, TCIFLUSH);
     take();
 }
 
@@ -356,4 +360,33 @@ bool tty_take_repaint()
     bool r = repaint;
     repaint = 0;
     return r;
+}
+
+void tty_lend(int top_row, int rows)
+{
+    if (tty.fd < 0 || !tty.held)
+        return;
+    tty_flush();
+    for (int s = TTY_MODE_COUNT - 1; s >= 0; --s)
+        write_str(tty.off[s]);
+    // The rows below the kept part scroll on their own; the cursor waits at their top.
+    char region[64];
+    int n = std::snprintf(region, sizeof region, "\x1b[0m\x1b[?7h\x1b[0 q\x1b[%d;%dr\x1b[%d;1H\x1b[?25h",
+                          top_row + 1, rows, top_row + 1);
+    if (n > 0)
+        write_all(region, static_cast<size_t>(n));
+    drain_input();
+    ::tcsetattr(tty.fd, TCSANOW, &tty.saved);
+}
+
+void tty_reclaim()
+{
+    if (tty.fd < 0 || !tty.held)
+        return;
+    // Keys typed ahead for the program are not the session's.
+    ::tcflush(tty.fd, TCIFLUSH);
+    ::tcsetattr(tty.fd, TCSANOW, &tty.raw);
+    write_str("\x1b[r\x1b[?7l");
+    for (int s = 0; s < TTY_MODE_COUNT; ++s)
+        write_str(tty.on[s]);
 }

@@ -39,8 +39,17 @@ void tty_set_modes(TtyModeSlot slot, const char *on, const char *off);
 void tty_release();
 
 // Takes the terminal again after tty_release: raw mode, alternate screen, modes on. The
-// caller repaints everything.
+// caller repaints everything. Input typed meanwhile (keys meant for that program) is dropped.
 void tty_resume();
+
+// Lends the rows from `top_row` (0-based) to the bottom of a `rows`-row screen to a child
+// program while the session keeps the alternate screen and the rows above: the modes of
+// the back ends off, a scroll region over the lent rows with the cursor at their top, the
+// terminal's own modes. Nothing while the terminal is not held.
+void tty_lend(int top_row, int rows);
+// Takes the lent rows back: raw mode, the whole screen as scroll region, the modes on;
+// input typed meanwhile is dropped. What the program wrote stays on the screen.
+void tty_reclaim();
 
 // Final restore and close at exit.
 void tty_close();

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/posix/tty.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,20 @@ void vio_term_reset()
     term.row = term.col = -1;
     term.visible = -1;
     term.style = -1;
+}
+
+void vio_term_forget_cursor()
+{
+    term.attr = -1;
+    term.row = term.col = -1;
+    term.visible = -1;
+    term.style = -1;
+}
+
+void vio_term_forget_rows(int top, int bottom)
+{
+    for (int r = std::max(top, 0); r <= bottom && r < term.rows; ++r)
+        std::fill_n(term.shown.begin() + static_cast<long>(r) * term.cols, term.cols, UNKNOWN);
 }
 
 void vio_term_render(const VioFrame &f)

@@ -22,6 +22,11 @@ void vio_term_set_erase(bool on);
 // Forgets what the terminal shows, so the next render sends every cell.
 void vio_term_reset();
 
+// Forgets the cursor and colour state only (another program moved them), keeping the cells.
+void vio_term_forget_cursor();
+// Forgets what rows top..bottom show, so the next render sends them whole.
+void vio_term_forget_rows(int top, int bottom);
+
 // Sends the differences between `cells` and what the terminal shows, then the cursor
 // position and shape, and flushes the terminal's output buffer.
 struct VioFrame {

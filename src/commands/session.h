@@ -1,0 +1,34 @@
+// START: a program run in a session of its own, with the options of the command, the
+// program searched as a program is searched, and the request handed to the platform.
+#pragma once
+
+#include "filelist/entry.h"
+#include "platform/session.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Most words START takes from its command (the row's file name comes on top).
+constexpr int SESSION_MAX_WORDS = 24;
+// Longest title kept.
+constexpr size_t SESSION_TITLE_MAX = 31;
+
+// The launcher a request goes to: dos_start_session unless a test puts its own in.
+struct SessionOps {
+    int (*launch)(const SessionRequest &request);
+};
+extern SessionOps session_ops;
+
+// Builds the request from the words of a START command (the command word first, the
+// row's file name last) without starting anything. Returns 0, -2 for fewer than two words,
+// -21 for an unknown option, -8 when no program word is left or the program is not found.
+int session_request(int count, const std::vector<std::string> &words, SessionRequest &out);
+
+// Builds the request and starts it. Returns 0, a negative ErrorCode, or the launcher's
+// C library error number; never waits for the program.
+int session_start(int count, const std::vector<std::string> &words);
+
+// The START command on the row's entry: the row's file must be a .COM, .EXE or .CMD file
+// (else -24); the piece's first 24 words and the file name go to session_start.
+int session_command(const std::string &piece, const FileEntry *entry);

@@ -1,0 +1,273 @@
+// The disk-wide search: walks the current drive from its root with the directory search,
+// files of a directory before its subdirectories, and either stops at the first file of a
+// name or collects every file matching a pattern into a find listing.
+#include "filelist/find.h"
+
+#include "base/build.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "base/start.h"
+#include "filelist/entry.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
+#include "filelist/scan.h"
+#include "filelist/view.h"
+#include "filelist/wild.h"
+#include "platform/dos.h"
+#include "platform/dos_walk.h"
+#include "platform/kbd.h"
+#include "screen/color.h"
+#include "screen/editline.h"
+#include "screen/menu.h"
+#include "screen/message.h"
+#include "screen/progress.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+char find_text[256] = "";
+FindHooks find_hooks = {};
+
+namespace {
+
+// Plain files, read-only and archive ones and directories: hidden and system entries (among
+// them directory links and the kernel's pseudo file systems) are never searched.
+constexpr uint16_t FIND_ATTR = 0x31;
+
+constexpr int FIND_TEXT_MAX = sizeof find_text - 1;
+
+struct FindRun {
+    bool locate;            // stop at the first match (exact name) or collect them all
+    const char *pattern;
+    bool stopped;           // the walk ends: found, Esc, Ctrl+Break or the *ENTRIES limit
+    bool escaped;           // ... by Esc or Ctrl+Break
+    int change_rc;          // the change to the found file's directory, when it failed
+    int16_t next_free;      // next entry index of the find listing
+    int16_t longest;
+    int64_t total;
+};
+
+FindRun run;
+
+bool ask_find_text()
+{
+    scr_ensure_init();
+    Window w = {};
+    win_define_box((scr.rows - 9) / 2, (scr.cols - 41) / 2, 9, 41, BORDER_SINGLE, w);
+    w.title = " Find File ";
+    w.color = w.border_color = CLR_WINDOWS;
+    w.restore_on_close = 1;
+    if (win_open(w))
+        win_write_at(1, -1, w, "Enter file name to search for:");
+    int16_t key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, FIND_TEXT_MAX, find_text, w);
+    win_close(w);
+    if (key == 27) {
+        // Esc leaves the field padded; the remembered text is kept without the padding.
+        size_t n = std::strlen(find_text);
+        while (n > 0 && find_text[n - 1] == ' ')
+            find_text[--n] = '\0';
+        return false;
+    }
+    return find_text[0] != '\0';
+}
+
+// A match of the collecting walk in `dir`; `spec` is that directory's specification index,
+// added at its first match.
+void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
+{
+    if (run.next_free == 1) {
+        list_reset(settings.entries);
+        spec_clear();
+    }
+    if (run.next_free > entry_list.capacity) {
+        char text[64];
+        std::snprintf(text, sizeof text, SCAN_LIMIT_MESSAGE, entry_list.capacity);
+        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+        run.stopped = true;
+        return;
+    }
+    if (spec < 0) {
+        // Only directories holding matches get a specification: the listing needs no other.
+        spec = spec_add_dir(dir);
+        if (spec < 0)
+            return;  // without memory for the specification the file is left out
+    }
+    char *name = entry_copy_text(buf.achName);
+    if (!name)
+        return;
+    FileEntry e{};
+    e.attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
+    e.time = buf.ftimeLastWrite;
+    e.date = buf.fdateLastWrite;
+    e.size = buf.cbFile;
+    e.name = name;
+    e.mark = MARK_UNTAGGED;
+    e.spec_index = spec;
+    e.command = nullptr;
+    list_store(run.next_free, e);
+    ++run.next_free;
+    run.total += e.size;
+    auto len = static_cast<int16_t>(std::strlen(name));
+    if (!FAT_BUILD && len > run.longest)
+        run.longest = len;
+}
+
+void locate(const char *dir, const FileFindBuf &buf)
+{
+    copy_bounded(sizeof goto_name, buf.achName, goto_name);
+    run.stopped = true;
+    int rc = list_ops.change_dir ? list_ops.change_dir(dir) : dos_ch_dir(dir);
+    if (rc != 0)
+        run.change_rc = rc;
+}
+
+// One directory of the walk, open as `handle`: its files first, then its subdirectories in
+// the order found.
+void find_dir(DosWalkDir handle, const char *dir)
+{
+    std::vector<DosWalkName> names;
+    if (dos_walk_names(handle, names) != 0)
+        return;
+    std::vector<const DosWalkName *> subdirs;
+    int16_t spec = -1;
+    for (const DosWalkName &n : names) {
+        // Names with a leading dot are hidden files, which the search never shows.
+        if (n.host[0] == '.')
+            continue;
+        FileFindBuf buf{};
+        uint8_t attr = 0;
+        if (n.kind == DIR_NAME_DIR) {
+            subdirs.push_back(&n);
+            attr = FILE_DIRECTORY;
+        } else if (n.kind == DIR_NAME_OTHER || wild_match(n.name.c_str(), run.pattern)) {
+            // Only a file that may match, or a name the directory does not tell about, is
+            // looked at: its status decides what it is and whether the search shows it.
+            if (dos_walk_entry(handle, n, FIND_ATTR, &buf) != 0)
+                continue;
+            attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
+            if (attr & FILE_DIRECTORY) {
+                subdirs.push_back(&n);
+            } else if (wild_match(buf.achName, run.pattern)) {
+                if (run.locate)
+                    locate(dir, buf);
+                else
+                    collect(dir, buf, spec);
+                if (run.stopped)
+                    break;
+            }
+        }
+        if (progress_count(attr) || kbd_break_flag()) {
+            run.stopped = run.escaped = true;
+            break;
+        }
+    }
+    for (const DosWalkName *n : subdirs) {
+        if (run.stopped)
+            break;
+        char path[PATH_BUF];
+        // A path too long for the program cannot be listed; this also ends any loop a
+        // bind mount could make.
+        if (path_join(dir, n->name.c_str(), path) != 0)
+            continue;
+        DosWalkDir sub;
+        // A directory that cannot be read, a link to one and a pseudo file system are
+        // passed by quietly.
+        if (dos_walk_open_sub(handle, *n, FIND_ATTR, &sub) != 0)
+            continue;
+        find_dir(sub, path);
+        dos_walk_close(sub);
+    }
+}
+
+// Walks the current drive from its root.
+void find_scan(bool locate_mode, const char *pattern)
+{
+    run = FindRun{.locate = locate_mode, .pattern = pattern, .stopped = false, .escaped = false,
+                  .change_rc = 0, .next_free = 1, .longest = 13, .total = 0};
+    char root[4];
+    copy_bounded(sizeof root, start_state.listed_dir, root);
+    if (std::strlen(root) < 3) {
+        root[2] = '\\';
+        root[3] = '\0';
+    }
+    kbd_clear_break();
+    progress_open(CLR_WINDOWS, "Scanning Disk Information . . .");
+    DosWalkDir handle;
+    if (dos_walk_open(root, &handle) == 0) {
+        find_dir(handle, root);
+        dos_walk_close(handle);
+    }
+    progress_close();
+    kbd_clear_break();
+}
+
+bool has_wildcards(const char *text)
+{
+    return std::strpbrk(text, "?*[") != nullptr;
+}
+
+// The exact name in the current listing: the main loop then puts the cursor there.
+bool in_listing(const char *name)
+{
+    for (int16_t i = 1; i <= entry_list.last; ++i) {
+        const FileEntry &e = entry_list.entries[i];
+        if (e.name && e.mark != MARK_REMOVED && text_icmp(e.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+int make_listing()
+{
+    int16_t count = static_cast<int16_t>(run.next_free - 1);
+    entry_list.last = entry_list.live = count;
+    scan_state.total_bytes = run.total;
+    scan_state.longest_name = run.longest;
+    scan_state.find_listing = 1;
+    scan_state.dir_changed = 0;
+    tag_total_active = 0;
+    displayed_total = run.total;
+    list_view.name_width = run.longest < 30 ? run.longest : 30;
+    list_layout(list_view.name_width);
+    list_view_home();
+    return FIND_LISTING;
+}
+
+}  // namespace
+
+int find_files(const char *name)
+{
+    if (name && *name) {
+        copy_bounded(sizeof find_text, name, find_text);
+    } else if (!ask_find_text()) {
+        return FIND_LEFT;
+    }
+    std::string text = find_text;
+    if (find_hooks.substitute)
+        if (int rc = find_hooks.substitute(text))
+            return rc;
+    if (text.empty())
+        return FIND_NOTHING;
+
+    if (has_wildcards(text.c_str())) {
+        find_scan(false, text.c_str());
+        if (run.next_free == 1)
+            return run.escaped ? FIND_ESC_EMPTY : FIND_NOTHING;
+        return make_listing();
+    }
+
+    copy_bounded(sizeof goto_name, text.c_str(), goto_name);
+    if (in_listing(goto_name))
+        return FIND_IN_LIST;
+    goto_name[0] = '\0';
+    find_scan(true, text.c_str());
+    if (goto_name[0] && !run.change_rc)
+        return FIND_CHANGED_DIR;
+    goto_name[0] = '\0';
+    if (run.change_rc)
+        return -28;
+    return run.escaped ? FIND_ESC_EXACT : FIND_NOTHING;
+}

@@ -1,0 +1,34 @@
+// Finding files anywhere on the current drive: an exact name puts the cursor on the first
+// file of that name (changing to its directory), a pattern makes a find listing of every
+// matching file, each shown with its own directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The text of the last search, offered again by the " Find File " dialog.
+extern char find_text[256];
+
+// Results of find_files.
+constexpr int FIND_LEFT = 0;          // the dialog was left with Esc
+constexpr int FIND_ESC_EMPTY = 2;     // Esc ended a pattern search before any match
+constexpr int FIND_IN_LIST = 3;       // the file is in the current listing
+constexpr int FIND_LISTING = 18;      // a find listing was made
+constexpr int FIND_CHANGED_DIR = 34;  // the current directory is now the file's
+constexpr int FIND_ESC_EXACT = -5;    // Esc ended an exact-name search
+constexpr int FIND_NOTHING = -8;      // nothing was found
+
+// What the search needs from the command sheet; null until it installs its own.
+struct FindHooks {
+    // The dollar substitution of the search text for the cursor entry. Returns 0, or a
+    // negative ErrorCode when the text cannot be substituted (the search does not run).
+    int (*substitute)(std::string &text);
+};
+extern FindHooks find_hooks;
+
+// Searches the current drive from its root for `name`, or, when `name` is null or empty,
+// for a text asked for in the " Find File " dialog. Returns one of the FIND_ codes above,
+// or the failure of the substitution hook. Esc in the progress box after matches keeps
+// them as the find listing (FIND_LISTING), as the *ENTRIES limit does.
+int find_files(const char *name);
+

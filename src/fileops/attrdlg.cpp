@@ -1,0 +1,164 @@
+// The attribute dialog: check items for archive, hidden, read-only and system on the
+// current entry's attribute byte, and the "/a..." command line it hands to the list.
+#include "fileops/attr.h"
+
+#include "fileops/fileops.h"
+#include "fileops/fop_internal.h"
+#include "filelist/listview.h"
+#include "platform/dos.h"
+#include "screen/color.h"
+#include "screen/keymap.h"
+#include "screen/mainmenu.h"
+#include "screen/menu.h"
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The dialog's working copy of the entry's attribute byte.
+uint8_t attr_work = 0;
+
+constexpr int ITEM_ARCHIVE = 0;
+constexpr int ITEM_HIDDEN = 1;
+constexpr int ITEM_READONLY = 2;
+constexpr int ITEM_SYSTEM = 3;
+constexpr int ITEM_SEPARATOR_1 = 4;
+constexpr int ITEM_SEPARATOR_2 = 6;
+
+// Key function 26, "Attributes Menu".
+constexpr int KEY_FUNCTION_ATTRIBUTES = 26;
+
+// A check item flips its bit and shows the mark of the bit's new state.
+int16_t flip(uint8_t bit)
+{
+    attr_work = static_cast<uint8_t>(attr_work ^ bit);
+    return (attr_work & bit) ? 1 : 0;
+}
+int16_t flip_archive(int16_t &) { return flip(FILE_ARCHIVED); }
+int16_t flip_hidden(int16_t &) { return flip(FILE_HIDDEN); }
+int16_t flip_readonly(int16_t &) { return flip(FILE_READONLY); }
+int16_t flip_system(int16_t &) { return flip(FILE_SYSTEM); }
+int16_t separator(int16_t &) { return 27; }
+
+int16_t change(int16_t &)
+{
+    char line[16];
+    attr_command_line(attr_work, line);
+    std::memset(edit_buffer, ' ', EDIT_MAX);
+    std::memcpy(edit_buffer, line, std::strlen(line));
+    edit_buffer[EDIT_MAX] = '\0';
+    // Put there by the dialog, not typed: the row shows "*" afterwards.
+    edit_changed = 0;
+    return -1;
+}
+int16_t quit(int16_t &) { return 1; }
+
+MenuItem items[] = {
+    {.flags = MI_TOGGLE, .hot = -1, .text = "   Archive  ", .help = "", .action = flip_archive},
+    {.flags = MI_TOGGLE, .hot = -1, .text = "   Hidden  ", .help = "", .action = flip_hidden},
+    {.flags = MI_TOGGLE, .hot = -1, .text = "   Read/only  ", .help = "", .action = flip_readonly},
+    {.flags = MI_TOGGLE, .hot = -1, .text = "   System  ", .help = "", .action = flip_system},
+    {.flags = 0, .hot = 99, .text = "", .help = "", .action = separator},
+    {.flags = MI_CLOSE, .hot = -1, .text = " Change Attributes  ", .help = "", .action = change},
+    {.flags = 0, .hot = 99, .text = "", .help = "", .action = separator},
+    {.flags = MI_CLOSE, .hot = -1, .text = " Quit  ", .help = "", .action = quit},
+    {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
+};
+
+// The longest name the title shows whole; a longer one is cut and ends in "...", so the
+// dialog always fits a menu row.
+constexpr size_t TITLE_NAME_MAX = 24;
+
+void make_title(const char *name, char *title, size_t size)
+{
+    char shown[TITLE_NAME_MAX + 1];
+    size_t n = std::strlen(name);
+    if (n <= TITLE_NAME_MAX) {
+        std::memcpy(shown, name, n + 1);
+    } else {
+        std::memcpy(shown, name, TITLE_NAME_MAX - 3);
+        std::memcpy(shown + TITLE_NAME_MAX - 3, "...", 4);
+    }
+    std::snprintf(title, size, " Change %s Attributes ", shown);
+}
+
+void set_mark(int item, uint8_t bit)
+{
+    items[item].text[1] = (attr_work & bit) ? MENU_CHECK : ' ';
+}
+
+int16_t menu_item(int16_t &close_flag)
+{
+    (void)close_flag;
+    return attr_dialog() == -1 ? -1 : 27;
+}
+
+int key_attributes()
+{
+    return attr_dialog();
+}
+
+}  // namespace
+
+void attr_command_line(uint8_t attr, char out[16])
+{
+    std::snprintf(out, 16, "/a%cr%ch%cs%ca", (attr & FILE_READONLY) ? '+' : '-',
+                  (attr & FILE_HIDDEN) ? '+' : '-', (attr & FILE_SYSTEM) ? '+' : '-',
+                  (attr & FILE_ARCHIVED) ? '+' : '-');
+}
+
+int16_t attr_dialog()
+{
+    if (fop_refuse_in_archive())
+        return 0;
+    FileEntry *entry = fop_cursor_entry();
+    if (!entry || !entry->name)
+        return 0;
+    attr_work = entry->attr;
+    set_mark(ITEM_ARCHIVE, FILE_ARCHIVED);
+    set_mark(ITEM_HIDDEN, FILE_HIDDEN);
+    set_mark(ITEM_READONLY, FILE_READONLY);
+    set_mark(ITEM_SYSTEM, FILE_SYSTEM);
+
+    static char title[MENU_TEXT_MAX];
+    make_title(entry->name, title, sizeof title);
+    // The separators span the menu: as wide as the title's row or the longest item.
+    size_t width = std::strlen(title) + 2;
+    for (const MenuItem &it : items)
+        width = std::max(width, std::strlen(it.text));
+    width = std::min(width, static_cast<size_t>(MENU_TEXT_MAX - 1));
+    for (int i : {ITEM_SEPARATOR_1, ITEM_SEPARATOR_2}) {
+        std::memset(items[i].text, 0xC4, width);
+        items[i].text[width] = '\0';
+    }
+
+    int top = (screen_window.bottom - 12) / 2;
+    int left = (screen_window.right - static_cast<int>(std::strlen(title)) - 1) / 2;
+    int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
+                         CLR_SHADOW, menu_bar_slot(), items, title);
+    if (r != -1)
+        return 0;
+    char line[16];
+    attr_command_line(attr_work, line);
+    // The row's field shows the command line: a text typed there before is replaced.
+    std::free(entry->command);
+    entry->command = nullptr;
+    if (fop_ops.set_command) {
+        fop_ops.set_command(line);
+        entry->mark = MARK_TAGGED;
+    } else {
+        // Without the command sheet's last command the row carries the command itself.
+        entry->command = entry_copy_text(line);
+    }
+    return -1;
+}
+
+void attr_install()
+{
+    main_menu_ops.attributes = menu_item;
+    key_functions[KEY_FUNCTION_ATTRIBUTES].operation = key_attributes;
+}

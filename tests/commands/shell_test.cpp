@@ -1,0 +1,225 @@
+// Programs run through the real /bin/sh as the command processor: exit codes, signals,
+// output, the pause afterwards, direct starts of .EXE names, a child that stops itself, and
+// the interactive shell with its prompt.
+#include "base/start.h"
+#include "commands/cmdrun.h"
+#include "commands/shell.h"
+#include "commands/subst.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "platform/kbd.h"
+#include "screen/video.h"
+#include "support/temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard output sent into a file while the object lives, then read back.
+class StdoutCapture {
+public:
+    explicit StdoutCapture(const std::string &path) : path_(path)
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        FILE *f = std::fopen(path.c_str(), "w");
+        dup2(fileno(f), STDOUT_FILENO);
+        std::fclose(f);
+    }
+    ~StdoutCapture() { restore(); }
+    std::string take()
+    {
+        restore();
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+class ShellTest : public TempDriveTest {
+protected:
+    void SetUp() override
+    {
+        TempDriveTest::SetUp();
+        saved_comspec = start_state.comspec;
+        saved_shell_prompt = start_state.shell_prompt;
+        saved_restore_prompt = start_state.restore_prompt;
+        start_state.comspec = "/bin/sh";
+        pause_after = 0;
+        output_screen_state = 0;
+        kbd_clear_break();
+        headless_clock_enable(1000000);
+        vio_use_headless(25, 80);
+        headless_input_enable();
+    }
+    void TearDown() override
+    {
+        start_state.comspec = saved_comspec;
+        start_state.shell_prompt = saved_shell_prompt;
+        start_state.restore_prompt = saved_restore_prompt;
+        pause_after = 0;
+        kbd_clear_break();
+        if (vid_handed_over)
+            vid_resume(0);
+        headless_input_disable();
+        headless_reset();
+        TempDriveTest::TearDown();
+    }
+    // An executable script under C:'s root.
+    std::string script(const std::string &rel, const std::string &body)
+    {
+        make_file(rel, "#!/bin/sh\n" + body);
+        std::string path = host(rel);
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    std::string saved_comspec, saved_shell_prompt, saved_restore_prompt;
+};
+
+TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
+{
+    static const struct {
+        const char *command;
+        int want;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"true", 0},
+        {"false", 1},
+        // A signal that ends the program still fails the row; Ctrl+C is "User Interrupted".
+        {"kill -TERM $$", SIGTERM},
+        {"kill -KILL $$", SIGKILL},
+        {"kill -INT $$", -5},
+        // A program that stops itself is continued and the run goes on to its end.
+        {"kill -STOP $$; exit 4", 4},
+        {"kill -TSTP $$; exit 6", 6},
+        // The processor reports a missing program itself.
+        {"no-such-program-here", 127},
+    };
+    for (const auto &c : cases) {
+        kbd_clear_break();
+        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
+    }
+}
+
+TEST_F(ShellTest, OutputReachesTheTerminalInOrder)
+{
+    StdoutCapture out(root + "/out.txt");
+    EXPECT_EQ(shell_run("echo first; echo second >&1"), 0);
+    EXPECT_EQ(shell_run("printf 'third\\n'"), 0);
+    EXPECT_EQ(out.take(), "first\nsecond\nthird\n");
+}
+
+TEST_F(ShellTest, PauseAfterWaitsForOneKey)
+{
+    static const struct {
+        int pause;
+        size_t keys_left;
+    } cases[] = {
+        {0, 2},
+        {1, 1},
+    };
+    for (const auto &c : cases) {
+        headless_key_code('x');
+        headless_key_code('y');
+        pause_after = static_cast<int16_t>(c.pause);
+        EXPECT_EQ(shell_run("exit 2"), 2) << "pause_after " << c.pause;
+        EXPECT_EQ(headless_input_pending(), c.keys_left) << "pause_after " << c.pause;
+        while (headless_input_pending() > 0)
+            kbd_console_key();
+    }
+}
+
+TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
+{
+    std::string prog = script("bin/PROG.EXE", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 5\n");
+    std::string bat = script("bin/BATCH.CMD", "echo batch > \"$(dirname \"$0\")/batch.txt\"\n");
+    static const struct {
+        std::string command;
+        int want;
+        const char *file;
+        const char *content;
+    } cases[] = {
+        // Started directly: no shell sees the words, so $HOME stays as written.
+        {prog + " /X 'a b' $HOME", 5, "bin/args.txt", "/X|a b|$HOME|"},
+        // A .CMD file goes through the processor, which runs it as a script.
+        {"/bin/sh " + bat, 0, "bin/batch.txt", "batch\n"},
+        {"\"" + bat + "\"", 0, "bin/batch.txt", "batch\n"},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(host(c.file));
+        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
+        EXPECT_EQ(exists(c.file) ? read_file(c.file) : "", c.content) << c.command;
+    }
+    EXPECT_EQ(shell_run(root + "/bin/MISSING.EXE"), -1);
+}
+
+TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
+{
+    std::string shell = script("bin/myshell", "printf '%s' \"$PROMPT\" > prompt.txt\nexit 3\n");
+    start_state.comspec = shell;
+    start_state.shell_prompt = "PROMPT=Enter 'Exit' to return to MERVO$_$P$G";
+    start_state.restore_prompt = "PROMPT=$P$G";
+    unsetenv("PROMPT");
+    cmd_program_ran = 0;
+    StdoutCapture out(root + "/out.txt");
+    // A shell that ends by itself is success whatever its last command returned.
+    EXPECT_EQ(shell_interactive(), 0);
+    EXPECT_EQ(out.take(), "Enter 'Exit' to return to MERVO\n");
+    EXPECT_EQ(read_file("prompt.txt"), "Enter 'Exit' to return to MERVO$_$P$G");
+    ASSERT_NE(getenv("PROMPT"), nullptr);
+    EXPECT_STREQ(getenv("PROMPT"), "$P$G");
+    EXPECT_EQ(vid_handed_over, 1);
+    EXPECT_EQ(cmd_program_ran, 1);
+    vid_resume(0);
+
+    // A user without a prompt of their own gets none back.
+    start_state.restore_prompt = "PROMPT=";
+    EXPECT_EQ(shell_interactive(), 0);
+    EXPECT_EQ(getenv("PROMPT"), nullptr);
+    vid_resume(0);
+
+    start_state.comspec = root + "/bin/no-such-shell";
+    EXPECT_EQ(shell_interactive(), ENOENT);
+    vid_resume(0);
+}
+
+TEST(ShellPrompt, FirstLineStopsAtTheLineBreak)
+{
+    static const struct {
+        const char *text;
+        const char *want;
+    } cases[] = {
+        {"PROMPT=Enter 'Exit' to return to MERVO$_$P$G", "Enter 'Exit' to return to MERVO"},
+        {"PROMPT=Enter 'Exit' to return to MERVO$_", "Enter 'Exit' to return to MERVO"},
+        {"PROMPT=one line", "one line"},
+        {"PROMPT=", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shell_prompt_first_line(c.text), c.want) << c.text;
+}
+
+}  // namespace

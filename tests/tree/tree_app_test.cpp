@@ -1,0 +1,171 @@
+// The directory tree in the whole program on the headless back end: the whole-disk listing
+// of /A, the internal commands TREE and RTREE typed into a row, and the main menu's
+// "Directory Tree".
+#include "support/app_fixture.h"
+
+#include "base/build.h"
+#include "filelist/entry.h"
+#include "filelist/listview.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/input.h"
+#include "screen/keyboard.h"
+#include "tree/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TreeAppTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        cache = root + "-cache";
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        tree_free();
+        tree_flag = 0;
+        AppTest::TearDown();
+        std::filesystem::remove_all(cache);
+        unsetenv("XDG_CACHE_HOME");
+    }
+
+    void start(std::vector<std::string> args = {})
+    {
+        headless_key_code(' ');
+        ASSERT_EQ(init(args), 0);
+        list_main_reset();
+        run();
+    }
+    // Main-loop passes until the script is used up; the bound makes a fault fail, not spin.
+    void run()
+    {
+        for (int i = 0; i < 400; ++i)
+            if (list_main_pass() == APP_SCRIPT_DONE)
+                return;
+        ADD_FAILURE() << "the script did not end within 400 passes";
+    }
+    void keys(std::initializer_list<int> codes)
+    {
+        for (int c : codes)
+            headless_key_code(c);
+    }
+    void text(const std::string &s)
+    {
+        for (char c : s)
+            headless_key_code(static_cast<unsigned char>(c));
+    }
+    // Esc for the tree window, arriving once the window waits: an Esc typed ahead would
+    // abort the scan before it (as Esc during a scan does).
+    void esc_later() { headless_key_code(KEY_ESC, headless_clock_now() + 500); }
+
+    static std::string name(const char *n)
+    {
+        std::string s = n;
+        if (FAT_BUILD)
+            std::transform(s.begin(), s.end(), s.begin(), ::toupper);
+        return s;
+    }
+    bool tree_has(const std::string &path) const
+    {
+        for (const TreeNode *n = tree_head; n; n = n->next)
+            if (path == n->path)
+                return true;
+        return false;
+    }
+
+    std::string cache;
+};
+
+TEST_F(TreeAppTest, WholeDiskListsEveryFileWithItsDirectory)
+{
+    make_file("root.txt");
+    make_file("a/one.txt");
+    make_file("a/deep/two.txt");
+    make_file("b/three.txt");
+    make_dir("empty");
+    start({"/A"});
+    std::vector<std::string> got;
+    for (int16_t i = 1; i <= entry_list.last; ++i) {
+        const FileEntry &e = entry_list.entries[i];
+        if (e.mark != MARK_REMOVED && e.name)
+            got.push_back(entry_path(&e, e.name));
+    }
+    std::sort(got.begin(), got.end());
+    // Every name as the build lists it (8.3 forms in the FAT build, directories too).
+    std::vector<std::string> want;
+    for (const char *rel : {"a\\deep\\two.txt", "a\\one.txt", "b\\three.txt", "root.txt"}) {
+        std::string path = "C:\\";
+        path += name(rel);
+        want.push_back(path);
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(tree_flag, -1);
+    // The tree was logged in the cache directory, and nothing was written into the drive.
+    EXPECT_TRUE(std::filesystem::exists(cache + "/mervo/" + tree_log_name(2)));
+    for (const auto &e : std::filesystem::recursive_directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find("MERVO_"), std::string::npos) << e.path();
+}
+
+TEST_F(TreeAppTest, TreeCommandChangesToTheDirectoryChosen)
+{
+    make_dir("DOCS");
+    make_file("DOCS/NOTE.TXT");
+    make_file("README.TXT");
+    start();
+    text("/TREE");
+    keys({KEY_ENTER, KEY_DOWN, KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\DOCS");
+    bool listed = false;
+    for (int16_t i = 1; i <= entry_list.last; ++i)
+        listed = listed || (entry_list.entries[i].name &&
+                            std::string(entry_list.entries[i].name) == "NOTE.TXT");
+    EXPECT_TRUE(listed) << "the new directory's files are listed";
+}
+
+TEST_F(TreeAppTest, RtreeScansAgainWhereTreeKeepsTheTreeItHas)
+{
+    make_dir("OLD");
+    make_file("README.TXT");
+    start();
+    text("/TREE");
+    keys({KEY_ENTER});
+    esc_later();
+    run();
+    ASSERT_TRUE(tree_has("\\OLD"));
+    make_dir("NEW");
+    text("/TREE");
+    keys({KEY_ENTER});
+    esc_later();
+    run();
+    EXPECT_FALSE(tree_has("\\NEW")) << "TREE shows the tree it has";
+    text("/RTREE");
+    keys({KEY_ENTER});
+    esc_later();
+    run();
+    EXPECT_TRUE(tree_has("\\NEW")) << "RTREE scans the drive again";
+}
+
+TEST_F(TreeAppTest, MainMenuDirectoryTreeChangesDirectory)
+{
+    make_dir("DOCS");
+    make_file("DOCS/NOTE.TXT");
+    make_file("README.TXT");
+    start();
+    // Esc at a root opens the main menu; T chooses "Directory Tree".
+    keys({KEY_ESC, 'T', KEY_DOWN, KEY_ENTER});
+    run();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\DOCS");
+}
+
+}  // namespace
