@@ -52,6 +52,8 @@ public:
     explicit SteppingSeams(PlatformSeams *next) : next_(next) {}
 
     std::function<void(SeamOp, const std::string &)> on_check;
+    // Bytes the copies wrote so far.
+    uint64_t written = 0;
 
     bool clock_now(uint64_t *ms) override { return next_ && next_->clock_now(ms); }
     bool sleep(uint32_t ms) override { return next_ && next_->sleep(ms); }
@@ -63,6 +65,7 @@ public:
     }
     void write_account(uint64_t w) override
     {
+        written += w;
         if (next_)
             next_->write_account(w);
     }
@@ -324,16 +327,6 @@ bool kill_in_the_middle(SteppingSeams &seams,
     return paused;
 }
 
-// Size of the first copy temporary file in `dir` (host path), -1 when there is none.
-long temp_size(const std::string &dir)
-{
-    std::error_code ec;
-    for (const auto &e : fs::directory_iterator(dir, ec))
-        if (e.path().filename().string().rfind(".mervo-copy-", 0) == 0)
-            return static_cast<long>(e.file_size(ec));
-    return -1;
-}
-
 TEST_F(FaultCopy, AKilledCopyLeavesTheOldTargetWhole)
 {
     enum class At { DATA, RENAME };
@@ -357,12 +350,15 @@ TEST_F(FaultCopy, AKilledCopyLeavesTheOldTargetWhole)
         if (c.old_target)
             make_file("out/big.bin", old);
         const std::string out = host("out");
+        stepping->written = 0;
+        // The file is put in place under a temporary name or, when new, linked in by name.
         auto stop = [&](SeamOp op, const std::string &path) {
-            long n = temp_size(out);
+            uint64_t n = stepping->written;
             if (c.at == At::RENAME)
-                return op == SeamOp::RENAME && path.find(".mervo-copy-") != std::string::npos;
+                return op == SeamOp::RENAME && (path.find(".mervo-copy-") != std::string::npos ||
+                                                path == out + "/big.bin");
             return op == SeamOp::WRITE && path.find("big.bin") != std::string::npos && n > 0 &&
-                   n < static_cast<long>(data.size());
+                   n < data.size();
         };
         ASSERT_TRUE(kill_in_the_middle(*stepping, stop, [] { fop_copy_command("big.bin out"); },
                                        c.what));
@@ -444,6 +440,7 @@ TEST_F(FaultCopy, ASourceThatChangesWhileItIsCopiedGivesAWholeCopyOrAnError)
         std::string now = data;  // what the source holds once it was changed
         long copied_then = -1;
         bool changed = false;
+        stepping->written = 0;
         stepping->on_check = [&](SeamOp op, const std::string &path) {
             if (changed || path != src)
                 return;
@@ -454,7 +451,7 @@ TEST_F(FaultCopy, ASourceThatChangesWhileItIsCopiedGivesAWholeCopyOrAnError)
                 fs::remove(src);
                 return;
             }
-            long n = temp_size(out);
+            long n = static_cast<long>(stepping->written);
             if (op != SeamOp::READ || n <= 0)
                 return;
             changed = true;
