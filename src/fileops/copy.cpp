@@ -127,14 +127,23 @@ static int16_t copy_once(const char *source, const char *target)
         return -5;
     if (!copy_buffer_take())
         return -1;
-    int in = crt_open(source, CRT_READ);
+    // Only plain files are copied: a pipe or a device has no end to copy up to, and
+    // opening a pipe would wait for a writer that may never come.
+    int in = crt_open(source, CRT_READ | CRT_NO_WAIT);
     if (in < 0)
         return -3;
+    if (crt_file_size(in) < 0) {
+        crt_close(in);
+        return -3;
+    }
     // Never onto the source itself; a read-only file or a directory is never written over.
     int out = crt_create_temp(target, in);
     if (out < 0) {
         int e = crt_errno();
         crt_close(in);
+        // No room even for the temporary file is a full disk like any other.
+        if (dos_error_from_errno(e) == ERROR_DISK_FULL)
+            return -7;
         return e == EINVAL ? -2 : -4;
     }
     if (announce_files) {

@@ -8,4 +8,6 @@ list(APPEND MERVO_TEST_SOURCES
   faults/paths_test.cpp
   faults/hangup_test.cpp
   faults/random_input_test.cpp
+  faults/copy_faults_test.cpp
+  faults/tagged_copy_test.cpp
 )
