@@ -7,6 +7,7 @@
 #include "platform/seams.h"
 #include "platform/posix/dos_host.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -201,5 +202,14 @@ int dos_replace_file(const char *from, const char *to)
         return ENOENT;
     if (int e = seam_errno_fault(SeamOp::RENAME, dst))
         return e;
+    // The new contents reach the disk before they take the old file's name, so a power
+    // loss leaves the old file or the new one, never an empty one.
+    int fd = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int synced = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    if (synced != 0)
+        return synced;
     return std::rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
 }
