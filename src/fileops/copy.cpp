@@ -225,14 +225,10 @@ int16_t fop_copy_command(const char *request)
 
 int16_t fop_copy_dialog()
 {
-    if (fop_refuse_in_archive())
-        return 0;
-    int16_t which = fop_choose_files();
-    if (which != 1 && which != 2)
-        return which;
-    FileEntry *cur = fop_cursor_entry();
-    if (which == 1 && !cur)
-        return 27;
+    int16_t which = 0, code = 0;
+    FileEntry *cur = nullptr;
+    if (!fop_dialog_start(which, cur, code))
+        return code;
     char title[PATH_BUF + 16];
     if (which == 1)
         std::snprintf(title, sizeof title, " Copy %s ", cur->name);

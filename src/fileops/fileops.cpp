@@ -451,6 +451,25 @@ FileEntry *fop_cursor_entry()
     return list_seek(0, i);
 }
 
+bool fop_dialog_start(int16_t &which, FileEntry *&cur, int16_t &code)
+{
+    cur = nullptr;
+    code = 0;
+    if (fop_refuse_in_archive())
+        return false;
+    which = fop_choose_files();
+    if (which != 1 && which != 2) {
+        code = which;
+        return false;
+    }
+    cur = fop_cursor_entry();
+    if (which == 1 && !cur) {
+        code = 27;
+        return false;
+    }
+    return true;
+}
+
 void fop_tags_done()
 {
     // Every tag is gone: the status line counts all entries again.

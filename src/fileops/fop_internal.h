@@ -25,6 +25,10 @@ int16_t fop_choose_files();
 // The list view's cursor entry (made the list's current entry), or null.
 FileEntry *fop_cursor_entry();
 int16_t fop_cursor_index();
+// The start every Files-menu dialog shares: refused in an archive listing, then the
+// current-or-tagged menu and, for the current file, its entry. False when the dialog ends
+// here, with the code to return in `code`.
+bool fop_dialog_start(int16_t &which, FileEntry *&cur, int16_t &code);
 // After a tagged operation: the status line counts all entries again.
 void fop_tags_done();
 // A file just written: a listed entry of that name is read again, a new file in the

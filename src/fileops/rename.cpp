@@ -82,14 +82,10 @@ static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
 
 int16_t fop_move_dialog()
 {
-    if (fop_refuse_in_archive())
-        return 0;
-    int16_t which = fop_choose_files();
-    if (which != 1 && which != 2)
-        return which;
-    FileEntry *cur = fop_cursor_entry();
-    if (which == 1 && !cur)
-        return 27;
+    int16_t which = 0, code = 0;
+    FileEntry *cur = nullptr;
+    if (!fop_dialog_start(which, cur, code))
+        return code;
     char title[PATH_BUF + 20];
     const char *prompt;
     if (which == 1) {
