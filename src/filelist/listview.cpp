@@ -561,7 +561,7 @@ static void act(int code, const char *text)
                 redraw_needed = true;
             }
         } else {
-            // FIXME: the command runner runs the rows here; until then the typed text stays.
+            // Without a command runner installed (list-view tests) the typed text stays.
             typed_pending = 0;
         }
     }

@@ -17,11 +17,8 @@ int16_t main_menu_not_ready(int16_t &close_flag)
     return 27;
 }
 
-// FIXME: each entry waits for the module that builds its function: the drive change and
-// exit for the list view, the line-mode switch for the video modes, colours and keyboard for
-// their dialogs, the PF-key list and the shell for the commands, space for the disk window,
-// the tree for the tree window, sort, tag and find for the list, attributes and copy, erase,
-// rename for the file operations.
+// Every entry beeps until the module that owns its function fills it in at start-up, so
+// the screen never includes the subsystems it opens.
 MainMenuOps main_menu_ops = {
     .change_drive = main_menu_not_ready,
     .line_mode = main_menu_not_ready,
