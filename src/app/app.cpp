@@ -9,7 +9,6 @@
 #include "archive/archive.h"
 #include "commands/cmdrun.h"
 #include "commands/dirop.h"
-#include "commands/errtext.h"
 #include "commands/listops.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -66,7 +65,6 @@ void app_install_ops()
     list_ops.exit = exit_program;
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
-    fop_ops.error_text = err_text;
     fop_ops.set_command = [](const char *text) { last_command = text; };
     dialog_ops = {.save = cnf_save, .reload = cnf_load};
     dialog_install_menu_ops();

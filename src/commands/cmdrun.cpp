@@ -6,7 +6,7 @@
 #include "commands/cmdtable.h"
 #include "commands/cmdwindow.h"
 #include "commands/enter.h"
-#include "commands/errtext.h"
+#include "base/errtext.h"
 #include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"

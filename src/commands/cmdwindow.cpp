@@ -6,7 +6,7 @@
 #include "base/path.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
-#include "commands/errtext.h"
+#include "base/errtext.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "platform/dos.h"

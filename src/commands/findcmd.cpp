@@ -3,7 +3,7 @@
 #include "commands/findcmd.h"
 
 #include "archive/archive.h"
-#include "commands/errtext.h"
+#include "base/errtext.h"
 #include "commands/subst.h"
 #include "filelist/entry.h"
 #include "filelist/find.h"

@@ -6,7 +6,6 @@ list(APPEND MERVO_SOURCES
   src/commands/pfkeys.cpp
   src/commands/cmdrun.cpp
   src/commands/cmdtable.cpp
-  src/commands/errtext.cpp
   src/commands/findcmd.cpp
   src/commands/pfshow.cpp
   src/commands/shell.cpp

@@ -4,6 +4,7 @@
 #include "fileops/fileops.h"
 
 #include "base/build.h"
+#include "base/errtext.h"
 #include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -24,7 +25,7 @@
 #include <cstring>
 #include <string>
 
-FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr, .error_text = nullptr,
+FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr,
                   .set_command = nullptr};
 
 int16_t announce_files = 0;
@@ -346,24 +347,6 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
 
 // ---- Texts of result codes ----
 
-// The codes this module reports, for when the command sheet's table of all texts is not
-// connected.
-static const struct {
-    int16_t code;
-    const char *text;
-} ERROR_TEXTS[] = {
-    {.code = 0, .text = "Unknown Error"},
-    {.code = -1, .text = "Out of Memory"},
-    {.code = -2, .text = "Illegal Argument"},
-    {.code = -3, .text = "Source OPEN Error"},
-    {.code = -4, .text = "Target OPEN Error"},
-    {.code = -5, .text = "User Interrupted"},
-    {.code = -6, .text = "Source READ Error"},
-    {.code = -7, .text = "Target WRITE Error"},
-    {.code = -8, .text = "Source Not Found"},
-    {.code = -18, .text = "Invalid Drive Specified"},
-};
-
 const FopCopyError COPY_ERROR_TABLE[6] = {
     {.code = 2, .text = "File not found"},
     {.code = 3, .text = "Path not found"},
@@ -384,15 +367,9 @@ const char *fop_copy_error_text(int16_t code)
 const char *fop_error_text(int16_t code, int os2_codes)
 {
     static char buf[64];
-    if (code <= 0 && fop_ops.error_text) {
-        if (const char *text = fop_ops.error_text(code))
-            return text;
-    }
     if (code <= 0) {
-        for (const auto &row : ERROR_TEXTS)
-            if (row.code == code)
-                return row.text;
-        return ERROR_TEXTS[0].text;
+        const char *text = err_text(code);
+        return text ? text : err_text(0);
     }
     if (os2_codes) {
         if (const char *text = fop_copy_error_text(code))

@@ -16,9 +16,6 @@ struct FopOps {
     // The interactive command shell of the disk-full prompt's D choice; null until the
     // command window is there (D then only beeps). Its result is not used.
     int (*shell)();
-    // The program's text of an ErrorCode (0 to -29), or null for none; null: this module's
-    // own texts of the codes it reports.
-    const char *(*error_text)(int code);
     // Makes `text` the command the next run gives every tagged entry without a command of
     // its own; null until the command sheet is there (the attribute dialog then runs its
     // command line on the current entry alone).

@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
-#include "commands/errtext.h"
+#include "base/errtext.h"
 #include "commands/pfkeys.h"
 #include "commands/shell.h"
 #include "commands/subst.h"

@@ -1,5 +1,5 @@
 // Error texts: one table of the program's own codes, the C library for the others.
-#include "commands/errtext.h"
+#include "base/errtext.h"
 
 #include "platform/dos.h"
 
