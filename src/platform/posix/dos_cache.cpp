@@ -2,6 +2,7 @@
 // private temporary file and renamed into place, read only when they are the user's own.
 #include "platform/cache.h"
 
+#include "platform/posix/dos_host.h"
 #include "platform/seams.h"
 
 #include <fcntl.h>
@@ -30,23 +31,7 @@ bool name_ok(const char *name)
 }
 
 // $XDG_CACHE_HOME/mervo, else ~/.cache/mervo; empty when neither can be formed.
-std::string cache_dir()
-{
-    std::string host;
-    const char *xdg = std::getenv("XDG_CACHE_HOME");
-    // A relative XDG_CACHE_HOME is invalid by its own rules and is ignored.
-    if (xdg && xdg[0] == '/') {
-        host = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || home[0] != '/')
-            return "";
-        host = std::string(home) + "/.cache";
-    }
-    while (host.size() > 1 && host.back() == '/')
-        host.pop_back();
-    return host + "/mervo";
-}
+std::string cache_dir() { return dos_xdg_dir("XDG_CACHE_HOME", ".cache"); }
 
 int make_dirs(const std::string &dir)
 {

@@ -75,3 +75,7 @@ std::string dos_map_config_drive(const std::string &host);
 void dos_find_reset();
 // Host path of an open crt file number, or "".
 std::string dos_crt_path(int file);
+
+// The program's own directory below an XDG base directory: `$VAR/mervo`, else
+// `$HOME/FALLBACK/mervo` (FALLBACK such as ".config"); "" when neither is absolute.
+std::string dos_xdg_dir(const char *var, const char *fallback);

@@ -79,22 +79,29 @@ static bool make_dirs(const std::string &dir)
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::string dos_config_dir(bool create)
+std::string dos_xdg_dir(const char *var, const char *fallback)
 {
     std::string host;
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid by its own rules and is ignored.
+    const char *xdg = std::getenv(var);
+    // A relative XDG directory is invalid by the XDG rules and is ignored.
     if (xdg && xdg[0] == '/') {
         host = xdg;
     } else {
         const char *home = std::getenv("HOME");
         if (!home || home[0] != '/')
             return "";
-        host = std::string(home) + "/.config";
+        host = std::string(home) + "/" + fallback;
     }
     while (host.size() > 1 && host.back() == '/')
         host.pop_back();
-    host += "/mervo";
+    return host + "/mervo";
+}
+
+std::string dos_config_dir(bool create)
+{
+    std::string host = dos_xdg_dir("XDG_CONFIG_HOME", ".config");
+    if (host.empty())
+        return "";
     struct stat st;
     if (stat(host.c_str(), &st) != 0 && (!create || !make_dirs(host)))
         return "";
