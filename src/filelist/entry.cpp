@@ -147,57 +147,10 @@ void spec_clear()
     spec_head = nullptr;
 }
 
-int16_t spec_add(int how, const char *text)
+// Stores copies of `pattern` and `dir` in the first node without a pattern, growing the
+// list by one node when needed. Returns the node's position, or -1 when memory runs out.
+static int16_t spec_store(const char *pattern, const char *dir)
 {
-    if (!text || !*text || (how != 0 && how != 1))
-        return 0;
-    if (how == 0)
-        spec_clear();
-
-    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
-    copy_bounded(sizeof work, text, work);
-    path_split(work, cur, dir, name);
-    const char *pattern = name;
-    if (std::strcmp(dir, cur) != 0) {
-        path_join(dir, name, joined);
-        pattern = joined;
-    }
-    char *pattern_copy = entry_copy_text(pattern);
-    char *dir_copy = entry_copy_text(dir);
-    if (!pattern_copy || !dir_copy) {
-        std::free(pattern_copy);
-        std::free(dir_copy);
-        return 0;
-    }
-
-    // Fill the first node without a pattern, growing the list by one node when needed.
-    if (!spec_head)
-        spec_head = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
-    int16_t index = 0;
-    SpecNode *node = spec_head;
-    while (node && node->pattern) {
-        if (!node->next)
-            node->next = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
-        node = node->next;
-        ++index;
-    }
-    if (!node) {
-        std::free(pattern_copy);
-        std::free(dir_copy);
-        return 0;
-    }
-    node->kind = 0;
-    node->pattern = pattern_copy;
-    std::free(node->dir);
-    node->dir = dir_copy;
-    return index;
-}
-
-int16_t spec_add_dir(const char *dir)
-{
-    char pattern[PATH_BUF];
-    if (!dir || !*dir || path_join(dir, "*.*", pattern) != 0)
-        return -1;
     char *pattern_copy = entry_copy_text(pattern);
     char *dir_copy = entry_copy_text(dir);
     if (!spec_head)
@@ -220,6 +173,33 @@ int16_t spec_add_dir(const char *dir)
     std::free(node->dir);
     node->dir = dir_copy;
     return index;
+}
+
+int16_t spec_add(int how, const char *text)
+{
+    if (!text || !*text || (how != 0 && how != 1))
+        return 0;
+    if (how == 0)
+        spec_clear();
+
+    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+    copy_bounded(sizeof work, text, work);
+    path_split(work, cur, dir, name);
+    const char *pattern = name;
+    if (std::strcmp(dir, cur) != 0) {
+        path_join(dir, name, joined);
+        pattern = joined;
+    }
+    int16_t index = spec_store(pattern, dir);
+    return index < 0 ? 0 : index;
+}
+
+int16_t spec_add_dir(const char *dir)
+{
+    char pattern[PATH_BUF];
+    if (!dir || !*dir || path_join(dir, "*.*", pattern) != 0)
+        return -1;
+    return spec_store(pattern, dir);
 }
 
 int16_t spec_count()

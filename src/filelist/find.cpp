@@ -98,15 +98,7 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
     char *name = entry_copy_text(buf.achName);
     if (!name)
         return;
-    FileEntry e{};
-    e.attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
-    e.time = buf.ftimeLastWrite;
-    e.date = buf.fdateLastWrite;
-    e.size = buf.cbFile;
-    e.name = name;
-    e.mark = MARK_UNTAGGED;
-    e.spec_index = spec;
-    e.command = nullptr;
+    FileEntry e = scan_entry_from(buf, spec, name);
     list_store(run.next_free, e);
     ++run.next_free;
     run.total += e.size;

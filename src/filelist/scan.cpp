@@ -69,7 +69,7 @@ static bool find_next(HDir hdir, FileFindBuf *buf)
     return dos_find_next(hdir, buf, &count) == 0 && count > 0;
 }
 
-static FileEntry entry_from(const FileFindBuf &buf, int16_t spec_index, char *name)
+FileEntry scan_entry_from(const FileFindBuf &buf, int16_t spec_index, char *name)
 {
     FileEntry e{};
     e.attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
@@ -154,7 +154,7 @@ int scan_spec(int16_t index, const char *path)
                 scan_state.longest_name = len;
         }
         scan_state.total_bytes += buf.cbFile;
-        list_store(next_free, entry_from(buf, index, name));
+        list_store(next_free, scan_entry_from(buf, index, name));
         ++next_free;
     } while (find_next(hdir, &buf));
     dos_find_close(hdir);
@@ -346,7 +346,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     publish_total();
     ++l.live;
     ++l.last;
-    list_store(l.last, entry_from(buf, spec_index, name));
+    list_store(l.last, scan_entry_from(buf, spec_index, name));
     if (l.last - list_view.top < list_view.rows) {
         list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
         ++list_view.fill;

@@ -69,3 +69,7 @@ int scan_file_mode(const char *path);
 // Starts a one-entry search with the build's own search call (the long-name search in
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
 uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
+
+// The untagged entry of a search result, named by the heap text `name`, for specification
+// `spec_index`.
+FileEntry scan_entry_from(const FileFindBuf &buf, int16_t spec_index, char *name);
