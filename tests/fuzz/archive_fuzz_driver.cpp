@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,7 +38,9 @@ uint32_t next()
 
 } // namespace
 
-int main()
+// With "--seeds DIR" it only writes the seed archives, one file each under
+// DIR/archive_KIND/, the starting corpus of the libFuzzer targets.
+int main(int argc, char **argv)
 {
     const std::vector<std::pair<int, Bytes>> seeds = {
         {ARC_KIND_ZIP, zip_archive({{.name = "D/A.TXT"}, {.name = "D/S/B"}, {.name = "C"},
@@ -54,6 +57,21 @@ int main()
         {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long name a"},
                                     {.name = "B", .deleted = true}, {.name = "C"}})},
     };
+    if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) {
+        static const char *const kinds[] = {"arc", "zip", "lzh", "zoo"};
+        int n = 0;
+        for (const auto &[kind, archive] : seeds) {
+            std::string path = std::string(argv[2]) + "/archive_" +
+                               kinds[kind - ARC_KIND_ARC] + "/seed" + std::to_string(n++);
+            std::FILE *f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(archive.data(), 1, archive.size(), f) != archive.size() ||
+                std::fclose(f) != 0) {
+                std::fprintf(stderr, "archive_fuzz: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     for (const auto &[kind, archive] : seeds) {
         // Every reader on every seed: a reader must also survive another kind's archive.
         for (int k = ARC_KIND_ARC; k <= ARC_KIND_ZOO; ++k)

@@ -10,6 +10,11 @@ set(MERVO_FUZZ_TARGETS
   "kbd_decode:tests/fuzz/kbd_decode_fuzz.cpp"
   "mount:tests/fuzz/mount_fuzz.cpp"
   "drives:tests/fuzz/drives_fuzz.cpp"
+  "treelog:tests/fuzz/treelog_fuzz.cpp"
+  "archive_arc:tests/fuzz/archive_arc_fuzz.cpp"
+  "archive_zip:tests/fuzz/archive_zip_fuzz.cpp"
+  "archive_lzh:tests/fuzz/archive_lzh_fuzz.cpp"
+  "archive_zoo:tests/fuzz/archive_zoo_fuzz.cpp"
 )
 foreach(entry ${MERVO_FUZZ_TARGETS})
   string(REPLACE ":" ";" parts "${entry}")
