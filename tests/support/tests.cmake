@@ -5,4 +5,5 @@ list(APPEND MERVO_TEST_SOURCES
   support/pty_output.cpp
   support/pty_run.cpp
   support/term_screen.cpp
+  support/term_screen_test.cpp
 )
