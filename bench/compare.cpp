@@ -659,6 +659,18 @@ int64_t wait_screen(PtySession &s, TermScreen &screen, size_t *pos,
     }
 }
 
+// A count with a comma between every three digits, as the table writes them.
+std::string grouped(long count)
+{
+    std::string digits = std::to_string(count), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 // The total of the status line on the screen, -1 when it shows none.
 long screen_total(const TermScreen &screen)
 {
@@ -820,11 +832,8 @@ Result row_tree(Bench &b)
     step.during = TREE_SCANNING;
     step.again = "F9 once more in the same run, the tree kept in memory (no scan)";
     Result res = step_row(b, step, {"/usr/bin/find", step.dir, "-type", "d"}, REPS);
-    if (b.opt.tree_dirs != 20000) {
-        char work[64];
-        std::snprintf(work, sizeof work, "tree scan of %d directories", b.opt.tree_dirs);
-        res.work = work;
-    }
+    if (b.opt.tree_dirs != 20000)
+        res.work = "tree scan of " + grouped(b.opt.tree_dirs) + " directories";
     res.notes.insert(res.notes.begin(),
                      "F9 (/TREE in the shipped profile) until the tree window is drawn, in a new "
                      "run each time: the tree log lasts one run (stamped with its start) and the "
@@ -846,7 +855,7 @@ Result row_find(Bench &b)
     res.notes.insert(res.notes.begin(),
                      std::string("Shift+F3 (/FIND in the shipped profile) and ") +
                          BENCH_FIND_PATTERN + ", timed from Enter until the find listing of " +
-                         std::to_string(matches) + " files is on the screen; the peer prints "
+                         grouped(matches) + " files is on the screen; the peer prints "
                          "their paths into the terminal");
     return res;
 }
@@ -866,8 +875,8 @@ Result archive_row(Bench &b, const BenchArchive &archive, const char *peer_tool,
     Result res = step_row(b, step, {peer_tool, peer_list, archive.name}, REPS);
     res.notes.insert(res.notes.begin(),
                      "Enter on the archive (the *EXECUTE rule /EXP of the shipped profile) until "
-                     "its top level is listed: " + std::to_string(top_level) + " entries of " +
-                         std::to_string(archive.members) +
+                     "its top level is listed: " + grouped(top_level) + " entries of " +
+                         grouped(archive.members) +
                          " members" +
                          (top_level < archive.members
                               ? ", the subdirectories folded into one row each"
