@@ -3,7 +3,9 @@
 // medians, their ratio and the goal. MERVO runs as a user meets it, the real program in a
 // pseudo-terminal; a step that no key reaches yet is measured through the library function
 // behind it, and the row says so.
+#include "bench_fixtures.h"
 #include "support/pty_session.h"
+#include "support/term_screen.h"
 
 #include "base/settings.h"
 #include "filelist/entry.h"
@@ -12,7 +14,9 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +53,16 @@ const std::string STATUS_COUNT = " OF ";
 // The bottom right corner of the main menu's frame, drawn last.
 const std::string MENU_CORNER = "\xe2\x94\x98";
 const std::string KEY_DOWN = "\x1b[B";
+const std::string KEY_ESC = "\x1b";
+const std::string KEY_ENTER = "\r";
+// F9 and Shift+F3 as xterm sends them: /TREE and /FIND in the shipped profile.
+const std::string KEY_F9 = "\x1b[20~";
+const std::string KEY_SHIFT_F3 = "\x1b[1;2R";
+// What the tree window and the scans behind it draw.
+const std::string TREE_FOOTER = "Esc to Quit";
+const std::string TREE_TITLE = " Directory Tree ";
+const std::string TREE_SCANNING = "Reading Disk Information";
+const std::string FIND_PROMPT = "Enter file name to search for:";
 
 struct Options {
     std::string program;   // the mervo-hpfs to measure
@@ -56,6 +70,7 @@ struct Options {
     std::string drivers;   // the directory of the copy drivers of both builds
     bool keep = false;
     std::vector<std::string> only;  // row keys to run; all when empty
+    int tree_dirs = 20000;          // directories of the tree row's tree
 };
 
 // The fixtures of one run, made when a row first needs them.
@@ -89,6 +104,7 @@ public:
     }
 
     // A home directory whose ~/.config/mervo/MERVO.PRO holds `profile`, one per profile.
+    // An empty profile writes none: the program then reads the profile it ships.
     const std::string &home(const std::string &profile)
     {
         auto it = homes_.find(profile);
@@ -96,8 +112,54 @@ public:
             return it->second;
         std::string dir = root_ + "/home" + std::to_string(homes_.size());
         fs::create_directories(dir + "/mervo");
-        std::ofstream(dir + "/mervo/MERVO.PRO") << profile;
+        if (!profile.empty())
+            std::ofstream(dir + "/mervo/MERVO.PRO") << profile;
         return homes_[profile] = dir;
+    }
+
+    // A tree of `count` directories, one small file in each; its path.
+    const std::string &tree(int count)
+    {
+        auto it = trees_.find(count);
+        if (it != trees_.end())
+            return it->second;
+        std::string dir = root_ + "/tree" + std::to_string(count);
+        fs::create_directories(dir);
+        bench_make_tree(dir, count);
+        return trees_[count] = dir;
+    }
+
+    // The tree the pattern find walks; its path. `*matches` receives the number of files
+    // the pattern matches.
+    const std::string &find_tree(int *matches)
+    {
+        if (find_tree_.empty()) {
+            std::string dir = root_ + "/findtree";
+            fs::create_directories(dir);
+            find_matches_ = bench_make_find_tree(dir);
+            find_tree_ = dir;
+        }
+        *matches = find_matches_;
+        return find_tree_;
+    }
+
+    // A directory that holds only `archive` (the list's cursor starts on it); its path.
+    // `*top_level` receives the number of entries the archive's top level lists.
+    const std::string &archive(const BenchArchive &archive, int *top_level)
+    {
+        auto it = archives_.find(archive.name);
+        if (it == archives_.end()) {
+            std::string dir = root_ + "/archive-" + archive.name;
+            fs::create_directories(dir);
+            int n = bench_write_archive(archive, dir + "/" + archive.name);
+            if (n < 0) {
+                std::perror(archive.name);
+                std::exit(2);
+            }
+            it = archives_.emplace(archive.name, std::make_pair(dir, n)).first;
+        }
+        *top_level = it->second.second;
+        return it->second.first;
     }
 
     // One file of `bytes` bytes of varied data (nothing a file system could leave sparse or
@@ -158,9 +220,11 @@ public:
 
 private:
     std::string root_;
-    std::string big_, many_;
-    std::map<int, std::string> flat_;
+    std::string big_, many_, find_tree_;
+    int find_matches_ = 0;
+    std::map<int, std::string> flat_, trees_;
     std::map<std::string, std::string> homes_;
+    std::map<std::string, std::pair<std::string, int>> archives_;
 };
 
 struct Bench {
@@ -170,6 +234,7 @@ struct Bench {
 
 // What a row reports: MERVO's figure, the peer's (negative when none is measured), and notes.
 struct Result {
+    std::string work;       // shown instead of the row's work when not empty
     bool built = true;
     bool ok = true;
     double mervo = 0;
@@ -309,6 +374,46 @@ double peer_run(const std::vector<std::string> &argv, const std::string &cwd,
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return ms;
+}
+
+// One timed run of a peer command with its output thrown away (/dev/null), for comparison
+// with its run into a terminal. Negative when it failed or took longer than the bound.
+double peer_quiet_run(const std::vector<std::string> &argv, const std::string &cwd,
+                      const std::string &home)
+{
+    std::vector<std::string> env = base_env(home);
+    std::vector<char *> av, ev;
+    for (const auto &a : argv)
+        av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    for (const auto &e : env)
+        ev.push_back(const_cast<char *>(e.c_str()));
+    ev.push_back(nullptr);
+    int64_t t0 = bench_now_ns();
+    pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::chdir(cwd.c_str()) != 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            ::_exit(126);
+        ::execve(av[0], av.data(), ev.data());
+        ::_exit(127);
+    }
+    // The wait is bounded: a process descriptor becomes readable when the child ends.
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd p = {pidfd, POLLIN, 0};
+        int ready = ::poll(&p, 1, START_TIMEOUT_MS);
+        ::close(pidfd);
+        if (ready <= 0)
+            ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    double ms = ms_since(t0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
 // The profile of a run on `entries` files: room for all of them, as far as the program
@@ -528,6 +633,262 @@ Result row_idle_wakeups(Bench &b)
     return res;
 }
 
+// ---- Steps taken with keys in a shown list: the tree, the find, an archive ----
+
+constexpr int STEP_RESULT_TIMEOUT_MS = 60000;
+
+// Reads the program's output frame by frame (a frame ends where the cursor is shown again)
+// into `screen`, from offset `*pos` on, until `done` holds for the screen after a frame.
+// Returns the time that frame was read, or -1 when it did not come within `timeout_ms`.
+int64_t wait_screen(PtySession &s, TermScreen &screen, size_t *pos,
+                    const std::function<bool(const TermScreen &)> &done, int timeout_ms)
+{
+    int64_t deadline = bench_now_ns() + static_cast<int64_t>(timeout_ms) * 1000000;
+    for (;;) {
+        int64_t left_ns = deadline - bench_now_ns();
+        if (left_ns <= 0)
+            return -1;
+        long end = s.wait_for(CURSOR_SHOWN, *pos, static_cast<int>(left_ns / 1000000) + 1);
+        if (end < 0)
+            return -1;
+        int64_t at = bench_now_ns();
+        screen.feed(s.output().substr(*pos, static_cast<size_t>(end) - *pos));
+        *pos = static_cast<size_t>(end);
+        if (done(screen))
+            return at;
+    }
+}
+
+// A count with a comma between every three digits, as the table writes them.
+std::string grouped(long count)
+{
+    std::string digits = std::to_string(count), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The total of the status line on the screen, -1 when it shows none.
+long screen_total(const TermScreen &screen)
+{
+    return status_total(screen.row(0), screen.row(0).size());
+}
+
+// A step a user takes in the shown list of drive C:: keys that prepare it (each pair the
+// keys and a text the screen shows once they took effect), then the key that is timed
+// until `result` holds for the screen, then Esc, which closes the result again.
+struct KeyStep {
+    std::string dir;
+    std::vector<std::pair<std::string, std::string>> prepare;
+    std::string key;
+    std::function<bool(const TermScreen &)> result;
+    std::string during;   // a text drawn between the key and the result, or empty
+    // When set, the key is timed once more in the same run after Esc, and noted so.
+    std::string again;
+};
+
+struct StepRun {
+    bool ok = false;
+    double ms = 0;
+    double again_ms = -1;
+    bool during_seen = false;
+    bool left = false;    // the exit keys ended the program with code 0
+    std::string why;
+};
+
+// One run of MERVO with the profile it ships: started on the step's directory, the list
+// shown (untimed), the step prepared, timed and closed, and the program left.
+StepRun mervo_step(Bench &b, const KeyStep &step)
+{
+    StepRun r;
+    const std::string &home = b.fx.home("");
+    // The tree log and other caches of an earlier run are not this run's.
+    std::error_code ec;
+    fs::remove_all(home + "/.cache", ec);
+    PtySession s;
+    if (!mervo_start(s, b, step.dir, home)) {
+        r.why = s.error();
+        return r;
+    }
+    Shown shown = mervo_show(s, bench_now_ns());
+    if (!shown.ok || shown.warning) {
+        r.why = shown.ok ? "the start showed a profile warning: the shipped profile was not read"
+                         : shown.why;
+        return r;
+    }
+    TermScreen screen;
+    size_t pos = 0;
+    screen.feed(s.output().substr(0, shown.end));
+    pos = shown.end;
+    for (const auto &[keys, text] : step.prepare) {
+        s.send(keys);
+        auto shows = [&text](const TermScreen &t) { return t.shows(text); };
+        if (wait_screen(s, screen, &pos, shows, STEP_TIMEOUT_MS) < 0) {
+            r.why = "the screen never showed \"" + text + "\"";
+            return r;
+        }
+    }
+    auto gone = [&step](const TermScreen &t) { return !step.result(t); };
+    for (int turn = 0; turn < (step.again.empty() ? 1 : 2); ++turn) {
+        size_t mark = pos;
+        int64_t t0 = bench_now_ns();
+        s.send(step.key);
+        int64_t at = wait_screen(s, screen, &pos, step.result, STEP_RESULT_TIMEOUT_MS);
+        if (at < 0) {
+            r.why = "the result never showed; the status line: " + screen.row(0);
+            return r;
+        }
+        (turn == 0 ? r.ms : r.again_ms) = static_cast<double>(at - t0) / 1e6;
+        if (turn == 0 && !step.during.empty())
+            r.during_seen = s.output().find(step.during, mark) < pos;
+        s.send(KEY_ESC);
+        if (wait_screen(s, screen, &pos, gone, STEP_TIMEOUT_MS) < 0) {
+            r.why = "Esc did not close the result";
+            return r;
+        }
+    }
+    r.ok = true;
+    r.left = mervo_leave(s);
+    return r;
+}
+
+// A step beside its peer's whole run into a terminal of the same size, interleaved, one
+// untimed run of each first so that both meet a warm cache.
+Result step_row(Bench &b, const KeyStep &step, const std::vector<std::string> &peer, int reps)
+{
+    Result res;
+    if (::access(peer[0].c_str(), X_OK) != 0) {
+        res.ok = false;
+        res.notes.push_back(peer[0] + " is not installed (./scripts/deps --bench)");
+        return res;
+    }
+    const std::string &home = b.fx.home("");
+    std::vector<double> mine, peers, quiet, again;
+    int during_missed = 0, not_left = 0;
+    for (int rep = -1; rep < reps; ++rep) {
+        for (int turn = 0; turn < 3; ++turn) {
+            bool mervo_turn = turn == (rep % 2 == 0 ? 0 : 1);
+            if (turn == 2) {
+                double ms = peer_quiet_run(peer, step.dir, home);
+                if (ms >= 0 && rep >= 0)
+                    quiet.push_back(ms);
+            } else if (mervo_turn) {
+                StepRun r = mervo_step(b, step);
+                if (!r.ok) {
+                    res.ok = false;
+                    res.notes.push_back(r.why);
+                    return res;
+                }
+                not_left += r.left ? 0 : 1;
+                if (rep < 0)
+                    continue;
+                mine.push_back(r.ms);
+                if (r.again_ms >= 0)
+                    again.push_back(r.again_ms);
+                during_missed += !step.during.empty() && !r.during_seen ? 1 : 0;
+            } else {
+                double ms = peer_run(peer, step.dir, home);
+                if (ms < 0) {
+                    res.ok = false;
+                    res.notes.push_back(peer[0] + " failed");
+                    return res;
+                }
+                if (rep >= 0)
+                    peers.push_back(ms);
+            }
+        }
+    }
+    res.mervo = median(mine);
+    res.peer = median(peers);
+    if (quiet.size() == mine.size()) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "the peer with its output to /dev/null instead of the terminal: %.2f ms "
+                      "(ratio %.2f)", median(quiet), res.mervo / median(quiet));
+        res.notes.push_back(note);
+    }
+    if (!again.empty()) {
+        char ms[32];
+        std::snprintf(ms, sizeof ms, ": %.2f ms", median(again));
+        res.notes.push_back(step.again + ms);
+    }
+    if (during_missed)
+        res.notes.push_back(std::to_string(during_missed) + " of " + std::to_string(reps) +
+                            " runs never drew \"" + step.during + "\" on the way");
+    if (not_left)
+        res.notes.push_back("the exit keys did not end the program with code 0");
+    return res;
+}
+
+Result row_tree(Bench &b)
+{
+    KeyStep step;
+    step.dir = b.fx.tree(b.opt.tree_dirs);
+    step.key = KEY_F9;
+    step.result = [](const TermScreen &t) { return t.shows(TREE_TITLE) && t.shows(TREE_FOOTER); };
+    step.during = TREE_SCANNING;
+    step.again = "F9 once more in the same run, the tree kept in memory (no scan)";
+    Result res = step_row(b, step, {"/usr/bin/find", step.dir, "-type", "d"}, REPS);
+    if (b.opt.tree_dirs != 20000)
+        res.work = "tree scan of " + grouped(b.opt.tree_dirs) + " directories";
+    res.notes.insert(res.notes.begin(),
+                     "F9 (/TREE in the shipped profile) until the tree window is drawn, in a new "
+                     "run each time: the tree log lasts one run (stamped with its start) and the "
+                     "cache directory is emptied before each run, so every run scans the disk; "
+                     "the peer prints each directory into the terminal");
+    return res;
+}
+
+Result row_find(Bench &b)
+{
+    int matches = 0;
+    KeyStep step;
+    step.dir = b.fx.find_tree(&matches);
+    step.prepare = {{KEY_SHIFT_F3, FIND_PROMPT}, {BENCH_FIND_PATTERN, BENCH_FIND_PATTERN}};
+    step.key = KEY_ENTER;
+    step.result = [matches](const TermScreen &t) { return screen_total(t) == matches; };
+    Result res = step_row(b, step, {"/usr/bin/find", step.dir, "-iname", BENCH_FIND_PATTERN},
+                          REPS);
+    res.notes.insert(res.notes.begin(),
+                     std::string("Shift+F3 (/FIND in the shipped profile) and ") +
+                         BENCH_FIND_PATTERN + ", timed from Enter until the find listing of " +
+                         grouped(matches) + " files is on the screen; the peer prints "
+                         "their paths into the terminal");
+    return res;
+}
+
+// Enter on the archive, the only file of its directory, until its top level is listed.
+Result archive_row(Bench &b, const BenchArchive &archive, const char *peer_tool,
+                   const char *peer_list)
+{
+    int top_level = 0;
+    KeyStep step;
+    step.dir = b.fx.archive(archive, &top_level);
+    step.key = KEY_ENTER;
+    std::string name = archive.name;
+    step.result = [top_level, name](const TermScreen &t) {
+        return screen_total(t) == top_level && t.shows(name);
+    };
+    Result res = step_row(b, step, {peer_tool, peer_list, archive.name}, REPS);
+    res.notes.insert(res.notes.begin(),
+                     "Enter on the archive (the *EXECUTE rule /EXP of the shipped profile) until "
+                     "its top level is listed: " + grouped(top_level) + " entries of " +
+                         grouped(archive.members) +
+                         " members" +
+                         (top_level < archive.members
+                              ? ", the subdirectories folded into one row each"
+                              : "") +
+                         "; the peer prints every member");
+    return res;
+}
+
+Result row_zip(Bench &b) { return archive_row(b, BENCH_ARCHIVES[0], "/usr/bin/unzip", "-l"); }
+Result row_lzh(Bench &b) { return archive_row(b, BENCH_ARCHIVES[1], "/usr/bin/lhasa", "l"); }
+Result row_arc(Bench &b) { return archive_row(b, BENCH_ARCHIVES[2], "/usr/bin/nomarch", "-l"); }
+
 // ---- Copies ----
 
 constexpr uint64_t COPY_BIG_BYTES = uint64_t{1} << 30;
@@ -682,15 +1043,15 @@ const BenchRow ROWS[] = {
     {"resort", "re-sort of the 2,500 entries", "none", Unit::MS, Goal::BELOW, 16.0,
      "< 16 ms", row_resort_2500},
     {"tree", "tree scan of 20,000 directories", "find DIR -type d", Unit::MS,
-     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", nullptr},
-    {"find", "pattern find across that tree", "find DIR -iname PAT", Unit::MS,
-     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", nullptr},
+     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", row_tree},
+    {"find", "pattern find across 20,020 directories", "find DIR -iname PAT", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.1, "<= 1.1", row_find},
     {"zip", "list a ZIP of 2,500 members", "unzip -l", Unit::MS, Goal::RATIO_AT_MOST, 0.5,
-     "<= 0.5", nullptr},
-    {"lzh", "list an LZH of 500 members", "lha l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
-     "<= 1.0", nullptr},
+     "<= 0.5", row_zip},
+    {"lzh", "list an LZH of 500 members", "lhasa l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
+     "<= 1.0", row_lzh},
     {"arc", "list an ARC of 500 members", "nomarch -l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
-     "<= 1.0", nullptr},
+     "<= 1.0", row_arc},
     {"copyhpfs", "copy 1 GiB, HPFS build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.05,
      "<= 1.05", row_copy_hpfs},
     {"copyfat", "copy 1 GiB, FAT build", "cp", Unit::MS, Goal::RATIO_AT_MOST, 1.3, "<= 1.3",
@@ -726,7 +1087,8 @@ bool wanted(const Options &o, const char *key)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mervo_compare --program PATH [--drivers DIR] [--keep] [--only ROW]...\n");
+    std::fprintf(stderr, "usage: mervo_compare --program PATH [--drivers DIR] [--keep] "
+                         "[--tree-dirs N] [--only ROW]...\n");
     return 2;
 }
 
@@ -745,6 +1107,8 @@ int main(int argc, char **argv)
             opt.drivers = argv[++i];
         else if (a == "--keep")
             opt.keep = true;
+        else if (a == "--tree-dirs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            opt.tree_dirs = std::atoi(argv[++i]);
         else
             return usage();
     }
@@ -796,11 +1160,13 @@ int main(int argc, char **argv)
             }
         }
         all_met = all_met && met;
-        std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", row.work, mine.c_str(), peer.c_str(),
-                    peer_name.c_str(), ratio.c_str(), row.goal_text, met ? "yes" : "NO");
+        std::string work = r.work.empty() ? row.work : r.work;
+        std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", work.c_str(), mine.c_str(),
+                    peer.c_str(), peer_name.c_str(), ratio.c_str(), row.goal_text,
+                    met ? "yes" : "NO");
         std::fflush(stdout);
         for (const auto &n : r.notes)
-            notes.push_back(std::string(row.work) + ": " + n);
+            notes.push_back(work + ": " + n);
     }
     if (!notes.empty()) {
         std::printf("\nNotes:\n");

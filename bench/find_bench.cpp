@@ -1,5 +1,7 @@
 // The disk-wide pattern search over a generated tree of about 20,000 directories: the walk
 // of find_files with its directory searches, matching and the find listing.
+#include "bench_fixtures.h"
+
 #include "base/settings.h"
 #include "base/start.h"
 #include "filelist/entry.h"
@@ -12,53 +14,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// 20 top directories of 10 each of 99: 20,020 directories, three files in every leaf and a
-// .bak file in every tenth leaf (1,980 matches, within the largest *ENTRIES).
-constexpr int TOP = 20;
-constexpr int MID = 10;
-constexpr int LEAF = 99;
-
-void make_tree(const std::string &root)
-{
-    int leaf_no = 0;
-    for (int t = 0; t < TOP; ++t)
-        for (int m = 0; m < MID; ++m)
-            for (int l = 0; l < LEAF; ++l, ++leaf_no) {
-                std::string dir = root + "/top" + std::to_string(t) + "/Mid" + std::to_string(m) +
-                                  "/leaf" + std::to_string(l);
-                fs::create_directories(dir);
-                std::ofstream(dir + "/readme.txt") << "r";
-                std::ofstream(dir + "/data" + std::to_string(l) + ".dat") << "data";
-                std::ofstream(dir + "/Main.c") << "int main;";
-                if (leaf_no % 10 == 0)
-                    std::ofstream(dir + "/old" + std::to_string(leaf_no) + ".BAK") << "bak";
-            }
-    std::ofstream(root + "/.complete") << "";
-}
-
-// The tree: MERVO_BENCH_FIND_TREE names a directory to use (made there once, and kept, so a
-// comparison with other tools reads the same tree), else a temporary one.
+// The tree, made once in a temporary directory.
 std::string tree()
 {
     static std::string root;
     if (!root.empty())
         return root;
-    if (const char *given = std::getenv("MERVO_BENCH_FIND_TREE")) {
-        root = given;
-    } else {
-        char tmpl[] = "/tmp/mervo-findbench-XXXXXX";
-        root = mkdtemp(tmpl);
-        std::atexit([] { fs::remove_all(root); });
-    }
-    if (!fs::exists(root + "/.complete"))
-        make_tree(root);
+    char tmpl[] = "/tmp/mervo-findbench-XXXXXX";
+    root = mkdtemp(tmpl);
+    std::atexit([] { fs::remove_all(root); });
+    bench_make_find_tree(root);
     return root;
 }
 
@@ -79,7 +50,7 @@ void BM_FindPattern(benchmark::State &state)
 {
     map_tree();
     for (auto _ : state) {
-        int rc = find_files("*.bak");
+        int rc = find_files(BENCH_FIND_PATTERN);
         if (rc != FIND_LISTING)
             state.SkipWithError("the search made no listing");
         benchmark::DoNotOptimize(entry_list.live);

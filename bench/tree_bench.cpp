@@ -1,8 +1,7 @@
 // The tree scan of a whole drive on generated trees of 20,000 and 100,000 directories (one
-// small file in each): the wait behind the tree window and the whole-disk listing. Also a
-// command-line mode for the side-by-side run with find (bench/tree_vs_find):
-//   mervo_tree_bench --make DIR COUNT   makes a tree of COUNT directories under DIR
-//   mervo_tree_bench --scan DIR         scans DIR once, prints the nodes and the seconds
+// small file in each): the wait behind the tree window and the whole-disk listing.
+#include "bench_fixtures.h"
+
 #include "platform/dos.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
@@ -11,36 +10,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A tree of `count` directories, eight below each, breadth first, with one file in each.
-void make_tree(const std::string &dir, int count)
-{
-    std::deque<std::string> open{dir};
-    int made = 0;
-    while (made < count && !open.empty()) {
-        std::string parent = open.front();
-        open.pop_front();
-        std::ofstream(parent + "/readme.txt") << "x";
-        for (int i = 0; i < 8 && made < count; ++i, ++made) {
-            std::string d = parent + "/dir" + std::to_string(made % 97) + "_" + std::to_string(i);
-            fs::create_directory(d);
-            open.push_back(d);
-        }
-    }
-}
 
 const std::string &fixture(int count)
 {
@@ -50,7 +27,7 @@ const std::string &fixture(int count)
         return it->second;
     char tmpl[] = "/tmp/mervo-tree-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    make_tree(dir, count);
+    bench_make_tree(dir, count);
     static bool cleanup = false;
     if (!cleanup) {
         cleanup = true;
@@ -93,26 +70,4 @@ BENCHMARK(BM_TreeScan)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
-        fs::create_directories(argv[2]);
-        make_tree(argv[2], std::atoi(argv[3]));
-        return 0;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) {
-        map_drive(argv[2]);
-        auto t0 = std::chrono::steady_clock::now();
-        tree_read_disk("\\");
-        auto t1 = std::chrono::steady_clock::now();
-        size_t nodes = 0;
-        for (const TreeNode *n = tree_head; n; n = n->next)
-            ++nodes;
-        std::printf("%zu %.6f\n", nodes, std::chrono::duration<double>(t1 - t0).count());
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

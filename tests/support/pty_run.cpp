@@ -1,5 +1,4 @@
-// The pseudo-terminal runner: forkpty, a poll-bounded reader and a screen model that
-// follows cursor positioning, text, line feeds and the clearing sequences.
+// The pseudo-terminal runner: forkpty and a poll-bounded reader that feeds the screen model.
 #include "support/pty_run.h"
 
 #include <poll.h>
@@ -8,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 
@@ -19,19 +16,6 @@ int64_t now_ms()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The numeric parameters of a CSI sequence ("12;5"); missing ones are 0.
-std::vector<int> numbers(const std::string &params)
-{
-    std::vector<int> out(1, 0);
-    for (char c : params) {
-        if (c == ';')
-            out.push_back(0);
-        else if (c >= '0' && c <= '9' && out.back() < 10000)
-            out.back() = out.back() * 10 + (c - '0');
-    }
-    return out;
 }
 
 } // namespace
@@ -49,9 +33,7 @@ PtyRun::~PtyRun()
 bool PtyRun::start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                    int rows, int cols)
 {
-    rows_ = rows;
-    cols_ = cols;
-    cells_.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
+    screen_ = TermScreen(rows, cols);
     // Everything the child needs is built before the fork.
     std::vector<char *> args, envp;
     for (const std::string &a : argv)
@@ -99,7 +81,8 @@ bool PtyRun::pump(int ms)
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0)
         return false;   // EIO: every holder of the terminal has closed it
-    feed(std::string(buf, static_cast<size_t>(n)));
+    raw_.append(buf, static_cast<size_t>(n));
+    screen_.feed(std::string(buf, static_cast<size_t>(n)));
     return true;
 }
 
@@ -107,11 +90,11 @@ bool PtyRun::wait_for(const std::string &text, int limit_ms, bool any_case)
 {
     int64_t deadline = now_ms() + limit_ms;
     for (;;) {
-        if (shows(text, any_case))
+        if (screen_.shows(text, any_case))
             return true;
         int64_t left = deadline - now_ms();
         if (left <= 0 || !pump(static_cast<int>(left)))
-            return shows(text, any_case);
+            return screen_.shows(text, any_case);
     }
 }
 
@@ -139,110 +122,5 @@ int PtyRun::finish(int limit_ms)
 
 std::string PtyRun::screen() const
 {
-    std::string s;
-    for (const std::string &row : cells_)
-        s += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
-    return s;
-}
-
-bool PtyRun::shows(const std::string &text, bool any_case) const
-{
-    auto same = [any_case](char a, char b) {
-        return any_case ? std::toupper(static_cast<unsigned char>(a)) ==
-                              std::toupper(static_cast<unsigned char>(b))
-                        : a == b;
-    };
-    for (const std::string &row : cells_)
-        if (std::search(row.begin(), row.end(), text.begin(), text.end(), same) != row.end())
-            return true;
-    return false;
-}
-
-void PtyRun::feed(const std::string &bytes)
-{
-    raw_ += bytes;
-    std::string in = pending_ + bytes;
-    pending_.clear();
-    auto clear = [this] {
-        for (std::string &row : cells_)
-            row.assign(static_cast<size_t>(cols_), ' ');
-        row_ = col_ = 0;
-    };
-    size_t i = 0;
-    while (i < in.size()) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        if (c == 0x1b) {
-            if (i + 1 >= in.size()) {
-                pending_ = in.substr(i);
-                return;
-            }
-            char kind = in[i + 1];
-            if (kind == '[') {
-                size_t j = i + 2;
-                while (j < in.size() && (in[j] < 0x40 || in[j] > 0x7e))
-                    ++j;
-                if (j >= in.size()) {
-                    pending_ = in.substr(i);
-                    return;
-                }
-                std::string params = in.substr(i + 2, j - i - 2);
-                std::vector<int> n = numbers(params);
-                char final = in[j];
-                bool priv = !params.empty() && params[0] == '?';
-                if ((final == 'H' || final == 'f') && !priv) {
-                    row_ = std::clamp((n[0] ? n[0] : 1) - 1, 0, rows_ - 1);
-                    col_ = std::clamp((n.size() > 1 && n[1] ? n[1] : 1) - 1, 0, cols_ - 1);
-                } else if ((final == 'h' || final == 'l') && priv && n[0] == 1049) {
-                    clear();
-                } else if (final == 'J' && n[0] == 2) {
-                    clear();
-                } else if (final == 'K' && n[0] == 0) {
-                    cells_[static_cast<size_t>(row_)].replace(
-                        static_cast<size_t>(col_), static_cast<size_t>(cols_ - col_),
-                        static_cast<size_t>(cols_ - col_), ' ');
-                } else if (final == 'C' && !priv) {
-                    col_ = std::min(col_ + (n[0] ? n[0] : 1), cols_ - 1);
-                }
-                i = j + 1;
-            } else if (kind == ']' || kind == 'P' || kind == '_') {
-                // A string up to BEL or ST.
-                size_t j = i + 2;
-                while (j < in.size() && in[j] != '\a' &&
-                       !(in[j] == 0x1b && j + 1 < in.size() && in[j + 1] == '\\'))
-                    ++j;
-                if (j >= in.size() || (in[j] == 0x1b && j + 1 >= in.size())) {
-                    pending_ = in.substr(i);
-                    return;
-                }
-                i = j + (in[j] == '\a' ? 1 : 2);
-            } else if (kind == '(' || kind == ')' || kind == '#' || kind == '%') {
-                if (i + 2 >= in.size()) {
-                    pending_ = in.substr(i);
-                    return;
-                }
-                i += 3;
-            } else {
-                i += 2;
-            }
-            continue;
-        }
-        if (c == '\r') {
-            col_ = 0;
-        } else if (c == '\n') {
-            if (row_ + 1 < rows_) {
-                ++row_;
-            } else {
-                cells_.erase(cells_.begin());
-                cells_.emplace_back(static_cast<size_t>(cols_), ' ');
-            }
-        } else if (c == '\b') {
-            col_ = col_ > 0 ? col_ - 1 : 0;
-        } else if (c >= 0x20 && c != 0x7f && (c < 0x80 || c >= 0xC0)) {
-            // A character of UTF-8 takes one cell; only ASCII is kept as it is.
-            if (col_ < cols_)
-                cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_++)] =
-                    c < 0x80 ? static_cast<char>(c) : '#';
-        }
-        ++i;
-    }
+    return screen_.text();
 }

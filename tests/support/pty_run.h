@@ -1,7 +1,9 @@
 // A real program run on a pseudo-terminal of its own, for tests of the built executables:
 // keys are written as a terminal sends them, and what the program draws is read back into
-// a small screen model (cursor positioning and text; colours and modes are ignored).
+// a screen model (cursor positioning and text; colours and modes are ignored).
 #pragma once
+
+#include "support/term_screen.h"
 
 #include <string>
 #include <vector>
@@ -39,14 +41,9 @@ public:
 private:
     // Reads what is there, waiting at most `ms`; false once the terminal closed.
     bool pump(int ms);
-    void feed(const std::string &bytes);
-    bool shows(const std::string &text, bool any_case) const;
 
     int master_ = -1;
     int pid_ = -1;
-    int rows_ = 0, cols_ = 0;
-    std::vector<std::string> cells_;
-    int row_ = 0, col_ = 0;
+    TermScreen screen_;
     std::string raw_;
-    std::string pending_;   // an escape sequence not complete yet
 };

@@ -4,4 +4,6 @@ list(APPEND MERVO_TEST_SOURCES
   support/app_fixture.cpp
   support/pty_output.cpp
   support/pty_run.cpp
+  support/term_screen.cpp
+  support/term_screen_test.cpp
 )
