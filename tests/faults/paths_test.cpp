@@ -3,6 +3,7 @@
 // a clear refusal, never to a path cut short that names something else.
 #include "base/start.h"
 #include "filelist/entry.h"
+#include "filelist/find.h"
 #include "filelist/listview.h"
 #include "platform/dos.h"
 #include "platform/headless/input.h"
@@ -14,6 +15,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -104,15 +106,23 @@ TEST_F(FaultPaths, FilesAtTheLimitAndOnePastIt)
 
 TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
 {
+    // Up to 251 characters the directory's "\*.*" search fits the limit; from 252 on only the
+    // directory does, and what it holds must be listed all the same.
     static const struct {
         const char *name;
         size_t length;
     } CASES[] = {
+        {"A.DIR", 251},
+        {"AB.DIR", 252},
+        {"ABC.DIR", 253},
+        {"ABCD.DIR", 254},
         {"ABCDE.DIR", 255},
         {"ABCDEF.DIR", 256},
     };
-    for (const auto &c : CASES)
+    for (const auto &c : CASES) {
         make_file(host_parent + "/" + c.name + "/INNER.TXT", "in");
+        make_file(host_parent + "/" + c.name + "/OTHER.TXT", "other");
+    }
     for (const auto &c : CASES) {
         SCOPED_TRACE(c.name);
         std::string full = dos_parent + "\\" + c.name;
@@ -125,6 +135,12 @@ TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
         // Entered whole, or refused with a message; never some other directory.
         if (listed == full) {
             EXPECT_LE(c.length, PATH_MAX_LEN);
+            EXPECT_EQ(msg_box_last_text(), "");
+            std::string names;
+            for (int16_t i = 1; i <= entry_list.last; ++i)
+                if (entry_list.entries[i].name)
+                    names += std::string(entry_list.entries[i].name) + " ";
+            EXPECT_EQ(names, "INNER.TXT OTHER.TXT ") << "the entered directory lists wrongly";
         } else {
             EXPECT_EQ(listed, dos_parent);
             EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
@@ -134,6 +150,38 @@ TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
         }
         list_free();
     }
+}
+
+TEST_F(FaultPaths, AFindListsTheFilesOfEveryDirectoryThatCanBeEntered)
+{
+    static const struct {
+        const char *name;
+        size_t length;
+    } CASES[] = {
+        {"A.DIR", 251},
+        {"ABCD.DIR", 254},
+        {"ABCDE.DIR", 255},
+    };
+    std::set<std::string> want;
+    for (const auto &c : CASES) {
+        make_file(host_parent + "/" + c.name + "/INNER.TXT", "in");
+        std::string dir = dos_parent + "\\" + c.name;
+        ASSERT_EQ(dir.size(), c.length);
+        want.insert(dir);
+    }
+    start_in_parent();
+    find_text[0] = '\0';
+    ASSERT_EQ(find_files("INNER.*"), FIND_LISTING);
+    std::set<std::string> dirs;
+    for (int16_t i = 1; i <= entry_list.last; ++i) {
+        const FileEntry &e = entry_list.entries[i];
+        if (e.name && e.mark != MARK_REMOVED) {
+            EXPECT_STREQ(e.name, "INNER.TXT");
+            dirs.insert(spec_dir_of(e.spec_index));
+        }
+    }
+    EXPECT_EQ(dirs, want);
+    list_free();
 }
 
 } // namespace
