@@ -454,6 +454,31 @@ void fop_tags_done()
     displayed_total = 0;
 }
 
+int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories)
+{
+    bool found = false, pending = false;
+    EntryList &l = entry_list;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark != MARK_TAGGED || !e.name)
+            continue;
+        found = true;
+        if (pending || (pass_directories && (e.attr & FILE_DIRECTORY))) {
+            e.mark = MARK_UNTAGGED;
+            continue;
+        }
+        if (int16_t r = step(e, i, answer)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = fop_flush_on() || r == -5;
+            e.mark = MARK_UNTAGGED;
+        }
+    }
+    if (!found)
+        fop_box("No Files Tagged!");
+    fop_tags_done();
+    return -10;
+}
+
 void fop_list_target(const char *target)
 {
     // The target is a full path already: a copy elsewhere costs no lookup here.
