@@ -252,8 +252,11 @@ TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)
     for (int i = 1; i <= 27; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "D%07d", i);
-        dir += std::string("\\") + name;
-        rel += (rel.empty() ? "" : "/") + std::string(name);
+        dir.push_back('\\');
+        dir.append(name);
+        if (!rel.empty())
+            rel.push_back('/');
+        rel.append(name);
     }
     dir += "\\LAST.DIR";
     rel += "/LAST.DIR";
