@@ -1,11 +1,15 @@
 // Paths at the 255-character limit and one past it, for files and directories (8.3 names
 // throughout, so both builds see the same paths): what is listed leads to that entry or to
 // a clear refusal, never to a path cut short that names something else.
+#include "base/settings.h"
 #include "base/start.h"
 #include "filelist/entry.h"
 #include "filelist/find.h"
 #include "filelist/listview.h"
+#include "fileops/attr.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -13,7 +17,9 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
@@ -182,6 +188,62 @@ TEST_F(FaultPaths, AFindListsTheFilesOfEveryDirectoryThatCanBeEntered)
     }
     EXPECT_EQ(dirs, want);
     list_free();
+}
+
+TEST_F(FaultPaths, ADirectoryIsCopiedChangedAndErasedWholeWhereItsFilesPathsFit)
+{
+    // The directory's "\*.*" passes the limit from 252 characters on; a one-letter file in it
+    // still has a path within the limit up to a directory of 253.
+    static const struct {
+        const char *name;
+        size_t length;
+        bool fits;   // F's own path is within the limit
+    } CASES[] = {
+        {"A.DIR", 251, true},
+        {"AB.DIR", 252, true},
+        {"ABC.DIR", 253, true},
+        {"ABCD.DIR", 254, false},
+    };
+    make_dir("OUT");
+    settings.all_attr = 0;
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.name);
+        std::string dir = dos_parent + "\\" + c.name;
+        ASSERT_EQ(dir.size(), c.length);
+        std::string host_dir = host_parent + "/" + c.name;
+        make_file(host_dir + "/F", c.name);
+        std::remove(host("OUT/F").c_str());
+        int16_t copied = fop_copy_command((dir + " C:\\OUT").c_str());
+        if (c.fits) {
+            EXPECT_EQ(copied, 0);
+            EXPECT_EQ(exists("OUT/F") ? read_file("OUT/F") : "", c.name);
+        } else {
+            EXPECT_NE(copied, 0) << "a file whose path passes the limit was reported copied";
+            EXPECT_FALSE(exists("OUT/F"));
+        }
+        int failure = -1;
+        EXPECT_EQ(attr_apply(dir.c_str(), "+r", &failure), FILE_DIRECTORY);
+        struct stat st {};
+        ASSERT_EQ(::stat(host(host_dir + "/F").c_str(), &st), 0);
+        if (c.fits) {
+            EXPECT_EQ(failure, 0);
+            EXPECT_EQ(st.st_mode & S_IWUSR, 0u) << "the change did not reach F";
+            EXPECT_EQ(attr_apply(dir.c_str(), "-r", &failure), FILE_DIRECTORY);
+        } else {
+            EXPECT_EQ(failure, ENAMETOOLONG);
+            EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+        }
+        // "...\*.*, Are You Sure (Y/N)?" drops keys typed ahead: the answer comes later.
+        headless_key_code('Y', headless_clock_now() + 10);
+        int16_t erased = fop_erase_command(dir.c_str());
+        if (c.fits) {
+            EXPECT_EQ(erased, 0);
+            EXPECT_FALSE(exists(host_dir + "/F"));
+        } else {
+            EXPECT_NE(erased, 0) << "a file whose path passes the limit was reported erased";
+            EXPECT_TRUE(exists(host_dir + "/F"));
+        }
+    }
 }
 
 } // namespace
