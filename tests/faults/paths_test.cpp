@@ -36,20 +36,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        dos_parent = "C:";
-        std::string rel;
-        for (int i = 1; i <= LEVELS; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "D%07d", i);
-            dos_parent.push_back('\\');
-            dos_parent.append(name);
-            if (!rel.empty())
-                rel.push_back('/');
-            rel.append(name);
-        }
+        dos_parent = make_deep_dirs(LEVELS, &host_parent);
         ASSERT_EQ(dos_parent.size(), 245u);
-        host_parent = rel;
-        make_dir(rel);
     }
 
     void start_in_parent()

@@ -248,16 +248,8 @@ TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)
 {
     // "C:\D0000001\...\D0000027\LAST.DIR" is 254 characters; "...\D0000028" beside it
     // would be 257 and cannot be named at all.
-    std::string dir = "C:", rel;
-    for (int i = 1; i <= 27; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "D%07d", i);
-        dir.push_back('\\');
-        dir.append(name);
-        if (!rel.empty())
-            rel.push_back('/');
-        rel.append(name);
-    }
+    std::string rel;
+    std::string dir = make_deep_dirs(27, &rel);
     dir += "\\LAST.DIR";
     rel += "/LAST.DIR";
     ASSERT_EQ(dir.size(), 254u);
