@@ -62,24 +62,39 @@ unsigned path_cur_dir(int drive, char *out)
     return 0;
 }
 
-int path_join(const char *dir, const char *name, char *out)
+// Joins into `out` when the result holds at most `limit` characters.
+static int join(const char *dir, const char *name, char *out, size_t limit)
 {
     size_t dn = std::strlen(dir);
     size_t nn = std::strlen(name);
     const char *colon = std::strchr(dir, ':');
     bool sep = dn > 0 && dir[dn - 1] != '\\' && !(colon && colon[1] == '\0');
     size_t total = dn + (sep ? 1 : 0) + nn;
-    if (total > PATH_MAX_LEN) {
+    if (total > limit) {
         out[0] = '\0';
         return 1;
     }
-    char buf[PATH_BUF];
+    char buf[SPEC_BUF];
     std::memcpy(buf, dir, dn);
     if (sep)
         buf[dn++] = '\\';
     std::memcpy(buf + dn, name, nn + 1);
     std::memcpy(out, buf, total + 1);
     return 0;
+}
+
+int path_join(const char *dir, const char *name, char *out)
+{
+    return join(dir, name, out, PATH_MAX_LEN);
+}
+
+int path_join_spec(const char *dir, const char *pattern, char *out)
+{
+    if (std::strlen(dir) > PATH_MAX_LEN || std::strlen(pattern) > PATH_MAX_LEN) {
+        out[0] = '\0';
+        return 1;
+    }
+    return join(dir, pattern, out, SPEC_BUF - 1);
 }
 
 void dir_of(const char *path, char *out)

@@ -182,12 +182,12 @@ int16_t spec_add(int how, const char *text)
     if (how == 0)
         spec_clear();
 
-    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, text, work);
     path_split(work, cur, dir, name);
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
-        path_join(dir, name, joined);
+        path_join_spec(dir, name, joined);
         pattern = joined;
     }
     int16_t index = spec_store(pattern, dir);
@@ -196,8 +196,8 @@ int16_t spec_add(int how, const char *text)
 
 int16_t spec_add_dir(const char *dir)
 {
-    char pattern[PATH_BUF];
-    if (!dir || !*dir || path_join(dir, "*.*", pattern) != 0)
+    char pattern[SPEC_BUF];
+    if (!dir || !*dir || path_join_spec(dir, "*.*", pattern) != 0)
         return -1;
     return spec_store(pattern, dir);
 }

@@ -7,6 +7,47 @@
 
 #include <cstring>
 
+// True when the build's own search finds something for `spec`.
+static bool anything_matches(const char *spec)
+{
+    HDir hdir = HDIR_CREATE;
+    FileFindBuf buf{};
+    uint16_t rc = scan_find_first(spec, &hdir, 0x31, &buf);
+    dos_find_close(hdir);
+    return rc == 0;
+}
+
+// The split of a specification whose pattern alone takes it past the path limit: the
+// directory is resolved without it and must exist. Returns a PATH_SPLIT_ result, or 1
+// when the specification is not of that kind.
+static int split_long_pattern(const char *text, char *dir, char *name)
+{
+    const char *pattern = name_of(text);
+    if (!std::strpbrk(pattern, "*?"))
+        return 1;
+    // The directory without its closing backslash, unless that backslash is the root.
+    auto head_len = static_cast<size_t>(pattern - text);
+    if (head_len > 0 && (text[head_len - 1] == '\\' || text[head_len - 1] == '/') &&
+        head_len != 1 && !(head_len == 3 && text[1] == ':'))
+        --head_len;
+    char head[PATH_BUF];
+    if (head_len >= sizeof head)
+        return 1;
+    std::memcpy(head, text, head_len);
+    head[head_len] = '\0';
+    char full[PATH_BUF];
+    int mode = -1;
+    if (dos_full_path(head, full, sizeof full) != 0 || (mode = scan_file_mode(full)) < 0 ||
+        !(mode & FILE_DIRECTORY))
+        return 1;
+    char spec[SPEC_BUF];
+    if (path_join_spec(full, pattern, spec) != 0)
+        return 1;
+    copy_bounded(PATH_BUF, full, dir);
+    copy_bounded(PATH_BUF, pattern, name);
+    return anything_matches(spec) ? PATH_SPLIT_OK : PATH_SPLIT_NO_MATCH;
+}
+
 int path_split(char *text, char *cur_dir, char *dir, char *name)
 {
     cur_dir[0] = dir[0] = name[0] = '\0';
@@ -22,8 +63,14 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
 
     // A path that cannot be resolved (a drive that is not mapped) is kept as typed, so the
     // drive test below reports it.
-    if (dos_full_path(text, dir, PATH_BUF) != 0)
+    if (uint16_t rc = dos_full_path(text, dir, PATH_BUF)) {
+        if (rc == ERROR_FILENAME_EXCED_RANGE) {
+            int split = split_long_pattern(text, dir, name);
+            if (split <= 0)
+                return split;
+        }
         copy_bounded(PATH_BUF, text, dir);
+    }
 
     int result = PATH_SPLIT_OK;
     char probe[PATH_BUF];
@@ -38,11 +85,7 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
             copy_bounded(PATH_BUF, "*.*", name);
             return PATH_SPLIT_OK;
         }
-        HDir hdir = HDIR_CREATE;
-        FileFindBuf buf{};
-        uint16_t rc = scan_find_first(dir, &hdir, 0x31, &buf);
-        dos_find_close(hdir);
-        if (rc != 0)
+        if (!anything_matches(dir))
             result = PATH_SPLIT_NO_MATCH;
     }
     copy_bounded(PATH_BUF, name_of(dir), name);

@@ -105,7 +105,7 @@ static bool find_exact(const char *path, FileFindBuf *buf)
 // The message box of a directory search that failed other than by finding nothing.
 static void scan_unreadable(const char *path, uint16_t rc)
 {
-    char dir[PATH_BUF];
+    char dir[SPEC_BUF];
     copy_bounded(sizeof dir, path, dir);
     if (char *cut = std::strrchr(dir, '\\'))
         cut[cut == dir + 2 ? 1 : 0] = '\0';
@@ -180,14 +180,14 @@ void scan_listing(int flags)
 
     int16_t index = 0;
     for (SpecNode *node = spec_head; node && node->pattern; node = node->next, ++index) {
-        char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+        char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
         copy_bounded(sizeof work, node->pattern, work);
         path_split(work, cur, dir, name);
         if (char *copy = entry_copy_text(dir)) {
             std::free(node->dir);
             node->dir = copy;
         }
-        if (path_join(dir, name, joined) != 0)
+        if (path_join_spec(dir, name, joined) != 0)
             continue;
         if (scan_spec(index, joined) != 0)
             break;
@@ -218,7 +218,7 @@ int16_t scan_append_spec(int16_t index)
     SpecNode *node = spec_node(index);
     if (!node || !node->pattern || !entry_list.entries)
         return 0;
-    char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[PATH_BUF];
+    char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, node->pattern, work);
     if (path_split(work, cur, dir, name) != PATH_SPLIT_OK)
         return 0;
@@ -226,7 +226,7 @@ int16_t scan_append_spec(int16_t index)
         std::free(node->dir);
         node->dir = copy;
     }
-    if (path_join(dir, name, joined) != 0)
+    if (path_join_spec(dir, name, joined) != 0)
         return 0;
     int16_t before = entry_list.last;
     next_free = static_cast<int16_t>(before + 1);

@@ -145,9 +145,11 @@ uint16_t file_set_attr(uint8_t attr, const char *path)
 
 int attr_walk(const char *dir, const char *text)
 {
-    std::string spec = std::string(dir) + "*.*";
-    if (spec.size() > PATH_MAX_LEN)
+    // The search may pass the path limit by its pattern; the directory (with its closing
+    // backslash) may not, and each file's own path is tested below.
+    if (std::strlen(dir) > PATH_MAX_LEN + 1)
         return ENAMETOOLONG;
+    std::string spec = std::string(dir) + "*.*";
     int first_failure = 0;
     std::vector<std::string> subdirs;
     HDir hdir = HDIR_CREATE;
@@ -193,7 +195,7 @@ int attr_walk(const char *dir, const char *text)
         if (kbd_break_flag())
             return -5;
         std::string sub = std::string(dir) + name + "\\";
-        int r = sub.size() + 3 > PATH_MAX_LEN ? ENAMETOOLONG : attr_walk(sub.c_str(), text);
+        int r = attr_walk(sub.c_str(), text);
         if (r == -5)
             return -5;
         if (r && !first_failure)

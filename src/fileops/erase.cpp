@@ -112,6 +112,19 @@ static int16_t erase_entry(FileEntry &e, bool tagged)
     return r;
 }
 
+// One tagged entry: a file erased leaves the list and its totals.
+static int16_t erase_tagged(FileEntry &e, int16_t index, const char *)
+{
+    int16_t r = erase_entry(e, true);
+    if (r == 0) {
+        if (e.attr & FILE_DIRECTORY)
+            e.mark = MARK_UNTAGGED;
+        else
+            list_refresh_entry(0, index, &e);
+    }
+    return r;
+}
+
 int16_t fop_erase_dialog()
 {
     int16_t which = 0, code = 0;
@@ -135,30 +148,5 @@ int16_t fop_erase_dialog()
             list_refresh_entry(0, index, cur);
         return -10;
     }
-    bool found = false, pending = false;
-    EntryList &l = entry_list;
-    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
-        FileEntry &e = l.entries[i];
-        if (e.mark != MARK_TAGGED || !e.name)
-            continue;
-        found = true;
-        if (pending) {
-            e.mark = MARK_UNTAGGED;
-            continue;
-        }
-        if (int16_t r = erase_entry(e, true)) {
-            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = fop_flush_on() || r == -5;
-            e.mark = MARK_UNTAGGED;
-        } else if (e.attr & FILE_DIRECTORY) {
-            e.mark = MARK_UNTAGGED;
-        } else {
-            // The file is gone: the entry leaves the list and its totals.
-            list_refresh_entry(0, i, &e);
-        }
-    }
-    if (!found)
-        fop_box("No Files Tagged!");
-    fop_tags_done();
-    return -10;
+    return fop_run_tagged(erase_tagged, "", false);
 }

@@ -275,16 +275,19 @@ int16_t fop_run_on_sources(const char *source, const char *target, FileStep step
         return r;
     if (int16_t r = make_full(source, full_source, -8))
         return r;
+    // A directory stands for its files: the search for them may pass the path limit, and
+    // each file's own path is tested against it.
+    char spec[SPEC_BUF];
+    const char *from = full_source;
     if (path_is_directory(full_source)) {
         announce_files = 1;
-        char joined[PATH_BUF];
-        if (path_join(full_source, "*.*", joined) != 0)
+        if (path_join_spec(full_source, "*.*", spec) != 0)
             return -2;
-        copy_bounded(sizeof full_source, joined, full_source);
+        from = spec;
     }
-    if (has_wildcards(full_source))
-        return fop_run_on_matches(full_source, full_target, step);
-    return fop_run_one(full_source, full_target, step);
+    if (has_wildcards(from))
+        return fop_run_on_matches(from, full_target, step);
+    return fop_run_one(from, full_target, step);
 }
 
 // fop_run_one with the directory test of the target known (1 or 0) or not yet (-1).
@@ -452,6 +455,31 @@ void fop_tags_done()
     // Every tag is gone: the status line counts all entries again.
     tag_total_active = 0;
     displayed_total = 0;
+}
+
+int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories)
+{
+    bool found = false, pending = false;
+    EntryList &l = entry_list;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (e.mark != MARK_TAGGED || !e.name)
+            continue;
+        found = true;
+        if (pending || (pass_directories && (e.attr & FILE_DIRECTORY))) {
+            e.mark = MARK_UNTAGGED;
+            continue;
+        }
+        if (int16_t r = step(e, i, answer)) {
+            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
+            pending = fop_flush_on() || r == -5;
+            e.mark = MARK_UNTAGGED;
+        }
+    }
+    if (!found)
+        fop_box("No Files Tagged!");
+    fop_tags_done();
+    return -10;
 }
 
 void fop_list_target(const char *target)

@@ -31,6 +31,14 @@ int16_t fop_cursor_index();
 bool fop_dialog_start(int16_t &which, FileEntry *&cur, int16_t &code);
 // After a tagged operation: the status line counts all entries again.
 void fop_tags_done();
+// One entry of a tagged run, at list index `index`, with the dialog's answer: 0 when done
+// (the step sets the entry's mark then), else the result code.
+using FopTaggedStep = int16_t (*)(FileEntry &e, int16_t index, const char *answer);
+// Runs `step` on each tagged entry in list order (directories only untagged when
+// `pass_directories`). A failed entry is untagged; after a failure in flush mode, or
+// Ctrl+Break or Exit in any mode, the rest are only untagged. Says "No Files Tagged!" when
+// there are none, and returns -10 (the list is shown again).
+int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories);
 // A file just written: a listed entry of that name is read again, a new file in the
 // listed directory is added.
 void fop_list_target(const char *target);

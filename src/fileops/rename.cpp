@@ -120,26 +120,6 @@ int16_t fop_move_dialog()
         move_entry(*cur, fop_cursor_index(), answer);
         return -10;
     }
-    bool found = false, pending = false;
-    EntryList &l = entry_list;
-    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
-        FileEntry &e = l.entries[i];
-        if (e.mark != MARK_TAGGED || !e.name)
-            continue;
-        found = true;
-        // Directories are never moved in this mode.
-        if (pending || (e.attr & FILE_DIRECTORY)) {
-            e.mark = MARK_UNTAGGED;
-            continue;
-        }
-        if (int16_t r = move_entry(e, i, answer)) {
-            // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = fop_flush_on() || r == -5;
-            e.mark = MARK_UNTAGGED;
-        }
-    }
-    if (!found)
-        fop_box("No Files Tagged!");
-    fop_tags_done();
-    return -10;
+    // Directories are never moved in this mode.
+    return fop_run_tagged(move_entry, answer, true);
 }

@@ -62,6 +62,9 @@ constexpr HDir HDIR_CREATE = 0xFFFF;
 // Internal paths hold at most this many characters (plus the terminating NUL).
 constexpr size_t PATH_MAX_LEN = 255;
 constexpr size_t PATH_BUF = 256;
+// A search specification is a directory within that limit, a backslash and a name pattern:
+// the pattern alone may take it past the limit, so it is held in a buffer of this size.
+constexpr size_t SPEC_BUF = 2 * PATH_BUF;
 
 // Packed FDATE (bits 0-4 day, 5-8 month, 9-15 years since 1980) and FTIME (bits 0-4
 // two-second units, 5-10 minutes, 11-15 hours).
@@ -179,7 +182,9 @@ uint16_t dos_rm_dir(const char *path);
 // ---- Directory search ----
 
 // Starts a search. HPFS form (names as stored). `*count` entries are asked for on entry and
-// the number found is returned in it. Returns 0, 2, 3, 18 (nothing matched) ...
+// the number found is returned in it. A wildcard pattern may take `spec` past the path limit
+// (up to SPEC_BUF - 1 characters) as long as its directory is within it. Returns 0, 2, 3, 18
+// (nothing matched), 206 (the directory is too long) ...
 uint16_t dos_find_first2(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
                          uint16_t *count, uint16_t level);
 // FAT form: the same search, but every name is returned as its upper-case 8.3 name or alias.

@@ -8,13 +8,8 @@ sock="mervo-attr-$$-$RANDOM"
 pane=attr
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk" "$work/home"
-# A copy of the program beside no shipped profile: this run has no profile.
-mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
+use_prog_copy
 echo "alpha data" > "$work/disk/ALPHA.TXT"
 echo "bravo data" > "$work/disk/BRAVO.TXT"
 chmod 0644 "$work/disk/ALPHA.TXT" "$work/disk/BRAVO.TXT"
@@ -22,19 +17,10 @@ chmod 0644 "$work/disk/ALPHA.TXT" "$work/disk/BRAVO.TXT"
 # The attribute column (the last word) of a file's row.
 attr_of() { t capture-pane -p -t attr | grep "^$1" | head -1 | sed 's/ *$//' | awk '{print $NF}'; }
 
-t -f /dev/null new-session -d -s attr -x 100 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t attr remain-on-exit on >/dev/null
+start_shell 100 25
 t set-option -s escape-time 0
-t send-keys -t attr "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t attr "'$prog'; echo EXIT-CODE=\$?" Enter
-expect_screen "MERVO.PRO not found!"
-t send-keys -t attr Space
-expect_screen "Press any key to continue"
-t send-keys -t attr Space
-expect_screen "BRAVO"
+run_prog
+pass_warning_and_logo "BRAVO"
 
 before=$(attr_of ALPHA)
 case "$before" in r*) fail "ALPHA shows read-only before the change: $before" ;; esac
@@ -54,9 +40,6 @@ done
 [ "$(stat -c %A "$work/disk/BRAVO.TXT" | cut -c3)" = "w" ] || fail "BRAVO lost its write bit"
 [ "$(attr_of BRAVO)" = "$before" ] || fail "BRAVO shows $(attr_of BRAVO)"
 
-t send-keys -t attr Escape
-expect_screen "Exit"
-t send-keys -t attr Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 echo "PASS"
 exit 0

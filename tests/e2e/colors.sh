@@ -10,10 +10,6 @@ sock="mervo-clr-$$-$RANDOM"
 pane=clr
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk" "$work/home/mervo"
 echo "; no settings" > "$work/home/mervo/MERVO.PRO"
 for i in 01 02 03; do echo "$i" > "$work/disk/FILE$i.DAT"; done
@@ -21,33 +17,23 @@ for i in 01 02 03; do echo "$i" > "$work/disk/FILE$i.DAT"; done
 # Attribute 1Eh is yellow on blue: bright yellow (93) on blue (44) in sixteen colours, VGA's
 # FFFF55h on 0000AAh in 24-bit colour.
 if [ "$depth" = truecolor ]; then
-    colorterm="COLORTERM=truecolor"
+    colorterm=(COLORTERM=truecolor)
     fg='38;2;255;255;85'
     bg='48;2;0;0;170'
 else
-    colorterm=""
+    colorterm=()
     fg='93'
     bg='44'
 fi
-t -f /dev/null new-session -d -s clr -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color $colorterm HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk;D=$work/home' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t clr remain-on-exit on >/dev/null
-t send-keys -t clr "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
+start_shell 80 25 "MERVO_DRIVES=C=$work/disk;D=$work/home" "${colorterm[@]}"
 
 start_program() {
-    t send-keys -t clr "'$prog'; echo EXIT-CODE=\$?" Enter
-    expect_screen "Press any key to continue"
-    t send-keys -t clr Space
-    expect_screen "FILE03"
+    run_prog
+    pass_logo "FILE03"
 }
 
 exit_program() {
-    t send-keys -t clr Escape
-    expect_screen "Exit"
-    t send-keys -t clr Enter
-    expect_screen "EXIT-CODE=0"
+    exit_from_root
     t send-keys -t clr "clear" Enter
     # The screen is clear once the exit code of this run has gone.
     deadline=$((SECONDS + 15))

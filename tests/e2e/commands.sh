@@ -7,24 +7,13 @@ sock="mervo-cmd-$$-$RANDOM"
 pane=cmd
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk" "$work/home/mervo"
 echo "; settings of the test" > "$work/home/mervo/MERVO.PRO"
 for n in ALPHA.TXT BETA.TXT GAMMA.TXT; do echo "$n" > "$work/disk/$n"; done
 
-t -f /dev/null new-session -d -s cmd -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk;D=$work/home' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t cmd remain-on-exit on >/dev/null
-t send-keys -t cmd "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t cmd "'$prog'; echo EXIT-CODE=\$?" Enter
-expect_screen "Press any key to continue"
-t send-keys -t cmd Space
-expect_screen "GAMMA"
+start_shell 80 25 "MERVO_DRIVES=C=$work/disk;D=$work/home"
+run_prog
+pass_logo "GAMMA"
 for row in 1 2 3; do
     t send-keys -t cmd -l 'echo $N >> out.txt'
     [ $row -lt 3 ] && t send-keys -t cmd Down
@@ -56,8 +45,5 @@ until pgrep -fx "sleep $nap" >/dev/null; do
 done
 t send-keys -t cmd C-c
 expect_screen "*rc=-5 User Interrupted"
-t send-keys -t cmd Escape
-expect_screen "Exit"
-t send-keys -t cmd Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 exit 0

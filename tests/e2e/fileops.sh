@@ -7,13 +7,8 @@ sock="mervo-fop-$$-$RANDOM"
 pane=fop
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk/SUBDIR" "$work/home"
-# A copy of the program beside no shipped profile: this run is the one without any profile.
-mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
+use_prog_copy
 for f in ALPHA BRAVO CHARLIE DELTA; do echo "$f data" > "$work/disk/$f.TXT"; done
 touch -d "2021-03-04 05:06:00" "$work/disk/ALPHA.TXT"
 touch -d "2019-11-12 13:14:00" "$work/disk/BRAVO.TXT"
@@ -34,19 +29,10 @@ row_of() { t capture-pane -p -t fop | grep -n "^$1" | head -1 | cut -d: -f1 | aw
 # The info area (size, date, time) of a file's row: the last columns of the row.
 info_of() { t capture-pane -p -t fop | grep "^$1" | head -1 | sed 's/ *$//' | awk '{print $(NF-3), $(NF-2), $(NF-1)}'; }
 
-t -f /dev/null new-session -d -s fop -x 100 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t fop remain-on-exit on >/dev/null
+start_shell 100 25
 t set-option -s escape-time 0
-t send-keys -t fop "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t fop "'$prog'; echo EXIT-CODE=\$?" Enter
-expect_screen "MERVO.PRO not found!"
-t send-keys -t fop Space
-expect_screen "Press any key to continue"
-t send-keys -t fop Space
-expect_screen "CHARLIE"
+run_prog
+pass_warning_and_logo "CHARLIE"
 
 want_alpha=$(info_of ALPHA)
 want_bravo=$(info_of BRAVO)
@@ -86,14 +72,7 @@ for f in ALPHA BRAVO CHARLIE; do
 done
 
 # Into the subdirectory: the list shows the three files with the dates they had.
-r=$(row_of SUBDIR)
-[ -n "$r" ] || fail "no row of SUBDIR"
-for step in $(seq 1 10); do
-  cur=$(t capture-pane -p -t fop | head -1 | sed -n 's/.* \([0-9]\+\) OF .*/\1/p')
-  [ "$cur" = "$r" ] && break
-  t send-keys -t fop Down
-  sleep 0.1
-done
+cursor_to SUBDIR
 t send-keys -t fop Enter
 expect_screen "LVL  1"
 expect_screen "CHARLIE"
@@ -104,9 +83,6 @@ t capture-pane -p -t fop | grep -q "^DELTA" && fail "DELTA is listed in SUBDIR"
 
 t send-keys -t fop Escape
 expect_screen "DELTA"
-t send-keys -t fop Escape
-expect_screen "Exit"
-t send-keys -t fop Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 echo "PASS"
 exit 0

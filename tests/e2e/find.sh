@@ -8,10 +8,6 @@ sock="mervo-find-$$-$RANDOM"
 pane=find
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk/SUB/DEEP" "$work/disk/OTHER" "$work/home"
 echo "; the test's profile" > "$work/disk/MERVO.PRO"
 for i in 01 02 03; do echo "$i" > "$work/disk/FILE$i.DAT"; done
@@ -31,16 +27,9 @@ expect_status_dir() {
     fail "the status line does not show $1"
 }
 
-t -f /dev/null new-session -d -s "$pane" -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t "$pane" remain-on-exit on >/dev/null
-t send-keys -t "$pane" "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t "$pane" "'$prog'; echo EXIT-CODE=\$?" Enter
-expect_screen "Press any key to continue"
-t send-keys -t "$pane" Space
-expect_screen "FILE01"
+start_shell 80 25
+run_prog
+pass_logo "FILE01"
 # Esc at the root opens the main menu; F opens Files, F again its Find File(s).
 t send-keys -t "$pane" Escape
 expect_screen "Exit"
@@ -64,8 +53,5 @@ t send-keys -t "$pane" Down
 expect_status_dir 'C:\SUB\DEEP'
 t send-keys -t "$pane" Escape
 expect_screen "FILE01"
-t send-keys -t "$pane" Escape
-expect_screen "Exit"
-t send-keys -t "$pane" Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 exit 0

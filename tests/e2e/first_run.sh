@@ -10,10 +10,6 @@ sock="mervo-fr-$$-$RANDOM"
 pane=fr
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 # The profile lies in ~/.config/mervo, and the home directory on no drive of the map.
 mkdir -p "$work/home/.config/mervo" "$work/disk/BIG" "$work/disk/dir with blanks"
 echo '; settings' > "$work/home/.config/mervo/MERVO.PRO"
@@ -29,15 +25,11 @@ for letter in b c d e f; do
 done
 mkdir -p "$deep/SIXTHDIR"
 
-t -f /dev/null new-session -d -s fr -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk;Z' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t fr remain-on-exit on >/dev/null
-t send-keys -t fr "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
+# The configuration directory is found through HOME alone.
+start_shell 80 25 "MERVO_DRIVES=C=$work/disk;Z" -XDG_CONFIG_HOME
 
 # A host path outside every drive is a file specification that cannot be listed.
-t send-keys -t fr "'$prog' /etc; echo EXIT-CODE=\$?" Enter
+run_prog /etc
 expect_screen 'MERVO_DRIVES "Z" invalid drive entry!'
 t send-keys -t fr Space
 expect_screen 'Invalid file specified: /etc'
@@ -45,13 +37,11 @@ expect_screen "EXIT-CODE=1"
 t send-keys -t fr "clear" Enter
 
 # The bad entry is reported once; the profile in ~/.config/mervo is found.
-t send-keys -t fr "'$prog'; echo EXIT-CODE=\$?" Enter
+run_prog
 expect_screen 'MERVO_DRIVES "Z" invalid drive entry!'
 t capture-pane -p -t fr | grep -q "MERVO.PRO not found" && fail "the profile was not found"
 t send-keys -t fr Space
-expect_screen "Press any key to continue"
-t send-keys -t fr Space
-expect_screen "README"
+pass_logo "README"
 expect_screen "LVL  0"
 # A cut name ends in the cut mark; a name's control bytes never reach the terminal raw.
 if [ $fat = 0 ]; then
@@ -59,27 +49,19 @@ if [ $fat = 0 ]; then
 fi
 t capture-pane -p -e -t fr | grep -q $'\033\\[31mname' && fail "a name's escape reached the terminal"
 
-# The cursor onto an entry: walks down until the status line's index names it (page one).
-cursor_to() {
-    local want="$1" step row name
+# The cursor onto an entry of page one, from the first row.
+cursor_from_top_to() {
     # Home twice: the text cursor to the field start, then the cursor to the first row.
     t send-keys -t fr Home Home
     expect_screen " 1 OF "
-    for step in $(seq 1 12); do
-        row=$(t capture-pane -p -t fr | head -1 | sed -n 's/.* \([0-9]\+\) OF .*/\1/p')
-        name=$(t capture-pane -p -t fr | sed -n "$((row + 1))p")
-        case "$name" in "$want"*) return 0 ;; esac
-        t send-keys -t fr Down
-        expect_screen " $((row + 1)) OF "
-    done
-    fail "the cursor never reached $want"
+    cursor_to "$1"
 }
 
 # Into the directory with blanks and back: the status line names it the way the list
 # does, and Esc puts the cursor back on it.
 if [ $fat = 1 ]; then shown="DIR~"; else shown="dir with blanks"; fi
-cursor_to "$shown"
-index=$(t capture-pane -p -t fr | head -1 | sed -n 's/.* \([0-9]\+\) OF .*/\1/p')
+cursor_from_top_to "$shown"
+index=$(cursor_index)
 t send-keys -t fr Enter
 expect_screen "INNER"
 expect_screen "C:\\$shown"
@@ -88,7 +70,7 @@ expect_screen "README"
 expect_screen " $index OF "
 
 # The directory of 3,000 files is listed whole.
-cursor_to "BIG"
+cursor_from_top_to "BIG"
 t send-keys -t fr Enter
 expect_screen "OF 3000"
 t send-keys -t fr Escape
@@ -143,15 +125,13 @@ expect_screen "Exit"
 t send-keys -t fr Enter
 expect_screen "EXIT-CODE=0"
 t send-keys -t fr "clear" Enter
-t send-keys -t fr "'$prog' '$deep'; echo EXIT-CODE=\$?" Enter
+run_prog "'$deep'"
 expect_screen 'MERVO_DRIVES "Z" invalid drive entry!'
 t send-keys -t fr Space
-expect_screen "Press any key to continue"
-t send-keys -t fr Space
-expect_screen "SIXTH"
+pass_logo "SIXTH"
 if [ $fat = 0 ]; then
     expect_screen "─ ...fffff"
-    cursor_to "SIXTHDIR"
+    cursor_from_top_to "SIXTHDIR"
     t send-keys -t fr Enter
     expect_screen "File name too long"
     # The box stands for its three seconds.

@@ -11,10 +11,6 @@ pane=inst
 . "$(dirname "$0")/tmux_lib.sh"
 command -v less >/dev/null 2>&1 || { echo "less is not installed"; exit 77; }
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
 for f in bin/mervo bin/mervo-hpfs share/mervo/MERVO.PRO share/man/man1/mervo.1 \
          share/man/man1/mervo-hpfs.1 share/doc/mervo/README.md; do
@@ -23,13 +19,9 @@ done
 mkdir -p "$work/home" "$work/disk"
 echo "the first line of the file" > "$work/disk/AAA.TXT"
 
-t -f /dev/null new-session -d -s inst -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk' SHELL=/bin/sh PAGER=less bash --norc --noprofile"
-t set-option -t inst remain-on-exit on >/dev/null
-t send-keys -t inst "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t inst "'$work/prefix/bin/$prog_name'; echo EXIT-CODE=\$?" Enter
+start_shell 80 25 -XDG_CONFIG_HOME -COMSPEC SHELL=/bin/sh PAGER=less
+prog="$work/prefix/bin/$prog_name"
+run_prog
 expect_screen "Press any key to continue"
 t capture-pane -p -t inst | grep -q "WARNING" && fail "a warning showed at start"
 t send-keys -t inst Space

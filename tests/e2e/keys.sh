@@ -7,8 +7,6 @@ demo="$1"
 sock="mervo-keys-$$-$RANDOM"
 pane=e2e
 . "$(dirname "$0")/tmux_lib.sh"
-cleanup() { t kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
 
 t -f /dev/null new-session -d -s e2e -x 80 -y 50 \
   "env TERM=xterm-256color sh -c '\"$demo\"; echo DEMO-ENDED; exec sleep 60'" \

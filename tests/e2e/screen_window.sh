@@ -7,8 +7,6 @@ demo="$1"
 sock="mervo-screen-$$-$RANDOM"
 pane=e2e
 . "$(dirname "$0")/tmux_lib.sh"
-cleanup() { t kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
 
 t -f /dev/null new-session -d -s e2e -x 80 -y 25 \
   "env TERM=xterm-256color COLORTERM=truecolor sh -c 'echo SHELL-BEFORE; \"$demo\"; echo SHELL-AFTER; exec sleep 60'" \

@@ -8,25 +8,13 @@ sock="mervo-shell-$$-$RANDOM"
 pane=sh
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk" "$work/home/mervo"
 echo "; settings of the test" > "$work/home/mervo/MERVO.PRO"
 echo readme > "$work/disk/README.TXT"
 
-t -f /dev/null new-session -d -s sh -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk;D=$work/home' COMSPEC=/bin/sh PS1='SH-PROMPT\$ ' \
-     bash --norc --noprofile"
-t set-option -t sh remain-on-exit on >/dev/null
-t send-keys -t sh "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t sh "'$prog'; echo EXIT-CODE=\$?" Enter
-expect_screen "Press any key to continue"
-t send-keys -t sh Space
-expect_screen "README"
+start_shell 80 25 "MERVO_DRIVES=C=$work/disk;D=$work/home" 'PS1=SH-PROMPT$ '
+run_prog
+pass_logo "README"
 # Esc at the root opens the main menu on Exit; the shell is the item above it.
 t send-keys -t sh Escape
 expect_screen "OS/2 Shell"
@@ -53,8 +41,5 @@ t capture-pane -p -t sh | head -1 | grep -q "OS/2 Commands" || fail "the window'
 t send-keys -t sh Escape
 expect_screen "README"
 t capture-pane -p -t sh | grep -q "window-out" && fail "the command's output still shows over the list"
-t send-keys -t sh Escape
-expect_screen "Exit"
-t send-keys -t sh Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 exit 0

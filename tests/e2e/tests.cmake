@@ -1,6 +1,16 @@
 # End-to-end tests: each script drives a real program in tmux. A script exits 77 when tmux
 # is missing, which CTest reports as skipped.
 
+# The script run with the HPFS program as e2e.NAME and with the FAT program as e2e.NAME.fat.
+function(mervo_e2e_both_builds name timeout)
+  add_test(NAME e2e.${name}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh $<TARGET_FILE:mervo-hpfs>)
+  add_test(NAME e2e.${name}.fat
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh $<TARGET_FILE:mervo>)
+  set_tests_properties(e2e.${name} e2e.${name}.fat
+    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
+endfunction()
+
 # The terminal back end end to end: a small program draws a pop-up with a shadow in tmux.
 add_executable(screen_demo e2e/screen_demo.cpp)
 target_link_libraries(screen_demo PRIVATE mervo_core_hpfs)
@@ -18,23 +28,12 @@ add_test(NAME e2e.keys
 set_tests_properties(e2e.keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The real program in tmux: start, leave the logo, move, enter and leave a directory,
-# resize the window, exit through the main menu.
-add_test(NAME e2e.listview
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.listview PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-# The same run with the FAT build, whose names are 8.3 names split into name and extension.
-add_test(NAME e2e.listview.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/listview.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.listview.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# resize the window, exit through the main menu. The FAT build's names are 8.3 names split
+# into name and extension.
+mervo_e2e_both_builds(listview 120)
 
 # The real program in tmux: three rows of commands run with one Enter.
-add_test(NAME e2e.commands
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.commands PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-# The same with the FAT build.
-add_test(NAME e2e.commands.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/commands.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.commands.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+mervo_e2e_both_builds(commands 120)
 # An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
 # twice back to the directory with the cursor on the archive. Both builds.
 foreach(prog mervo-hpfs mervo)
@@ -52,29 +51,14 @@ foreach(prog mervo-hpfs mervo)
 endforeach()
 
 # Tagged files copied through the Files menu into a subdirectory, in tmux, in both builds.
-add_test(NAME e2e.fileops
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.fileops PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-add_test(NAME e2e.fileops.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/fileops.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.fileops.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+mervo_e2e_both_builds(fileops 120)
 
 # Read-only set through the attribute dialog (Alt+A) in tmux, in both builds: the row's
 # attribute column and the file's mode change.
-add_test(NAME e2e.attr
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.attr PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-add_test(NAME e2e.attr.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/attr.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.attr.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+mervo_e2e_both_builds(attr 120)
 # A new user's first minutes: the profile in ~/.config/mervo with the home on no drive, a
 # malformed drive entry, odd names, a deep path, 3,000 files, the menus and the way out.
-add_test(NAME e2e.first_run
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.first_run PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
-add_test(NAME e2e.first_run.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/first_run.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.first_run.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+mervo_e2e_both_builds(first_run 180)
 
 # The colour dialog end to end: the Default colour changed and saved, then found again in
 # the colours tmux shows after a restart.
@@ -88,12 +72,7 @@ set_tests_properties(e2e.colors.truecolor PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT
 
 # The real program in tmux: the main menu's OS/2 Shell, a file made there, and the list
 # back with it.
-add_test(NAME e2e.shell
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo-hpfs>)
-set_tests_properties(e2e.shell PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-add_test(NAME e2e.shell.fat
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell.sh $<TARGET_FILE:mervo>)
-set_tests_properties(e2e.shell.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+mervo_e2e_both_builds(shell 120)
 # The real program in tmux: the main menu's Directory Tree, a move and Enter change the
 # listed directory.
 add_test(NAME e2e.tree

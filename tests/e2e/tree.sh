@@ -7,30 +7,16 @@ sock="mervo-tree-$$-$RANDOM"
 pane=tr
 . "$(dirname "$0")/tmux_lib.sh"
 
-work=$(mktemp -d)
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$work" 2>/dev/null; }
-trap cleanup EXIT
-
 mkdir -p "$work/disk/DOCS" "$work/disk/SRC/LIB" "$work/home"
-# A copy of the program beside no shipped profile: this run has no profile.
-mkdir -p "$work/bin" && cp "$prog" "$work/bin/" && prog="$work/bin/$(basename "$prog")"
+use_prog_copy
 echo hello > "$work/disk/README.TXT"
 echo note > "$work/disk/DOCS/NOTE.TXT"
 echo code > "$work/disk/SRC/MAIN.C"
 
-t -f /dev/null new-session -d -s tr -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work/home XDG_CONFIG_HOME=$work/home \
-     MERVO_DRIVES='C=$work/disk' COMSPEC=/bin/sh bash --norc --noprofile"
-t set-option -t tr remain-on-exit on >/dev/null
-t send-keys -t tr "cd '$work/disk' && echo SHELL-READY" Enter
-expect_screen "SHELL-READY"
-t send-keys -t tr "'$prog'; echo EXIT-CODE=\$?" Enter
+start_shell 80 25
+run_prog
 # Without a profile the start-up warning waits for a key on the shell's screen.
-expect_screen "MERVO.PRO not found!"
-t send-keys -t tr Space
-expect_screen "Press any key to continue"
-t send-keys -t tr Space
-expect_screen "README"
+pass_warning_and_logo "README"
 # Esc at the root opens the main menu; T is the hot key of "Directory Tree".
 t send-keys -t tr Escape
 expect_screen "Directory Tree"
@@ -49,8 +35,5 @@ echo "$screen" | grep -q "Esc to Quit" && fail "the tree window stayed open"
 [ -z "$(find "$work/disk" -name 'MERVO*')" ] || fail "a file was written into the drive"
 t send-keys -t tr Escape
 expect_screen "README"
-t send-keys -t tr Escape
-expect_screen "Exit"
-t send-keys -t tr Enter
-expect_screen "EXIT-CODE=0"
+exit_from_root
 exit 0

@@ -1,7 +1,6 @@
 # The reliability suite: real conditions (odd names, vanishing and replaced entries, refused
 # access, a terminal that goes away, sustained random input) against the real code.
 list(APPEND MERVO_TEST_SOURCES
-  support/pty_session.cpp
   faults/real_program.cpp
   faults/names_test.cpp
   faults/listing_test.cpp

@@ -243,3 +243,46 @@ TEST_F(DosFind, AmbiguousAliasesResolveToNothing)
     uint16_t attr;
     EXPECT_EQ(dos_q_file_mode("C:\\README.TXT", &attr), ERROR_FILE_NOT_FOUND);
 }
+
+TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)
+{
+    // "C:\D0000001\...\D0000027\LAST.DIR" is 254 characters; "...\D0000028" beside it
+    // would be 257 and cannot be named at all.
+    std::string rel;
+    std::string dir = make_deep_dirs(27, &rel);
+    dir += "\\LAST.DIR";
+    rel += "/LAST.DIR";
+    ASSERT_EQ(dir.size(), 254u);
+    make_file(rel + "/Inner.txt");
+    make_file(rel + "/Other.doc");
+    make_file(rel + "/D0000028/Deep.txt");
+    static const struct {
+        const char *tail;     // after the 254-character directory
+        uint16_t rc;
+        const char *found;
+    } CASES[] = {
+        {"\\*.*", NO_ERROR, ". .. D0000028 Inner.txt Other.doc"},
+        {"\\*.TXT", NO_ERROR, "Inner.txt"},
+        {"/i*", NO_ERROR, "Inner.txt"},
+        {"\\*.xyz", ERROR_NO_MORE_FILES, ""},
+        {"\\Inner.txt", ERROR_FILENAME_EXCED_RANGE, ""},    // a name is a path to an entry
+        {"\\D0000028\\*.*", ERROR_FILENAME_EXCED_RANGE, ""}, // the directory passes the limit
+        {"\\NONE.DIR\\*.*", ERROR_FILENAME_EXCED_RANGE, ""},
+        {"X\\*.*", ERROR_PATH_NOT_FOUND, ""},               // "LAST.DIRX" does not exist
+    };
+    for (const auto &c : CASES) {
+        std::string spec = dir + c.tail;
+        HDir h = HDIR_CREATE;
+        FileFindBuf buf;
+        uint16_t count = 1;
+        EXPECT_EQ(dos_find_first2(spec.c_str(), &h, FILE_DIRECTORY, &buf, &count, 1), c.rc)
+            << c.tail;
+        if (count)
+            dos_find_close(h);
+        EXPECT_EQ(joined(find_all(spec.c_str(), FILE_DIRECTORY)), c.found) << c.tail;
+    }
+    // A pattern relative to a current directory of that length searches it too.
+    ASSERT_EQ(dos_ch_dir(dir.c_str()), 0);
+    EXPECT_EQ(joined(find_all("*.txt", 0)), "Inner.txt");
+    EXPECT_EQ(joined(find_all("C:*.doc", 0)), "Other.doc");
+}

@@ -32,6 +32,9 @@ public:
 
     // Reads whatever arrives for `ms` (the program keeps running undisturbed).
     void drain(int ms);
+    // Waits at most `timeout_ms` for output and reads what has come. False once the output
+    // has ended.
+    bool read_some(int timeout_ms) { return read_once(timeout_ms); }
 
     // Writes bytes to the program's input.
     void send(const std::string &bytes);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,23 @@ void TempDriveTest::make_file(const std::string &rel, const std::string &content
 void TempDriveTest::make_dir(const std::string &rel)
 {
     fs::create_directories(host(rel));
+}
+
+std::string TempDriveTest::make_deep_dirs(int levels, std::string *rel)
+{
+    std::string path = "C:";
+    rel->clear();
+    for (int i = 1; i <= levels; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "D%07d", i);
+        path.push_back('\\');
+        path.append(name);
+        if (!rel->empty())
+            rel->push_back('/');
+        rel->append(name);
+    }
+    make_dir(*rel);
+    return path;
 }
 
 bool TempDriveTest::exists(const std::string &rel) const

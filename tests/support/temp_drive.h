@@ -25,6 +25,10 @@ protected:
     // Makes a file (and its parent directories) under C:'s root.
     void make_file(const std::string &rel, const std::string &content = "");
     void make_dir(const std::string &rel);
+    // Makes `levels` nested directories D0000001\D0000002\... below C:'s root, for paths
+    // near the length limit ("C:\" and 9 characters a level, less one). Returns the internal
+    // path; `rel` receives the host path relative to the root.
+    std::string make_deep_dirs(int levels, std::string *rel);
     bool exists(const std::string &rel) const;
     std::string read_file(const std::string &rel) const;
 

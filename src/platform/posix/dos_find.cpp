@@ -273,7 +273,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     std::vector<FoundEntry> &out = search.entries;
     search.mask = mask;
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(spec, r);
+    uint16_t rc = dos_resolve_search(spec, r);
     if (rc)
         return rc;
     if (r.comps.empty())

@@ -254,6 +254,35 @@ uint16_t dos_resolve_parent(const char *path, DosResolved &r)
     return NO_ERROR;
 }
 
+uint16_t dos_resolve_search(const char *spec, DosResolved &r)
+{
+    uint16_t rc = dos_resolve_parent(spec, r);
+    if (rc != ERROR_FILENAME_EXCED_RANGE || strnlen(spec, SPEC_BUF) >= SPEC_BUF)
+        return rc;
+    // Only a pattern may pass the limit: a plain name would be the path of an entry.
+    const char *cut = std::strrchr(spec, '\\');
+    if (const char *slash = std::strrchr(spec, '/'); slash && (!cut || slash > cut))
+        cut = slash;
+    const char *pattern = cut ? cut + 1 : spec[0] && spec[1] == ':' ? spec + 2 : spec;
+    if (!dos_has_wildcards(pattern) || std::strlen(pattern) > PATH_MAX_LEN)
+        return rc;
+    // The directory without its closing backslash, unless that backslash is the root.
+    size_t dir_len = static_cast<size_t>(pattern - spec);
+    if (cut && cut != spec && !(cut == spec + 2 && spec[1] == ':'))
+        --dir_len;
+    const std::string dir(spec, dir_len);
+    if ((rc = dos_resolve(dir.c_str(), r)) != 0)
+        return rc;
+    struct stat st;
+    if (r.found != r.comps.size() || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    r.parent_host = r.host;
+    r.comps.emplace_back(pattern);
+    r.typed_last = pattern;
+    r.host = dos_host_join(r.host, utf8_from_cp437(pattern));
+    return NO_ERROR;
+}
+
 uint16_t dos_resolve_entry(const char *path, DosResolved &r, DosHostInfo &info)
 {
     if (uint16_t rc = dos_resolve_parent(path, r))
