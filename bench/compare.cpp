@@ -382,13 +382,7 @@ double peer_quiet_run(const std::vector<std::string> &argv, const std::string &c
                       const std::string &home)
 {
     std::vector<std::string> env = base_env(home);
-    std::vector<char *> av, ev;
-    for (const auto &a : argv)
-        av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
-    for (const auto &e : env)
-        ev.push_back(const_cast<char *>(e.c_str()));
-    ev.push_back(nullptr);
+    std::vector<char *> av = exec_strings(argv), ev = exec_strings(env);
     int64_t t0 = bench_now_ns();
     pid_t pid = ::fork();
     if (pid < 0)

@@ -62,13 +62,7 @@ PtySession::~PtySession()
 bool PtySession::start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                        const std::string &cwd, int rows, int cols)
 {
-    std::vector<char *> av, ev;
-    for (const auto &a : argv)
-        av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
-    for (const auto &e : env)
-        ev.push_back(const_cast<char *>(e.c_str()));
-    ev.push_back(nullptr);
+    std::vector<char *> av = exec_strings(argv), ev = exec_strings(env);
 
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -244,4 +238,13 @@ void PtySession::close_terminal()
         ::close(master_);
     master_ = -1;
     eof_ = true;
+}
+
+std::vector<char *> exec_strings(const std::vector<std::string> &strings)
+{
+    std::vector<char *> out;
+    for (const std::string &s : strings)
+        out.push_back(const_cast<char *>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
 }

@@ -72,6 +72,9 @@ private:
 // Monotonic time in nanoseconds.
 int64_t bench_now_ns();
 
+// The strings as the null-ended array of pointers that execve takes; it points into them.
+std::vector<char *> exec_strings(const std::vector<std::string> &strings);
+
 // A field of /proc/PID/status (such as "VmRSS" or "voluntary_ctxt_switches") as a number,
 // -1 when it cannot be read.
 long proc_status_field(pid_t pid, const char *field);
