@@ -145,9 +145,7 @@ int dos_batch_host_lookup(const std::string &dir, const std::string &name,
     return batch_lookup(dir, name, host_name) ? 1 : 0;
 }
 
-// dos_resolve_parent, with the last component looked up in the run's index while a run of
-// copies is on.
-static uint16_t resolve_for_copy(const char *path, DosResolved &r)
+uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
 {
     if (!copy_batch.on)
         return dos_resolve_parent(path, r);
@@ -711,12 +709,12 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
 {
     DosResolved src, dst;
-    uint16_t rc = resolve_for_copy(source, src);
+    uint16_t rc = dos_batch_resolve_parent(source, src);
     if (rc)
         return rc;
     if (src.comps.empty() || src.found != src.comps.size())
         return src.comps.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    rc = resolve_for_copy(target, dst);
+    rc = dos_batch_resolve_parent(target, dst);
     if (rc)
         return rc;
     if (dst.comps.empty())
@@ -785,7 +783,7 @@ static int errno_of_code(uint16_t rc)
 int crt_open(const char *path, int flags)
 {
     DosResolved r;
-    uint16_t rc = resolve_for_copy(path, r);
+    uint16_t rc = dos_batch_resolve_parent(path, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
@@ -888,7 +886,7 @@ static std::map<int, CrtTemp> crt_temps;
 int crt_create_temp(const char *target, int source)
 {
     DosResolved r;
-    uint16_t rc = resolve_for_copy(target, r);
+    uint16_t rc = dos_batch_resolve_parent(target, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())

@@ -30,6 +30,9 @@ uint16_t dos_resolve(const char *path, DosResolved &r);
 // The same, but every component except the last must exist (3 otherwise) and the parent
 // must be a directory.
 uint16_t dos_resolve_parent(const char *path, DosResolved &r);
+// dos_resolve_parent; while a run of copies is on (dos_copy_batch), with the run's
+// directories kept and the last component looked up in the run's index.
+uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r);
 // Finds the host name of `name` (code page 437) in a host directory: exact, else the one
 // match without regard to case (or, in the FAT build, by alias). False when none or several.
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);
