@@ -45,6 +45,7 @@ static struct {
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
     std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
     std::unordered_map<std::string, bool> acl_free;  // host directory -> no default ACL
+    mode_t mask = 0;  // the file mode creation mask when the run began
 } copy_batch;
 
 void dos_copy_batch(bool on)
@@ -54,6 +55,10 @@ void dos_copy_batch(bool on)
     copy_batch.parents.clear();
     copy_batch.no_clone.clear();
     copy_batch.acl_free.clear();
+    if (on) {
+        copy_batch.mask = umask(022);
+        umask(copy_batch.mask);
+    }
 }
 
 static void index_add(DirIndex &index, const std::string &host_name)
@@ -536,17 +541,6 @@ static bool can_link_open_files()
     return yes;
 }
 
-// The file mode creation mask, read once: the program never changes it.
-static mode_t creation_mask()
-{
-    static const mode_t mask = [] {
-        mode_t m = umask(022);
-        umask(m);
-        return m;
-    }();
-    return mask;
-}
-
 // The mode a copy's unnamed file in `dir_host` is made with: within a run, the source's
 // permission bits where the new file gets exactly those (the mask takes none of them, the
 // directory hands down no default ACL, which would decide instead) and the owner may write
@@ -555,7 +549,7 @@ static mode_t creation_mask()
 static mode_t creation_mode(const struct stat &sst, const std::string &dir_host)
 {
     mode_t mode = sst.st_mode & 0777;
-    if (!copy_batch.on || !(mode & S_IWUSR) || (mode & creation_mask()) != 0)
+    if (!copy_batch.on || !(mode & S_IWUSR) || (mode & copy_batch.mask) != 0)
         return 0;
     auto it = copy_batch.acl_free.find(dir_host);
     if (it == copy_batch.acl_free.end()) {
