@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -534,24 +535,57 @@ constexpr uint64_t COPY_BIG_BYTES = uint64_t{1} << 30;
 constexpr int COPY_MANY_FILES = 2000;
 constexpr size_t COPY_MANY_BYTES = 8192;
 constexpr int COPY_TIMEOUT_MS = 120000;
+// Copies are short against the noise of a shared machine: more pairs than the other
+// large rows.
+constexpr int COPY_REPS = 7;
 
-// One timed run of a copy command: from its start until it ended with code 0 and its
-// output is read. Negative when it failed. The target directory is made new and empty
-// before, and what was written is on the disk before the clock starts (sync), so that
-// neither side pays for the other's write-back.
-double copy_run(const std::vector<std::string> &argv, const std::string &target,
-                const std::string &home, std::string *output)
+// Reads every file of `sources` to its end, so that each run starts with them in the page
+// cache whatever ran before (another row, another user of the machine).
+void warm(const std::vector<std::string> &sources)
+{
+    static std::vector<char> buf(size_t{1} << 20);
+    for (const auto &path : sources) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd >= 0 && ::read(fd, buf.data(), buf.size()) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// CPU seconds (user and system) of the children the harness has waited for so far.
+double children_cpu_ms()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// One timed run of a copy command, of the files `sources`: from its start until it ended
+// with code 0 and its output is read; negative when it failed, with the CPU time it used
+// in `cpu_ms`. Both sides start alike: the target directory new and empty, what the last
+// run wrote on the disk (sync, so that neither side pays for the other's write-back), and
+// the sources read just before (warm cache). Neither side's own writes are synced.
+double copy_run(const std::vector<std::string> &argv, const std::vector<std::string> &sources,
+                const std::string &target, const std::string &home, std::string *output,
+                double *cpu_ms)
 {
     std::error_code ec;
     fs::remove_all(target, ec);
     fs::create_directories(target);
     ::sync();
+    warm(sources);
+    double cpu0 = children_cpu_ms();
     PtySession s;
     int64_t t0 = bench_now_ns();
     if (!s.start(argv, base_env(home), home))
         return -1;
     int status = s.wait_exit(COPY_TIMEOUT_MS);
     double ms = ms_since(t0);
+    *cpu_ms = children_cpu_ms() - cpu0;
     if (output)
         *output = s.output();
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -614,29 +648,32 @@ Result copy_row(Bench &b, const char *build, bool many)
         return res;
     }
     std::string source, source_dir;
-    std::vector<std::string> peer = {"/bin/cp"};
+    std::vector<std::string> peer = {"/bin/cp"}, names;
     if (many) {
         source = source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
-        std::vector<std::string> names;
         for (const auto &e : fs::directory_iterator(source_dir))
             names.push_back(e.path().string());
         std::sort(names.begin(), names.end());
-        peer.insert(peer.end(), names.begin(), names.end());
     } else {
         source = b.fx.big(COPY_BIG_BYTES);
         source_dir = fs::path(source).parent_path().string();
-        peer.push_back(source);
+        names.push_back(source);
     }
+    peer.insert(peer.end(), names.begin(), names.end());
     std::string target = b.fx.root() + "/copyto";
     peer.push_back(target);
     const std::string &home = b.fx.home(profile_for(100));
-    std::vector<double> mine, peers, inner;
-    for (int rep = -1; rep < REPS_LARGE; ++rep) {
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
+    std::vector<double> mine, peers, inner, mine_cpu, peers_cpu;
+    for (int rep = -1; rep < COPY_REPS; ++rep) {
         for (int turn = 0; turn < 2; ++turn) {
             bool mervo_turn = (turn == 0) == (rep % 2 == 0);
             std::string out, why;
-            double ms = mervo_turn ? copy_run({driver, source, target}, target, home, &out)
-                                   : copy_run(peer, target, home, nullptr);
+            double cpu = 0;
+            double ms = mervo_turn
+                            ? copy_run({driver, source, target}, names, target, home, &out, &cpu)
+                            : copy_run(peer, names, target, home, nullptr, &cpu);
             if (ms < 0) {
                 res.ok = false;
                 res.notes.push_back(std::string(mervo_turn ? build : "cp") + " failed: " + out);
@@ -650,6 +687,7 @@ Result copy_row(Bench &b, const char *build, bool many)
             if (rep < 0)
                 continue;
             (mervo_turn ? mine : peers).push_back(ms);
+            (mervo_turn ? mine_cpu : peers_cpu).push_back(cpu);
             if (mervo_turn)
                 inner.push_back(driver_ms(out));
         }
@@ -658,12 +696,16 @@ Result copy_row(Bench &b, const char *build, bool many)
     fs::remove_all(target, ec);
     res.mervo = median(mine);
     res.peer = median(peers);
-    char note[320];
+    double cpu_peer = median(peers_cpu);
+    char note[480];
     std::snprintf(note, sizeof note,
                   "timed through the copy driver, the COPY request of the %s build as the "
                   "Files menu's copy runs it, not through keys in the terminal (%.2f ms of "
-                  "it inside the request); plain cp; warm cache, synced before each run",
-                  build, median(inner));
+                  "it inside the request); plain cp; sources read and the disk synced "
+                  "before each run; CPU time %.1f ms against %.1f ms (ratio %.2f); load "
+                  "%.1f at the start",
+                  build, median(inner), median(mine_cpu), cpu_peer,
+                  cpu_peer > 0 ? median(mine_cpu) / cpu_peer : 0.0, load[0]);
     res.notes.push_back(note);
     return res;
 }
