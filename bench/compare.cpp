@@ -648,7 +648,7 @@ Result copy_row(Bench &b, const char *build, bool many)
         return res;
     }
     std::string source, source_dir;
-    std::vector<std::string> peer = {"/bin/cp"}, names;
+    std::vector<std::string> names;
     if (many) {
         source = source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
         for (const auto &e : fs::directory_iterator(source_dir))
@@ -659,53 +659,64 @@ Result copy_row(Bench &b, const char *build, bool many)
         source_dir = fs::path(source).parent_path().string();
         names.push_back(source);
     }
-    peer.insert(peer.end(), names.begin(), names.end());
     std::string target = b.fx.root() + "/copyto";
-    peer.push_back(target);
+    // The sides of each round: MERVO, plain cp (the row's peer), and for the notes cp -p,
+    // which keeps times and permission bits as MERVO's copies do.
+    enum { MERVO, CP, CP_P, SIDES };
+    static const char *const SIDE_NAMES[SIDES] = {build, "cp", "cp -p"};
+    std::vector<std::string> argv[SIDES] = {{driver, source, target}, {"/bin/cp"},
+                                            {"/bin/cp", "-p"}};
+    for (int side : {CP, CP_P}) {
+        argv[side].insert(argv[side].end(), names.begin(), names.end());
+        argv[side].push_back(target);
+    }
     const std::string &home = b.fx.home(profile_for(100));
     double load[1] = {-1};
     ::getloadavg(load, 1);
-    std::vector<double> mine, peers, inner, mine_cpu, peers_cpu;
+    std::vector<double> wall[SIDES], cpu[SIDES], inner;
     for (int rep = -1; rep < COPY_REPS; ++rep) {
-        for (int turn = 0; turn < 2; ++turn) {
-            bool mervo_turn = (turn == 0) == (rep % 2 == 0);
+        // Each side goes first, second and third in turn.
+        for (int turn = 0; turn < SIDES; ++turn) {
+            int side = (turn + rep + SIDES) % SIDES;
             std::string out, why;
-            double cpu = 0;
-            double ms = mervo_turn
-                            ? copy_run({driver, source, target}, names, target, home, &out, &cpu)
-                            : copy_run(peer, names, target, home, nullptr, &cpu);
+            double cpu_ms = 0;
+            double ms = copy_run(argv[side], names, target, home, &out, &cpu_ms);
             if (ms < 0) {
                 res.ok = false;
-                res.notes.push_back(std::string(mervo_turn ? build : "cp") + " failed: " + out);
+                res.notes.push_back(std::string(SIDE_NAMES[side]) + " failed: " + out);
                 return res;
             }
-            if (mervo_turn && !copy_matches(source_dir, target, why)) {
+            if (side == MERVO && !copy_matches(source_dir, target, why)) {
                 res.ok = false;
                 res.notes.push_back(why);
                 return res;
             }
             if (rep < 0)
                 continue;
-            (mervo_turn ? mine : peers).push_back(ms);
-            (mervo_turn ? mine_cpu : peers_cpu).push_back(cpu);
-            if (mervo_turn)
+            wall[side].push_back(ms);
+            cpu[side].push_back(cpu_ms);
+            if (side == MERVO)
                 inner.push_back(driver_ms(out));
         }
     }
     std::error_code ec;
     fs::remove_all(target, ec);
-    res.mervo = median(mine);
-    res.peer = median(peers);
-    double cpu_peer = median(peers_cpu);
-    char note[480];
+    res.mervo = median(wall[MERVO]);
+    res.peer = median(wall[CP]);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    double cpu_mine = median(cpu[MERVO]), cpu_cp = median(cpu[CP]), cpu_cp_p = median(cpu[CP_P]);
+    double wall_cp_p = median(wall[CP_P]);
+    char note[640];
     std::snprintf(note, sizeof note,
-                  "timed through the copy driver, the COPY request of the %s build as the "
-                  "Files menu's copy runs it, not through keys in the terminal (%.2f ms of "
-                  "it inside the request); plain cp; sources read and the disk synced "
-                  "before each run; CPU time %.1f ms against %.1f ms (ratio %.2f); load "
+                  "timed through the copy driver, the COPY request of the %s build (of a "
+                  "directory: its plain files in one run, as the Files menu copies tagged "
+                  "files), not through keys in the terminal (%.2f ms of it inside the "
+                  "request); sources read and the disk synced before each run; CPU time "
+                  "%.1f ms against cp's %.1f ms (ratio %.2f); cp -p, which keeps times and "
+                  "permission bits too, %.2f ms (ratio %.2f), CPU %.1f ms (ratio %.2f); load "
                   "%.1f at the start",
-                  build, median(inner), median(mine_cpu), cpu_peer,
-                  cpu_peer > 0 ? median(mine_cpu) / cpu_peer : 0.0, load[0]);
+                  build, median(inner), cpu_mine, cpu_cp, ratio(cpu_mine, cpu_cp), wall_cp_p,
+                  ratio(res.mervo, wall_cp_p), cpu_cp_p, ratio(cpu_mine, cpu_cp_p), load[0]);
     res.notes.push_back(note);
     return res;
 }
