@@ -511,7 +511,6 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
     return e;
 }
 
-
 // True for the answer of a file system that cannot keep a permission or a time (vfat
 // refuses modes it cannot show): the data is copied all the same, as cp -p does.
 static bool meta_unsupported(int e)
@@ -562,9 +561,9 @@ static mode_t creation_mode(const struct stat &sst, const std::string &dir_host)
 
 // A temporary file in `dir_host` for a copy; returns the descriptor or -1 with errno set.
 // A copy to a new name starts as an unnamed file in the directory (O_TMPFILE, `tmp` left
-// empty), made with `mode` (0600 for 0): it gets its name only once complete, and a crash leaves
-// nothing behind. A copy that replaces a file, and a file system without unnamed files,
-// use a named temporary of mode 0600 (its path in `tmp`).
+// empty), made with `mode` (0600 for 0): it gets its name only once complete, and a crash
+// leaves nothing behind. A copy that replaces a file, and a file system without unnamed
+// files, use a named temporary of mode 0600 (its path in `tmp`).
 static int make_temp(const std::string &dir_host, const std::string &final_host,
                      bool target_exists, mode_t mode, std::string &tmp)
 {
