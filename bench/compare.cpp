@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -889,24 +890,57 @@ constexpr uint64_t COPY_BIG_BYTES = uint64_t{1} << 30;
 constexpr int COPY_MANY_FILES = 2000;
 constexpr size_t COPY_MANY_BYTES = 8192;
 constexpr int COPY_TIMEOUT_MS = 120000;
+// Copies are short against the noise of a shared machine: more pairs than the other
+// large rows.
+constexpr int COPY_REPS = 7;
 
-// One timed run of a copy command: from its start until it ended with code 0 and its
-// output is read. Negative when it failed. The target directory is made new and empty
-// before, and what was written is on the disk before the clock starts (sync), so that
-// neither side pays for the other's write-back.
-double copy_run(const std::vector<std::string> &argv, const std::string &target,
-                const std::string &home, std::string *output)
+// Reads every file of `sources` to its end, so that each run starts with them in the page
+// cache whatever ran before (another row, another user of the machine).
+void warm(const std::vector<std::string> &sources)
+{
+    static std::vector<char> buf(size_t{1} << 20);
+    for (const auto &path : sources) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd >= 0 && ::read(fd, buf.data(), buf.size()) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// CPU seconds (user and system) of the children the harness has waited for so far.
+double children_cpu_ms()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// One timed run of a copy command, of the files `sources`: from its start until it ended
+// with code 0 and its output is read; negative when it failed, with the CPU time it used
+// in `cpu_ms`. Both sides start alike: the target directory new and empty, what the last
+// run wrote on the disk (sync, so that neither side pays for the other's write-back), and
+// the sources read just before (warm cache). Neither side's own writes are synced.
+double copy_run(const std::vector<std::string> &argv, const std::vector<std::string> &sources,
+                const std::string &target, const std::string &home, std::string *output,
+                double *cpu_ms)
 {
     std::error_code ec;
     fs::remove_all(target, ec);
     fs::create_directories(target);
     ::sync();
+    warm(sources);
+    double cpu0 = children_cpu_ms();
     PtySession s;
     int64_t t0 = bench_now_ns();
     if (!s.start(argv, base_env(home), home))
         return -1;
     int status = s.wait_exit(COPY_TIMEOUT_MS);
     double ms = ms_since(t0);
+    *cpu_ms = children_cpu_ms() - cpu0;
     if (output)
         *output = s.output();
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -969,56 +1003,75 @@ Result copy_row(Bench &b, const char *build, bool many)
         return res;
     }
     std::string source, source_dir;
-    std::vector<std::string> peer = {"/bin/cp"};
+    std::vector<std::string> names;
     if (many) {
         source = source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
-        std::vector<std::string> names;
         for (const auto &e : fs::directory_iterator(source_dir))
             names.push_back(e.path().string());
         std::sort(names.begin(), names.end());
-        peer.insert(peer.end(), names.begin(), names.end());
     } else {
         source = b.fx.big(COPY_BIG_BYTES);
         source_dir = fs::path(source).parent_path().string();
-        peer.push_back(source);
+        names.push_back(source);
     }
     std::string target = b.fx.root() + "/copyto";
-    peer.push_back(target);
+    // The sides of each round: MERVO, plain cp (the row's peer), and for the notes cp -p,
+    // which keeps times and permission bits as MERVO's copies do.
+    enum { MERVO, CP, CP_P, SIDES };
+    static const char *const SIDE_NAMES[SIDES] = {build, "cp", "cp -p"};
+    std::vector<std::string> argv[SIDES] = {{driver, source, target}, {"/bin/cp"},
+                                            {"/bin/cp", "-p"}};
+    for (int side : {CP, CP_P}) {
+        argv[side].insert(argv[side].end(), names.begin(), names.end());
+        argv[side].push_back(target);
+    }
     const std::string &home = b.fx.home(profile_for(100));
-    std::vector<double> mine, peers, inner;
-    for (int rep = -1; rep < REPS_LARGE; ++rep) {
-        for (int turn = 0; turn < 2; ++turn) {
-            bool mervo_turn = (turn == 0) == (rep % 2 == 0);
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
+    std::vector<double> wall[SIDES], cpu[SIDES], inner;
+    for (int rep = -1; rep < COPY_REPS; ++rep) {
+        // Each side goes first, second and third in turn.
+        for (int turn = 0; turn < SIDES; ++turn) {
+            int side = (turn + rep + SIDES) % SIDES;
             std::string out, why;
-            double ms = mervo_turn ? copy_run({driver, source, target}, target, home, &out)
-                                   : copy_run(peer, target, home, nullptr);
+            double cpu_ms = 0;
+            double ms = copy_run(argv[side], names, target, home, &out, &cpu_ms);
             if (ms < 0) {
                 res.ok = false;
-                res.notes.push_back(std::string(mervo_turn ? build : "cp") + " failed: " + out);
+                res.notes.push_back(std::string(SIDE_NAMES[side]) + " failed: " + out);
                 return res;
             }
-            if (mervo_turn && !copy_matches(source_dir, target, why)) {
+            if (side == MERVO && !copy_matches(source_dir, target, why)) {
                 res.ok = false;
                 res.notes.push_back(why);
                 return res;
             }
             if (rep < 0)
                 continue;
-            (mervo_turn ? mine : peers).push_back(ms);
-            if (mervo_turn)
+            wall[side].push_back(ms);
+            cpu[side].push_back(cpu_ms);
+            if (side == MERVO)
                 inner.push_back(driver_ms(out));
         }
     }
     std::error_code ec;
     fs::remove_all(target, ec);
-    res.mervo = median(mine);
-    res.peer = median(peers);
-    char note[320];
+    res.mervo = median(wall[MERVO]);
+    res.peer = median(wall[CP]);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    double cpu_mine = median(cpu[MERVO]), cpu_cp = median(cpu[CP]), cpu_cp_p = median(cpu[CP_P]);
+    double wall_cp_p = median(wall[CP_P]);
+    char note[640];
     std::snprintf(note, sizeof note,
-                  "timed through the copy driver, the COPY request of the %s build as the "
-                  "Files menu's copy runs it, not through keys in the terminal (%.2f ms of "
-                  "it inside the request); plain cp; warm cache, synced before each run",
-                  build, median(inner));
+                  "timed through the copy driver, the COPY request of the %s build (of a "
+                  "directory: its plain files in one run, as the Files menu copies tagged "
+                  "files), not through keys in the terminal (%.2f ms of it inside the "
+                  "request); sources read and the disk synced before each run; CPU time "
+                  "%.1f ms against cp's %.1f ms (ratio %.2f); cp -p, which keeps times and "
+                  "permission bits too, %.2f ms (ratio %.2f), CPU %.1f ms (ratio %.2f); load "
+                  "%.1f at the start",
+                  build, median(inner), cpu_mine, cpu_cp, ratio(cpu_mine, cpu_cp), wall_cp_p,
+                  ratio(res.mervo, wall_cp_p), cpu_cp_p, ratio(cpu_mine, cpu_cp_p), load[0]);
     res.notes.push_back(note);
     return res;
 }

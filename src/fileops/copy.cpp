@@ -93,15 +93,20 @@ static int16_t copy_step_system(const char *source, const char *target)
 // ---- FAT build: the buffer loop ----
 
 // The transfer buffer of one copy request: empty at its start, taken on first use, kept
-// for all its files.
+// for all its files. It starts on a page, and each step moves the whole pages it holds
+// (61440 bytes of the default 65534): the file positions then stay on page boundaries,
+// which spares the system a page split between two steps on every read and every write.
 static char *copy_buffer = nullptr;
-static size_t copy_buffer_size = 0;
+static size_t copy_step_size = 0;
+
+constexpr size_t COPY_PAGE = 4096;
 
 static void copy_buffer_free()
 {
-    delete[] copy_buffer;
+    if (copy_buffer)
+        ::operator delete[](copy_buffer, std::align_val_t{COPY_PAGE});
     copy_buffer = nullptr;
-    copy_buffer_size = 0;
+    copy_step_size = 0;
 }
 
 // BUFSIZE bytes, or 512 less at a time while memory is short; never 1024 or less.
@@ -110,9 +115,10 @@ static bool copy_buffer_take()
     if (copy_buffer)
         return true;
     for (size_t size = settings.buf_size; size > 1024; size -= 512) {
-        copy_buffer = new (std::nothrow) char[size];
+        copy_buffer = static_cast<char *>(
+            ::operator new[](size, std::align_val_t{COPY_PAGE}, std::nothrow));
         if (copy_buffer) {
-            copy_buffer_size = size;
+            copy_step_size = size < COPY_PAGE ? size : size - size % COPY_PAGE;
             return true;
         }
     }
@@ -157,7 +163,7 @@ static int16_t copy_once(const char *source, const char *target)
             r = -5;
             break;
         }
-        long n = crt_read(in, copy_buffer, copy_buffer_size);
+        long n = crt_read(in, copy_buffer, copy_step_size);
         if (n < 0) {
             r = -6;
             break;

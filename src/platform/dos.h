@@ -288,10 +288,10 @@ int crt_close(int file);
 int crt_rename(const char *from, const char *to);
 int crt_remove(const char *path);
 // A run of many copies (one copy request) between dos_copy_batch(true) and (false): the
-// names that dos_copy, crt_open and crt_create_temp look up come from one reading of each
-// directory, kept up to date with the run's own new files, so a run of n files into one
-// directory reads it once, not n times. Changes others make meanwhile may go unseen; a
-// caller that let the user change the disk starts the run again.
+// names that dos_copy, crt_open, crt_create_temp and dos_host_path look up come from one
+// reading of each directory, kept up to date with the run's own new files, so a run of n
+// files into one directory reads it once, not n times. Changes others make meanwhile may
+// go unseen; a caller that let the user change the disk starts the run again.
 void dos_copy_batch(bool on);
 
 // A copy written through these calls goes to a temporary file beside its target first.

@@ -497,10 +497,17 @@ TEST_F(FaultCopy, ASourceThatChangesWhileItIsCopiedGivesAWholeCopyOrAnError)
             break;
         case Change::SHRINK:
         case Change::GROW:
-            // The copy is the source as it stands at its end.
+            // The copy is the source as it stands at its end, and holds no more room on
+            // the disk than its data needs (room taken for it in advance is given back).
             EXPECT_EQ(r, 0) << c.what;
             EXPECT_TRUE(got == now) << c.what << ": " << got.size() << " bytes of "
                                     << now.size() << ", changed after " << copied_then;
+            {
+                struct stat st;
+                ASSERT_EQ(::stat(host("out/src.bin").c_str(), &st), 0) << c.what;
+                EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, now.size() + (64 << 10))
+                    << c.what;
+            }
             break;
         case Change::VANISH_BEFORE_OPEN:
             EXPECT_NE(r, 0) << c.what;

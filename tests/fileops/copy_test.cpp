@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,66 @@ TEST_F(FopCopy, ACopyKeepsTimesPermissionBitsAndStoredAttributes)
     EXPECT_EQ(read_file("out/src.txt"), read_file("src.txt"));
 }
 
+TEST_F(FopCopy, EveryFileOfARunGetsExactlyItsSourcesPermissionBits)
+{
+    // A run makes its new files with their source's bits where the system keeps them as
+    // asked; the mask or a default ACL of the target directory would take some away, and
+    // a file its owner may not write could not get its stored attribute afterwards.
+    static const mode_t MODES[] = {0644, 0640, 0600, 0666, 0755, 0700, 0444, 0604, 0620};
+    static const struct {
+        const char *what;
+        mode_t mask;
+        bool default_acl;  // the target hands down an ACL of owner read and write only
+    } CASES[] = {
+        {"mask 022", 022, false},
+        {"mask 077", 077, false},
+        {"mask 0", 0, false},
+        {"mask 022, default ACL on the target", 022, true},
+    };
+    // The kernel's form of that default ACL: owner rw-, group ---, others ---.
+    static const unsigned char OWNER_ONLY[] = {
+        2, 0, 0, 0,                                  // version
+        0x01, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,       // owner
+        0x04, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,       // group
+        0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,       // others
+    };
+    make_dir("src");
+    for (mode_t m : MODES) {
+        char name[16];
+        std::snprintf(name, sizeof name, "M%04o.TXT", static_cast<unsigned>(m));
+        make_file(std::string("src/") + name, name);
+        ASSERT_EQ(chmod(host(std::string("src/") + name).c_str(), m), 0) << name;
+    }
+    // One of them with a stored attribute, which must still be set after its data.
+    ASSERT_EQ(dos_set_file_mode("C:\\SRC\\M0444.TXT", FILE_READONLY), 0);
+    uint16_t stored = 0;
+    ASSERT_EQ(dos_q_file_mode("C:\\SRC\\M0444.TXT", &stored), 0);
+    int n = 0;
+    for (const auto &c : CASES) {
+        std::string dst = "dst" + std::to_string(n++);
+        make_dir(dst);
+        if (c.default_acl && setxattr(host(dst).c_str(), "system.posix_acl_default",
+                                      OWNER_ONLY, sizeof OWNER_ONLY, 0) != 0) {
+            std::printf("note: %s: no default ACL here (%s)\n", c.what, std::strerror(errno));
+            continue;
+        }
+        mode_t saved = umask(c.mask);
+        int16_t r = fop_copy_command(("src " + dst).c_str());
+        umask(saved);
+        ASSERT_EQ(r, 0) << c.what;
+        for (mode_t m : MODES) {
+            char name[16];
+            std::snprintf(name, sizeof name, "M%04o.TXT", static_cast<unsigned>(m));
+            struct stat st;
+            ASSERT_EQ(stat(host(dst + "/" + name).c_str(), &st), 0) << c.what << " " << name;
+            EXPECT_EQ(st.st_mode & 07777, m) << c.what << " " << name;
+        }
+        uint16_t attr = 0;
+        ASSERT_EQ(dos_q_file_mode(("C:\\" + dst + "\\M0444.TXT").c_str(), &attr), 0);
+        EXPECT_EQ(attr, stored) << c.what;
+    }
+}
+
 TEST_F(FopCopy, AFileSystemThatCannotKeepTheModeStillGetsTheData)
 {
     std::string why;
@@ -262,7 +325,8 @@ TEST_F(FopCopy, TheBufferLoopCopiesWithAnyBufferSize)
     static const struct {
         uint16_t size;
         int16_t rc;
-    } CASES[] = {{65534, 0}, {1536, 0}, {1025, 0}, {1024, -1}, {700, -1}};
+    } CASES[] = {{65534, 0}, {65335, 0}, {8191, 0}, {4097, 0}, {4096, 0},
+                 {1536, 0}, {1025, 0}, {1024, -1}, {700, -1}};
     for (const auto &c : CASES) {
         settings.buf_size = c.size;
         std::string target = "copy" + std::to_string(c.size);

@@ -11,6 +11,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,8 @@ static struct {
     std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
     std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
+    std::unordered_map<std::string, bool> acl_free;  // host directory -> no default ACL
+    mode_t mask = 0;  // the file mode creation mask when the run began
 } copy_batch;
 
 void dos_copy_batch(bool on)
@@ -51,6 +54,11 @@ void dos_copy_batch(bool on)
     copy_batch.dirs.clear();
     copy_batch.parents.clear();
     copy_batch.no_clone.clear();
+    copy_batch.acl_free.clear();
+    if (on) {
+        copy_batch.mask = umask(022);
+        umask(copy_batch.mask);
+    }
 }
 
 static void index_add(DirIndex &index, const std::string &host_name)
@@ -142,9 +150,7 @@ int dos_batch_host_lookup(const std::string &dir, const std::string &name,
     return batch_lookup(dir, name, host_name) ? 1 : 0;
 }
 
-// dos_resolve_parent, with the last component looked up in the run's index while a run of
-// copies is on.
-static uint16_t resolve_for_copy(const char *path, DosResolved &r)
+uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
 {
     if (!copy_batch.on)
         return dos_resolve_parent(path, r);
@@ -385,27 +391,50 @@ static uint16_t copy_error(int e)
 // Bytes moved per step of a copy: Ctrl+Break is looked at between steps.
 static constexpr size_t COPY_STEP = size_t{1} << 24;
 
-// Copies the data of `in` to `out`: a reflink where the file system shares blocks, else
-// copy_file_range (the kernel copies, possibly on the device), else a read and write
-// loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
-static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
-                     const std::string &dst_dir, const std::string &dst_host)
+// Whether a test back end plans a failure for a copy of `size` bytes between these files:
+// such a copy takes the plain path, step by step.
+static bool faults_planned(const std::string &src_host, const std::string &dst_host,
+                           uint64_t size)
 {
-    uint64_t size = static_cast<uint64_t>(sst.st_size);
     int err = 0;
-    bool faults = seam_errno_fault(SeamOp::READ, src_host) ||
-                  seam_errno_fault(SeamOp::WRITE, dst_host) ||
-                  seam_write_allowance(size, &err) < size || err;
-    // A run asks once per pair of file systems whether they share blocks.
-    std::string clone_key = std::to_string(sst.st_dev) + ":" + dst_dir;
-    if (!faults && size > 0 && !kbd_break_flag() &&
-        !(copy_batch.on && copy_batch.no_clone.count(clone_key))) {
-        if (ioctl(out, FICLONE, in) == 0)
-            return 0;
-        if (copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
-                              errno == EINVAL))
-            copy_batch.no_clone.insert(clone_key);
-    }
+    return seam_errno_fault(SeamOp::READ, src_host) ||
+           seam_errno_fault(SeamOp::WRITE, dst_host) ||
+           seam_write_allowance(size, &err) < size || err;
+}
+
+// Copies from this size on get their room before the data comes: the file system then
+// allocates at once instead of page by page, and a target without the room says so
+// before anything is written.
+static constexpr uint64_t PREALLOCATE_FROM = uint64_t{1} << 20;
+
+// Readies the copy of `size` bytes from `in` into `out`: the source is read ahead
+// sequentially and the target's room reserved (its size stays 0). Returns the bytes
+// reserved (0 for a small file, or a file system that cannot reserve), or -1 with errno
+// set when the target has no room (ENOSPC, EDQUOT, EFBIG).
+static int64_t prepare_large(int in, int out, uint64_t size)
+{
+    if (size < PREALLOCATE_FROM)
+        return 0;
+    posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (fallocate(out, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return static_cast<int64_t>(size);
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+        return -1;
+    return 0;
+}
+
+// A source that came out shorter than the room reserved for it: the rest is given back.
+static void release_unused(int out, int64_t reserved)
+{
+    struct stat st;
+    if (reserved > 0 && fstat(out, &st) == 0 && st.st_size < reserved)
+        (void)ftruncate(out, st.st_size);
+}
+
+// The data of `in` into `out` by copy_file_range, else by reads and writes.
+static int copy_loop(int in, int out, uint64_t size, const std::string &src_host,
+                     const std::string &dst_host)
+{
     // A file that reports no size (a kernel file) is read until its end instead.
     bool kernel_copy = size > 0;
     uint64_t copied = 0;
@@ -455,6 +484,33 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
     }
 }
 
+// Copies the data of `in` to `out`: a reflink where the file system shares blocks, else
+// copy_file_range (the kernel copies, possibly on the device), else a read and write
+// loop. Returns 0 or an errno value (EINTR after Ctrl+Break).
+static int copy_data(int in, int out, const struct stat &sst, const std::string &src_host,
+                     const std::string &dst_dir, const std::string &dst_host)
+{
+    uint64_t size = static_cast<uint64_t>(sst.st_size);
+    bool faults = faults_planned(src_host, dst_host, size);
+    // A run asks once per pair of file systems whether they share blocks.
+    std::string clone_key = std::to_string(sst.st_dev) + ":" + dst_dir;
+    if (!faults && size > 0 && !kbd_break_flag() &&
+        !(copy_batch.on && copy_batch.no_clone.count(clone_key))) {
+        if (ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
+                              errno == EINVAL))
+            copy_batch.no_clone.insert(clone_key);
+    }
+    int64_t reserved = faults ? 0 : prepare_large(in, out, size);
+    if (reserved < 0)
+        return errno;
+    int e = copy_loop(in, out, size, src_host, dst_host);
+    if (!e)
+        release_unused(out, reserved);
+    return e;
+}
+
 // True for the answer of a file system that cannot keep a permission or a time (vfat
 // refuses modes it cannot show): the data is copied all the same, as cp -p does.
 static bool meta_unsupported(int e)
@@ -462,13 +518,14 @@ static bool meta_unsupported(int e)
     return e == EPERM || e == ENOTSUP || e == EOPNOTSUPP;
 }
 
-// Gives `out` the permission bits, the stored attribute and the times of `in`. The
-// attribute goes first: once the copy of a read-only file has lost its write bit, it
-// could not be written. A target file system without xattrs still gets the rest.
-static int copy_meta(int in, int out, const struct stat &sst)
+// Gives `out` the permission bits (unless it was made with them), the stored attribute
+// and the times of `in`. The attribute goes first: once the copy of a read-only file has
+// lost its write bit, it could not be written. A target file system without xattrs still
+// gets the rest.
+static int copy_meta(int in, int out, const struct stat &sst, bool mode_set)
 {
     dos_stored_attr_put(out, dos_stored_attr_raw(in));
-    if (fchmod(out, sst.st_mode & 0777) != 0 && !meta_unsupported(errno))
+    if (!mode_set && fchmod(out, sst.st_mode & 0777) != 0 && !meta_unsupported(errno))
         return errno;
     struct timespec ts[2] = {sst.st_atim, sst.st_mtim};
     if (futimens(out, ts) != 0 && !meta_unsupported(errno))
@@ -483,13 +540,32 @@ static bool can_link_open_files()
     return yes;
 }
 
+// The mode a copy's unnamed file in `dir_host` is made with: within a run, the source's
+// permission bits where the new file gets exactly those (the mask takes none of them, the
+// directory hands down no default ACL, which would decide instead) and the owner may write
+// it (so that the stored attribute can still be set), which spares setting them
+// afterwards; else 0: the file is made 0600 and the bits are set once the data is in.
+static mode_t creation_mode(const struct stat &sst, const std::string &dir_host)
+{
+    mode_t mode = sst.st_mode & 0777;
+    if (!copy_batch.on || !(mode & S_IWUSR) || (mode & copy_batch.mask) != 0)
+        return 0;
+    auto it = copy_batch.acl_free.find(dir_host);
+    if (it == copy_batch.acl_free.end()) {
+        bool none = getxattr(dir_host.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+                    (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+        it = copy_batch.acl_free.emplace(dir_host, none).first;
+    }
+    return it->second ? mode : 0;
+}
+
 // A temporary file in `dir_host` for a copy; returns the descriptor or -1 with errno set.
 // A copy to a new name starts as an unnamed file in the directory (O_TMPFILE, `tmp` left
-// empty): it gets its name only once complete, and a crash leaves nothing behind. A copy
-// that replaces a file, and a file system without unnamed files, use a named temporary
-// (its path in `tmp`).
+// empty), made with `mode` (0600 for 0): it gets its name only once complete, and a crash
+// leaves nothing behind. A copy that replaces a file, and a file system without unnamed
+// files, use a named temporary of mode 0600 (its path in `tmp`).
 static int make_temp(const std::string &dir_host, const std::string &final_host,
-                     bool target_exists, std::string &tmp)
+                     bool target_exists, mode_t mode, std::string &tmp)
 {
     if (int e = seam_errno_fault(SeamOp::OPEN, final_host)) {
         errno = e;
@@ -497,7 +573,8 @@ static int make_temp(const std::string &dir_host, const std::string &final_host,
     }
     tmp.clear();
     if (!target_exists && can_link_open_files()) {
-        int fd = open(dir_host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        int fd = open(dir_host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      mode ? mode : 0600);
         if (fd >= 0)
             return fd;
     }
@@ -511,12 +588,22 @@ static int make_temp(const std::string &dir_host, const std::string &final_host,
 }
 
 // Gives the unnamed file `fd` the name `to`, never over an existing file: 0 or an errno.
+// The descriptor itself is linked where the kernel lets an unprivileged process do that;
+// an older one answers ENOENT, and from then on the link goes through /proc/self/fd.
 static int link_unnamed(int fd, const std::string &to)
 {
+    static bool through_proc = false;
+    if (!through_proc) {
+        if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+    }
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    return errno;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    through_proc = true;
+    return 0;
 }
 
 // Gives the unnamed file `fd` a temporary name in `dir_host` (into `tmp`): 0 or an errno.
@@ -596,12 +683,13 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
                           bool replace, bool target_exists)
 {
     std::string tmp;
-    int out = make_temp(parent_host, final_host, target_exists, tmp);
+    mode_t mode = creation_mode(sst, parent_host);
+    int out = make_temp(parent_host, final_host, target_exists, mode, tmp);
     if (out < 0)
         return errno;
     int e = copy_data(in, out, sst, src_host, parent_host, final_host);
     if (!e)
-        e = copy_meta(in, out, sst);
+        e = copy_meta(in, out, sst, tmp.empty() && mode != 0);
     if (e) {
         close(out);
         if (!tmp.empty())
@@ -614,12 +702,12 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)
 {
     DosResolved src, dst;
-    uint16_t rc = resolve_for_copy(source, src);
+    uint16_t rc = dos_batch_resolve_parent(source, src);
     if (rc)
         return rc;
     if (src.comps.empty() || src.found != src.comps.size())
         return src.comps.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    rc = resolve_for_copy(target, dst);
+    rc = dos_batch_resolve_parent(target, dst);
     if (rc)
         return rc;
     if (dst.comps.empty())
@@ -688,7 +776,7 @@ static int errno_of_code(uint16_t rc)
 int crt_open(const char *path, int flags)
 {
     DosResolved r;
-    uint16_t rc = resolve_for_copy(path, r);
+    uint16_t rc = dos_batch_resolve_parent(path, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
@@ -775,18 +863,23 @@ int crt_remove(const char *path)
     return 0;
 }
 
-// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host path.
+// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host
+// path, and the source as it was opened.
 struct CrtTemp {
     std::string tmp;  // empty for an unnamed file
     std::string dir_host;
     std::string final_host;
+    int source = -1;      // the source's file number, -1 when none was given
+    struct stat sst {};   // its status when the copy began
+    bool mode_set = false;  // the file was made with the source's permission bits
+    int64_t reserved = 0;   // room reserved for the data
 };
 static std::map<int, CrtTemp> crt_temps;
 
 int crt_create_temp(const char *target, int source)
 {
     DosResolved r;
-    uint16_t rc = resolve_for_copy(target, r);
+    uint16_t rc = dos_batch_resolve_parent(target, r);
     if (rc)
         return crt_fail(errno_of_code(rc));
     if (r.comps.empty())
@@ -795,33 +888,53 @@ int crt_create_temp(const char *target, int source)
                                  ? r.host
                                  : dos_host_join(r.parent_host,
                                                  utf8_from_cp437(r.comps.back()));
-    struct stat tst, sst;
+    CrtTemp t{{}, r.parent_host, final_host};
+    if (source >= 0 && fstat(source, &t.sst) == 0)
+        t.source = source;
+    struct stat tst;
     bool exists = false;
     if (r.found == r.comps.size() && stat(final_host.c_str(), &tst) == 0) {
         exists = true;
-        if (source >= 0 && fstat(source, &sst) == 0 && sst.st_dev == tst.st_dev &&
-            sst.st_ino == tst.st_ino)
+        if (t.source >= 0 && t.sst.st_dev == tst.st_dev && t.sst.st_ino == tst.st_ino)
             return crt_fail(EINVAL);
         if (S_ISDIR(tst.st_mode))
             return crt_fail(EISDIR);
         if (!(tst.st_mode & S_IWUSR))
             return crt_fail(EACCES);
     }
-    std::string tmp;
-    int fd = make_temp(r.parent_host, final_host, exists, tmp);
+    mode_t mode = t.source >= 0 ? creation_mode(t.sst, r.parent_host) : 0;
+    int fd = make_temp(r.parent_host, final_host, exists, mode, t.tmp);
     if (fd < 0)
         return crt_fail(errno);
+    t.mode_set = t.tmp.empty() && mode != 0;
+    uint64_t size = static_cast<uint64_t>(t.sst.st_size);
+    if (t.source >= 0 && S_ISREG(t.sst.st_mode) &&
+        !faults_planned(dos_crt_path(source), final_host, size)) {
+        t.reserved = prepare_large(source, fd, size);
+        if (t.reserved < 0) {
+            // No room for the data: a full disk, whichever limit it met.
+            close(fd);
+            if (!t.tmp.empty())
+                unlink(t.tmp.c_str());
+            return crt_fail(ENOSPC);
+        }
+    }
     crt_files[fd] = final_host;
-    crt_temps[fd] = {tmp, r.parent_host, final_host};
+    crt_temps[fd] = t;
     return fd;
 }
 
 int crt_copy_meta(int source, int temp)
 {
+    // The status the copy began with, as the system copy uses it; else the source's now.
+    auto it = crt_temps.find(temp);
+    bool known = it != crt_temps.end() && it->second.source == source;
     struct stat sst;
-    if (fstat(source, &sst) != 0)
+    if (known)
+        sst = it->second.sst;
+    else if (fstat(source, &sst) != 0)
         return crt_fail(errno);
-    if (int e = copy_meta(source, temp, sst))
+    if (int e = copy_meta(source, temp, sst, known && it->second.mode_set))
         return crt_fail(e);
     return 0;
 }
@@ -834,6 +947,7 @@ int crt_commit_temp(int temp)
     CrtTemp t = it->second;
     crt_temps.erase(it);
     crt_files.erase(temp);
+    release_unused(temp, t.reserved);
     if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true))
         return crt_fail(e);
     return 0;

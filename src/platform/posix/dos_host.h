@@ -33,6 +33,9 @@ uint16_t dos_resolve_parent(const char *path, DosResolved &r);
 // dos_resolve_parent for a search specification: a wildcard pattern may take the whole past
 // the path limit when the directory holding it is within the limit and exists.
 uint16_t dos_resolve_search(const char *spec, DosResolved &r);
+// dos_resolve_parent; while a run of copies is on (dos_copy_batch), with the run's
+// directories kept and the last component looked up in the run's index.
+uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r);
 // Finds the host name of `name` (code page 437) in a host directory: exact, else the one
 // match without regard to case (or, in the FAT build, by alias). False when none or several.
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);

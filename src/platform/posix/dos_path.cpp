@@ -297,7 +297,7 @@ uint16_t dos_resolve_entry(const char *path, DosResolved &r, DosHostInfo &info)
 uint16_t dos_host_path(const char *path, std::string &host)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
+    uint16_t rc = dos_batch_resolve_parent(path, r);
     if (rc)
         return rc;
     host = r.host;
