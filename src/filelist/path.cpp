@@ -7,7 +7,9 @@
 
 #include <cstring>
 
-int path_split(char *text, char *cur_dir, char *dir, char *name)
+// A wildcard specification is probed with a search of its directory only when `search`
+// asks for it: that reads the whole directory.
+static int split(char *text, char *cur_dir, char *dir, char *name, bool search)
 {
     cur_dir[0] = dir[0] = name[0] = '\0';
     size_t n = std::strlen(text);
@@ -38,12 +40,14 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
             copy_bounded(PATH_BUF, "*.*", name);
             return PATH_SPLIT_OK;
         }
-        HDir hdir = HDIR_CREATE;
-        FileFindBuf buf{};
-        uint16_t rc = scan_find_first(dir, &hdir, 0x31, &buf);
-        dos_find_close(hdir);
-        if (rc != 0)
-            result = PATH_SPLIT_NO_MATCH;
+        if (search) {
+            HDir hdir = HDIR_CREATE;
+            FileFindBuf buf{};
+            uint16_t rc = scan_find_first(dir, &hdir, 0x31, &buf);
+            dos_find_close(hdir);
+            if (rc != 0)
+                result = PATH_SPLIT_NO_MATCH;
+        }
     }
     copy_bounded(PATH_BUF, name_of(dir), name);
     char parent[PATH_BUF];
@@ -55,4 +59,14 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
     }
     copy_bounded(PATH_BUF, parent, dir);
     return result;
+}
+
+int path_split(char *text, char *cur_dir, char *dir, char *name)
+{
+    return split(text, cur_dir, dir, name, true);
+}
+
+int path_split_unprobed(char *text, char *cur_dir, char *dir, char *name)
+{
+    return split(text, cur_dir, dir, name, false);
 }
