@@ -211,18 +211,23 @@ struct FoundEntry {
     // A wildcard search reads an entry's attributes only when it hands the entry out, so
     // that a search ended after its first match (or a short one) costs no more than that.
     bool pending = false;
-    bool dot = false;     // "." or ".."
-    std::string host;     // host path, while pending
-    std::string stored;   // the name as stored, while pending
+    bool dot = false;       // "." or ".." on the host
+    bool dot_name = false;  // shown as "." or "..": these come first
+    std::string host;       // the host name, while pending
 };
 
-// The entries still to hand out form a heap whose top is the next in order: a search that
-// ends after its first match costs no sort of the whole directory.
+// The entries still to hand out, as indices into `entries`: first a heap whose top is the
+// next in order, so that a search that ends after its first match costs no sort of the
+// whole directory; once a second call asks for more, the rest is sorted in one go.
 struct DosSearch {
     std::vector<FoundEntry> entries;
-    size_t left = 0;      // entries [0, left) are the heap
+    std::vector<uint32_t> order;
+    size_t left = 0;      // order[0, left) are still to hand out
+    bool sorted = false;  // order[0, left) is sorted, the next entry last
     uint16_t mask = 0;
     dev_t parent_dev = 0;
+    std::string parent_host;
+    bool short_names = false;
 };
 
 static std::map<HDir, DosSearch> searches;
@@ -255,16 +260,18 @@ static bool mask_admits(uint16_t attr, uint16_t mask)
 
 static bool entry_order(const FoundEntry &a, const FoundEntry &b)
 {
-    bool ad = a.name == "." || a.name == "..";
-    bool bd = b.name == "." || b.name == "..";
-    if (ad != bd)
-        return ad;
-    if (a.upper != b.upper)
-        return a.upper < b.upper;
+    if (a.dot_name != b.dot_name)
+        return a.dot_name;
+    if (int c = a.upper.compare(b.upper))
+        return c < 0;
     return a.name < b.name;
 }
 
-static bool later_in_order(const FoundEntry &a, const FoundEntry &b) { return entry_order(b, a); }
+// The heap's and the sort's order: true when entry `a` is handed out after entry `b`.
+struct LaterInOrder {
+    const std::vector<FoundEntry> *entries;
+    bool operator()(uint32_t a, uint32_t b) const { return entry_order((*entries)[b], (*entries)[a]); }
+};
 
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
@@ -292,6 +299,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
             return ERROR_FILE_NOT_FOUND;
         e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
         out.push_back(e);
+        search.order = {0};
         search.left = 1;
         return NO_ERROR;
     }
@@ -306,15 +314,16 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
         bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
         if (dot && root)
             continue;
-        std::string stored = cp437_from_utf8(de->d_name);
-        std::string shown = short_names ? dos_short_name(stored) : stored;
+        std::string shown = cp437_from_utf8(de->d_name);
+        if (short_names)
+            shown = dos_short_name(shown);
         if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
             continue;
         FoundEntry e;
         e.pending = true;
         e.dot = dot;
-        e.host = dos_host_join(r.parent_host, de->d_name);
-        e.stored = std::move(stored);
+        e.dot_name = shown == "." || shown == "..";
+        e.host = de->d_name;
         e.upper = dos_upper(shown);
         e.name = std::move(shown);
         out.push_back(std::move(e));
@@ -322,7 +331,12 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     closedir(dp);
     if (out.empty())
         return ERROR_NO_MORE_FILES;
-    std::make_heap(out.begin(), out.end(), later_in_order);
+    search.parent_host = r.parent_host;
+    search.short_names = short_names;
+    search.order.resize(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        search.order[i] = static_cast<uint32_t>(i);
+    std::make_heap(search.order.begin(), search.order.end(), LaterInOrder{&out});
     search.left = out.size();
     return NO_ERROR;
 }
@@ -334,8 +348,7 @@ static bool resolve(FoundEntry &e, const DosSearch &s)
     if (!e.pending)
         return true;
     e.pending = false;
-    std::string host = std::move(e.host);
-    std::string stored = std::move(e.stored);
+    std::string host = dos_host_join(s.parent_host, e.host);
     struct stat ls;
     if (lstat(host.c_str(), &ls) != 0)
         return false;
@@ -344,10 +357,28 @@ static bool resolve(FoundEntry &e, const DosSearch &s)
         e.info.mtime = ls.st_mtim.tv_sec;
         e.info.atime = ls.st_atim.tv_sec;
         e.info.is_dir = true;
-    } else if (!info_from_stat(host, stored, -1, ls, s.parent_dev, &e.info)) {
+    } else if (!info_from_stat(host, s.short_names ? cp437_from_utf8(e.host) : e.name, -1, ls,
+                               s.parent_dev, &e.info)) {
         return false;
     }
     return mask_admits(e.info.attr, s.mask);
+}
+
+// The index of the next entry to hand out; s.left > 0.
+static uint32_t take_next(DosSearch &s)
+{
+    LaterInOrder later{&s.entries};
+    auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.left);
+    if (s.sorted)
+        return s.order[--s.left];
+    if (s.left == s.entries.size()) {
+        std::pop_heap(s.order.begin(), end, later);
+        return s.order[--s.left];
+    }
+    // More is wanted after the first entry: one sort costs less than a heap step for each.
+    std::sort(s.order.begin(), end, later);
+    s.sorted = true;
+    return s.order[--s.left];
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
@@ -355,11 +386,11 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
     while (n < want && s.left > 0) {
-        std::pop_heap(s.entries.begin(), s.entries.begin() + static_cast<std::ptrdiff_t>(s.left),
-                      later_in_order);
-        FoundEntry &e = s.entries[--s.left];
+        FoundEntry &e = s.entries[take_next(s)];
         if (resolve(e, s))
             fill_buf(e, &buf[n++]);
+        // What was handed out is not kept.
+        e = FoundEntry{};
     }
     if (count)
         *count = n;

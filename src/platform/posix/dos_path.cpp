@@ -85,6 +85,7 @@ const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entrie
 int dos_init(const char *spec)
 {
     dos_find_reset();
+    dos_share_dir_reads(false);
     DosState st;
     std::string map;
     if (spec) {
