@@ -211,19 +211,22 @@ struct FoundEntry {
     // A wildcard search reads an entry's attributes only when it hands the entry out, so
     // that a search ended after its first match (or a short one) costs no more than that.
     bool pending = false;
+    bool admitted = false;  // read ahead of its turn: still there and admitted by the mask
     bool dot = false;       // "." or ".." on the host
     bool dot_name = false;  // shown as "." or "..": these come first
     std::string host;       // the host name, while pending
 };
 
-// The entries still to hand out, as indices into `entries`: first a heap whose top is the
+// The entries still to hand out: first a heap of indices into `entries` whose top is the
 // next in order, so that a search that ends after its first match costs no sort of the
-// whole directory; once a second call asks for more, the rest is sorted in one go.
+// whole directory; once a second call asks for more, the rest is sorted in one go and laid
+// out in its order.
 struct DosSearch {
     std::vector<FoundEntry> entries;
     std::vector<uint32_t> order;
-    size_t left = 0;      // order[0, left) are still to hand out
-    bool sorted = false;  // order[0, left) is sorted, the next entry last
+    size_t left = 0;      // entries still to hand out
+    bool sorted = false;  // entries[next, end) are the rest, in order
+    size_t next = 0;
     uint16_t mask = 0;
     dev_t parent_dev = 0;
     std::string parent_host;
@@ -298,6 +301,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
             !mask_admits(e.info.attr, mask))
             return ERROR_FILE_NOT_FOUND;
         e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
+        e.admitted = true;
         out.push_back(e);
         search.order = {0};
         search.left = 1;
@@ -343,14 +347,17 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
 
 // Reads a pending entry's attributes. False when it is gone meanwhile or the search's
 // attribute mask leaves it out.
-static bool resolve(FoundEntry &e, const DosSearch &s)
+// `dir_fd`, when not -1, is a descriptor of the search's directory that the name is looked
+// up in, in place of the whole path.
+static bool resolve(FoundEntry &e, const DosSearch &s, int dir_fd)
 {
     if (!e.pending)
         return true;
     e.pending = false;
     std::string host = dos_host_join(s.parent_host, e.host);
     struct stat ls;
-    if (lstat(host.c_str(), &ls) != 0)
+    if ((dir_fd >= 0 ? fstatat(dir_fd, e.host.c_str(), &ls, AT_SYMLINK_NOFOLLOW)
+                     : lstat(host.c_str(), &ls)) != 0)
         return false;
     if (e.dot) {
         e.info.attr = FILE_DIRECTORY;
@@ -365,20 +372,49 @@ static bool resolve(FoundEntry &e, const DosSearch &s)
 }
 
 // The index of the next entry to hand out; s.left > 0.
-static uint32_t take_next(DosSearch &s)
+static size_t take_next(DosSearch &s)
 {
+    if (s.sorted) {
+        --s.left;
+        return s.next++;
+    }
     LaterInOrder later{&s.entries};
     auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.left);
-    if (s.sorted)
-        return s.order[--s.left];
     if (s.left == s.entries.size()) {
         std::pop_heap(s.order.begin(), end, later);
         return s.order[--s.left];
     }
-    // More is wanted after the first entry: one sort costs less than a heap step for each.
+    // More is wanted after the first entry: one sort costs less than a heap step for each,
+    // and the rest laid out in order is read front to back.
     std::sort(s.order.begin(), end, later);
+    std::vector<FoundEntry> rest;
+    rest.reserve(s.left);
+    for (size_t k = s.left; k-- > 0;)
+        rest.push_back(std::move(s.entries[s.order[k]]));
+    s.entries = std::move(rest);
+    s.order = {};
     s.sorted = true;
-    return s.order[--s.left];
+    s.next = 0;
+    --s.left;
+    return s.next++;
+}
+
+constexpr size_t READ_AHEAD = 256;
+
+// Reads the entries from `first` on, up to READ_AHEAD of them, through one descriptor of
+// their directory: a name looked up there costs no walk of the whole path. Without the
+// descriptor each is read by its path.
+static void resolve_ahead(DosSearch &s, size_t first)
+{
+    int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t end = std::min(s.entries.size(), first + READ_AHEAD);
+    for (size_t k = first; k < end; ++k) {
+        FoundEntry &e = s.entries[k];
+        if (e.pending)
+            e.admitted = resolve(e, s, fd);
+    }
+    if (fd >= 0)
+        close(fd);
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
@@ -386,8 +422,18 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
     while (n < want && s.left > 0) {
-        FoundEntry &e = s.entries[take_next(s)];
-        if (resolve(e, s))
+        size_t i = take_next(s);
+        FoundEntry &e = s.entries[i];
+        bool admitted;
+        if (!e.pending) {
+            admitted = e.admitted;
+        } else if (s.sorted) {
+            resolve_ahead(s, i);
+            admitted = e.admitted;
+        } else {
+            admitted = resolve(e, s, -1);
+        }
+        if (admitted)
             fill_buf(e, &buf[n++]);
         // What was handed out is not kept.
         e = FoundEntry{};
