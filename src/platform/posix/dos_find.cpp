@@ -103,8 +103,11 @@ static bool is_pseudo_mount(const std::string &host, const struct stat &st, uint
             return false;
         parent_dev = pst.st_dev;
     }
-    if (parent_dev == st.st_dev)
-        return false;
+    return parent_dev != st.st_dev && dos_pseudo_mount_point(host);
+}
+
+bool dos_pseudo_mount_point(const std::string &host)
+{
     char buf[PATH_MAX];
     if (!realpath(host.c_str(), buf))
         return false;
