@@ -105,14 +105,18 @@ TEST_F(DosFind, AttributeMasksFilterHiddenSystemAndDirectories)
 TEST_F(DosFind, EveryCountPerCallHandsOutTheSameOrder)
 {
     static const char *const NAMES[] = {"zeta", "b", "B", "Alpha.txt", "alpha.TXT", "_under",
-                                        "~tilde", "m10", "M1", "m2", "a", "b.c", "Z", "0start"};
+                                        "~tilde", "m10", "M1", "m2", "a", "b.c", "Z", "0start",
+                                        "\xC3\x84rger", "alpha.TXT.long"};
     for (const char *n : NAMES)
         make_file(n);
     make_dir("sub");
     for (const char *n : NAMES)
         make_file(std::string("sub/") + n);
-    static const char ROOT[] = "0start a Alpha.txt alpha.TXT B b b.c M1 m10 m2 sub Z zeta _under ~tilde";
-    static const char SUB[] = ". .. 0start a Alpha.txt alpha.TXT B b b.c M1 m10 m2 Z zeta _under ~tilde";
+    // "\x8E" is the code page's A with diaeresis: above every ASCII character.
+    static const char ROOT[] = "0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 sub "
+                               "Z zeta _under ~tilde \x8Erger";
+    static const char SUB[] = ". .. 0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 "
+                              "Z zeta _under ~tilde \x8Erger";
     static const struct {
         const char *spec;
         uint16_t first, next;  // entries asked for by the first call and by each later one

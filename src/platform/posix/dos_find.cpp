@@ -388,12 +388,31 @@ static size_t take_next(DosSearch &s)
         return s.order[--s.left];
     }
     // More is wanted after the first entry: one sort costs less than a heap step for each,
-    // and the rest laid out in order is read front to back.
-    std::sort(s.order.begin(), end, later);
+    // and the rest laid out in order is read front to back. The sort compares the first
+    // eight bytes of the keys as one number, and whole entries only where those are equal
+    // ("." and ".." have 0, so they stay first).
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(s.left);
+    for (auto it = s.order.begin(); it != end; ++it) {
+        const FoundEntry &e = s.entries[*it];
+        uint64_t prefix = 0;
+        for (size_t k = 0; k < 8 && !e.dot_name; ++k)
+            prefix = prefix << 8 | (k < e.upper.size() ? static_cast<unsigned char>(e.upper[k]) : 0);
+        keyed.push_back({prefix, *it});
+    }
+    std::sort(keyed.begin(), keyed.end(), [&s](const Keyed &a, const Keyed &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return entry_order(s.entries[a.index], s.entries[b.index]);
+    });
     std::vector<FoundEntry> rest;
     rest.reserve(s.left);
-    for (size_t k = s.left; k-- > 0;)
-        rest.push_back(std::move(s.entries[s.order[k]]));
+    for (const Keyed &k : keyed)
+        rest.push_back(std::move(s.entries[k.index]));
     s.entries = std::move(rest);
     s.order = {};
     s.sorted = true;
