@@ -164,6 +164,7 @@ void cnf_load()
     cnf_marker = 0xFFFF;
     start_stamp_now(cnf_stamp);
     cnf_save(1);
+    dos_forget_dir_reads();
 }
 
 int cnf_save(int reset_keys)

@@ -658,4 +658,5 @@ void prof_wait_key()
     static const char PRESS[] = "Press any key to return to MERVO.\n";
     prof_hooks.console(PRESS, sizeof PRESS - 1);
     prof_hooks.key();
+    dos_forget_dir_reads();
 }

@@ -152,7 +152,7 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
 {
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF];
     copy_bounded(sizeof work, spec, work);
-    int rc = path_split(work, cur, dir, name);
+    int rc = check ? path_split(work, cur, dir, name) : path_split_unprobed(work, cur, dir, name);
     if (!check)
         rc = PATH_SPLIT_OK;
     if (rc == PATH_SPLIT_NO_DRIVE) {

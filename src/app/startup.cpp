@@ -129,17 +129,24 @@ int app_init(int argc, char **argv)
     msg_box_offset = 7;
     scr_ensure_init();
     cnf_bind_program();
-    cnf_load();
-    // The file specifications: the command line's, or "*.*".
-    if (int rc = app_clear_specs())
-        return rc;
-    if (int rc = app_read_cmdline(argc, argv))
-        return rc;
-    if (int rc = app_default_spec())
-        return rc;
-    // The screen size, then the profile; the history grows to the final *PATHSZ.
-    vid_read_geometry();
-    prof_read(PROF_FORCE | PROF_STARTUP, argc, argv);
+    {
+        // MERVO.CNF and MERVO.PRO are looked for in the same directories: each is read once.
+        struct SharedReads {
+            SharedReads() { dos_share_dir_reads(true); }
+            ~SharedReads() { dos_share_dir_reads(false); }
+        } shared_reads;
+        cnf_load();
+        // The file specifications: the command line's, or "*.*".
+        if (int rc = app_clear_specs())
+            return rc;
+        if (int rc = app_read_cmdline(argc, argv))
+            return rc;
+        if (int rc = app_default_spec())
+            return rc;
+        // The screen size, then the profile; the history grows to the final *PATHSZ.
+        vid_read_geometry();
+        prof_read(PROF_FORCE | PROF_STARTUP, argc, argv);
+    }
     if (int rc = app_alloc_history())
         return rc;
 

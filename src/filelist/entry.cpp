@@ -184,7 +184,7 @@ int16_t spec_add(int how, const char *text)
 
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, text, work);
-    path_split(work, cur, dir, name);
+    path_split_unprobed(work, cur, dir, name);
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
         path_join_spec(dir, name, joined);

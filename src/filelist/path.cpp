@@ -19,8 +19,8 @@ static bool anything_matches(const char *spec)
 
 // The split of a specification whose pattern alone takes it past the path limit: the
 // directory is resolved without it and must exist. Returns a PATH_SPLIT_ result, or 1
-// when the specification is not of that kind.
-static int split_long_pattern(const char *text, char *dir, char *name)
+// when the specification is not of that kind. The directory is searched only when `search`.
+static int split_long_pattern(const char *text, char *dir, char *name, bool search)
 {
     const char *pattern = name_of(text);
     if (!std::strpbrk(pattern, "*?"))
@@ -45,10 +45,12 @@ static int split_long_pattern(const char *text, char *dir, char *name)
         return 1;
     copy_bounded(PATH_BUF, full, dir);
     copy_bounded(PATH_BUF, pattern, name);
-    return anything_matches(spec) ? PATH_SPLIT_OK : PATH_SPLIT_NO_MATCH;
+    return !search || anything_matches(spec) ? PATH_SPLIT_OK : PATH_SPLIT_NO_MATCH;
 }
 
-int path_split(char *text, char *cur_dir, char *dir, char *name)
+// A wildcard specification is probed with a search of its directory only when `search`
+// asks for it: that reads the whole directory.
+static int split(char *text, char *cur_dir, char *dir, char *name, bool search)
 {
     cur_dir[0] = dir[0] = name[0] = '\0';
     size_t n = std::strlen(text);
@@ -65,7 +67,7 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
     // drive test below reports it.
     if (uint16_t rc = dos_full_path(text, dir, PATH_BUF)) {
         if (rc == ERROR_FILENAME_EXCED_RANGE) {
-            int split = split_long_pattern(text, dir, name);
+            int split = split_long_pattern(text, dir, name, search);
             if (split <= 0)
                 return split;
         }
@@ -85,7 +87,7 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
             copy_bounded(PATH_BUF, "*.*", name);
             return PATH_SPLIT_OK;
         }
-        if (!anything_matches(dir))
+        if (search && !anything_matches(dir))
             result = PATH_SPLIT_NO_MATCH;
     }
     copy_bounded(PATH_BUF, name_of(dir), name);
@@ -98,4 +100,14 @@ int path_split(char *text, char *cur_dir, char *dir, char *name)
     }
     copy_bounded(PATH_BUF, parent, dir);
     return result;
+}
+
+int path_split(char *text, char *cur_dir, char *dir, char *name)
+{
+    return split(text, cur_dir, dir, name, true);
+}
+
+int path_split_unprobed(char *text, char *cur_dir, char *dir, char *name)
+{
+    return split(text, cur_dir, dir, name, false);
 }

@@ -182,7 +182,7 @@ void scan_listing(int flags)
     for (SpecNode *node = spec_head; node && node->pattern; node = node->next, ++index) {
         char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
         copy_bounded(sizeof work, node->pattern, work);
-        path_split(work, cur, dir, name);
+        path_split_unprobed(work, cur, dir, name);
         if (char *copy = entry_copy_text(dir)) {
             std::free(node->dir);
             node->dir = copy;

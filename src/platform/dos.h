@@ -151,6 +151,14 @@ bool dos_host_exists(const char *host);
 // Host root directory of a drive (0 = A), or an empty string when the drive is not mapped.
 std::string dos_drive_root(int drive);
 
+// While on, a name looked up without regard to case reads its directory's names once and
+// answers later look-ups in the same directory from them (the start-up looks for its files
+// in the same directories one after another). Each call forgets the names kept so far.
+void dos_share_dir_reads(bool on);
+// Forgets the names kept while sharing is on: called after the program wrote to a directory
+// or waited for the user, as a directory may have changed since.
+void dos_forget_dir_reads();
+
 // Turns an internal path into a host path, resolving each existing component without regard
 // to case. Returns 0, or an OS/2 code (3 path not found, 15 invalid drive, 206 too long).
 // The last component need not exist; it is then kept as typed.

@@ -72,4 +72,34 @@ TEST_F(StartupTest, LogoOffShowsTheCentredTitleLine)
     EXPECT_EQ(bottom.find(title.substr(lead)), lead) << bottom;
 }
 
+// The start-up looks for MERVO.CNF and then MERVO.PRO in the start directory with one read
+// of it: the profile is still found in any case, and two spellings of it are still
+// ambiguous (the profile of the home directory is read instead).
+TEST_F(AppTest, TheStartDirectoryProfileIsFoundInAnyCase)
+{
+    static const struct {
+        std::vector<std::string> names;
+        char sort;  // the *SORT letter read, 0 when the start directory's profile is not
+    } CASES[] = {
+        {{"MERVO.PRO"}, 'E'},
+        {{"mervo.pro"}, 'E'},
+        {{"Mervo.Pro", "mervo.cnf.txt"}, 'E'},
+        {{"mervo.pro", "MERVO.pro"}, 0},
+    };
+    for (const auto &c : CASES) {
+        for (const auto &n : c.names)
+            make_file(n, "*SORT E\n");
+        settings = Settings{};
+        headless_key_code(' ');
+        ASSERT_EQ(init({}), 0);
+        std::string what;
+        for (const auto &n : c.names)
+            what += n + " ";
+        EXPECT_EQ(settings.sort_key[0], c.sort) << what;
+        list_free();
+        for (const auto &n : c.names)
+            std::filesystem::remove(host(n));
+    }
+}
+
 } // namespace

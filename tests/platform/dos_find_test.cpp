@@ -99,6 +99,51 @@ TEST_F(DosFind, AttributeMasksFilterHiddenSystemAndDirectories)
     EXPECT_EQ(joined(find_all("C:\\sub\\*", 0x00)), "in.txt");
 }
 
+// Every entry comes out once, in the order of the upper-case name and then the name itself,
+// however many entries each call asks for: the first call and the later ones take them by
+// different means.
+TEST_F(DosFind, EveryCountPerCallHandsOutTheSameOrder)
+{
+    static const char *const NAMES[] = {"zeta", "b", "B", "Alpha.txt", "alpha.TXT", "_under",
+                                        "~tilde", "m10", "M1", "m2", "a", "b.c", "Z", "0start",
+                                        "\xC3\x84rger", "alpha.TXT.long"};
+    for (const char *n : NAMES)
+        make_file(n);
+    make_dir("sub");
+    for (const char *n : NAMES)
+        make_file(std::string("sub/") + n);
+    // "\x8E" is the code page's A with diaeresis: above every ASCII character.
+    static const char ROOT[] = "0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 sub "
+                               "Z zeta _under ~tilde \x8Erger";
+    static const char SUB[] = ". .. 0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 "
+                              "Z zeta _under ~tilde \x8Erger";
+    static const struct {
+        const char *spec;
+        uint16_t first, next;  // entries asked for by the first call and by each later one
+        const char *names;
+    } CASES[] = {
+        {"C:\\*", 1, 1, ROOT},        {"C:\\*", 2, 1, ROOT},    {"C:\\*", 1, 3, ROOT},
+        {"C:\\*", 5, 4, ROOT},        {"C:\\*", 100, 1, ROOT},  {"C:\\SUB\\*", 1, 1, SUB},
+        {"C:\\SUB\\*", 3, 2, SUB},    {"C:\\SUB\\*.*", 1, 100, SUB},
+    };
+    for (const auto &c : CASES) {
+        std::vector<std::string> names;
+        HDir h = HDIR_CREATE;
+        std::vector<FileFindBuf> buf(std::max(c.first, c.next));
+        uint16_t count = c.first;
+        uint16_t rc = dos_find_first2(c.spec, &h, 0x10, buf.data(), &count, 1);
+        for (int calls = 0; rc == 0 && calls < 100; ++calls) {
+            for (uint16_t i = 0; i < count; ++i)
+                names.emplace_back(buf[i].achName, buf[i].cchName);
+            count = c.next;
+            rc = dos_find_next(h, buf.data(), &count);
+        }
+        dos_find_close(h);
+        EXPECT_EQ(joined(names), c.names)
+            << c.spec << " first " << c.first << " then " << c.next;
+    }
+}
+
 TEST_F(DosFind, SingleNamesAndFailures)
 {
     make_file("Report.Doc");

@@ -70,6 +70,50 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
 }
 
+// While directory reads are shared, every look-up answers as a fresh read would, the
+// second round from the names kept by the first; names made afterwards are found once the
+// kept names are forgotten or sharing ends.
+TEST_F(DosPath, SharedDirectoryReadsAnswerAsFreshReadsDo)
+{
+    make_file("Docs/Readme.TXT");
+    make_file("Mixed/a.txt");
+    make_file("Mixed/A.TXT");
+    make_file("Mixed/b.txt");
+    make_file("MERVO.pro");
+    static const struct {
+        const char *path;
+        const char *full;
+        const char *fat_full;
+    } CASES[] = {
+        {"C:\\DOCS\\README.TXT", "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
+        {"C:\\MERVO.CNF", "C:\\MERVO.CNF", "C:\\MERVO.CNF"},  // not there
+        {"C:\\MERVO.PRO", "C:\\MERVO.pro", "C:\\MERVO.PRO"},
+        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},  // ambiguous
+        {"C:\\mixed\\B.TXT", "C:\\Mixed\\b.txt", "C:\\MIXED\\B.TXT"},
+        {"C:\\mixed\\new.txt", "C:\\Mixed\\new.txt", "C:\\MIXED\\new.txt"},
+    };
+    auto check_all = [](const char *how) {
+        for (const auto &c : CASES) {
+            char out[PATH_BUF] = "";
+            EXPECT_EQ(dos_full_path(c.path, out, sizeof out), 0) << how << " " << c.path;
+            EXPECT_STREQ(out, FAT_NAMES ? c.fat_full : c.full) << how << " " << c.path;
+        }
+    };
+    check_all("fresh");
+    dos_share_dir_reads(true);
+    check_all("first shared");
+    check_all("second shared");
+    make_file("Mixed/Later.Txt");
+    make_file("Docs/Other.txt");
+    dos_forget_dir_reads();
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\LATER.TXT", &attr), 0);
+    make_file("Mixed/Last.Txt");
+    dos_share_dir_reads(false);
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\LAST.TXT", &attr), 0);
+    EXPECT_EQ(dos_q_file_mode("C:\\docs\\OTHER.TXT", &attr), 0);
+}
+
 TEST_F(DosPath, TooLongPathsAreRefusedNeverTruncated)
 {
     std::string p = "C:\\" + std::string(252, 'a');

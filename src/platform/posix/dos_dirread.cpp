@@ -1,21 +1,14 @@
-// Directory reads for walks: each directory is opened through its parent's descriptor, read
-// once with readdir (one getdents stream), and its subdirectories told from its files by the
-// entry type alone; stat is called only when the file system gives no type.
+// Directory reads for the tree scan: each directory is opened through its parent's
+// descriptor, read once, and its subdirectories told from its files by the entry type alone;
+// stat is called only when the file system gives no type.
 #include "platform/dirread.h"
 
+#include "platform/posix/dos_dirfd.h"
 #include "platform/posix/dos_host.h"
-#include "platform/seams.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,11 +16,8 @@
 namespace {
 
 struct WalkDir {
-    int fd = -1;                 // the descriptor of `dp`
-    DIR *dp = nullptr;
+    DirFd dir;                   // the directory, held open for its subdirectories
     HDirRead parent = DIR_READ_NONE;
-    uint64_t dev = 0;
-    uint64_t ino = 0;
     uint64_t top_dev = 0;        // the device the walk started on
     std::string host;            // host path, for the fault seams and mount look-ups
     std::vector<std::string> dirs;   // host names of the subdirectories, in list order
@@ -63,37 +53,28 @@ std::string shown_name(const char *host_name)
     return FAT_NAMES ? dos_short_name(stored) : stored;
 }
 
-// Reads every entry of the directory open at `fd` once; the stream stays open, so that the
-// subdirectories are opened relative to it. False (with `fd` closed) when it cannot be read.
-bool read_entries(WalkDir *w, int fd)
+// Reads every entry of the walk's open directory once; the descriptor stays open, so that
+// the subdirectories are opened relative to it. False (with it closed) when it cannot be
+// read.
+bool read_entries(WalkDir *w)
 {
-    DIR *dp = fdopendir(fd);
-    if (!dp) {
-        close(fd);
-        return false;
-    }
-    w->dp = dp;
-    w->fd = fd;
     struct Named {
         std::string key;
         std::string host;
     };
     std::vector<Named> found;
-    while (struct dirent *de = readdir(dp)) {
-        const char *n = de->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
-        unsigned char type = de->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st;
-            if (fstatat(w->fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone meanwhile
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-        }
-        if (type == DT_DIR)
-            found.push_back({dos_upper(shown_name(n)), n});
+    int fd = w->dir.fd;
+    int rc = dos_dirfd_each(fd, [w, fd, &found](const char *host, DirFdType type) {
+        if (type == DirFdType::UNKNOWN && !dos_dirfd_type_of(fd, host, &type))
+            return; // gone meanwhile
+        if (type == DirFdType::DIR)
+            found.push_back({dos_upper(shown_name(host)), host});
         else
-            w->others.push_back(type == DT_REG ? 0 : FILE_SYSTEM);
+            w->others.push_back(type == DirFdType::FILE ? 0 : FILE_SYSTEM);
+    });
+    if (rc != 0) {
+        close(fd);
+        return false;
     }
     std::sort(found.begin(), found.end(), [](const Named &a, const Named &b) {
         return a.key != b.key ? a.key < b.key : a.host < b.host;
@@ -104,29 +85,6 @@ bool read_entries(WalkDir *w, int fd)
     return true;
 }
 
-// FILE_HIDDEN and FILE_SYSTEM as stored in the directory's extended attribute.
-uint16_t stored_bits(int fd)
-{
-    char buf[64];
-    ssize_t n = fgetxattr(fd, "user.mervo.dosattrib", buf, sizeof buf);
-    uint16_t bits;
-    int64_t sec;
-    long nsec;
-    if (n <= 0 || !dos_parse_stored_attr(buf, static_cast<size_t>(n), &bits, &sec, &nsec))
-        return 0;
-    return bits & (FILE_HIDDEN | FILE_SYSTEM);
-}
-
-bool is_pseudo_mount_point(const std::string &host)
-{
-    char real[PATH_MAX];
-    if (!realpath(host.c_str(), real))
-        return false;
-    std::vector<DosMount> mounts = dos_read_mounts();
-    const DosMount *m = dos_mount_of(mounts, real);
-    return m && m->point == real && dos_is_pseudo_fs(m->type);
-}
-
 }  // namespace
 
 uint16_t dos_dir_read_open(const char *path, HDirRead *dir)
@@ -135,23 +93,13 @@ uint16_t dos_dir_read_open(const char *path, HDirRead *dir)
     std::string host;
     if (uint16_t rc = dos_host_path(path, host))
         return rc;
-    if (int e = seam_errno_fault(SeamOp::OPENDIR, host))
-        return dos_error_from_errno(e);
-    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                  : dos_error_from_errno(errno);
-    struct stat st;
     auto w = std::make_unique<WalkDir>();
+    if (uint16_t rc = dos_dirfd_open(host, ERROR_ACCESS_DENIED, &w->dir))
+        return rc;
     w->host = host;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
+    if (!read_entries(w.get()))
         return ERROR_ACCESS_DENIED;
-    }
-    if (!read_entries(w.get(), fd))
-        return ERROR_ACCESS_DENIED;
-    w->dev = w->top_dev = st.st_dev;
-    w->ino = st.st_ino;
+    w->top_dev = w->dir.dev;
     *dir = walk_store(std::move(w));
     return NO_ERROR;
 }
@@ -187,42 +135,32 @@ uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr)
         return ERROR_INVALID_HANDLE;
     const std::string &name = p->dirs[static_cast<size_t>(p->last_dir)];
     std::string host = dos_host_join(p->host, name);
-    if (int e = seam_errno_fault(SeamOp::OPENDIR, host))
-        return dos_error_from_errno(e);
-    // O_NOFOLLOW: a directory replaced by a link since it was read is not followed.
-    int fd = openat(p->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND
-                                                                     : dos_error_from_errno(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return ERROR_ACCESS_DENIED;
-    }
-    *attr |= stored_bits(fd);
-    if (static_cast<uint64_t>(st.st_dev) != p->top_dev) {
-        if (static_cast<uint64_t>(st.st_dev) != p->dev && is_pseudo_mount_point(host))
+    DirFd sub;
+    if (uint16_t rc = dos_dirfd_open_sub(p->dir, name, host, ERROR_ACCESS_DENIED, &sub))
+        return rc;
+    *attr |= dos_dirfd_stored_bits(sub.fd);
+    if (sub.dev != p->top_dev) {
+        if (sub.dev != p->dir.dev && dos_pseudo_mount_point(host))
             *attr |= FILE_SYSTEM;
-        close(fd);
+        close(sub.fd);
         return ERROR_NOT_SAME_DEVICE;
     }
     for (HDirRead a = parent; a != DIR_READ_NONE;) {
         WalkDir *w = walk_of(a);
         if (!w)
             break;
-        if (w->dev == static_cast<uint64_t>(st.st_dev) && w->ino == static_cast<uint64_t>(st.st_ino)) {
-            close(fd);
+        if (w->dir.dev == sub.dev && w->dir.ino == sub.ino) {
+            close(sub.fd);
             return ERROR_PATH_BUSY;
         }
         a = w->parent;
     }
     auto w = std::make_unique<WalkDir>();
+    w->dir = sub;
     w->parent = parent;
-    w->dev = st.st_dev;
-    w->ino = st.st_ino;
     w->top_dev = p->top_dev;
     w->host = std::move(host);
-    if (!read_entries(w.get(), fd))
+    if (!read_entries(w.get()))
         return ERROR_ACCESS_DENIED;
     *child = walk_store(std::move(w));
     return NO_ERROR;
@@ -233,6 +171,6 @@ void dos_dir_read_close(HDirRead dir)
     WalkDir *w = walk_of(dir);
     if (!w)
         return;
-    closedir(w->dp);
+    close(w->dir.fd);
     walks[static_cast<size_t>(dir)].reset();
 }

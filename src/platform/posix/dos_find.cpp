@@ -103,8 +103,11 @@ static bool is_pseudo_mount(const std::string &host, const struct stat &st, uint
             return false;
         parent_dev = pst.st_dev;
     }
-    if (parent_dev == st.st_dev)
-        return false;
+    return parent_dev != st.st_dev && dos_pseudo_mount_point(host);
+}
+
+bool dos_pseudo_mount_point(const std::string &host)
+{
     char buf[PATH_MAX];
     if (!realpath(host.c_str(), buf))
         return false;
@@ -211,18 +214,26 @@ struct FoundEntry {
     // A wildcard search reads an entry's attributes only when it hands the entry out, so
     // that a search ended after its first match (or a short one) costs no more than that.
     bool pending = false;
-    bool dot = false;     // "." or ".."
-    std::string host;     // host path, while pending
-    std::string stored;   // the name as stored, while pending
+    bool admitted = false;  // read ahead of its turn: still there and admitted by the mask
+    bool dot = false;       // "." or ".." on the host
+    bool dot_name = false;  // shown as "." or "..": these come first
+    std::string host;       // the host name, while pending
 };
 
-// The entries still to hand out form a heap whose top is the next in order: a search that
-// ends after its first match costs no sort of the whole directory.
+// The entries still to hand out: first a heap of indices into `entries` whose top is the
+// next in order, so that a search that ends after its first match costs no sort of the
+// whole directory; once a second call asks for more, the rest is sorted in one go and laid
+// out in its order.
 struct DosSearch {
     std::vector<FoundEntry> entries;
-    size_t left = 0;      // entries [0, left) are the heap
+    std::vector<uint32_t> order;
+    size_t left = 0;      // entries still to hand out
+    bool sorted = false;  // entries[next, end) are the rest, in order
+    size_t next = 0;
     uint16_t mask = 0;
     dev_t parent_dev = 0;
+    std::string parent_host;
+    bool short_names = false;
 };
 
 static std::map<HDir, DosSearch> searches;
@@ -255,16 +266,18 @@ static bool mask_admits(uint16_t attr, uint16_t mask)
 
 static bool entry_order(const FoundEntry &a, const FoundEntry &b)
 {
-    bool ad = a.name == "." || a.name == "..";
-    bool bd = b.name == "." || b.name == "..";
-    if (ad != bd)
-        return ad;
-    if (a.upper != b.upper)
-        return a.upper < b.upper;
+    if (a.dot_name != b.dot_name)
+        return a.dot_name;
+    if (int c = a.upper.compare(b.upper))
+        return c < 0;
     return a.name < b.name;
 }
 
-static bool later_in_order(const FoundEntry &a, const FoundEntry &b) { return entry_order(b, a); }
+// The heap's and the sort's order: true when entry `a` is handed out after entry `b`.
+struct LaterInOrder {
+    const std::vector<FoundEntry> *entries;
+    bool operator()(uint32_t a, uint32_t b) const { return entry_order((*entries)[b], (*entries)[a]); }
+};
 
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
@@ -291,7 +304,9 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
             !mask_admits(e.info.attr, mask))
             return ERROR_FILE_NOT_FOUND;
         e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
+        e.admitted = true;
         out.push_back(e);
+        search.order = {0};
         search.left = 1;
         return NO_ERROR;
     }
@@ -306,15 +321,16 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
         bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
         if (dot && root)
             continue;
-        std::string stored = cp437_from_utf8(de->d_name);
-        std::string shown = short_names ? dos_short_name(stored) : stored;
+        std::string shown = cp437_from_utf8(de->d_name);
+        if (short_names)
+            shown = dos_short_name(shown);
         if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
             continue;
         FoundEntry e;
         e.pending = true;
         e.dot = dot;
-        e.host = dos_host_join(r.parent_host, de->d_name);
-        e.stored = std::move(stored);
+        e.dot_name = shown == "." || shown == "..";
+        e.host = de->d_name;
         e.upper = dos_upper(shown);
         e.name = std::move(shown);
         out.push_back(std::move(e));
@@ -322,32 +338,105 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     closedir(dp);
     if (out.empty())
         return ERROR_NO_MORE_FILES;
-    std::make_heap(out.begin(), out.end(), later_in_order);
+    search.parent_host = r.parent_host;
+    search.short_names = short_names;
+    search.order.resize(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        search.order[i] = static_cast<uint32_t>(i);
+    std::make_heap(search.order.begin(), search.order.end(), LaterInOrder{&out});
     search.left = out.size();
     return NO_ERROR;
 }
 
 // Reads a pending entry's attributes. False when it is gone meanwhile or the search's
 // attribute mask leaves it out.
-static bool resolve(FoundEntry &e, const DosSearch &s)
+// `dir_fd`, when not -1, is a descriptor of the search's directory that the name is looked
+// up in, in place of the whole path.
+static bool resolve(FoundEntry &e, const DosSearch &s, int dir_fd)
 {
     if (!e.pending)
         return true;
     e.pending = false;
-    std::string host = std::move(e.host);
-    std::string stored = std::move(e.stored);
+    std::string host = dos_host_join(s.parent_host, e.host);
     struct stat ls;
-    if (lstat(host.c_str(), &ls) != 0)
+    if ((dir_fd >= 0 ? fstatat(dir_fd, e.host.c_str(), &ls, AT_SYMLINK_NOFOLLOW)
+                     : lstat(host.c_str(), &ls)) != 0)
         return false;
     if (e.dot) {
         e.info.attr = FILE_DIRECTORY;
         e.info.mtime = ls.st_mtim.tv_sec;
         e.info.atime = ls.st_atim.tv_sec;
         e.info.is_dir = true;
-    } else if (!info_from_stat(host, stored, -1, ls, s.parent_dev, &e.info)) {
+    } else if (!info_from_stat(host, s.short_names ? cp437_from_utf8(e.host) : e.name, -1, ls,
+                               s.parent_dev, &e.info)) {
         return false;
     }
     return mask_admits(e.info.attr, s.mask);
+}
+
+// The index of the next entry to hand out; s.left > 0.
+static size_t take_next(DosSearch &s)
+{
+    if (s.sorted) {
+        --s.left;
+        return s.next++;
+    }
+    LaterInOrder later{&s.entries};
+    auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.left);
+    if (s.left == s.entries.size()) {
+        std::pop_heap(s.order.begin(), end, later);
+        return s.order[--s.left];
+    }
+    // More is wanted after the first entry: one sort costs less than a heap step for each,
+    // and the rest laid out in order is read front to back. The sort compares the first
+    // eight bytes of the keys as one number, and whole entries only where those are equal
+    // ("." and ".." have 0, so they stay first).
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(s.left);
+    for (auto it = s.order.begin(); it != end; ++it) {
+        const FoundEntry &e = s.entries[*it];
+        uint64_t prefix = 0;
+        for (size_t k = 0; k < 8 && !e.dot_name; ++k)
+            prefix = prefix << 8 | (k < e.upper.size() ? static_cast<unsigned char>(e.upper[k]) : 0);
+        keyed.push_back({prefix, *it});
+    }
+    std::sort(keyed.begin(), keyed.end(), [&s](const Keyed &a, const Keyed &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return entry_order(s.entries[a.index], s.entries[b.index]);
+    });
+    std::vector<FoundEntry> rest;
+    rest.reserve(s.left);
+    for (const Keyed &k : keyed)
+        rest.push_back(std::move(s.entries[k.index]));
+    s.entries = std::move(rest);
+    s.order = {};
+    s.sorted = true;
+    s.next = 0;
+    --s.left;
+    return s.next++;
+}
+
+constexpr size_t READ_AHEAD = 256;
+
+// Reads the entries from `first` on, up to READ_AHEAD of them, through one descriptor of
+// their directory: a name looked up there costs no walk of the whole path. Without the
+// descriptor each is read by its path.
+static void resolve_ahead(DosSearch &s, size_t first)
+{
+    int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t end = std::min(s.entries.size(), first + READ_AHEAD);
+    for (size_t k = first; k < end; ++k) {
+        FoundEntry &e = s.entries[k];
+        if (e.pending)
+            e.admitted = resolve(e, s, fd);
+    }
+    if (fd >= 0)
+        close(fd);
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
@@ -355,11 +444,21 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
     while (n < want && s.left > 0) {
-        std::pop_heap(s.entries.begin(), s.entries.begin() + static_cast<std::ptrdiff_t>(s.left),
-                      later_in_order);
-        FoundEntry &e = s.entries[--s.left];
-        if (resolve(e, s))
+        size_t i = take_next(s);
+        FoundEntry &e = s.entries[i];
+        bool admitted;
+        if (!e.pending) {
+            admitted = e.admitted;
+        } else if (s.sorted) {
+            resolve_ahead(s, i);
+            admitted = e.admitted;
+        } else {
+            admitted = resolve(e, s, -1);
+        }
+        if (admitted)
             fill_buf(e, &buf[n++]);
+        // What was handed out is not kept.
+        e = FoundEntry{};
     }
     if (count)
         *count = n;

@@ -56,6 +56,8 @@ struct DosHostInfo {
     bool is_dir = false;  // a real directory (not through a link)
     bool is_file = false; // a regular file, directly or through a link
 };
+// Whether the host directory is the mount point of a kernel pseudo file system.
+bool dos_pseudo_mount_point(const std::string &host);
 // Fills `info` for a host path whose last component shows as `name`; false when the path
 // does not exist. `parent_dev` is the device of its directory, or 0 when unknown.
 bool dos_host_info(const std::string &host, const std::string &name, uint64_t parent_dev,

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 // Canonical form of a host directory, or the lexically cleaned path when it does not exist.
 static std::string canonical_dir(const std::string &dir)
@@ -84,6 +85,7 @@ const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entrie
 int dos_init(const char *spec)
 {
     dos_find_reset();
+    dos_share_dir_reads(false);
     DosState st;
     std::string map;
     if (spec) {
@@ -165,6 +167,57 @@ static bool length_may_match(const char *host, size_t want)
     return ascii ? n == want : n >= want;
 }
 
+// The names of directories read while look-ups are shared, by host path.
+static bool dir_reads_shared = false;
+static std::unordered_map<std::string, std::vector<std::string>> shared_dir_names;
+
+void dos_share_dir_reads(bool on)
+{
+    dir_reads_shared = on;
+    shared_dir_names.clear();
+}
+
+void dos_forget_dir_reads() { shared_dir_names.clear(); }
+
+// Hands each name of a host directory but "." and ".." to `fn`; false when it cannot be read.
+template <typename Fn> static bool for_each_dir_name(const std::string &dir, Fn fn)
+{
+    DIR *dp = opendir(dir.c_str());
+    if (!dp)
+        return false;
+    while (struct dirent *de = readdir(dp))
+        if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
+            fn(de->d_name);
+    closedir(dp);
+    return true;
+}
+
+namespace {
+
+// The entries of a directory that match a name (code page 437) exactly and loosely.
+struct NameMatches {
+    std::string name;
+    std::string upper;
+    std::vector<std::string> exact, loose;
+
+    explicit NameMatches(const std::string &n) : name(n), upper(dos_upper(n)) {}
+
+    void offer(const char *host)
+    {
+        // Without short names only a name of the same length can match: most are passed
+        // over without being converted.
+        if (!FAT_NAMES && !length_may_match(host, name.size()))
+            return;
+        std::string shown = cp437_from_utf8(host);
+        if (shown == name)
+            exact.push_back(host);
+        else if (dos_name_equal_ci(shown, name) || (FAT_NAMES && dos_short_name(shown) == upper))
+            loose.push_back(host);
+    }
+};
+
+}  // namespace
+
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
     // A run of copies has read the directory once already.
@@ -183,32 +236,27 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
         return false;
     if (seam_errno_fault(SeamOp::OPENDIR, dir))
         return false;
-    DIR *dp = opendir(dir.c_str());
-    if (!dp)
+    NameMatches m(name);
+    if (dir_reads_shared) {
+        auto it = shared_dir_names.find(dir);
+        if (it == shared_dir_names.end()) {
+            std::vector<std::string> names;
+            if (!for_each_dir_name(dir, [&names](const char *n) { names.emplace_back(n); }))
+                return false;
+            it = shared_dir_names.emplace(dir, std::move(names)).first;
+        }
+        for (const std::string &n : it->second)
+            m.offer(n.c_str());
+    } else if (!for_each_dir_name(dir, [&m](const char *n) { m.offer(n); })) {
         return false;
-    std::vector<std::string> exact, loose;
-    const std::string upper = dos_upper(name);
-    while (struct dirent *de = readdir(dp)) {
-        if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0)
-            continue;
-        // Without short names only a name of the same length can match: most are passed
-        // over without being converted.
-        if (!FAT_NAMES && !length_may_match(de->d_name, name.size()))
-            continue;
-        std::string shown = cp437_from_utf8(de->d_name);
-        if (shown == name)
-            exact.push_back(de->d_name);
-        else if (dos_name_equal_ci(shown, name) || (FAT_NAMES && dos_short_name(shown) == upper))
-            loose.push_back(de->d_name);
     }
-    closedir(dp);
     // Several candidates and no single exact one: ambiguous, so nothing is guessed.
-    if (exact.size() == 1) {
-        host_name = exact[0];
+    if (m.exact.size() == 1) {
+        host_name = m.exact[0];
         return true;
     }
-    if (exact.empty() && loose.size() == 1) {
-        host_name = loose[0];
+    if (m.exact.empty() && m.loose.size() == 1) {
+        host_name = m.loose[0];
         return true;
     }
     return false;
