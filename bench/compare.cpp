@@ -425,10 +425,11 @@ struct Session {
     Shown shown;
 };
 
-bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &notes)
+bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &notes,
+                  const std::string &profile_lines = "")
 {
     const std::string &dir = b.fx.flat(count);
-    const std::string &home = b.fx.home(profile_for(count));
+    const std::string &home = b.fx.home(profile_for(count) + profile_lines);
     int64_t t0 = bench_now_ns();
     if (!mervo_start(s.pty, b, dir, home)) {
         notes.push_back(s.pty.error());
@@ -506,33 +507,75 @@ Result row_show_32000(Bench &b) { return show_directory(b, 32000, REPS_LARGE); }
 
 // Re-sorting the 2,500 entries: no key reaches a sort yet, so the library function is
 // timed, from directory order each time.
+// The sorts of the shipped profile on Shift+F4 to F7 (name, extension, date newest first,
+// size largest first), as the terminal sends those keys; each changes the order the one
+// before left.
+const struct {
+    const char *key;
+    const char *definition;
+} SORT_KEYS[] = {
+    {"\x1b[1;2S", "*PFKEYS S4 (NAM) /SN\n"},
+    {"\x1b[15;2~", "*PFKEYS S5 (EXT) /ST\n"},
+    {"\x1b[17;2~", "*PFKEYS S6 (DAT) /SD-\n"},
+    {"\x1b[18;2~", "*PFKEYS S7 (SIZ) /SB-\n"},
+};
+
+// A re-sort of the 2,500 entries shown: a sort key pressed until the list's new frame is
+// on the screen; the sort function alone goes into the notes.
 Result row_resort_2500(Bench &b)
 {
     Result res;
-    const std::string &dir = b.fx.flat(2500);
-    std::string spec = "C=" + dir;
-    if (::chdir(dir.c_str()) != 0 || dos_init(spec.c_str()) != 0) {
+    std::string keys;
+    for (const auto &k : SORT_KEYS)
+        keys += k.definition;
+    Session s;
+    if (!open_session(s, b, 2500, res.notes, keys)) {
         res.ok = false;
-        res.notes.push_back("the fixture could not be mapped as C:");
         return res;
     }
-    settings.entries = 2500;
-    spec_add(0, "*.*");
-    static const char KEYS[] = {'N', 'E', 'S', 'D'};
-    std::vector<double> times;
+    std::vector<double> times, bytes;
     for (int rep = 0; rep < REPS * 4; ++rep) {
-        scan_listing(0);
+        size_t mark = s.pty.output().size();
         int64_t t0 = bench_now_ns();
-        sort_list(KEYS[rep % 4], rep % 8 < 4 ? 0 : '-');
+        s.pty.send(SORT_KEYS[(rep + 1) % 4].key);
+        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0) {
+            res.ok = false;
+            res.notes.push_back("a sort key drew no new frame of the list");
+            return res;
+        }
         times.push_back(ms_since(t0));
+        s.pty.drain(30);
+        bytes.push_back(static_cast<double>(s.pty.output().size() - mark));
     }
-    if (entry_list.last < 2500)
-        res.notes.push_back("only " + std::to_string(entry_list.last) + " entries were listed");
-    list_free();
-    spec_clear();
+    mervo_leave(s.pty);
     res.mervo = median(times);
-    res.notes.push_back("no key sorts the list yet: sort_list timed on the 2,500 entries in "
-                        "directory order, by name, extension, size and date, both orders");
+
+    // The sort alone, in the harness's own process.
+    const std::string &dir = b.fx.flat(2500);
+    std::string spec = "C=" + dir;
+    if (::chdir(dir.c_str()) == 0 && dos_init(spec.c_str()) == 0) {
+        settings.entries = 2500;
+        spec_add(0, "*.*");
+        static const char SORTS[] = {'N', 'E', 'S', 'D'};
+        std::vector<double> alone;
+        for (int rep = 0; rep < REPS * 4; ++rep) {
+            scan_listing(0);
+            int64_t t0 = bench_now_ns();
+            sort_list(SORTS[rep % 4], rep % 8 < 4 ? 0 : '-');
+            alone.push_back(ms_since(t0));
+        }
+        list_free();
+        spec_clear();
+        char note[200];
+        std::snprintf(note, sizeof note, "sort_list alone on the 2,500 entries in directory "
+                      "order, each key both ways: %.2f ms", median(alone));
+        res.notes.push_back(note);
+    }
+    char how[240];
+    std::snprintf(how, sizeof how, "Shift+F4 to F7 (the shipped profile's sorts by name, "
+                  "extension, date and size) in turn, each timed from the key until the list's "
+                  "new frame is on the screen (%.0f bytes a frame)", median(bytes));
+    res.notes.push_back(how);
     return res;
 }
 
