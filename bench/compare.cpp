@@ -1055,7 +1055,8 @@ Result copy_row(Bench &b, const char *build)
     char note[640];
     std::snprintf(note, sizeof note,
                   "timed through the copy driver, the COPY request of the %s build, not "
-                  "through keys in the terminal (%.2f ms of it inside the request); sources read and the disk synced before each run; CPU time "
+                  "through keys in the terminal (%.2f ms of it inside the request); sources "
+                  "read and the disk synced before each run; CPU time "
                   "%.1f ms against cp's %.1f ms (ratio %.2f); cp -p, which keeps times and "
                   "permission bits too, %.2f ms (ratio %.2f), CPU %.1f ms (ratio %.2f); load "
                   "%.1f at the start",
@@ -1309,8 +1310,8 @@ bool wanted(const Options &o, const char *key)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mervo_compare --program PATH [--fat-program PATH] [--drivers DIR] [--keep] "
-                         "[--tree-dirs N] [--only ROW]...\n");
+    std::fprintf(stderr, "usage: mervo_compare --program PATH [--fat-program PATH] "
+                         "[--drivers DIR] [--keep] [--tree-dirs N] [--only ROW]...\n");
     return 2;
 }
 
