@@ -67,6 +67,7 @@ const std::string FIND_PROMPT = "Enter file name to search for:";
 
 struct Options {
     std::string program;   // the mervo-hpfs to measure
+    std::string fat_program;  // the FAT build's mervo; beside `program` unless given
     std::string work_dir;  // where fixtures go; removed afterwards
     std::string drivers;   // the directory of the copy drivers of both builds
     bool keep = false;
@@ -1034,9 +1035,8 @@ double driver_ms(const std::string &out)
     return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + 10, nullptr);
 }
 
-// A copy by the copy driver of `build` beside cp of the same files, interleaved. The copy
-// request of a directory copies its plain files, as the Files menu copies tagged files.
-Result copy_row(Bench &b, const char *build, bool many)
+// A copy of the big file by the copy driver of `build` beside cp of it, interleaved.
+Result copy_row(Bench &b, const char *build)
 {
     Result res;
     std::string driver = b.opt.drivers + "/copy_driver_" + build;
@@ -1045,18 +1045,9 @@ Result copy_row(Bench &b, const char *build, bool many)
         res.notes.push_back(driver + " is not built");
         return res;
     }
-    std::string source, source_dir;
-    std::vector<std::string> names;
-    if (many) {
-        source = source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
-        for (const auto &e : fs::directory_iterator(source_dir))
-            names.push_back(e.path().string());
-        std::sort(names.begin(), names.end());
-    } else {
-        source = b.fx.big(COPY_BIG_BYTES);
-        source_dir = fs::path(source).parent_path().string();
-        names.push_back(source);
-    }
+    std::string source = b.fx.big(COPY_BIG_BYTES);
+    std::string source_dir = fs::path(source).parent_path().string();
+    std::vector<std::string> names = {source};
     std::string target = b.fx.root() + "/copyto";
     // The sides of each round: MERVO, plain cp (the row's peer), and for the notes cp -p,
     // which keeps times and permission bits as MERVO's copies do.
@@ -1106,10 +1097,9 @@ Result copy_row(Bench &b, const char *build, bool many)
     double wall_cp_p = median(wall[CP_P]);
     char note[640];
     std::snprintf(note, sizeof note,
-                  "timed through the copy driver, the COPY request of the %s build (of a "
-                  "directory: its plain files in one run, as the Files menu copies tagged "
-                  "files), not through keys in the terminal (%.2f ms of it inside the "
-                  "request); sources read and the disk synced before each run; CPU time "
+                  "timed through the copy driver, the COPY request of the %s build, not "
+                  "through keys in the terminal (%.2f ms of it inside the request); sources "
+                  "read and the disk synced before each run; CPU time "
                   "%.1f ms against cp's %.1f ms (ratio %.2f); cp -p, which keeps times and "
                   "permission bits too, %.2f ms (ratio %.2f), CPU %.1f ms (ratio %.2f); load "
                   "%.1f at the start",
@@ -1119,10 +1109,196 @@ Result copy_row(Bench &b, const char *build, bool many)
     return res;
 }
 
-Result row_copy_hpfs(Bench &b) { return copy_row(b, "hpfs", false); }
-Result row_copy_fat(Bench &b) { return copy_row(b, "fat", false); }
-Result row_copy_many_hpfs(Bench &b) { return copy_row(b, "hpfs", true); }
-Result row_copy_many_fat(Bench &b) { return copy_row(b, "fat", true); }
+// ---- The tagged copy through the Files menu ----
+
+// The keys that tag every listed file (the Tag menu's Invert, with nothing tagged) and open
+// the Files menu's copy of the tagged files, each with a text the screen shows once it took
+// effect; the target is drive D:.
+const std::vector<std::pair<std::string, std::string>> TAGGED_COPY_KEYS = {
+    {"\x1bt", "  Invert  "},                       // Alt+T: the Tag menu
+    {"i", ""},                                      // Invert: the menu closes
+    {KEY_ESC, "Exit"},                              // the main menu
+    {KEY_DOWN + KEY_ENTER, "Copy File(s)"},         // Files
+    {KEY_DOWN + KEY_DOWN + KEY_DOWN + KEY_DOWN + KEY_ENTER, "Tagged File(s)"},
+    {KEY_DOWN + KEY_ENTER, "Copy to Where:"},       // Tagged File(s)
+    {"D:\\", "D:\\"},
+};
+const std::string COPY_PROMPT = "Copy to Where:";
+const std::string COPY_ANNOUNCE = "Copying ";
+
+// True when the output `frame` writes into the first list row (screen row 2) anything but
+// the cursor: the list drawn again once the run has untagged every entry. The dialog's box
+// lies lower, and the copy's announcements go to the bottom row.
+bool frame_redraws_top_row(const std::string &frame)
+{
+    const std::string row2 = "\x1b[2;";
+    for (size_t at = frame.find(row2); at != std::string::npos; at = frame.find(row2, at + 1)) {
+        size_t h = frame.find('H', at);
+        if (h != std::string::npos && frame.compare(h + 1, CURSOR_SHOWN.size(), CURSOR_SHOWN) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Reads the program's output into `screen` as it comes (menus hide the cursor, so no frame
+// end is waited for) until `done` holds; false when it does not within `timeout_ms`.
+bool wait_screen_any(PtySession &s, TermScreen &screen, size_t *pos,
+                     const std::function<bool(const TermScreen &)> &done, int timeout_ms)
+{
+    int64_t deadline = bench_now_ns() + static_cast<int64_t>(timeout_ms) * 1000000;
+    for (;;) {
+        screen.feed(s.output().substr(*pos));
+        *pos = s.output().size();
+        if (done(screen))
+            return true;
+        int64_t left_ms = (deadline - bench_now_ns()) / 1000000;
+        if (left_ms <= 0 || !s.read_some(static_cast<int>(left_ms)))
+            return false;
+    }
+}
+
+// One run of `program` on `source_dir` (drive C:) with `target` as drive D:: the list
+// shown, every file tagged and the copy dialog answered (untimed), then the sources read
+// and the disk synced as before cp's runs, and Enter timed until the list is drawn again
+// untagged. Returns the milliseconds, or -1 with the reason in `why`.
+double mervo_tagged_copy(const std::string &program,
+                         const std::string &source_dir, const std::vector<std::string> &names,
+                         const std::string &target, const std::string &home, long files,
+                         std::string &why)
+{
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    fs::create_directories(target);
+    auto env = base_env(home);
+    env.push_back("MERVO_DRIVES=C=" + source_dir + ";D=" + target + ";H=" + home);
+    PtySession s;
+    if (!s.start({program}, env, source_dir)) {
+        why = s.error();
+        return -1;
+    }
+    Shown shown = mervo_show(s, bench_now_ns());
+    if (!shown.ok || shown.count != files) {
+        why = shown.ok ? "the list shows " + std::to_string(shown.count) + " entries, not " +
+                             std::to_string(files)
+                       : shown.why;
+        return -1;
+    }
+    TermScreen screen;
+    size_t pos = shown.end;
+    screen.feed(s.output().substr(0, pos));
+    for (const auto &[keys, text] : TAGGED_COPY_KEYS) {
+        s.send(keys);
+        auto shows = [&text](const TermScreen &t) {
+            return text.empty() ? !t.shows("  Invert  ") : t.shows(text);
+        };
+        if (!wait_screen_any(s, screen, &pos, shows, STEP_TIMEOUT_MS)) {
+            why = "the screen never showed \"" + (text.empty() ? "the list" : text) + "\"";
+            return -1;
+        }
+    }
+    ::sync();
+    warm(names);
+    int64_t t0 = bench_now_ns();
+    s.send(KEY_ENTER);
+    // Done with the first frame that draws the list again, the prompt and the copy's
+    // announcements gone.
+    int64_t at = -1;
+    int64_t deadline = bench_now_ns() + int64_t{COPY_TIMEOUT_MS} * 1000000;
+    while (at < 0) {
+        int64_t left_ms = (deadline - bench_now_ns()) / 1000000;
+        long end = left_ms > 0 ? s.wait_for(CURSOR_SHOWN, pos, static_cast<int>(left_ms)) : -1;
+        if (end < 0)
+            break;
+        int64_t now = bench_now_ns();
+        std::string frame = s.output().substr(pos, static_cast<size_t>(end) - pos);
+        screen.feed(frame);
+        pos = static_cast<size_t>(end);
+        if (!screen.shows(COPY_PROMPT) && !screen.shows(COPY_ANNOUNCE) &&
+            frame_redraws_top_row(frame))
+            at = now;
+    }
+    if (at < 0) {
+        why = "the list was never drawn again; the bottom row: " + screen.row(24);
+        return -1;
+    }
+    if (!copy_matches(source_dir, target, why))
+        return -1;
+    if (!mervo_leave(s)) {
+        why = "the exit keys did not end the program with code 0";
+        return -1;
+    }
+    return static_cast<double>(at - t0) / 1e6;
+}
+
+// The Files menu's copy of 2,000 tagged files of 8 KB in the real program of `build`,
+// beside cp of the same files into a terminal, interleaved.
+Result copy_tagged_row(Bench &b, const char *build, const std::string &program)
+{
+    Result res;
+    if (::access(program.c_str(), X_OK) != 0) {
+        res.ok = false;
+        res.notes.push_back(program + " is not built");
+        return res;
+    }
+    const std::string &source_dir = b.fx.many(COPY_MANY_FILES, COPY_MANY_BYTES);
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(source_dir))
+        names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::string target = b.fx.root() + "/copyto";
+    enum { MERVO, CP, CP_P, SIDES };
+    static const char *const SIDE_NAMES[SIDES] = {"MERVO", "cp", "cp -p"};
+    std::vector<std::string> argv[SIDES] = {{}, {"/bin/cp"}, {"/bin/cp", "-p"}};
+    for (int side : {CP, CP_P}) {
+        argv[side].insert(argv[side].end(), names.begin(), names.end());
+        argv[side].push_back(target);
+    }
+    const std::string &home = b.fx.home(profile_for(COPY_MANY_FILES + 100));
+    double load[1] = {-1};
+    ::getloadavg(load, 1);
+    std::vector<double> wall[SIDES];
+    for (int rep = -1; rep < COPY_REPS; ++rep) {
+        for (int turn = 0; turn < SIDES; ++turn) {
+            int side = (turn + rep + SIDES) % SIDES;
+            std::string why;
+            double cpu_ms = 0, ms = -1;
+            if (side == MERVO)
+                ms = mervo_tagged_copy(program, source_dir, names, target, home,
+                                       COPY_MANY_FILES, why);
+            else
+                ms = copy_run(argv[side], names, target, home, &why, &cpu_ms);
+            if (ms < 0) {
+                res.ok = false;
+                res.notes.push_back(std::string(SIDE_NAMES[side]) + " failed: " + why);
+                return res;
+            }
+            if (rep >= 0)
+                wall[side].push_back(ms);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    res.mervo = median(wall[MERVO]);
+    res.peer = median(wall[CP]);
+    double wall_cp_p = median(wall[CP_P]);
+    char note[640];
+    std::snprintf(note, sizeof note,
+                  "the %s build in the terminal as a user runs it: the list of the 2,000 "
+                  "files shown, all tagged (Alt+T, Invert), the Files menu's Copy of the "
+                  "tagged files to drive D:, timed from Enter on the target until the list "
+                  "is drawn again untagged; cp is timed from its start to its end in the "
+                  "same terminal size; sources read and the disk synced before each run; "
+                  "cp -p, which keeps times and permission bits too, %.2f ms (ratio %.2f); "
+                  "load %.1f at the start",
+                  build, wall_cp_p, wall_cp_p > 0 ? res.mervo / wall_cp_p : 0.0, load[0]);
+    res.notes.push_back(note);
+    return res;
+}
+
+Result row_copy_hpfs(Bench &b) { return copy_row(b, "hpfs"); }
+Result row_copy_fat(Bench &b) { return copy_row(b, "fat"); }
+Result row_copy_many_hpfs(Bench &b) { return copy_tagged_row(b, "HPFS", b.opt.program); }
+Result row_copy_many_fat(Bench &b) { return copy_tagged_row(b, "FAT", b.opt.fat_program); }
 
 // The table. A subsystem that is built adds its function here; null prints "not built".
 const BenchRow ROWS[] = {
@@ -1177,8 +1353,8 @@ bool wanted(const Options &o, const char *key)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mervo_compare --program PATH [--drivers DIR] [--keep] "
-                         "[--tree-dirs N] [--only ROW]...\n");
+    std::fprintf(stderr, "usage: mervo_compare --program PATH [--fat-program PATH] "
+                         "[--drivers DIR] [--keep] [--tree-dirs N] [--only ROW]...\n");
     return 2;
 }
 
@@ -1193,6 +1369,8 @@ int main(int argc, char **argv)
             opt.program = argv[++i];
         else if (a == "--only" && i + 1 < argc)
             opt.only.push_back(argv[++i]);
+        else if (a == "--fat-program" && i + 1 < argc)
+            opt.fat_program = argv[++i];
         else if (a == "--drivers" && i + 1 < argc)
             opt.drivers = argv[++i];
         else if (a == "--keep")
@@ -1205,6 +1383,9 @@ int main(int argc, char **argv)
     if (opt.program.empty())
         return usage();
     opt.program = fs::absolute(opt.program).string();
+    if (opt.fat_program.empty())
+        opt.fat_program = (fs::path(opt.program).parent_path() / "mervo").string();
+    opt.fat_program = fs::absolute(opt.fat_program).string();
     if (opt.drivers.empty())
         opt.drivers = (fs::path(opt.program).parent_path() / "bench").string();
     opt.drivers = fs::absolute(opt.drivers).string();

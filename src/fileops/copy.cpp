@@ -35,12 +35,17 @@ static bool same_path(const char *source, const char *target)
 // again then.
 static bool run_on = false;
 
+// Whether the target of the dialog's tagged files is a directory (1 or 0), -1 until it is
+// tested: once for the whole run, again after the disk-full prompt.
+static int run_target_dir = -1;
+
 // Starts a run unless one is on; returns whether this call started it.
 static bool run_begin()
 {
     if (run_on)
         return false;
     run_on = true;
+    run_target_dir = -1;
     dos_copy_batch(true);
     return true;
 }
@@ -56,6 +61,7 @@ static void run_end(bool started)
 static int ask_disk_full(const char *target)
 {
     int answer = disk_full_prompt(target);
+    run_target_dir = -1;
     if (run_on)
         dos_copy_batch(true);
     return answer;
@@ -212,22 +218,49 @@ int16_t fop_copy_step(const char *source, const char *target)
 
 // ---- The request ----
 
-int16_t fop_copy_command(const char *request)
+// One request "source target" inside a run, with what the caller knows of its source and
+// target (see fop_run_known).
+static int16_t copy_request(const char *request, int source_dir, int &target_dir)
 {
     char source[PATH_BUF], target[PATH_BUF];
     fop_word(1, request, source);
     fop_word(2, request, target);
     if (std::strpbrk(source, "*?"))
         return -2;
+    return fop_run_known(source, source_dir, target, target_dir, fop_copy_step);
+}
+
+int16_t fop_copy_command(const char *request)
+{
     copy_buffer_free();
     bool started = run_begin();
-    int16_t r = fop_run_on_sources(source, target, fop_copy_step);
+    int target_dir = -1;
+    int16_t r = copy_request(request, -1, target_dir);
     run_end(started);
     copy_buffer_free();
     return r;
 }
 
 // ---- The Files menu ----
+
+// One tagged entry of the dialog's run: a failure is shown in a box; a copied entry is
+// untagged. A directory entry stands for its files (tested again: the list may be old); a
+// file entry needs no test.
+static int16_t copy_tagged(FileEntry &e, int16_t, const char *answer)
+{
+    char request[PATH_BUF * 2 + 2] = "";
+    fop_request(request, sizeof request, entry_path(&e, e.name), answer);
+    int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
+    if (r != 0) {
+        char text[PATH_BUF * 2 + 80];
+        std::snprintf(text, sizeof text, "Copy %s error (%s)", request,
+                      fop_error_text(r, FAT_BUILD ? 0 : 1));
+        fop_box(text);
+        return r;
+    }
+    e.mark = MARK_UNTAGGED;
+    return 0;
+}
 
 int16_t fop_copy_dialog()
 {
@@ -257,33 +290,13 @@ int16_t fop_copy_dialog()
         return -10;
     }
 
+    // All tagged files are one run: the directories read, the buffer and the target's
+    // directory test serve every file.
     announce_files = 1;
-    bool found = false, pending = false;
+    copy_buffer_free();
     bool started = run_begin();
-    EntryList &l = entry_list;
-    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
-        FileEntry &e = l.entries[i];
-        if (e.mark != MARK_TAGGED || !e.name)
-            continue;
-        found = true;
-        if (!pending) {
-            char request[PATH_BUF * 2 + 2] = "";
-            fop_request(request, sizeof request, entry_path(&e, e.name), answer);
-            int16_t r = fop_copy_command(request);
-            if (r != 0) {
-                char text[PATH_BUF * 2 + 80];
-                std::snprintf(text, sizeof text, "Copy %s error (%s)", request,
-                              fop_error_text(r, os2));
-                fop_box(text);
-                // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-                pending = fop_flush_on() || r == -5;
-            }
-        }
-        e.mark = MARK_UNTAGGED;
-    }
+    int16_t r = fop_run_tagged(copy_tagged, answer, false);
     run_end(started);
-    if (!found)
-        fop_box("No Files Tagged!");
-    fop_tags_done();
-    return -10;
+    copy_buffer_free();
+    return r;
 }

@@ -268,30 +268,9 @@ static int16_t make_full(const char *path, char *out, int16_t fail)
     return rc == ERROR_INVALID_DRIVE ? -18 : fail;
 }
 
-int16_t fop_run_on_sources(const char *source, const char *target, FileStep step)
-{
-    char full_target[PATH_BUF], full_source[PATH_BUF];
-    if (int16_t r = make_full(target, full_target, -2))
-        return r;
-    if (int16_t r = make_full(source, full_source, -8))
-        return r;
-    // A directory stands for its files: the search for them may pass the path limit, and
-    // each file's own path is tested against it.
-    char spec[SPEC_BUF];
-    const char *from = full_source;
-    if (path_is_directory(full_source)) {
-        announce_files = 1;
-        if (path_join_spec(full_source, "*.*", spec) != 0)
-            return -2;
-        from = spec;
-    }
-    if (has_wildcards(from))
-        return fop_run_on_matches(from, full_target, step);
-    return fop_run_one(from, full_target, step);
-}
-
-// fop_run_one with the directory test of the target known (1 or 0) or not yet (-1).
-static int16_t run_one(const char *source, const char *target, FileStep step, int target_dir)
+// fop_run_one with the directory test of the target known (1 or 0) or not yet (-1, and
+// it is made then and kept in `target_dir`).
+static int16_t run_one(const char *source, const char *target, FileStep step, int &target_dir)
 {
     char t[PATH_BUF];
     copy_bounded(sizeof t, target, t);
@@ -308,12 +287,8 @@ static int16_t run_one(const char *source, const char *target, FileStep step, in
     return step(source, t);
 }
 
-int16_t fop_run_one(const char *source, const char *target, FileStep step)
-{
-    return run_one(source, target, step, -1);
-}
-
-int16_t fop_run_on_matches(const char *source, const char *target, FileStep step)
+static int16_t run_on_matches(const char *source, const char *target, FileStep step,
+                              int &target_dir)
 {
     // A search handle of its own: the steps search too (the list's single-entry updates).
     HDir hdir = HDIR_CREATE;
@@ -324,7 +299,8 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
     }
     size_t dir_len = component_start(source);
     // The target is the same for every file: it is tested once.
-    int target_dir = path_is_directory(target);
+    if (target_dir < 0)
+        target_dir = path_is_directory(target);
     int16_t r = 0;
     do {
         if (kbd_break_flag()) {
@@ -346,6 +322,49 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
     } while (true);
     dos_find_close(hdir);
     return r;
+}
+
+int16_t fop_run_known(const char *source, int source_dir, const char *target, int &target_dir,
+                      FileStep step)
+{
+    char full_target[PATH_BUF], full_source[PATH_BUF];
+    if (int16_t r = make_full(target, full_target, -2))
+        return r;
+    if (int16_t r = make_full(source, full_source, -8))
+        return r;
+    // A directory stands for its files: the search for them may pass the path limit, and
+    // each file's own path is tested against it.
+    char spec[SPEC_BUF];
+    const char *from = full_source;
+    if (source_dir < 0)
+        source_dir = path_is_directory(full_source);
+    if (source_dir) {
+        announce_files = 1;
+        if (path_join_spec(full_source, "*.*", spec) != 0)
+            return -2;
+        from = spec;
+    }
+    if (has_wildcards(from))
+        return run_on_matches(from, full_target, step, target_dir);
+    return run_one(from, full_target, step, target_dir);
+}
+
+int16_t fop_run_on_sources(const char *source, const char *target, FileStep step)
+{
+    int target_dir = -1;
+    return fop_run_known(source, -1, target, target_dir, step);
+}
+
+int16_t fop_run_one(const char *source, const char *target, FileStep step)
+{
+    int target_dir = -1;
+    return run_one(source, target, step, target_dir);
+}
+
+int16_t fop_run_on_matches(const char *source, const char *target, FileStep step)
+{
+    int target_dir = -1;
+    return run_on_matches(source, target, step, target_dir);
 }
 
 // ---- Texts of result codes ----

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filelist/entry.h"
+#include "fileops/fileops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,11 @@ void fop_tags_done();
 // One entry of a tagged run, at list index `index`, with the dialog's answer: 0 when done
 // (the step sets the entry's mark then), else the result code.
 using FopTaggedStep = int16_t (*)(FileEntry &e, int16_t index, const char *answer);
+// fop_run_on_sources with what the caller knows already: `source_dir` and `target_dir` are
+// 1 or 0 for a directory or not, -1 when unknown; the target's test, once made, is kept in
+// `target_dir` for the caller's next request to the same target.
+int16_t fop_run_known(const char *source, int source_dir, const char *target, int &target_dir,
+                      FileStep step);
 // Runs `step` on each tagged entry in list order (directories only untagged when
 // `pass_directories`). A failed entry is untagged; after a failure in flush mode, or
 // Ctrl+Break or Exit in any mode, the rest are only untagged. Says "No Files Tagged!" when

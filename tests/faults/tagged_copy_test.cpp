@@ -1,7 +1,9 @@
 // Tagged files copied from the Files menu onto a target that fills up part way: the
 // disk-full prompt comes, Abort ends the run with every target either as it was or a whole
-// copy, and Retry after space was freed in the shell copies them all.
+// copy, and Retry after space was freed in the shell copies them all. A run of tagged files
+// ends as separate copies of each would, however it is cut short.
 #include "base/build.h"
+#include "faults/stepping_seams.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -10,6 +12,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/kbd.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
 #include "support/app_fixture.h"
@@ -21,7 +24,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +188,143 @@ TEST_F(FaultTaggedCopy, ATargetThatFillsStopsTheRunOrCompletesAfterRetry)
         for (const auto &f : files)
             fs::remove(host(f));
     }
+}
+
+// The files of a directory (every name, temporaries too), each with what it holds: "new"
+// (the source of that name), "old" (the target there before), or its size.
+std::string contents(const std::string &dir, size_t size, const std::string &old_h3)
+{
+    std::map<std::string, std::string> found;
+    for (const auto &e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string data(std::istreambuf_iterator<char>(in), {});
+        std::string name = e.path().filename().string();
+        std::string what = std::to_string(data.size()) + " bytes";
+        if (data == old_h3)
+            what = "old";
+        else if (name.size() == 6 && name[0] == 'H' && data == pattern(size, name[1] - '1'))
+            what = "new";
+        found[name] = what;
+    }
+    std::string out;
+    for (const auto &[name, what] : found)
+        out += name + " " + what + "; ";
+    return out;
+}
+
+// The tagged files go as one run (one reading of each directory, one buffer, one test of
+// the target); what it leaves is what separate copies of each file, one request each,
+// leave: the same files copied, the same box, an existing target whole, no temporary.
+TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
+{
+    enum Fault { REFUSED, DISK_FULL, BREAK };
+    static const struct {
+        const char *what;
+        Fault fault;
+        int16_t flush;
+        size_t copied;  // files of the five that arrive whole
+    } CASES[] = {
+        {"the second refused, flush off", REFUSED, 0, 4},
+        {"the second refused, flush on", REFUSED, 1, 1},
+        {"disk full on the third, Abort", DISK_FULL, 1, 2},
+        {"Ctrl+Break on the third", BREAK, 0, 2},
+    };
+    static const char *const FILES[] = {"H1.DAT", "H2.DAT", "H3.DAT", "H4.DAT", "H5.DAT"};
+    const size_t size = 6000;
+    const std::string old_h3 = pattern(700, 9);
+    start();
+    make_dir("OUT");
+    for (size_t i = 0; i < 5; ++i)
+        make_file(FILES[i], pattern(size, static_cast<int>(i)));
+    scan_listing(SCAN_RESET_SPEC);
+    PlatformSeams *saved = platform_seams;
+    SteppingSeams seams(saved);
+    const int os2 = FAT_BUILD ? 0 : 1;
+    for (const auto &c : CASES) {
+        bool broke = false;
+        // Each way of copying starts alike: OUT holding an old H3.DAT, the fault set anew, the
+        // keys queued. The stepping seams go on last: each hook reinstalls the headless ones.
+        auto arm = [&](const std::vector<int> &answers) {
+            fs::remove_all(host("OUT"));
+            make_dir("OUT");
+            make_file("OUT/H3.DAT", old_h3);
+            headless_errno_fault_clear();
+            headless_write_fault_clear();
+            kbd_clear_break();
+            broke = false;
+            flush_mode = c.flush;
+            announce_files = 1;
+            msg_box_clear_last();
+            if (c.fault == REFUSED)
+                headless_errno_fault_set(HeadlessOp::OPEN, EBUSY, "/H2.DAT");
+            if (c.fault == DISK_FULL)
+                headless_write_fault_set(2 * size + size / 2, ENOSPC);
+            seams.on_check = [&](SeamOp op, const std::string &path) {
+                if (c.fault == BREAK && !broke && op == SeamOp::OPEN &&
+                    path.find("/H3.DAT") != std::string::npos) {
+                    broke = true;
+                    kbd_set_break();
+                }
+            };
+            keys(answers);
+            platform_seams = &seams;
+        };
+
+        // Separate copies: one request per file, stopped as a tagged run stops.
+        std::vector<int> abort;
+        if (c.fault == DISK_FULL)
+            abort = {'a'};
+        arm(abort);
+        std::string separate_box;
+        for (const char *f : FILES) {
+            std::string request = std::string("C:\\") + f + " OUT";
+            int16_t r = fop_copy_command(request.c_str());
+            if (r != 0) {
+                separate_box = "Copy " + request + " error (" + fop_error_text(r, os2) + ")";
+                if (flush_mode || r == -5)
+                    break;
+            }
+        }
+        EXPECT_EQ(headless_input_pending(), 0u) << c.what << ": separate copies";
+        std::string separate = contents(host("OUT"), size, old_h3);
+
+        // The same files tagged and copied through the Files menu.
+        // Tagged files, the target, and Abort at the disk-full prompt.
+        std::vector<int> dialog = {KEY_DOWN, KEY_ENTER, 'O', 'U', 'T', KEY_ENTER};
+        dialog.insert(dialog.end(), abort.begin(), abort.end());
+        arm(dialog);
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        for (const char *f : FILES) {
+            int16_t i = index_of(f);
+            ASSERT_GT(i, 0) << f;
+            entry_list.entries[i].mark = MARK_TAGGED;
+        }
+        EXPECT_EQ(fop_copy_dialog(), -10) << c.what;
+        EXPECT_EQ(headless_input_pending(), 0u) << c.what;
+        std::string run_box = msg_box_last_text();
+        std::string run = contents(host("OUT"), size, old_h3);
+        kbd_clear_break();
+
+        EXPECT_EQ(run_box, separate_box) << c.what;
+        EXPECT_EQ(run, separate) << c.what;
+        size_t whole = 0;
+        for (size_t at = run.find(" new;"); at != std::string::npos; at = run.find(" new;", at + 1))
+            ++whole;
+        EXPECT_EQ(whole, c.copied) << c.what << ": " << run;
+        if (c.fault != REFUSED || c.flush) {
+            EXPECT_NE(run.find("H3.DAT old;"), std::string::npos)
+                << c.what << ": the old target was lost: " << run;
+        }
+        EXPECT_EQ(run.find(".mervo-copy-"), std::string::npos) << c.what << ": " << run;
+        for (int16_t i = 1; i <= entry_list.last; ++i)
+            EXPECT_NE(entry_list.entries[i].mark, MARK_TAGGED) << c.what;
+    }
+    seams.on_check = nullptr;
+    platform_seams = saved;
+    headless_errno_fault_clear();
+    headless_write_fault_clear();
+    kbd_clear_break();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ static struct {
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
     std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
     std::unordered_map<std::string, bool> acl_free;  // host directory -> no default ACL
+    std::unordered_set<std::string> typed_found;  // host paths found on the disk as typed
     mode_t mask = 0;  // the file mode creation mask when the run began
 } copy_batch;
 
@@ -55,6 +56,7 @@ void dos_copy_batch(bool on)
     copy_batch.parents.clear();
     copy_batch.no_clone.clear();
     copy_batch.acl_free.clear();
+    copy_batch.typed_found.clear();
     if (on) {
         copy_batch.mask = umask(022);
         umask(copy_batch.mask);
@@ -104,14 +106,26 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     std::string typed = utf8_from_cp437(name);
     struct stat st;
     bool indexed = copy_batch.dirs.count(dir) != 0;
+    std::string typed_host = dos_host_join(dir, typed);
     auto on_disk = [&] {
-        if (lstat(dos_host_join(dir, typed).c_str(), &st) != 0)
+        if (lstat(typed_host.c_str(), &st) != 0)
             return false;
         host_name = typed;
         return true;
     };
-    if (!indexed && on_disk())
-        return true;
+    // A source is looked up more than once for its copy (its full path, then the copy
+    // itself): a name found on the disk is not looked for again in the same run. Should it
+    // vanish meanwhile, opening it says so.
+    if (!indexed) {
+        if (copy_batch.typed_found.count(typed_host)) {
+            host_name = typed;
+            return true;
+        }
+        if (on_disk()) {
+            copy_batch.typed_found.insert(typed_host);
+            return true;
+        }
+    }
     if (dos_has_wildcards(name))
         return false;
     DirIndex *index = index_of(dir);
