@@ -42,18 +42,8 @@ protected:
 
     void start_in_parent()
     {
-        headless_key_code(' ');
-        ASSERT_EQ(init({dos_parent}), 0);
-        list_main_reset();
-        run();
+        start({dos_parent});
         ASSERT_EQ(std::string(start_state.listed_dir), dos_parent);
-    }
-
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
     }
 
     void key(int code)

@@ -88,14 +88,6 @@ protected:
         run();
     }
 
-    // Main-loop passes until the script is used up, at most 200.
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
     // Clears every command and puts the cursor back on the first row.
     void reset_rows()
     {

@@ -311,6 +311,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 100;
+        pass_must_end = true;
         last_command.clear();
         flush_mode = 1;
         beep_screens.clear();
@@ -321,20 +323,6 @@ protected:
         dos_beep_hook = nullptr;
         list_idle_hook = app_script_done;
         AppTest::TearDown();
-    }
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-    void run()
-    {
-        for (int i = 0; i < 100; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 100 passes";
     }
     int16_t index_of(const char *name)
     {

@@ -59,25 +59,10 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 50;
         flush_mode = 1;
         announce_files = 0;
         confirm_files = 0;
-    }
-
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-
-    // Main-loop passes until the script is used up.
-    void run()
-    {
-        for (int i = 0; i < 50; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
     }
 
     // One main-loop pass acting on -10, as after a dialog.

@@ -5,6 +5,8 @@
 
 #include "support/temp_drive.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,26 @@ protected:
     // Runs the start-up sequence on `args` (the program name is put in front).
     int init(std::vector<std::string> args);
 
+    // Starts the program on `args` with one key queued for the logo and the main loop set
+    // to begin; a failed start fails the test.
+    void launch(std::vector<std::string> args = {});
+    // launch, then main-loop passes until the script is used up.
+    void start(std::vector<std::string> args = {});
+    // Main-loop passes until the script is used up, at most `pass_bound`: the bound makes a
+    // fault stop instead of spinning, and with `pass_must_end` it fails the test.
+    void run();
+
+    // Queues key codes, or the characters of `s` as keys, to arrive at once.
+    void keys(std::initializer_list<int> codes);
+    void text(const std::string &s);
+
+    // The index of the listed entry named `name` (compared without regard to case), 0 when
+    // none is.
+    int16_t index_of(const std::string &name) const;
+    // Puts the cursor on the row of `name`, the view starting at entry 1.
+    void go(const std::string &name);
+
     std::string home;
+    int pass_bound = 200;
+    bool pass_must_end = false;
 };
