@@ -74,11 +74,6 @@ protected:
             out.push_back(entry_list.entries[i].name ? entry_list.entries[i].name : "-");
         return out;
     }
-    const char *current_name()
-    {
-        return entry_list.entries[list_view.top + list_view.row - 1].name;
-    }
-    std::string row(int r) { return headless_screen_row(r); }
 };
 
 TEST_F(FindTest, AnExactNameInTheListingPutsTheCursorThereWithoutASearch)

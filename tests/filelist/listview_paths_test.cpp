@@ -23,13 +23,6 @@ namespace {
 
 class ListPathsTest : public AppTest {
 protected:
-
-    std::string row(int r) { return headless_screen_row(r); }
-    const char *current_name() const
-    {
-        return entry_list.entries[list_view.top + list_view.row - 1].name;
-    }
-
     // Moves the cursor down onto the entry `name` (at most one pass per entry).
     bool cursor_to(const std::string &name)
     {

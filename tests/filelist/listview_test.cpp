@@ -72,8 +72,6 @@ protected:
         shrunk = false;
     }
 
-    std::string row(int r) { return headless_screen_row(r); }
-
     // The last list row whose text starts with `name`, 0 when none does.
     int row_starting(const char *name)
     {

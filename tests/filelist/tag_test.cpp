@@ -89,7 +89,6 @@ protected:
         list_view.row = index_of(name);
         ASSERT_GT(list_view.row, 0) << name;
     }
-    std::string row(int r) { return headless_screen_row(r); }
     // The screen row showing `name` (its stem and extension in their columns), 0 for none.
     int screen_row_of(const char *name)
     {

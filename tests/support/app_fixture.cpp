@@ -107,6 +107,22 @@ void AppTest::text(const std::string &s)
         headless_key_code(static_cast<unsigned char>(c));
 }
 
+void AppTest::key(int code)
+{
+    headless_key_code(code);
+    run();
+}
+
+std::string AppTest::row(int r) const
+{
+    return headless_screen_row(r);
+}
+
+const char *AppTest::current_name() const
+{
+    return entry_list.entries[list_view.top + list_view.row - 1].name;
+}
+
 int16_t AppTest::index_of(const std::string &name) const
 {
     for (int16_t i = 1; i <= entry_list.last; ++i)
@@ -127,4 +143,11 @@ void AppTest::go(const std::string &name)
         run();
     }
     ASSERT_EQ(list_view.row, want) << name;
+}
+
+void AppTest::cursor_to(const std::string &name, int most)
+{
+    for (int i = 0; i < most && strcasecmp(current_name(), name.c_str()) != 0; ++i)
+        key(KEY_DOWN);
+    ASSERT_STRCASEEQ(current_name(), name.c_str());
 }

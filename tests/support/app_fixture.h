@@ -40,12 +40,22 @@ protected:
     // Queues key codes, or the characters of `s` as keys, to arrive at once.
     void keys(std::initializer_list<int> codes);
     void text(const std::string &s);
+    // Queues one key and runs the main loop on it.
+    void key(int code);
+
+    // The text of screen row `r`.
+    std::string row(int r) const;
+    // The name of the entry under the cursor.
+    const char *current_name() const;
 
     // The index of the listed entry named `name` (compared without regard to case), 0 when
     // none is.
     int16_t index_of(const std::string &name) const;
     // Puts the cursor on the row of `name`, the view starting at entry 1.
     void go(const std::string &name);
+    // Moves the cursor down onto the entry `name` (compared without regard to case), with at
+    // most `most` keys; fails the test when it is not reached.
+    void cursor_to(const std::string &name, int most = 100);
 
     std::string home;
     int pass_bound = 200;
