@@ -37,10 +37,8 @@ int arc_open_arc(FileEntry *entry, const char *pattern)
 int arc_next_arc(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ARC];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     // Each header moves the position on by at least its own size, so the walk ends.
     for (;;) {
         uint8_t h[ARC_HEADER] = {};

@@ -70,10 +70,8 @@ static int64_t read_extended(ArcSource &src, int64_t at, size_t size, int64_t li
 int arc_next_lzh(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_LZH];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     for (;;) {
         uint8_t h[256 + 2] = {};
         if (!arc_source_read(st.src, st.pos, h, 1) || h[0] == 0)

@@ -127,6 +127,15 @@ inline int arc_reader_end(int kind)
     return 1;
 }
 
+// Where every next step starts: ARC_INVALID when the reader has no archive, 1 when its list
+// has ended (the source is closed), 0 when it reads on.
+inline int arc_reader_ready(const ArcReaderState &st)
+{
+    if (!st.name[0])
+        return ARC_INVALID;
+    return st.open ? 0 : 1;
+}
+
 // Sets the reader's member path to '\' and the stored name (n bytes, cut at a NUL) with
 // each separator byte of `separators` turned into '\' and runs of them made one.
 void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators);

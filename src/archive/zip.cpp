@@ -139,10 +139,8 @@ static uint64_t zip64_size(const uint8_t *extra, size_t len, uint64_t size)
 int arc_next_zip(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ZIP];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     static std::vector<uint8_t> field;
     // Each record moves the position on by at least its fixed part, so the walk ends at
     // the end records however many members the directory claims.

@@ -71,10 +71,8 @@ static std::string long_name(ArcSource &src, int64_t at, const uint8_t *e)
 int arc_next_zoo(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     for (;;) {
         uint8_t e[ZOO_ENTRY];
         int64_t at = st.pos;
