@@ -115,6 +115,32 @@ void fill_row_part(int row, uint16_t left, uint16_t right, const uint8_t *cell)
     }
 }
 
+// Scrolls the rows of a rectangle up or down by `lines` (all of them for VIO_LAST or more
+// than it holds) and fills the rows left behind with `cell`.
+uint16_t scroll_rows(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                     uint16_t lines, const uint8_t *cell, bool up)
+{
+    if (!cell)
+        return ERROR_VIO_INVALID_PARMS;
+    if (!scroll_rect(top, left, bottom, right))
+        return 0;
+    int height = bottom - top + 1;
+    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
+    if (up) {
+        for (int r = top; r + n <= bottom; ++r)
+            copy_row_part(r, r + n, left, right);
+        for (int r = bottom - n + 1; r <= bottom; ++r)
+            fill_row_part(r, left, right, cell);
+    } else {
+        for (int r = bottom; r - n >= top; --r)
+            copy_row_part(r, r - n, left, right);
+        for (int r = top; r < top + n; ++r)
+            fill_row_part(r, left, right, cell);
+    }
+    changed();
+    return 0;
+}
+
 void resize_keeping(int rows, int cols)
 {
     std::vector<uint8_t> fresh(static_cast<size_t>(rows) * cols * 2);
@@ -339,35 +365,13 @@ uint16_t vio_read_cell_str(uint8_t *buf, uint16_t *len, uint16_t row, uint16_t c
 uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                        uint16_t lines, const uint8_t *cell)
 {
-    if (!cell)
-        return ERROR_VIO_INVALID_PARMS;
-    if (!scroll_rect(top, left, bottom, right))
-        return 0;
-    int height = bottom - top + 1;
-    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
-    for (int r = top; r + n <= bottom; ++r)
-        copy_row_part(r, r + n, left, right);
-    for (int r = bottom - n + 1; r <= bottom; ++r)
-        fill_row_part(r, left, right, cell);
-    changed();
-    return 0;
+    return scroll_rows(top, left, bottom, right, lines, cell, true);
 }
 
 uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                        uint16_t lines, const uint8_t *cell)
 {
-    if (!cell)
-        return ERROR_VIO_INVALID_PARMS;
-    if (!scroll_rect(top, left, bottom, right))
-        return 0;
-    int height = bottom - top + 1;
-    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
-    for (int r = bottom; r - n >= top; --r)
-        copy_row_part(r, r - n, left, right);
-    for (int r = top; r < top + n; ++r)
-        fill_row_part(r, left, right, cell);
-    changed();
-    return 0;
+    return scroll_rows(top, left, bottom, right, lines, cell, false);
 }
 
 // ---- Cursor ----
