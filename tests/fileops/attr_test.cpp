@@ -289,16 +289,6 @@ TEST_F(AttrFiles, TheWalkGoesOnAfterAFailureAndReportsIt)
 
 // ---- The commands in the running program ----
 
-bool ran = false;
-int run_once()
-{
-    if (!ran) {
-        ran = true;
-        return LV_RUN;
-    }
-    return app_script_done();
-}
-
 std::vector<std::string> beep_screens;
 void capture_on_beep(uint16_t, uint16_t)
 {
@@ -342,10 +332,7 @@ protected:
     {
         cmd_store_row(&entry(name), command);
         typed_pending = 1;
-        ran = false;
-        list_idle_hook = run_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_RUN);
         const char *c = entry(name).command;
         return c ? c : "";
     }

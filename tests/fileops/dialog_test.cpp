@@ -32,28 +32,6 @@
 
 namespace {
 
-// An idle hook that hands the main loop one -1 (run the rows), as Enter on a typed row does.
-bool ran = false;
-int run_once()
-{
-    if (!ran) {
-        ran = true;
-        return LV_RUN;
-    }
-    return app_script_done();
-}
-
-// An idle hook that hands the main loop one -10, as a returning dialog does.
-bool synced = false;
-int sync_once()
-{
-    if (!synced) {
-        synced = true;
-        return LV_SYNC;
-    }
-    return app_script_done();
-}
-
 class FopDialog : public AppTest {
 protected:
     void SetUp() override
@@ -68,10 +46,7 @@ protected:
     // One main-loop pass acting on -10, as after a dialog.
     void sync()
     {
-        synced = false;
-        list_idle_hook = sync_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_SYNC);
     }
 
     // Keys arriving one after the other, after those queued before.
@@ -138,10 +113,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
             cmd_store_row(&entry_list.entries[i], command);
         }
         typed_pending = 1;
-        ran = false;
-        list_idle_hook = run_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_RUN);
     };
     // REN of the row's own name renames the entry in place.
     int16_t old_index = index_of("OLD.TXT");

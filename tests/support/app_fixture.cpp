@@ -95,6 +95,26 @@ void AppTest::run()
         ADD_FAILURE() << "the script did not end within " << pass_bound << " passes";
 }
 
+// The code the idle hook hands the main loop once, 0 when it has been handed.
+static int once_code = 0;
+
+static int hand_once()
+{
+    if (int code = once_code) {
+        once_code = 0;
+        return code;
+    }
+    return app_script_done();
+}
+
+void AppTest::run_after(int code)
+{
+    once_code = code;
+    list_idle_hook = hand_once;
+    run();
+    list_idle_hook = app_script_done;
+}
+
 void AppTest::keys(std::initializer_list<int> codes)
 {
     for (int c : codes)

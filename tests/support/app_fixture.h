@@ -37,6 +37,10 @@ protected:
     // fault stop instead of spinning, and with `pass_must_end` it fails the test.
     void run();
 
+    // run, with the idle hook handing the main loop one `code` first (LV_RUN as Enter on
+    // typed rows, LV_SYNC as a returning dialog).
+    void run_after(int code);
+
     // Queues key codes, or the characters of `s` as keys, to arrive at once.
     void keys(std::initializer_list<int> codes);
     void text(const std::string &s);
