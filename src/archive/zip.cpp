@@ -103,21 +103,7 @@ static int find_directory(ArcReaderState &st)
 
 int arc_open_zip(FileEntry *entry, const char *pattern)
 {
-    arc_seen_clear();
-    copy_bounded(sizeof arc_path, pattern, arc_path);
-    int r = arc_reader_open(ARC_KIND_ZIP);
-    if (r)
-        return r;
-    r = find_directory(arc_readers[ARC_KIND_ZIP]);
-    if (r) {
-        arc_reader_close(ARC_KIND_ZIP);
-        return r;
-    }
-    if (arc_next_zip(entry) != 0) {
-        arc_reader_close(ARC_KIND_ZIP);
-        return ARC_INVALID;
-    }
-    return 0;
+    return arc_open_first(ARC_KIND_ZIP, entry, pattern, find_directory, arc_next_zip);
 }
 
 // The 64-bit uncompressed size of the ZIP64 extra field, when the field has one.
