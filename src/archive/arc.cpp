@@ -23,24 +23,14 @@ static_assert(OFF_SIZE + 4 == ARC_HEADER);
 
 int arc_open_arc(FileEntry *entry, const char *pattern)
 {
-    copy_bounded(sizeof arc_path, pattern, arc_path);
-    int r = arc_reader_open(ARC_KIND_ARC);
-    if (r)
-        return r;
-    if (arc_next_arc(entry) != 0) {
-        arc_reader_close(ARC_KIND_ARC);
-        return ARC_INVALID;
-    }
-    return 0;
+    return arc_open_first(ARC_KIND_ARC, entry, pattern, nullptr, arc_next_arc);
 }
 
 int arc_next_arc(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ARC];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     // Each header moves the position on by at least its own size, so the walk ends.
     for (;;) {
         uint8_t h[ARC_HEADER] = {};

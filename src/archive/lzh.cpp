@@ -27,16 +27,7 @@ constexpr uint8_t EXT_DIR = 0x02;
 
 int arc_open_lzh(FileEntry *entry, const char *pattern)
 {
-    arc_seen_clear();
-    copy_bounded(sizeof arc_path, pattern, arc_path);
-    int r = arc_reader_open(ARC_KIND_LZH);
-    if (r)
-        return r;
-    if (arc_next_lzh(entry) != 0) {
-        arc_reader_close(ARC_KIND_LZH);
-        return ARC_INVALID;
-    }
-    return 0;
+    return arc_open_first(ARC_KIND_LZH, entry, pattern, nullptr, arc_next_lzh);
 }
 
 // Walks the extended headers from `at` (the first of size `size`), taking the name and the
@@ -70,10 +61,8 @@ static int64_t read_extended(ArcSource &src, int64_t at, size_t size, int64_t li
 int arc_next_lzh(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_LZH];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     for (;;) {
         uint8_t h[256 + 2] = {};
         if (!arc_source_read(st.src, st.pos, h, 1) || h[0] == 0)

@@ -183,6 +183,25 @@ int arc_reader_open(int kind)
     return 0;
 }
 
+int arc_open_first(int kind, FileEntry *entry, const char *pattern,
+                   int (*check)(ArcReaderState &), int (*next)(FileEntry *))
+{
+    copy_bounded(sizeof arc_path, pattern, arc_path);
+    if (int r = arc_reader_open(kind))
+        return r;
+    if (check) {
+        if (int r = check(arc_readers[kind])) {
+            arc_reader_close(kind);
+            return r;
+        }
+    }
+    if (next(entry) != 0) {
+        arc_reader_close(kind);
+        return ARC_INVALID;
+    }
+    return 0;
+}
+
 void arc_reader_close(int kind)
 {
     if (!valid_kind(kind))

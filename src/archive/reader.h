@@ -106,6 +106,11 @@ void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size);
 int arc_reader_open(int kind);
 // Closes the kind's reader (if open) and empties the seen directories.
 void arc_reader_close(int kind);
+// What every open step does around its format: stores `pattern` as arc_path, opens the
+// kind's archive, runs `check` on it (null: none; it returns 0 or the step's failure) and
+// reads the first member with `next`. Returns as an open step does, closed on failure.
+int arc_open_first(int kind, FileEntry *entry, const char *pattern,
+                   int (*check)(ArcReaderState &), int (*next)(FileEntry *));
 // Bytes the kind's reader took from its archive since it was opened.
 uint64_t arc_reader_bytes(int kind);
 
@@ -125,6 +130,15 @@ inline int arc_reader_end(int kind)
 {
     arc_reader_close(kind);
     return 1;
+}
+
+// Where every next step starts: ARC_INVALID when the reader has no archive, 1 when its list
+// has ended (the source is closed), 0 when it reads on.
+inline int arc_reader_ready(const ArcReaderState &st)
+{
+    if (!st.name[0])
+        return ARC_INVALID;
+    return st.open ? 0 : 1;
 }
 
 // Sets the reader's member path to '\' and the stored name (n bytes, cut at a NUL) with

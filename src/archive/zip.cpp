@@ -103,21 +103,7 @@ static int find_directory(ArcReaderState &st)
 
 int arc_open_zip(FileEntry *entry, const char *pattern)
 {
-    arc_seen_clear();
-    copy_bounded(sizeof arc_path, pattern, arc_path);
-    int r = arc_reader_open(ARC_KIND_ZIP);
-    if (r)
-        return r;
-    r = find_directory(arc_readers[ARC_KIND_ZIP]);
-    if (r) {
-        arc_reader_close(ARC_KIND_ZIP);
-        return r;
-    }
-    if (arc_next_zip(entry) != 0) {
-        arc_reader_close(ARC_KIND_ZIP);
-        return ARC_INVALID;
-    }
-    return 0;
+    return arc_open_first(ARC_KIND_ZIP, entry, pattern, find_directory, arc_next_zip);
 }
 
 // The 64-bit uncompressed size of the ZIP64 extra field, when the field has one.
@@ -139,10 +125,8 @@ static uint64_t zip64_size(const uint8_t *extra, size_t len, uint64_t size)
 int arc_next_zip(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ZIP];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     static std::vector<uint8_t> field;
     // Each record moves the position on by at least its fixed part, so the walk ends at
     // the end records however many members the directory claims.

@@ -26,26 +26,20 @@ constexpr size_t NAME_FIELD = 13;
 constexpr size_t OFF_VAR_LEN = 51;
 static_assert(OFF_VAR_LEN + 5 == ZOO_ENTRY);
 
-int arc_open_zoo(FileEntry *entry, const char *pattern)
+// The archive header: its tag, and where the first entry starts.
+static int read_header(ArcReaderState &st)
 {
-    arc_seen_clear();
-    copy_bounded(sizeof arc_path, pattern, arc_path);
-    int r = arc_reader_open(ARC_KIND_ZOO);
-    if (r)
-        return r;
-    ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
     uint8_t h[ZOO_HEADER];
     if (!arc_source_read(st.src, 0, h, sizeof h) ||
-        std::memcmp(h + OFF_HEADER_TAG, ZOO_TAG, sizeof ZOO_TAG) != 0) {
-        arc_reader_close(ARC_KIND_ZOO);
+        std::memcmp(h + OFF_HEADER_TAG, ZOO_TAG, sizeof ZOO_TAG) != 0)
         return ARC_CORRUPTED;
-    }
     st.pos = arc_u32(h + OFF_FIRST);
-    if (arc_next_zoo(entry) != 0) {
-        arc_reader_close(ARC_KIND_ZOO);
-        return ARC_INVALID;
-    }
     return 0;
+}
+
+int arc_open_zoo(FileEntry *entry, const char *pattern)
+{
+    return arc_open_first(ARC_KIND_ZOO, entry, pattern, read_header, arc_next_zoo);
 }
 
 // The long name of an entry of type 2, read from its variable part; empty when it has none.
@@ -71,10 +65,8 @@ static std::string long_name(ArcSource &src, int64_t at, const uint8_t *e)
 int arc_next_zoo(FileEntry *entry)
 {
     ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
-    if (!st.name[0])
-        return ARC_INVALID;
-    if (!st.open)
-        return 1;
+    if (int r = arc_reader_ready(st))
+        return r;
     for (;;) {
         uint8_t e[ZOO_ENTRY];
         int64_t at = st.pos;

@@ -59,6 +59,20 @@ uint16_t check_pos(uint16_t row, uint16_t col)
 
 size_t offset_of(uint16_t row, uint16_t col) { return static_cast<size_t>(row) * vio.cols + col; }
 
+// Where a write of `count` cells at (row, col) goes: the first cell in `*at` and, in `*n`,
+// as many as fit before the end of the screen. Fails on a position off the screen, then on
+// missing data (`data_ok` false).
+uint16_t write_span(uint16_t row, uint16_t col, bool data_ok, size_t count, size_t *at, size_t *n)
+{
+    if (uint16_t rc = check_pos(row, col))
+        return rc;
+    if (!data_ok)
+        return ERROR_VIO_INVALID_PARMS;
+    *at = offset_of(row, col);
+    *n = std::min<size_t>(count, cell_count() - *at);
+    return 0;
+}
+
 // Called after every change of cells. Long work between waits for input still shows: the
 // first change after a flush starts the clock, and a change 30 ms or more later sends
 // everything, so a redraw that finishes quickly still goes out as one piece.
@@ -99,6 +113,32 @@ void fill_row_part(int row, uint16_t left, uint16_t right, const uint8_t *cell)
         vio.cells[offset_of(row, c) * 2] = cell[0];
         vio.cells[offset_of(row, c) * 2 + 1] = cell[1];
     }
+}
+
+// Scrolls the rows of a rectangle up or down by `lines` (all of them for VIO_LAST or more
+// than it holds) and fills the rows left behind with `cell`.
+uint16_t scroll_rows(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                     uint16_t lines, const uint8_t *cell, bool up)
+{
+    if (!cell)
+        return ERROR_VIO_INVALID_PARMS;
+    if (!scroll_rect(top, left, bottom, right))
+        return 0;
+    int height = bottom - top + 1;
+    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
+    if (up) {
+        for (int r = top; r + n <= bottom; ++r)
+            copy_row_part(r, r + n, left, right);
+        for (int r = bottom - n + 1; r <= bottom; ++r)
+            fill_row_part(r, left, right, cell);
+    } else {
+        for (int r = bottom; r - n >= top; --r)
+            copy_row_part(r, r - n, left, right);
+        for (int r = top; r < top + n; ++r)
+            fill_row_part(r, left, right, cell);
+    }
+    changed();
+    return 0;
 }
 
 void resize_keeping(int rows, int cols)
@@ -244,12 +284,9 @@ uint16_t vio_show_buf(uint32_t offset, uint32_t len)
 
 uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint16_t col)
 {
-    if (uint16_t rc = check_pos(row, col))
+    size_t at = 0, n = 0;
+    if (uint16_t rc = write_span(row, col, cells || !len, len / 2, &at, &n))
         return rc;
-    if (!cells && len)
-        return ERROR_VIO_INVALID_PARMS;
-    size_t at = offset_of(row, col);
-    size_t n = std::min<size_t>(len / 2, cell_count() - at);
     if (n)
         std::memcpy(&vio.cells[at * 2], cells, n * 2);
     changed();
@@ -259,12 +296,9 @@ uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint
 uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint16_t col,
                               const uint8_t *attr)
 {
-    if (uint16_t rc = check_pos(row, col))
+    size_t at = 0, n = 0;
+    if (uint16_t rc = write_span(row, col, (text || !len) && attr, len, &at, &n))
         return rc;
-    if ((!text && len) || !attr)
-        return ERROR_VIO_INVALID_PARMS;
-    size_t at = offset_of(row, col);
-    size_t n = std::min<size_t>(len, cell_count() - at);
     for (size_t i = 0; i < n; ++i) {
         vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
         vio.cells[(at + i) * 2 + 1] = *attr;
@@ -275,12 +309,9 @@ uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint
 
 uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t col)
 {
-    if (uint16_t rc = check_pos(row, col))
+    size_t at = 0, n = 0;
+    if (uint16_t rc = write_span(row, col, text || !len, len, &at, &n))
         return rc;
-    if (!text && len)
-        return ERROR_VIO_INVALID_PARMS;
-    size_t at = offset_of(row, col);
-    size_t n = std::min<size_t>(len, cell_count() - at);
     for (size_t i = 0; i < n; ++i)
         vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
     changed();
@@ -289,12 +320,9 @@ uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t
 
 uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint16_t col)
 {
-    if (uint16_t rc = check_pos(row, col))
+    size_t at = 0, n = 0;
+    if (uint16_t rc = write_span(row, col, cell != nullptr, times, &at, &n))
         return rc;
-    if (!cell)
-        return ERROR_VIO_INVALID_PARMS;
-    size_t at = offset_of(row, col);
-    size_t n = std::min<size_t>(times, cell_count() - at);
     for (size_t i = 0; i < n; ++i) {
         vio.cells[(at + i) * 2] = cell[0];
         vio.cells[(at + i) * 2 + 1] = cell[1];
@@ -305,12 +333,9 @@ uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint1
 
 uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint16_t col)
 {
-    if (uint16_t rc = check_pos(row, col))
+    size_t at = 0, n = 0;
+    if (uint16_t rc = write_span(row, col, attr != nullptr, times, &at, &n))
         return rc;
-    if (!attr)
-        return ERROR_VIO_INVALID_PARMS;
-    size_t at = offset_of(row, col);
-    size_t n = std::min<size_t>(times, cell_count() - at);
     for (size_t i = 0; i < n; ++i)
         vio.cells[(at + i) * 2 + 1] = *attr;
     changed();
@@ -340,35 +365,13 @@ uint16_t vio_read_cell_str(uint8_t *buf, uint16_t *len, uint16_t row, uint16_t c
 uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                        uint16_t lines, const uint8_t *cell)
 {
-    if (!cell)
-        return ERROR_VIO_INVALID_PARMS;
-    if (!scroll_rect(top, left, bottom, right))
-        return 0;
-    int height = bottom - top + 1;
-    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
-    for (int r = top; r + n <= bottom; ++r)
-        copy_row_part(r, r + n, left, right);
-    for (int r = bottom - n + 1; r <= bottom; ++r)
-        fill_row_part(r, left, right, cell);
-    changed();
-    return 0;
+    return scroll_rows(top, left, bottom, right, lines, cell, true);
 }
 
 uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                        uint16_t lines, const uint8_t *cell)
 {
-    if (!cell)
-        return ERROR_VIO_INVALID_PARMS;
-    if (!scroll_rect(top, left, bottom, right))
-        return 0;
-    int height = bottom - top + 1;
-    int n = (lines == VIO_LAST || lines >= height) ? height : lines;
-    for (int r = bottom; r - n >= top; --r)
-        copy_row_part(r, r - n, left, right);
-    for (int r = top; r < top + n; ++r)
-        fill_row_part(r, left, right, cell);
-    changed();
-    return 0;
+    return scroll_rows(top, left, bottom, right, lines, cell, false);
 }
 
 // ---- Cursor ----

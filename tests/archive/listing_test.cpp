@@ -43,22 +43,6 @@ protected:
         std::strcpy(arc_path, "\\*.*");
     }
 
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-
-    // Main-loop passes until the script is used up, at most 200.
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
     void put_archive(const std::string &name, const Bytes &bytes)
     {
         make_file(name, std::string(bytes.begin(), bytes.end()));

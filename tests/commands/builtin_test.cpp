@@ -24,27 +24,7 @@ namespace {
 
 class BuiltinTest : public AppTest {
 protected:
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-    void run()
-    {
-        for (int i = 0; i < 400; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 400 passes";
-    }
-    int16_t index_of(const std::string &name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name.c_str()) == 0)
-                return i;
-        return 0;
-    }
+    BuiltinTest() { pass_bound = 400; pass_must_end = true; }
     // Types `command` into the first row and runs it; trailing blanks cover a result left
     // in the field.
     void run_command(const std::string &command)

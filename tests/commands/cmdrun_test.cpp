@@ -41,6 +41,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 400;
+        pass_must_end = true;
         last_command.clear();
         flush_mode = 1;
         sort_menu_order = 0;
@@ -50,59 +52,6 @@ protected:
         pf_show_page_hook = nullptr;
         flush_mode = 1;
         AppTest::TearDown();
-    }
-
-    void start(std::vector<std::string> args = {})
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init(args), 0);
-        list_main_reset();
-        run();
-    }
-
-    // Main-loop passes until the script is used up; the bound makes a fault fail, not spin.
-    void run()
-    {
-        for (int i = 0; i < 400; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 400 passes";
-    }
-
-    void keys(std::initializer_list<int> codes)
-    {
-        for (int c : codes)
-            headless_key_code(c);
-    }
-
-    void text(const std::string &s)
-    {
-        for (char c : s)
-            headless_key_code(static_cast<unsigned char>(c));
-    }
-
-    // The index of the entry named `name`, 0 when none is.
-    int16_t index_of(const char *name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name) == 0)
-                return i;
-        return 0;
-    }
-
-    // Puts the cursor on the row of `name` (the view starting at entry 1).
-    void go(const char *name)
-    {
-        keys({KEY_CTRL_PGUP});
-        run();
-        int16_t want = index_of(name);
-        ASSERT_GE(want, 1) << name;
-        ASSERT_LE(want, list_rows) << name;
-        for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
-            keys({list_view.row < want ? KEY_DOWN : KEY_UP});
-            run();
-        }
-        ASSERT_EQ(list_view.row, want) << name;
     }
 
     // Types `command` into the row of `name` (stored once the cursor leaves or Enter runs).

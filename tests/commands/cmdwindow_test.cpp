@@ -32,44 +32,7 @@ Key K(int code) { return {"", code}; }
 
 class CmdWindowTest : public AppTest {
 protected:
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-    void run()
-    {
-        for (int i = 0; i < 400; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 400 passes";
-    }
-    int16_t index_of(const char *name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name) == 0)
-                return i;
-        return 0;
-    }
-    void go(const char *name)
-    {
-        headless_key_code(KEY_CTRL_PGUP);
-        run();
-        int16_t want = index_of(name);
-        ASSERT_GE(want, 1) << name;
-        for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
-            headless_key_code(list_view.row < want ? KEY_DOWN : KEY_UP);
-            run();
-        }
-        ASSERT_EQ(list_view.row, want) << name;
-    }
-    void text(const std::string &s)
-    {
-        for (char c : s)
-            headless_key_code(static_cast<unsigned char>(c));
-    }
+    CmdWindowTest() { pass_bound = 400; pass_must_end = true; }
     // Opens the command window on the row of `name` and plays `keys` in it, ending with Esc
     // unless the keys do (the window waits for input as long as there is none).
     void in_window(const char *name, const std::vector<Key> &keys)

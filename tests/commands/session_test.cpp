@@ -4,6 +4,7 @@
 #include "base/build.h"
 #include "commands/session.h"
 #include "platform/session.h"
+#include "support/env_guard.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -27,32 +28,6 @@ std::string join(const std::vector<std::string> &words)
         out += (out.empty() ? "" : " | ") + w;
     return out;
 }
-
-// Sets environment variables for the life of the object and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char *name, const char *value)
-    {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 std::vector<SessionRequest> launched;
 int launch_result = 0;

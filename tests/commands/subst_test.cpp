@@ -7,6 +7,7 @@
 #include "commands/builtin_names.h"
 #include "filelist/scan_fixture.h"
 #include "platform/dos.h"
+#include "support/env_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,37 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets environment variables for one case ("NAME=value", or "NAME" to unset it) and puts
-// the old values back afterwards.
-class EnvScope {
-public:
-    explicit EnvScope(const std::vector<std::string> &assignments)
-    {
-        for (const auto &a : assignments) {
-            size_t eq = a.find('=');
-            std::string name = a.substr(0, eq);
-            const char *old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (eq == std::string::npos)
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), a.substr(eq + 1).c_str(), 1);
-        }
-    }
-    ~EnvScope()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 std::string replace_all(std::string s, const std::string &from, const std::string &to)
 {
@@ -183,7 +153,7 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
     int16_t index = index_of("A.TXT");
     ASSERT_GT(index, 0);
     for (const auto &c : APPLY_CASES) {
-        EnvScope env(c.env);
+        EnvGuard env(c.env);
         msg_box_clear_last();
         output_screen_state = 0;
         std::string command = c.command;

@@ -27,49 +27,6 @@ namespace {
 
 class FaultListing : public AppTest {
 protected:
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
-    void key(int code)
-    {
-        headless_key_code(code);
-        run();
-    }
-
-    const char *current_name() const
-    {
-        return entry_list.entries[list_view.top + list_view.row - 1].name;
-    }
-
-    // Moves the cursor onto the entry `name` (compared without regard to case).
-    void cursor_to(const char *name)
-    {
-        for (int i = 0; i < 100 && strcasecmp(current_name(), name) != 0; ++i)
-            key(KEY_DOWN);
-        ASSERT_STRCASEEQ(current_name(), name);
-    }
-
-    // Index of the listed entry `name`, 0 when it is not listed.
-    int listed(const char *name) const
-    {
-        for (int i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name) == 0)
-                return i;
-        return 0;
-    }
-
     // The entry store is whole: every slot up to `last` is either removed or named, and the
     // cursor is on a listed slot.
     void expect_store_whole(const char *when)
@@ -117,8 +74,8 @@ TEST_F(FaultListing, TheListedDirectoryVanishingLeavesToTheParent)
     expect_store_whole("moving in the vanished directory");
     key(KEY_ESC);
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
-    EXPECT_EQ(listed("SUB"), 0) << "the vanished directory is still listed";
-    EXPECT_NE(listed("TOP.TXT"), 0);
+    EXPECT_EQ(index_of("SUB"), 0) << "the vanished directory is still listed";
+    EXPECT_NE(index_of("TOP.TXT"), 0);
     expect_store_whole("back in the parent");
 }
 
@@ -144,7 +101,7 @@ TEST_F(FaultListing, AListedFileReplacedByADirectoryIsNotTakenForTheFile)
     ASSERT_STREQ(start_state.listed_dir, "C:\\SUB");
     key(KEY_ESC);
     ASSERT_STREQ(start_state.listed_dir, "C:\\");
-    int at = listed("ITEM");
+    int at = index_of("ITEM");
     ASSERT_NE(at, 0);
     EXPECT_TRUE(entry_list.entries[at].attr & FILE_DIRECTORY);
 }
@@ -184,7 +141,7 @@ TEST_F(FaultRefusal, ADirectoryThatRefusesToBeListedIsReported)
     enter_refused(HeadlessOp::OPENDIR);
     EXPECT_NE(msg_box_last_text().find("LOCKED"), std::string::npos) << msg_box_last_text();
     EXPECT_NE(msg_box_last_text().find("denied"), std::string::npos) << msg_box_last_text();
-    EXPECT_EQ(listed("SECRET.TXT"), 0);
+    EXPECT_EQ(index_of("SECRET.TXT"), 0);
     expect_store_whole("after the refusal");
 }
 
@@ -193,8 +150,8 @@ TEST_F(FaultRefusal, ADirectoryThatRefusesToBeEnteredKeepsTheListing)
     enter_refused(HeadlessOp::CHDIR);
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
     EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
-    EXPECT_EQ(listed("SECRET.TXT"), 0);
-    EXPECT_NE(listed("TOP.TXT"), 0);
+    EXPECT_EQ(index_of("SECRET.TXT"), 0);
+    EXPECT_NE(index_of("TOP.TXT"), 0);
     expect_store_whole("after the refusal");
 }
 

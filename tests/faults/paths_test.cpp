@@ -42,34 +42,12 @@ protected:
 
     void start_in_parent()
     {
-        headless_key_code(' ');
-        ASSERT_EQ(init({dos_parent}), 0);
-        list_main_reset();
-        run();
+        start({dos_parent});
         ASSERT_EQ(std::string(start_state.listed_dir), dos_parent);
-    }
-
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
-    void key(int code)
-    {
-        headless_key_code(code);
-        run();
     }
 
     const FileEntry *cursor_entry() const { return &entry_list.entries[list_view.top + list_view.row - 1]; }
 
-    void cursor_to(const char *name)
-    {
-        for (int i = 0; i < 20 && strcasecmp(cursor_entry()->name, name) != 0; ++i)
-            key(KEY_DOWN);
-        ASSERT_STRCASEEQ(cursor_entry()->name, name);
-    }
 };
 
 TEST_F(FaultPaths, FilesAtTheLimitAndOnePastIt)
@@ -88,7 +66,7 @@ TEST_F(FaultPaths, FilesAtTheLimitAndOnePastIt)
         SCOPED_TRACE(c.name);
         std::string full = dos_parent + "\\" + c.name;
         ASSERT_EQ(full.size(), c.length);
-        cursor_to(c.name);
+        cursor_to(c.name, 20);
         std::string path = entry_path(cursor_entry(), cursor_entry()->name);
         if (c.length <= PATH_MAX_LEN) {
             EXPECT_EQ(path, full);
@@ -122,7 +100,7 @@ TEST_F(FaultPaths, DirectoriesAtTheLimitAndOnePastIt)
         std::string full = dos_parent + "\\" + c.name;
         ASSERT_EQ(full.size(), c.length);
         start_in_parent();
-        cursor_to(c.name);
+        cursor_to(c.name, 20);
         msg_box_clear_last();
         key(KEY_ENTER);
         std::string listed = start_state.listed_dir;

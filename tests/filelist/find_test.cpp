@@ -57,24 +57,6 @@ protected:
         make_file("OTHER/README.TXT", "other readme");
     }
 
-    void start(std::vector<std::string> args = {})
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init(args), 0);
-        list_main_reset();
-    }
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-    void type(const std::string &text)
-    {
-        for (char c : text)
-            headless_key_code(static_cast<unsigned char>(c));
-    }
-
     Found listed()
     {
         Found out;
@@ -92,17 +74,12 @@ protected:
             out.push_back(entry_list.entries[i].name ? entry_list.entries[i].name : "-");
         return out;
     }
-    const char *current_name()
-    {
-        return entry_list.entries[list_view.top + list_view.row - 1].name;
-    }
-    std::string row(int r) { return headless_screen_row(r); }
 };
 
 TEST_F(FindTest, AnExactNameInTheListingPutsTheCursorThereWithoutASearch)
 {
     make_tree();
-    start();
+    launch();
     run();
     EXPECT_EQ(find_files("readme.txt"), FIND_IN_LIST);
     EXPECT_FALSE(progress_state.open || progress_state.shown) << "the disk was not searched";
@@ -137,10 +114,10 @@ TEST_F(FindTest, TheFindCommandWithANameGoesToTheFileOrReportsWhyNot)
         SCOPED_TRACE(c.command);
         std::string dir = std::string("C:\\") + c.start_dir;
         ASSERT_EQ(dos_ch_dir(dir.c_str()), 0);
-        start();
+        launch();
         run();
         int16_t before = entry_list.last;
-        type(c.command);
+        text(c.command);
         headless_key_code(KEY_ENTER);
         run();
         EXPECT_STREQ(start_state.listed_dir, c.listed_dir);
@@ -161,7 +138,7 @@ TEST_F(FindTest, TheFindCommandWithANameGoesToTheFileOrReportsWhyNot)
 TEST_F(FindTest, APatternListsEveryMatchOfTheDriveWithItsOwnDirectory)
 {
     make_tree();
-    start();
+    launch();
     run();
     EXPECT_EQ(find_files("*.bak"), FIND_LISTING);
     EXPECT_EQ(listed(), (Found{{"C:\\", "A.BAK"},
@@ -189,7 +166,7 @@ TEST_F(FindTest, APatternListsEveryMatchOfTheDriveWithItsOwnDirectory)
 TEST_F(FindTest, AFindListingLeftWithEscListsTheDirectoryAgain)
 {
     make_tree();
-    start();
+    launch();
     run();
     ASSERT_EQ(find_files("*.BAK"), FIND_LISTING);
     headless_key_code(KEY_ESC);
@@ -204,7 +181,7 @@ TEST_F(FindTest, AFindListingLeftWithEscListsTheDirectoryAgain)
 TEST_F(FindTest, NoMatchKeepsTheListing)
 {
     make_tree();
-    start();
+    launch();
     run();
     std::vector<std::string> before = names();
     EXPECT_EQ(find_files("*.ZZZ"), FIND_NOTHING);
@@ -223,7 +200,7 @@ TEST_F(FindTest, EscDuringAPatternSearchKeepsTheMatchesFoundSoFar)
         make_file(name, "m");
     }
     make_file("SUB/LATER.BAK", "later");
-    start();
+    launch();
     run();
     headless_key_code(KEY_ESC);
     EXPECT_EQ(find_files("*.BAK"), FIND_LISTING);
@@ -240,7 +217,7 @@ TEST_F(FindTest, EscBeforeAnyMatchKeepsTheListing)
     make_dir("AAA");
     make_file("AAA/LATE.BAK");
     make_file("B.TXT");
-    start();
+    launch();
     run();
     std::vector<std::string> before = names();
     headless_key_code(KEY_ESC);
@@ -258,7 +235,7 @@ TEST_F(FindTest, TheWalkPassesDirectoryLinksAndUnreadableDirectories)
     std::filesystem::create_directory_symlink(host(""), host("LOOP"));
     std::filesystem::create_directory_symlink(host("SUB"), host("ALIAS"));
     headless_errno_fault_set(SeamOp::OPENDIR, EACCES, "/OTHER");
-    start();
+    launch();
     run();
     EXPECT_EQ(find_files("*.BAK"), FIND_LISTING);
     EXPECT_EQ(listed(), (Found{{"C:\\", "A.BAK"}, {"C:\\SUB", "X.BAK"},
@@ -273,7 +250,7 @@ TEST_F(FindTest, AListingThatReachesTheEntriesLimitSaysSoAndKeepsWhatFits)
         std::snprintf(name, sizeof name, "MANY/F%03d.BAK", i);
         make_file(name);
     }
-    start();
+    launch();
     run();
     // The smallest capacity, which the search takes at its first match.
     settings.entries = 500;
@@ -286,11 +263,11 @@ TEST_F(FindTest, AListingThatReachesTheEntriesLimitSaysSoAndKeepsWhatFits)
 TEST_F(FindTest, TheFilesMenuAsksForTheTextAndOffersItAgain)
 {
     make_tree();
-    start();
+    launch();
     run();
     // Esc at the root opens the main menu; F opens Files and F again its Find item.
     headless_key_code(KEY_ESC);
-    type("FF*.BAK");
+    text("FF*.BAK");
     headless_key_code(KEY_ENTER);
     run();
     EXPECT_EQ(scan_state.find_listing, 1) << headless_screen_dump();
@@ -302,7 +279,7 @@ TEST_F(FindTest, TheFilesMenuAsksForTheTextAndOffersItAgain)
     run();
     ASSERT_EQ(scan_state.find_listing, 0);
     headless_key_code(KEY_ESC);
-    type("FF");
+    text("FF");
     headless_key_code(KEY_ENTER);
     run();
     EXPECT_EQ(scan_state.find_listing, 1) << headless_screen_dump();
@@ -312,10 +289,10 @@ TEST_F(FindTest, TheFilesMenuAsksForTheTextAndOffersItAgain)
 TEST_F(FindTest, TheFilesMenuGoesToAFileInAnotherDirectory)
 {
     make_tree();
-    start();
+    launch();
     run();
     headless_key_code(KEY_ESC);
-    type("FFhit.dat");
+    text("FFhit.dat");
     headless_key_code(KEY_ENTER);
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\OTHER");
@@ -325,18 +302,18 @@ TEST_F(FindTest, TheFilesMenuGoesToAFileInAnotherDirectory)
 TEST_F(FindTest, TheFindCommandWithoutANameOpensTheDialogAndEscThereDoesNothing)
 {
     make_tree();
-    start();
+    launch();
     run();
     std::vector<std::string> before = names();
-    type("/FIND");
+    text("/FIND");
     headless_key_code(KEY_ENTER);
     headless_key_code(KEY_ESC);
     run();
     EXPECT_EQ(names(), before);
     EXPECT_EQ(scan_state.find_listing, 0);
-    type("/FIND");
+    text("/FIND");
     headless_key_code(KEY_ENTER);
-    type("*.DAT");
+    text("*.DAT");
     headless_key_code(KEY_ENTER);
     run();
     EXPECT_EQ(listed(), (Found{{"C:\\", "ROOTONLY.DAT"}, {"C:\\OTHER", "HIT.DAT"}}));
@@ -346,11 +323,11 @@ TEST_F(FindTest, TheSearchTextTakesTheCursorFilesNameWithDollarTokens)
 {
     make_tree();
     make_file("OTHER/A.OLD", "old");
-    start();
+    launch();
     run();
     // The cursor is on A.BAK, the first entry of the sorted root.
     ASSERT_STREQ(current_name(), "A.BAK");
-    type("/FIND=$N.OLD");
+    text("/FIND=$N.OLD");
     headless_key_code(KEY_ENTER);
     run();
     EXPECT_STREQ(find_text, "$N.OLD") << "the text is kept as typed";

@@ -47,26 +47,12 @@ int record_rows()
     return 0;
 }
 
-bool sync_sent = false;
-
-// The idle hook of the tidy-up test: one LV_SYNC, as an operation that removed entries
-// returns, then the end of the script.
-int sync_once()
-{
-    if (!sync_sent) {
-        sync_sent = true;
-        return LV_SYNC;
-    }
-    return app_script_done();
-}
-
 class ListKeysTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
         drive_menu_runs = 0;
-        sync_sent = false;
         ran.clear();
         saved_runner = list_run_rows_hook;
     }
@@ -86,14 +72,6 @@ protected:
         list_run_rows_hook = record_rows;
         list_main_reset();
         run();
-    }
-
-    // Main-loop passes until the script is used up, at most 200.
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
     }
 
     // Clears every command and puts the cursor back on the first row.
@@ -284,7 +262,6 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
         make_file("C.TXT");
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
         reset_rows();
-        sync_sent = false;
         ASSERT_EQ(names(), "A.TXT B.TXT C.TXT D.TXT E.TXT");
         entry_list.entries[2].mark = MARK_TAGGED;
         entry_list.entries[4].mark = MARK_TAGGED;
@@ -292,9 +269,7 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
         list_refresh_entry(0, 3, &entry_list.entries[3]);
         ASSERT_EQ(entry_list.live, 4);
         list_view.row = static_cast<int16_t>(c.cursor);
-        list_idle_hook = sync_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_SYNC); // as an operation that removed entries returns
         EXPECT_EQ(names(), "A.TXT E.TXT");
         EXPECT_EQ(entry_list.live, 2);
         for (int16_t i = 1; i <= entry_list.last; ++i)

@@ -23,28 +23,6 @@ namespace {
 
 class ListPathsTest : public AppTest {
 protected:
-    void start(std::vector<std::string> args = {})
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init(args), 0);
-        list_main_reset();
-        run();
-    }
-
-    // Main-loop passes until the script is used up, at most 200.
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
-    std::string row(int r) { return headless_screen_row(r); }
-    const char *current_name() const
-    {
-        return entry_list.entries[list_view.top + list_view.row - 1].name;
-    }
-
     // Moves the cursor down onto the entry `name` (at most one pass per entry).
     bool cursor_to(const std::string &name)
     {

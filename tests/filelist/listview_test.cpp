@@ -72,30 +72,6 @@ protected:
         shrunk = false;
     }
 
-    // Starts the program on `args`, leaving the logo with one key.
-    void start(std::vector<std::string> args = {})
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init(args), 0);
-        list_main_reset();
-    }
-
-    // Runs main-loop passes until the script is used up.
-    void run()
-    {
-        for (int i = 0; i < 200; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
-    void keys(std::initializer_list<int> codes)
-    {
-        for (int c : codes)
-            headless_key_code(c);
-    }
-
-    std::string row(int r) { return headless_screen_row(r); }
-
     // The last list row whose text starts with `name`, 0 when none does.
     int row_starting(const char *name)
     {
@@ -123,7 +99,7 @@ protected:
 TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
 {
     make_file("README.TXT", "hello");
-    start();
+    launch();
     EXPECT_EQ(headless_input_pending(), 0u);
     run();
     EXPECT_NE(row(1).find("README"), std::string::npos) << headless_screen_dump();
@@ -136,7 +112,7 @@ TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
 TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
 {
     make_file("A.TXT");
-    start({"/*LOGO=OFF"});
+    launch({"/*LOGO=OFF"});
     run();
     EXPECT_EQ(settings.logo, -1);
     EXPECT_NE(row(24).find("MERVO"), std::string::npos) << row(24);
@@ -155,7 +131,7 @@ TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
 TEST_F(ListViewTest, CursorDownScrollsOnTheLastRowAndStaysAtTheEnd)
 {
     make_files(30);
-    start();
+    launch();
     for (int i = 0; i < 22; ++i)
         keys({KEY_DOWN});
     run();
@@ -184,7 +160,7 @@ TEST_F(ListViewTest, ScrollingInAWindowShorterThanTheListKeepsItsLastRowsFilled)
 {
     make_files(30);
     vio_use_headless(10, 80);
-    start();
+    launch();
     for (int i = 0; i < 12; ++i)
         keys({KEY_DOWN});
     run();
@@ -199,7 +175,7 @@ TEST_F(ListViewTest, ScrollingInAWindowShorterThanTheListKeepsItsLastRowsFilled)
 TEST_F(ListViewTest, PagingStopsAtBothEnds)
 {
     make_files(30);
-    start();
+    launch();
     keys({KEY_PGUP});
     run();
     EXPECT_EQ(list_view.top, 1);
@@ -222,7 +198,7 @@ TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
     make_file("DIR/AAA.TXT");
     make_file("DIR/SUB/INNER.TXT");
     make_file("DIR/ZZZ.TXT");
-    start({"C:\\DIR\\SUB"});
+    launch({"C:\\DIR\\SUB"});
     EXPECT_STREQ(start_state.listed_dir, "C:\\DIR\\SUB");
     keys({KEY_ESC});
     run();
@@ -235,7 +211,7 @@ TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)
 {
     make_file("SUB/INNER.TXT", "1234567");
     make_file("TOP.TXT", std::string(5000, 'x'));
-    start();
+    launch();
     run();
     EXPECT_NE(row(0).find("5,000 ("), std::string::npos) << row(0);
     // Directories sort first by default or not; find the row of SUB.
@@ -256,7 +232,7 @@ TEST_F(ListViewTest, AnEmptyDirectoryShowsItsPathAndNoEntries)
 {
     make_dir("EMPTY");
     make_file("TOP.TXT", "12345");
-    start();
+    launch();
     while (std::string(current_name()) != "EMPTY") {
         keys({KEY_DOWN});
         run();
@@ -273,7 +249,7 @@ TEST_F(ListViewTest, AnEmptyDirectoryShowsItsPathAndNoEntries)
 TEST_F(ListViewTest, EscAtTheRootOpensTheMainMenuOnExit)
 {
     make_file("A.TXT");
-    start();
+    launch();
     run();
     // Enter takes the item the menu opened on: "  Exit  " ends the program with code 0.
     keys({KEY_ESC, KEY_ENTER});
@@ -286,7 +262,7 @@ TEST_F(ListViewTest, ADoubleClickBesideTheMenuOpenedOnExitKeepsTheProgram)
 {
     make_file("A.TXT");
     make_file("B.TXT");
-    start();
+    launch();
     run();
     keys({'x'});
     keys({KEY_ESC});
@@ -309,7 +285,7 @@ TEST_F(ListViewTest, ADoubleClickBesideTheMenuOpenedOnExitKeepsTheProgram)
 TEST_F(ListViewTest, AResizeWhileAMenuIsOpenRedrawsTheListAndTheMenuAtOnce)
 {
     make_files(30);
-    start();
+    launch();
     run();
     MainMenuOps saved = main_menu_ops;
     main_menu_ops.space = grow_window;
@@ -342,7 +318,7 @@ TEST_F(ListViewTest, AResizeWhileAMenuIsOpenRedrawsTheListAndTheMenuAtOnce)
 TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
 {
     make_file("A.TXT", "12345");
-    start();
+    launch();
     run();
     int16_t end = static_cast<int16_t>(list_field_start + cmd_width);
     for (int i = 0; i < cmd_width + 3; ++i)
@@ -359,7 +335,7 @@ TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
 TEST_F(ListViewTest, AltSSwitchesSizeAndDateForms)
 {
     make_file("A.TXT", std::string(2048, 'x'));
-    start();
+    launch();
     run();
     EXPECT_NE(row(1).find("2,048"), std::string::npos) << row(1);
     keys({KEY_ALT_S});
@@ -376,7 +352,7 @@ TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
     make_file("B.TXT");
     make_file("SUB/INNER.TXT");
     make_file("C.TXT");
-    start();
+    launch();
     run();
     int sub_row = row_starting("SUB");
     ASSERT_NE(sub_row, 0) << headless_screen_dump();
@@ -394,7 +370,7 @@ TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
 TEST_F(ListViewTest, ClicksOnTheStatusAndBottomCornersPage)
 {
     make_files(50);
-    start();
+    launch();
     run();
     headless_mouse(MOUSE_BN1_DOWN, 24, 79);
     headless_mouse(0, 24, 79);
@@ -458,7 +434,7 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
     make_file("A.TXT");
     make_file("B.TXT");
     make_file("C.TXT");
-    start();
+    launch();
     run();
     ASSERT_EQ(cmd_width, 32) << "the cases assume the 80-column field";
     for (const Case &c : cases) {
@@ -490,7 +466,7 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
 TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
 {
     make_files(30);
-    start();
+    launch();
     run();
     for (int i = 0; i < 19; ++i)
         keys({KEY_DOWN});
@@ -516,7 +492,7 @@ TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
 TEST_F(ListViewTest, AClickOnTheCursorRowPutsTheTextCursorAtTheFieldStart)
 {
     make_file("A.TXT");
-    start();
+    launch();
     run();
     keys({'a', 'b', 'c'});
     run();
@@ -533,7 +509,7 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     make_file("BIG.TXT", std::string(3000, 'x'));
     make_file("EMPTY.TXT");
     make_file("MORE.TXT", std::string(700, 'x'));
-    start();
+    launch();
     run();
     int empty_row = row_starting("EMPTY");
     ASSERT_NE(empty_row, 0) << headless_screen_dump();
@@ -554,7 +530,7 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
 TEST_F(ListViewTest, MakeDirectoryFromASubdirectoryListsTheNewDirectoryThere)
 {
     make_file("SUB/INNER.TXT");
-    start();
+    launch();
     run();
     int sub_row = row_starting("SUB");
     ASSERT_NE(sub_row, 0) << headless_screen_dump();

@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 100;
         headless_date_time_set(2024, 5, 17, 12, 0, 0);
         make_file("A.TXT", std::string(1, 'a'));
         make_file("B.TXT", std::string(2, 'b'));
@@ -88,13 +89,6 @@ protected:
         list_view.row = index_of(name);
         ASSERT_GT(list_view.row, 0) << name;
     }
-    void run()
-    {
-        for (int i = 0; i < 100; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-    std::string row(int r) { return headless_screen_row(r); }
     // The screen row showing `name` (its stem and extension in their columns), 0 for none.
     int screen_row_of(const char *name)
     {

@@ -289,16 +289,6 @@ TEST_F(AttrFiles, TheWalkGoesOnAfterAFailureAndReportsIt)
 
 // ---- The commands in the running program ----
 
-bool ran = false;
-int run_once()
-{
-    if (!ran) {
-        ran = true;
-        return LV_RUN;
-    }
-    return app_script_done();
-}
-
 std::vector<std::string> beep_screens;
 void capture_on_beep(uint16_t, uint16_t)
 {
@@ -311,6 +301,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 100;
+        pass_must_end = true;
         last_command.clear();
         flush_mode = 1;
         beep_screens.clear();
@@ -321,20 +313,6 @@ protected:
         dos_beep_hook = nullptr;
         list_idle_hook = app_script_done;
         AppTest::TearDown();
-    }
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-    void run()
-    {
-        for (int i = 0; i < 100; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 100 passes";
     }
     int16_t index_of(const char *name)
     {
@@ -354,10 +332,7 @@ protected:
     {
         cmd_store_row(&entry(name), command);
         typed_pending = 1;
-        ran = false;
-        list_idle_hook = run_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_RUN);
         const char *c = entry(name).command;
         return c ? c : "";
     }

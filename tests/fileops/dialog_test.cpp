@@ -32,61 +32,21 @@
 
 namespace {
 
-// An idle hook that hands the main loop one -1 (run the rows), as Enter on a typed row does.
-bool ran = false;
-int run_once()
-{
-    if (!ran) {
-        ran = true;
-        return LV_RUN;
-    }
-    return app_script_done();
-}
-
-// An idle hook that hands the main loop one -10, as a returning dialog does.
-bool synced = false;
-int sync_once()
-{
-    if (!synced) {
-        synced = true;
-        return LV_SYNC;
-    }
-    return app_script_done();
-}
-
 class FopDialog : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 50;
         flush_mode = 1;
         announce_files = 0;
         confirm_files = 0;
     }
 
-    void start()
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init({}), 0);
-        list_main_reset();
-        run();
-    }
-
-    // Main-loop passes until the script is used up.
-    void run()
-    {
-        for (int i = 0; i < 50; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                break;
-    }
-
     // One main-loop pass acting on -10, as after a dialog.
     void sync()
     {
-        synced = false;
-        list_idle_hook = sync_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_SYNC);
     }
 
     // Keys arriving one after the other, after those queued before.
@@ -153,10 +113,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
             cmd_store_row(&entry_list.entries[i], command);
         }
         typed_pending = 1;
-        ran = false;
-        list_idle_hook = run_once;
-        run();
-        list_idle_hook = app_script_done;
+        run_after(LV_RUN);
     };
     // REN of the row's own name renames the entry in place.
     int16_t old_index = index_of("OLD.TXT");

@@ -22,7 +22,7 @@
 
 namespace {
 
-class TermBytesTest : public ::testing::Test {
+class TermBytesTest : public PtyTermTest {
 protected:
     void SetUp() override
     {
@@ -31,10 +31,7 @@ protected:
         had_term = term != nullptr;
         setenv("TERM", "xterm-256color", 1);
         headless_reset();
-        winsize ws{};
-        ws.ws_row = 10;
-        ws.ws_col = 40;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_NO_FATAL_FAILURE(open_pty(10, 40));
         ASSERT_EQ(vio_term_attach(slave), 0);
         vio_flush();
         take_output();
@@ -45,20 +42,13 @@ protected:
             mou_close(handle);
         kbd_close();
         kbd_clear_break();
-        vio_close();
-        vio_use_headless();
-        close(master);
-        close(slave);
+        PtyTermTest::TearDown();
         if (had_term)
             setenv("TERM", saved_term.c_str(), 1);
         else
             unsetenv("TERM");
     }
 
-    std::string take_output() { return pty_take_output(master, slave); }
-
-    int master = -1;
-    int slave = -1;
     uint16_t handle = 0xFFFF;
     std::string saved_term;
     bool had_term = false;

@@ -19,42 +19,15 @@
 
 namespace {
 
-// The text of terminal output with its CSI sequences taken out: the cells sent.
-std::string cells_sent(const std::string &out)
-{
-    std::string text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-            i += 2;
-            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
-                ++i;
-            continue;
-        }
-        text += out[i];
-    }
-    return text;
-}
-
-class LendTest : public ::testing::Test {
+class LendTest : public PtyTermTest {
 protected:
     void SetUp() override
     {
-        winsize ws{};
-        ws.ws_row = 10;
-        ws.ws_col = 40;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_NO_FATAL_FAILURE(open_pty(10, 40));
         ASSERT_EQ(vio_term_attach(slave), 0);
         vio_flush();
         take_output();
     }
-    void TearDown() override
-    {
-        vio_close();
-        vio_use_headless();
-        close(master);
-        close(slave);
-    }
-    std::string take_output() { return pty_take_output(master, slave); }
 
     // Types `keys` on the terminal and waits (bounded) until the session's side can read
     // them, as keys typed ahead for a child program would wait.
@@ -75,9 +48,6 @@ protected:
         tcgetattr(slave, &t);
         return !(t.c_lflag & ICANON);
     }
-
-    int master = -1;
-    int slave = -1;
 };
 
 TEST_F(LendTest, KeysTypedForAChildNeverReachTheSession)
@@ -125,14 +95,14 @@ TEST_F(LendTest, LentRowsKeepWhatTheChildWroteUntilForgotten)
     // Nothing changed in the buffer: the child's output is not painted over.
     vio_flush();
     out = take_output();
-    EXPECT_EQ(cells_sent(out), "") << out;
+    EXPECT_EQ(pty_strip_csi(out), "") << out;
 
     // Forgotten rows are sent whole at the next flush; the others are not.
     vio_forget_rows(3, 9);
     vio_flush();
     out = take_output();
     EXPECT_NE(out.find("\x1b[4;1H"), std::string::npos) << out;
-    EXPECT_EQ(cells_sent(out), std::string(7 * 40, ' ')) << "only the seven forgotten rows";
+    EXPECT_EQ(pty_strip_csi(out), std::string(7 * 40, ' ')) << "only the seven forgotten rows";
 }
 
 } // namespace

@@ -142,28 +142,16 @@ struct TermModel {
     }
 };
 
-class RendererModelTest : public ::testing::TestWithParam<VioColours> {
+class RendererModelTest : public PtyTermTest, public ::testing::WithParamInterface<VioColours> {
 protected:
     void SetUp() override
     {
-        winsize ws{};
-        ws.ws_row = 8;
-        ws.ws_col = 30;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_NO_FATAL_FAILURE(open_pty(8, 30));
         ASSERT_EQ(vio_term_attach(slave), 0);
         vio_term_set_colours(GetParam());
         take_output(); // the alternate screen and the modes of the session
         model.resize(8, 30);
     }
-    void TearDown() override
-    {
-        vio_close();
-        vio_use_headless();
-        close(master);
-        close(slave);
-    }
-
-    std::string take_output() { return pty_take_output(master, slave); }
 
     // Flushes, plays the output on the model and compares it with the buffer.
     ::testing::AssertionResult flush_and_compare(const std::string &step)
@@ -209,8 +197,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    int master = -1;
-    int slave = -1;
     TermModel model;
 };
 

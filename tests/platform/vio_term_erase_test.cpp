@@ -77,22 +77,13 @@ struct Screen {
     }
 };
 
-class VioTermErase : public ::testing::Test {
+class VioTermErase : public PtyTermTest {
 protected:
-    void SetUp() override
-    {
-        winsize ws{};
-        ws.ws_row = ROWS;
-        ws.ws_col = COLS;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_pty(ROWS, COLS)); }
     void TearDown() override
     {
         vio_term_set_erase(false);
-        vio_close();
-        vio_use_headless();
-        close(master);
-        close(slave);
+        PtyTermTest::TearDown();
     }
 
     void row_text(int row, const std::string &text, uint8_t attr)
@@ -138,9 +129,6 @@ protected:
         vio_close();
         return move;
     }
-
-    int master = -1;
-    int slave = -1;
 };
 
 } // namespace

@@ -26,27 +26,10 @@
 
 namespace {
 
-
 bool same_modes(const termios &a, const termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// Removes CSI sequences (ESC [ parameters final byte) so only the text is left.
-std::string strip_csi(const std::string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-            i += 2;
-            while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7E))
-                ++i;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
 }
 
 std::string utf8(uint32_t cp)
@@ -65,29 +48,19 @@ std::string utf8(uint32_t cp)
     return s;
 }
 
-class PtyTest : public ::testing::Test {
+class PtyTest : public PtyTermTest {
 protected:
     void SetUp() override
     {
-        winsize ws{};
-        ws.ws_row = 10;
-        ws.ws_col = 40;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_NO_FATAL_FAILURE(open_pty(10, 40));
         ASSERT_EQ(tcgetattr(slave, &before), 0);
     }
     void TearDown() override
     {
         headless_clock_disable();
-        vio_close();
-        vio_use_headless();
-        close(master);
-        close(slave);
+        PtyTermTest::TearDown();
     }
 
-    std::string take_output() { return pty_take_output(master, slave); }
-
-    int master = -1;
-    int slave = -1;
     termios before{};
 };
 
@@ -120,7 +93,7 @@ TEST_F(PtyTest, OneCellChangeSendsOnlyAFewBytes)
     EXPECT_LT(diff.size(), 48u) << diff;
     EXPECT_NE(diff.find("\x1b[5;8H"), std::string::npos) << "moves to row 5, column 8";
     EXPECT_NE(diff.find("\x1b[0;97;44m"), std::string::npos) << "white on blue";
-    EXPECT_EQ(strip_csi(diff), "Q");
+    EXPECT_EQ(pty_strip_csi(diff), "Q");
 }
 
 TEST_F(PtyTest, ControlBytesReachTheTerminalAsGlyphs)
@@ -138,7 +111,7 @@ TEST_F(PtyTest, ControlBytesReachTheTerminalAsGlyphs)
     }
     vio_wrt_cell_str(cells, sizeof cells, 2, 0);
     vio_flush();
-    std::string text = strip_csi(take_output());
+    std::string text = pty_strip_csi(take_output());
     EXPECT_EQ(text, expected);
     for (unsigned char c : text)
         EXPECT_FALSE(c < 0x20 || c == 0x7F) << "control byte " << int(c) << " reached the terminal";
@@ -343,7 +316,7 @@ TEST_F(PtyTest, SuspendRestoresTheTerminalAndContinueRepaints)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     size_t enter = after.find("\x1b[?1049h");
     ASSERT_NE(enter, std::string::npos) << "the alternate screen is taken again";
-    EXPECT_NE(strip_csi(after.substr(enter)).find('Z'), std::string::npos)
+    EXPECT_NE(pty_strip_csi(after.substr(enter)).find('Z'), std::string::npos)
         << "the unchanged screen is repainted after continue";
     tcgetattr(slave, &now);
     EXPECT_TRUE(same_modes(before, now));
@@ -364,7 +337,7 @@ TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
     headless_clock_advance(10);
     cell[0] = 'C';
     vio_wrt_cell_str(cell, 2, 1, 3);
-    EXPECT_EQ(strip_csi(take_output()), "ABC") << "30 ms after the first change all goes out";
+    EXPECT_EQ(pty_strip_csi(take_output()), "ABC") << "30 ms after the first change all goes out";
     cell[0] = 'D';
     vio_wrt_cell_str(cell, 2, 1, 4);
     EXPECT_EQ(take_output(), "") << "the period starts again";
@@ -380,7 +353,7 @@ TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
     EXPECT_EQ(take_output(), "");
     vio_resume();
     vio_flush();
-    std::string text = strip_csi(take_output());
+    std::string text = pty_strip_csi(take_output());
     EXPECT_NE(text.find("ABCDEE"), std::string::npos) << "everything is repainted: " << text;
     headless_clock_disable();
 }

@@ -6,14 +6,18 @@
 #include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
+#include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "screen/keyboard.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <strings.h>
+#include <utility>
 
 int app_script_done()
 {
@@ -66,4 +70,104 @@ int AppTest::init(std::vector<std::string> args)
     for (auto &a : args)
         argv.push_back(a.data());
     return app_init(static_cast<int>(argv.size()), argv.data());
+}
+
+void AppTest::launch(std::vector<std::string> args)
+{
+    headless_key_code(' ');
+    ASSERT_EQ(init(std::move(args)), 0);
+    list_main_reset();
+}
+
+void AppTest::start(std::vector<std::string> args)
+{
+    launch(std::move(args));
+    if (!HasFatalFailure())
+        run();
+}
+
+void AppTest::run()
+{
+    for (int i = 0; i < pass_bound; ++i)
+        if (list_main_pass() == APP_SCRIPT_DONE)
+            return;
+    if (pass_must_end)
+        ADD_FAILURE() << "the script did not end within " << pass_bound << " passes";
+}
+
+// The code the idle hook hands the main loop once, 0 when it has been handed.
+static int once_code = 0;
+
+static int hand_once()
+{
+    if (int code = once_code) {
+        once_code = 0;
+        return code;
+    }
+    return app_script_done();
+}
+
+void AppTest::run_after(int code)
+{
+    once_code = code;
+    list_idle_hook = hand_once;
+    run();
+    list_idle_hook = app_script_done;
+}
+
+void AppTest::keys(std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        headless_key_code(c);
+}
+
+void AppTest::text(const std::string &s)
+{
+    for (char c : s)
+        headless_key_code(static_cast<unsigned char>(c));
+}
+
+void AppTest::key(int code)
+{
+    headless_key_code(code);
+    run();
+}
+
+std::string AppTest::row(int r) const
+{
+    return headless_screen_row(r);
+}
+
+const char *AppTest::current_name() const
+{
+    return entry_list.entries[list_view.top + list_view.row - 1].name;
+}
+
+int16_t AppTest::index_of(const std::string &name) const
+{
+    for (int16_t i = 1; i <= entry_list.last; ++i)
+        if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name.c_str()) == 0)
+            return i;
+    return 0;
+}
+
+void AppTest::go(const std::string &name)
+{
+    keys({KEY_CTRL_PGUP});
+    run();
+    int16_t want = index_of(name);
+    ASSERT_GE(want, 1) << name;
+    ASSERT_LE(want, list_rows) << name;
+    for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
+        keys({list_view.row < want ? KEY_DOWN : KEY_UP});
+        run();
+    }
+    ASSERT_EQ(list_view.row, want) << name;
+}
+
+void AppTest::cursor_to(const std::string &name, int most)
+{
+    for (int i = 0; i < most && strcasecmp(current_name(), name.c_str()) != 0; ++i)
+        key(KEY_DOWN);
+    ASSERT_STRCASEEQ(current_name(), name.c_str());
 }

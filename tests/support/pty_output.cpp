@@ -1,8 +1,12 @@
 // The pty output reader.
 #include "support/pty_output.h"
 
+#include "platform/headless/screen.h"
+#include "platform/vio.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 static const char MARK[] = "@@END-OF-OUTPUT@@";
@@ -25,4 +29,35 @@ std::string pty_take_output(int master, int slave)
     size_t at = got.find(MARK);
     EXPECT_NE(at, std::string::npos) << "the output never ended";
     return at == std::string::npos ? got : got.substr(0, at);
+}
+
+std::string pty_strip_csi(const std::string &out)
+{
+    std::string text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
+                ++i;
+            continue;
+        }
+        text += out[i];
+    }
+    return text;
+}
+
+void PtyTermTest::open_pty(uint16_t rows, uint16_t cols)
+{
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = cols;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+}
+
+void PtyTermTest::TearDown()
+{
+    vio_close();
+    vio_use_headless();
+    close(master);
+    close(slave);
 }

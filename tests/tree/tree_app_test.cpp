@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        pass_bound = 400;
+        pass_must_end = true;
         cache = root + "-cache";
         setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
@@ -38,31 +40,6 @@ protected:
         unsetenv("XDG_CACHE_HOME");
     }
 
-    void start(std::vector<std::string> args = {})
-    {
-        headless_key_code(' ');
-        ASSERT_EQ(init(args), 0);
-        list_main_reset();
-        run();
-    }
-    // Main-loop passes until the script is used up; the bound makes a fault fail, not spin.
-    void run()
-    {
-        for (int i = 0; i < 400; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
-                return;
-        ADD_FAILURE() << "the script did not end within 400 passes";
-    }
-    void keys(std::initializer_list<int> codes)
-    {
-        for (int c : codes)
-            headless_key_code(c);
-    }
-    void text(const std::string &s)
-    {
-        for (char c : s)
-            headless_key_code(static_cast<unsigned char>(c));
-    }
     // Esc for the tree window, arriving once the window waits: an Esc typed ahead would
     // abort the scan before it (as Esc during a scan does).
     void esc_later() { headless_key_code(KEY_ESC, headless_clock_now() + 500); }

@@ -591,16 +591,27 @@ uint16_t dos_set_file_mode(const char *path, uint16_t attr)
     return xrc;
 }
 
-uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
+// What both file-information calls begin with: level 1, a buffer, and an open handle,
+// whose status goes to `st` and whose host path to `host`.
+static uint16_t file_info_target(int file, uint16_t level, const void *info, struct stat *st,
+                                 std::string *host)
 {
     if (level != 1)
         return ERROR_INVALID_LEVEL;
     if (!info)
         return ERROR_INVALID_PARAMETER;
-    struct stat st;
-    if (fstat(file, &st) != 0)
+    if (fstat(file, st) != 0)
         return ERROR_INVALID_HANDLE;
-    std::string host = dos_crt_path(file);
+    *host = dos_crt_path(file);
+    return NO_ERROR;
+}
+
+uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
+{
+    struct stat st;
+    std::string host;
+    if (uint16_t rc = file_info_target(file, level, info, &st, &host))
+        return rc;
     std::string name = host.substr(host.rfind('/') + 1);
     DosHostInfo hi;
     info_from_stat(host, cp437_from_utf8(name), file, st, 0, &hi);
@@ -617,14 +628,10 @@ uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
 
 uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info)
 {
-    if (level != 1)
-        return ERROR_INVALID_LEVEL;
-    if (!info)
-        return ERROR_INVALID_PARAMETER;
     struct stat st;
-    if (fstat(file, &st) != 0)
-        return ERROR_INVALID_HANDLE;
-    std::string host = dos_crt_path(file);
+    std::string host;
+    if (uint16_t rc = file_info_target(file, level, info, &st, &host))
+        return rc;
     if (int e = seam_errno_fault(SeamOp::SETTIME, host))
         return dos_error_from_errno(e);
     // Zero date and time leave a stamp as it is, as on OS/2.

@@ -536,14 +536,20 @@ uint16_t dos_ch_dir(const char *path)
     return NO_ERROR;
 }
 
+// Resolves the directory that `path` names for making or removing it; a drive's root can
+// be neither.
+static uint16_t resolve_dir_to_change(const char *path, DosResolved &r)
+{
+    if (uint16_t rc = dos_resolve_parent(path, r))
+        return rc;
+    return r.comps.empty() ? ERROR_ACCESS_DENIED : NO_ERROR;
+}
+
 uint16_t dos_mk_dir(const char *path)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
-    if (rc)
+    if (uint16_t rc = resolve_dir_to_change(path, r))
         return rc;
-    if (r.comps.empty())
-        return ERROR_ACCESS_DENIED;
     if (r.found == r.comps.size())
         return ERROR_ACCESS_DENIED; // OS/2 answers so for a name that exists
     if (int e = seam_errno_fault(SeamOp::MKDIR, r.host))
@@ -556,11 +562,8 @@ uint16_t dos_mk_dir(const char *path)
 uint16_t dos_rm_dir(const char *path)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve_parent(path, r);
-    if (rc)
+    if (uint16_t rc = resolve_dir_to_change(path, r))
         return rc;
-    if (r.comps.empty())
-        return ERROR_ACCESS_DENIED;
     if (r.found != r.comps.size())
         return ERROR_PATH_NOT_FOUND;
     struct stat st;
