@@ -274,42 +274,15 @@ TEST_F(FopCopy, NamesWithBlanksQuotesAndOtherScriptsCopyToThemselvesOnly)
 
 TEST_F(FopCopy, AFailedCopyLeavesTheExistingTargetByteForByte)
 {
-    std::string data(300000, '\0');
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>(i * 7 + 3);
-    std::string old(123457, '\0');
-    for (size_t i = 0; i < old.size(); ++i)
-        old[i] = static_cast<char>(i * 13 + 1);
+    std::string data = byte_pattern(300000, 7, 3);
+    std::string old = byte_pattern(123457, 13, 1);
     make_file("big.bin", data);
     make_dir("out");
     make_file("out/big.bin", old);
-    static const struct {
-        const char *what;
-        int fault;        // 0 disk full, 1 read error, 2 Ctrl+Break, 3 open refused
-        int16_t hpfs, fat;
-    } CASES[] = {
-        {"disk full, aborted", 0, ERROR_DISK_FULL, -7},
-        {"read error", 1, ERROR_GEN_FAILURE, -6},
-        {"Ctrl+Break", 2, -5, -5},
-        {"target cannot be made", 3, ERROR_ACCESS_DENIED, -4},
-    };
-    for (const auto &c : CASES) {
-        headless_write_fault_clear();
-        headless_errno_fault_clear();
-        kbd_clear_break();
-        switch (c.fault) {
-        case 0: headless_write_fault_set(100000, ENOSPC); keys({'a'}); break;
-        case 1: headless_errno_fault_set(HeadlessOp::READ, EIO, "big.bin"); break;
-        case 2: kbd_set_break(); break;
-        case 3: headless_errno_fault_set(HeadlessOp::OPEN, EACCES, "/out/"); break;
-        }
-        EXPECT_EQ(fop_copy_command("big.bin out"), FAT_BUILD ? c.fat : c.hpfs) << c.what;
-        EXPECT_TRUE(read_file("out/big.bin") == old) << c.what;
-        EXPECT_FALSE(temporary_left("out")) << c.what;
-    }
-    kbd_clear_break();
-    headless_reset();
-    headless_clock_enable(200000);
+    copy_under_each_fault(HeadlessOp::OPEN, "target cannot be made", [&](const char *what) {
+        EXPECT_TRUE(read_file("out/big.bin") == old) << what;
+        EXPECT_FALSE(temporary_left("out")) << what;
+    });
     EXPECT_EQ(fop_copy_command("big.bin out"), 0);
     EXPECT_TRUE(read_file("out/big.bin") == data);
 }

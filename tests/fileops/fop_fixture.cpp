@@ -2,6 +2,7 @@
 #include "fileops/fop_fixture.h"
 
 #include "app/app.h"
+#include "base/build.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/pfkeys.h"
@@ -147,4 +148,44 @@ bool FopTest::mount_vfat(const std::string &rel, size_t bytes, std::string *why)
     }
     mounts.push_back(host(rel));
     return true;
+}
+
+void FopTest::copy_under_each_fault(HeadlessOp refused_op, const char *refused_what,
+                                    const std::function<void(const char *what)> &check)
+{
+    enum Fault { DISK_FULL, READ_ERROR, BREAK, REFUSED };
+    const struct {
+        const char *what;
+        Fault fault;
+        int16_t hpfs, fat;
+    } cases[] = {
+        {"disk full, aborted", DISK_FULL, ERROR_DISK_FULL, -7},
+        {"read error", READ_ERROR, ERROR_GEN_FAILURE, -6},
+        {"Ctrl+Break", BREAK, -5, -5},
+        {refused_what, REFUSED, ERROR_ACCESS_DENIED, -4},
+    };
+    for (const auto &c : cases) {
+        headless_write_fault_clear();
+        headless_errno_fault_clear();
+        kbd_clear_break();
+        switch (c.fault) {
+        case DISK_FULL: headless_write_fault_set(100000, ENOSPC); keys({'a'}); break;
+        case READ_ERROR: headless_errno_fault_set(HeadlessOp::READ, EIO, "big.bin"); break;
+        case BREAK: kbd_set_break(); break;
+        case REFUSED: headless_errno_fault_set(refused_op, EACCES, "/out/"); break;
+        }
+        EXPECT_EQ(fop_copy_command("big.bin out"), FAT_BUILD ? c.fat : c.hpfs) << c.what;
+        check(c.what);
+    }
+    kbd_clear_break();
+    headless_reset();
+    headless_clock_enable(200000);
+}
+
+std::string FopTest::byte_pattern(size_t n, int mul, int add)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(i * static_cast<size_t>(mul) + static_cast<size_t>(add));
+    return s;
 }

@@ -3,7 +3,10 @@
 // settings and the list back at their start values.
 #pragma once
 
+#include "platform/headless/hooks.h"
 #include "support/temp_drive.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -30,6 +33,17 @@ protected:
     bool mount_tmpfs(const std::string &rel, size_t bytes, std::string *why);
     // Mounts a fresh vfat file system of `bytes` (an image on a loop device) likewise.
     bool mount_vfat(const std::string &rel, size_t bytes, std::string *why);
+
+    // Copies "big.bin" to "out" once under each fault that stops a copy part way: the disk
+    // full after 100,000 bytes (and Abort), a read error, Ctrl+Break, and `refused_op`
+    // failing with EACCES in "out" (`refused_what` names that case). Each copy must give
+    // the build's result for the fault; then `check` is called with the case's name. The
+    // faults are cleared afterwards.
+    void copy_under_each_fault(HeadlessOp refused_op, const char *refused_what,
+                               const std::function<void(const char *what)> &check);
+
+    // `n` bytes of the pattern i * mul + add, so that a copy cut or shifted shows.
+    static std::string byte_pattern(size_t n, int mul, int add);
 
     // The screen as text, for failure messages.
     static std::string screen();
