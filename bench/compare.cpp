@@ -442,6 +442,26 @@ bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &not
     return s.shown.ok;
 }
 
+// One frame of the list after `act` (a key sent, a signal): the time until the frame ends
+// and the bytes written until the output settles. False when no frame ended.
+struct Frame {
+    double ms = 0;
+    double bytes = 0;
+};
+
+bool next_frame(PtySession &pty, const std::function<void()> &act, Frame &f)
+{
+    size_t mark = pty.output().size();
+    int64_t t0 = bench_now_ns();
+    act();
+    if (pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0)
+        return false;
+    f.ms = ms_since(t0);
+    pty.drain(30);
+    f.bytes = static_cast<double>(pty.output().size() - mark);
+    return true;
+}
+
 // Start and show a directory, beside `ls -l` of it, interleaved.
 Result show_directory(Bench &b, int count, int reps)
 {
@@ -536,17 +556,14 @@ Result row_resort_2500(Bench &b)
     }
     std::vector<double> times, bytes;
     for (int rep = 0; rep < REPS * 4; ++rep) {
-        size_t mark = s.pty.output().size();
-        int64_t t0 = bench_now_ns();
-        s.pty.send(SORT_KEYS[(rep + 1) % 4].key);
-        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0) {
+        Frame f;
+        if (!next_frame(s.pty, [&] { s.pty.send(SORT_KEYS[(rep + 1) % 4].key); }, f)) {
             res.ok = false;
             res.notes.push_back("a sort key drew no new frame of the list");
             return res;
         }
-        times.push_back(ms_since(t0));
-        s.pty.drain(30);
-        bytes.push_back(static_cast<double>(s.pty.output().size() - mark));
+        times.push_back(f.ms);
+        bytes.push_back(f.bytes);
     }
     mervo_leave(s.pty);
     res.mervo = median(times);
@@ -592,18 +609,13 @@ Result row_cursor_bytes(Bench &b)
     }
     std::vector<double> moves, repaints;
     for (int rep = 0; rep < REPS; ++rep) {
-        size_t mark = s.pty.output().size();
-        s.pty.send(KEY_DOWN);
-        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0)
+        Frame move, repaint;
+        if (!next_frame(s.pty, [&] { s.pty.send(KEY_DOWN); }, move))
             break;
-        s.pty.drain(30);
-        moves.push_back(static_cast<double>(s.pty.output().size() - mark));
-        mark = s.pty.output().size();
-        s.pty.signal(SIGCONT);
-        if (s.pty.wait_for(CURSOR_SHOWN, mark, STEP_TIMEOUT_MS) < 0)
+        moves.push_back(move.bytes);
+        if (!next_frame(s.pty, [&] { s.pty.signal(SIGCONT); }, repaint))
             break;
-        s.pty.drain(30);
-        repaints.push_back(static_cast<double>(s.pty.output().size() - mark));
+        repaints.push_back(repaint.bytes);
     }
     if (moves.size() < static_cast<size_t>(REPS) || repaints.size() < moves.size()) {
         res.ok = false;

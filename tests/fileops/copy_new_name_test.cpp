@@ -3,7 +3,6 @@
 // with no partial file under the target's name and no temporary file.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "fileops/fop_fixture.h"
 #include "platform/headless/hooks.h"
 
