@@ -1,6 +1,7 @@
 # The platform layer: the OS/2 services over one interface, and their POSIX back end.
 list(APPEND MERVO_SOURCES
   src/platform/cp437.cpp
+  src/platform/utext.cpp
   src/platform/dos_name.cpp
   src/platform/kbd_decode.cpp
   src/platform/kbd_input.cpp
