@@ -16,6 +16,8 @@
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/utext.h"
+#include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
@@ -65,18 +67,19 @@ const char *startup_title_line(int width)
 // Writes one centred line of the logo screen.
 static void logo_line(int row, const char *text, uint8_t attr)
 {
-    int len = static_cast<int>(std::strlen(text));
-    if (len > scr.cols)
-        len = scr.cols;
-    scr_put_text(1, row, (scr.cols - len) / 2, nullptr, attr, len, text);
+    size_t bytes = utext_fit(text, std::strlen(text), scr.cols);
+    int len = utext_width(text, bytes);
+    scr_put_text(row, (scr.cols - len) / 2, attr, static_cast<int>(bytes), text);
 }
 
 void startup_logo_draw()
 {
     uint8_t attr = saved_screen.attribute;
 
-    std::string rule(static_cast<size_t>(scr.cols), static_cast<char>(0xCD));
-    scr_put_text(1, 0, 0, nullptr, attr, scr.cols, rule.c_str());
+    std::string rule;
+    for (int i = 0; i < scr.cols; ++i)
+        rule += "\u2550";
+    scr_put_text(0, 0, attr, static_cast<int>(rule.size()), rule.c_str());
     int row = 2;
     text_toggle(TEXT_LOGO);
     for (char **line = text_list(TEXT_LOGO); (*line)[0] && row < scr.rows - 2; ++line)
@@ -93,8 +96,8 @@ void startup_logo_draw()
 
 void startup_logo()
 {
-    uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols * 2);
-    std::vector<uint8_t> saved(size);
+    uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols);
+    std::vector<VioCell> saved(size);
     vio_read_cell_str(saved.data(), &size, 0, 0);
     startup_logo_draw();
 
@@ -162,10 +165,10 @@ int app_init(int argc, char **argv)
     }
     // What is given back at exit: the cursor, the attribute under it, the start mode.
     vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col);
-    uint8_t cell[2] = {0, 0};
-    uint16_t len = 2;
-    vio_read_cell_str(cell, &len, saved_screen.cursor_row, saved_screen.cursor_col);
-    saved_screen.attribute = cell[1] ? cell[1] : 7;
+    VioCell cell = {0, 0};
+    uint16_t len = 1;
+    vio_read_cell_str(&cell, &len, saved_screen.cursor_row, saved_screen.cursor_col);
+    saved_screen.attribute = cell.attr ? cell.attr : 7;
     scr.startup_attribute = saved_screen.attribute;
     color_table.slot[CLR_STARTUP] = saved_screen.attribute;
     saved_screen.mode.cb = sizeof saved_screen.mode;

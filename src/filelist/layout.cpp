@@ -68,7 +68,7 @@ void put_text(int row, int col, uint8_t attr, const char *text, int n)
         return;
     n = std::min(n, right - col);
     if (n > 0)
-        scr_put_text(1, row, col, nullptr, attr, n, text);
+        scr_put_text(row, col, attr, n, text);
 }
 
 void put_arrow(int row, int col, uint8_t c)

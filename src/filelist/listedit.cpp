@@ -32,7 +32,7 @@ void list_draw_field()
     char *text = list_text_of(list_view.row);
     std::memcpy(text + list_field_start, edit_buffer, static_cast<size_t>(width));
     // Drawn even on an empty row: a command typed into an empty list still shows.
-    scr_put_text(1, list_view.row, list_field_start, nullptr, row_attr(list_cursor_entry()), width,
+    scr_put_text(list_view.row, list_field_start, row_attr(list_cursor_entry()), width,
                  text + list_field_start);
 }
 
@@ -87,7 +87,7 @@ void list_widen_row()
     int16_t info = static_cast<int16_t>(list_cols - 31);
     std::memset(text + info, ' ', 31);
     list_row_state[list_view.row] = ROW_WIDE;
-    scr_put_text(1, list_view.row, info, nullptr, row_attr(list_cursor_entry()), 31, text + info);
+    scr_put_text(list_view.row, info, row_attr(list_cursor_entry()), 31, text + info);
 }
 
 static int key_cursor_left()

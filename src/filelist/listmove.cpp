@@ -42,14 +42,14 @@ static void refill_rows_from(int16_t first_row, int16_t last_row)
 
 static void scroll_screen(bool up)
 {
-    uint8_t cell[2] = {' ', color_attr(CLR_DEFAULT)};
+    VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     int hidden = mouse_hide();
     if (up)
         vio_scroll_up(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
-                      1, cell);
+                      1, &cell);
     else
         vio_scroll_dn(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
-                      1, cell);
+                      1, &cell);
     if (hidden)
         mouse_show();
 }

@@ -6,11 +6,14 @@
 #include "platform/dos.h"
 #include "platform/posix/tty.h"
 #include "platform/posix/vio_term.h"
+#include "platform/utext.h"
 #include "platform/vio_internal.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -21,7 +24,7 @@ constexpr uint64_t FLUSH_INTERVAL_MS = 30;
 struct VioScreen {
     int rows = 0;
     int cols = 0;
-    std::vector<uint8_t> cells;          // rows * cols * 2
+    std::vector<VioCell> cells;          // rows * cols
     uint16_t cur_row = 0;
     uint16_t cur_col = 0;
     VioCursorInfo cursor = {CELL_HEIGHT - 2, CELL_HEIGHT - 1, 0, 0};
@@ -38,6 +41,39 @@ struct VioScreen {
 };
 
 VioScreen vio;
+
+// Characters with combining marks, each kept once for the life of the program: a cell holds
+// VIO_CLUSTER_BASE plus its index. The table is bounded; past it the marks are dropped.
+constexpr size_t CLUSTER_LIMIT = 65536;
+constexpr size_t MARKS_PER_CELL = 4;
+struct Clusters {
+    std::vector<std::u32string> text;
+    std::unordered_map<std::u32string, uint32_t> index;
+};
+Clusters clusters;
+
+uint32_t cluster_of(const std::u32string &chars)
+{
+    if (chars.size() == 1)
+        return chars[0];
+    auto it = clusters.index.find(chars);
+    if (it != clusters.index.end())
+        return it->second;
+    if (clusters.text.size() >= CLUSTER_LIMIT)
+        return chars[0];
+    uint32_t id = VIO_CLUSTER_BASE + static_cast<uint32_t>(clusters.text.size());
+    clusters.text.push_back(chars);
+    clusters.index.emplace(chars, id);
+    return id;
+}
+
+// The base character of a cell (a cluster's first character).
+uint32_t base_of(uint32_t ch)
+{
+    if (ch >= VIO_CLUSTER_BASE && ch - VIO_CLUSTER_BASE < clusters.text.size())
+        return clusters.text[ch - VIO_CLUSTER_BASE][0];
+    return ch;
+}
 
 void ensure_screen()
 {
@@ -103,22 +139,20 @@ bool scroll_rect(uint16_t &top, uint16_t &left, uint16_t &bottom, uint16_t &righ
 
 void copy_row_part(int to_row, int from_row, uint16_t left, uint16_t right)
 {
-    size_t n = (static_cast<size_t>(right) - left + 1) * 2;
-    std::memmove(&vio.cells[offset_of(to_row, left) * 2], &vio.cells[offset_of(from_row, left) * 2], n);
+    size_t n = (static_cast<size_t>(right) - left + 1) * sizeof(VioCell);
+    std::memmove(&vio.cells[offset_of(to_row, left)], &vio.cells[offset_of(from_row, left)], n);
 }
 
-void fill_row_part(int row, uint16_t left, uint16_t right, const uint8_t *cell)
+void fill_row_part(int row, uint16_t left, uint16_t right, const VioCell *cell)
 {
-    for (int c = left; c <= right; ++c) {
-        vio.cells[offset_of(row, c) * 2] = cell[0];
-        vio.cells[offset_of(row, c) * 2 + 1] = cell[1];
-    }
+    for (int c = left; c <= right; ++c)
+        vio.cells[offset_of(row, c)] = *cell;
 }
 
 // Scrolls the rows of a rectangle up or down by `lines` (all of them for VIO_LAST or more
 // than it holds) and fills the rows left behind with `cell`.
 uint16_t scroll_rows(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                     uint16_t lines, const uint8_t *cell, bool up)
+                     uint16_t lines, const VioCell *cell, bool up)
 {
     if (!cell)
         return ERROR_VIO_INVALID_PARMS;
@@ -143,14 +177,10 @@ uint16_t scroll_rows(uint16_t top, uint16_t left, uint16_t bottom, uint16_t righ
 
 void resize_keeping(int rows, int cols)
 {
-    std::vector<uint8_t> fresh(static_cast<size_t>(rows) * cols * 2);
-    for (size_t i = 0; i < fresh.size(); i += 2) {
-        fresh[i] = ' ';
-        fresh[i + 1] = 0x07;
-    }
+    std::vector<VioCell> fresh(static_cast<size_t>(rows) * cols, VioCell{' ', 0x07});
     for (int r = 0; r < std::min(rows, vio.rows); ++r)
-        std::memcpy(&fresh[static_cast<size_t>(r) * cols * 2], &vio.cells[offset_of(r, 0) * 2],
-                    static_cast<size_t>(std::min(cols, vio.cols)) * 2);
+        std::copy_n(&vio.cells[offset_of(r, 0)], std::min(cols, vio.cols),
+                    &fresh[static_cast<size_t>(r) * cols]);
     vio.cells.swap(fresh);
     vio.rows = rows;
     vio.cols = cols;
@@ -260,38 +290,127 @@ uint16_t vio_set_state(const VioState *state)
 
 // ---- Cells ----
 
-uint16_t vio_get_buf(uint8_t **buf, uint32_t *len)
+int vio_text_cells(const char *text, size_t len, uint8_t attr, VioCell *out, int max)
+{
+    int n = 0;
+    int base = -1;          // the cell of the last character placed
+    std::u32string chars;   // that character and the marks that followed it
+    auto close_cell = [&] {
+        if (base >= 0 && chars.size() > 1)
+            out[base].ch = cluster_of(chars);
+        chars.clear();
+        base = -1;
+    };
+    for (size_t i = 0; text && i < len;) {
+        uint32_t cp = 0;
+        i += utext_next(text + i, len - i, &cp);
+        uint32_t g = utext_glyph(cp);
+        if (g == 0)
+            continue;
+        int w = utext_glyph_width(g);
+        if (w == 0) {
+            // A mark joins the character before it; one at the start sits on a blank.
+            if (base < 0) {
+                if (n >= max)
+                    break;
+                base = n;
+                out[n++] = VioCell{' ', attr};
+                chars.push_back(' ');
+            }
+            if (chars.size() <= MARKS_PER_CELL)
+                chars.push_back(g);
+            continue;
+        }
+        close_cell();
+        if (n >= max)
+            break;
+        if (w == 2 && n + 1 >= max) {
+            // A cut never splits a character: the last column stays blank.
+            out[n++] = VioCell{' ', attr};
+            break;
+        }
+        base = n;
+        chars.push_back(g);
+        out[n++] = VioCell{g, attr};
+        if (w == 2)
+            out[n++] = VioCell{VIO_WIDE_TAIL, attr};
+    }
+    close_cell();
+    return n;
+}
+
+std::string vio_cell_text(const VioCell &cell)
+{
+    std::string s;
+    if (cell.ch == VIO_WIDE_TAIL)
+        return s;
+    if (cell.ch >= VIO_CLUSTER_BASE && cell.ch - VIO_CLUSTER_BASE < clusters.text.size()) {
+        for (uint32_t c : clusters.text[cell.ch - VIO_CLUSTER_BASE])
+            utext_append(s, c);
+        return s;
+    }
+    // Cells written directly may hold anything: only visible glyphs leave the screen.
+    uint32_t g = utext_glyph(cell.ch);
+    if (g == 0 || utext_glyph_width(g) == 0)
+        g = ' ';
+    utext_append(s, g);
+    return s;
+}
+
+int vio_cell_width(const VioCell &cell)
+{
+    if (cell.ch == VIO_WIDE_TAIL)
+        return 0;
+    uint32_t g = utext_glyph(base_of(cell.ch));
+    int w = utext_glyph_width(g);
+    return w == 0 ? 1 : w;
+}
+
+uint16_t vio_get_buf(VioCell **buf, uint32_t *count)
 {
     ensure_screen();
-    if (!buf || !len)
+    if (!buf || !count)
         return ERROR_VIO_INVALID_PARMS;
     *buf = vio.cells.data();
-    *len = static_cast<uint32_t>(vio.cells.size());
+    *count = static_cast<uint32_t>(vio.cells.size());
     return 0;
 }
 
-uint16_t vio_show_buf(uint32_t offset, uint32_t len)
+uint16_t vio_show_buf(uint32_t offset, uint32_t count)
 {
     // The renderer compares the whole buffer with what the terminal shows, so nothing needs
     // marking; the check keeps the OS/2 contract.
     ensure_screen();
-    if (offset > vio.cells.size() || len > vio.cells.size() - offset)
+    if (offset > vio.cells.size() || count > vio.cells.size() - offset)
         return ERROR_VIO_INVALID_PARMS;
-    if (len)
+    if (count)
         changed();
     return 0;
 }
 
-uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint16_t col)
+uint16_t vio_wrt_cell_str(const VioCell *cells, uint16_t count, uint16_t row, uint16_t col)
 {
     size_t at = 0, n = 0;
-    if (uint16_t rc = write_span(row, col, cells || !len, len / 2, &at, &n))
+    if (uint16_t rc = write_span(row, col, cells || !count, count, &at, &n))
         return rc;
     if (n)
-        std::memcpy(&vio.cells[at * 2], cells, n * 2);
+        std::copy_n(cells, n, &vio.cells[at]);
     changed();
     return 0;
 }
+
+namespace {
+
+// The cells of UTF-8 text, for the two text writes: as many as fit before the screen's end.
+std::vector<VioCell> text_cells(const char *text, uint16_t len, uint8_t attr, size_t room)
+{
+    std::vector<VioCell> cells(std::min<size_t>(room, static_cast<size_t>(len)) + 1);
+    int n = vio_text_cells(text, len, attr, cells.data(), static_cast<int>(cells.size() - 1));
+    cells.resize(static_cast<size_t>(n));
+    return cells;
+}
+
+} // namespace
 
 uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint16_t col,
                               const uint8_t *attr)
@@ -299,10 +418,9 @@ uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint
     size_t at = 0, n = 0;
     if (uint16_t rc = write_span(row, col, (text || !len) && attr, len, &at, &n))
         return rc;
-    for (size_t i = 0; i < n; ++i) {
-        vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
-        vio.cells[(at + i) * 2 + 1] = *attr;
-    }
+    // A text holds at most one cell a byte, so the cells fit in what the bytes would take.
+    std::vector<VioCell> cells = text_cells(text, len, *attr, cell_count() - at);
+    std::copy(cells.begin(), cells.end(), vio.cells.begin() + static_cast<std::ptrdiff_t>(at));
     changed();
     return 0;
 }
@@ -312,21 +430,19 @@ uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t
     size_t at = 0, n = 0;
     if (uint16_t rc = write_span(row, col, text || !len, len, &at, &n))
         return rc;
-    for (size_t i = 0; i < n; ++i)
-        vio.cells[(at + i) * 2] = static_cast<uint8_t>(text[i]);
+    std::vector<VioCell> cells = text_cells(text, len, 0, cell_count() - at);
+    for (size_t i = 0; i < cells.size(); ++i)
+        vio.cells[at + i].ch = cells[i].ch;
     changed();
     return 0;
 }
 
-uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint16_t col)
+uint16_t vio_wrt_n_cell(const VioCell *cell, uint16_t times, uint16_t row, uint16_t col)
 {
     size_t at = 0, n = 0;
     if (uint16_t rc = write_span(row, col, cell != nullptr, times, &at, &n))
         return rc;
-    for (size_t i = 0; i < n; ++i) {
-        vio.cells[(at + i) * 2] = cell[0];
-        vio.cells[(at + i) * 2 + 1] = cell[1];
-    }
+    std::fill_n(&vio.cells[at], n, *cell);
     changed();
     return 0;
 }
@@ -337,39 +453,39 @@ uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint1
     if (uint16_t rc = write_span(row, col, attr != nullptr, times, &at, &n))
         return rc;
     for (size_t i = 0; i < n; ++i)
-        vio.cells[(at + i) * 2 + 1] = *attr;
+        vio.cells[at + i].attr = *attr;
     changed();
     return 0;
 }
 
-uint16_t vio_read_cell_str(uint8_t *buf, uint16_t *len, uint16_t row, uint16_t col)
+uint16_t vio_read_cell_str(VioCell *buf, uint16_t *count, uint16_t row, uint16_t col)
 {
-    if (!len)
+    if (!count)
         return ERROR_VIO_INVALID_PARMS;
     if (uint16_t rc = check_pos(row, col)) {
-        *len = 0;
+        *count = 0;
         return rc;
     }
-    if (!buf && *len) {
-        *len = 0;
+    if (!buf && *count) {
+        *count = 0;
         return ERROR_VIO_INVALID_PARMS;
     }
     size_t at = offset_of(row, col);
-    size_t bytes = std::min<size_t>(*len, (cell_count() - at) * 2);
-    if (bytes)
-        std::memcpy(buf, &vio.cells[at * 2], bytes);
-    *len = static_cast<uint16_t>(bytes);
+    size_t n = std::min<size_t>(*count, cell_count() - at);
+    if (n)
+        std::copy_n(&vio.cells[at], n, buf);
+    *count = static_cast<uint16_t>(n);
     return 0;
 }
 
 uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const uint8_t *cell)
+                       uint16_t lines, const VioCell *cell)
 {
     return scroll_rows(top, left, bottom, right, lines, cell, true);
 }
 
 uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const uint8_t *cell)
+                       uint16_t lines, const VioCell *cell)
 {
     return scroll_rows(top, left, bottom, right, lines, cell, false);
 }

@@ -1,10 +1,12 @@
 // The video services (VIOCALLS) on a POSIX host: the screen is the layer's own buffer of
-// cells (a code page 437 byte and an attribute byte each). Writes, reads, scrolls and the
+// cells (a Unicode character and an attribute each). Writes, reads, scrolls and the
 // cursor act on that buffer; the terminal back end shows it by sending only what changed,
 // the headless back end keeps it in memory for tests. Results are OS/2 return codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Return codes of the video services.
 constexpr uint16_t ERROR_VIO_INVALID_PARMS = 421;
@@ -63,34 +65,57 @@ uint16_t vio_set_state(const VioState *state);
 
 // ---- Cells ----
 
-// The screen buffer itself (rows x columns x 2 bytes) and its length in bytes. Changes made
-// through the pointer show at the next flush.
-uint16_t vio_get_buf(uint8_t **buf, uint32_t *len);
-// Marks part of the buffer as changed; the terminal shows it at the next flush. Returns 0.
-uint16_t vio_show_buf(uint32_t offset, uint32_t len);
+// One cell: the character it shows and its attribute. `ch` is a visible Unicode character
+// (text written to the screen has gone through utext_glyph), a character with combining
+// marks (VIO_CLUSTER_BASE and up, kept by the screen: see vio_cell_text), or VIO_WIDE_TAIL,
+// the right half of the double-width character in the cell before it.
+struct VioCell {
+    uint32_t ch;
+    uint8_t attr;
+    bool operator==(const VioCell &) const = default;
+};
+constexpr uint32_t VIO_WIDE_TAIL = 0x1FFFFF;
+constexpr uint32_t VIO_CLUSTER_BASE = 0x200000;
 
-// Writes `len` bytes of cells (character, attribute pairs) at (row, col), continuing on the
-// next row past the right edge and stopping at the end of the screen. Returns 0, or
-// ERROR_VIO_ROW / ERROR_VIO_COL when the start lies outside the screen.
-uint16_t vio_wrt_cell_str(const uint8_t *cells, uint16_t len, uint16_t row, uint16_t col);
-// Writes `len` characters, each with the one attribute `*attr`.
+// Turns UTF-8 text[0..len) into at most `max` cells with attribute `attr`: each character
+// its glyph, a double-width one two cells (a blank when only one is left), combining marks
+// joined to the character before them. Returns the cells filled.
+int vio_text_cells(const char *text, size_t len, uint8_t attr, VioCell *out, int max);
+// The UTF-8 text a cell shows: its character with any combining marks; empty for the right
+// half of a double-width character.
+std::string vio_cell_text(const VioCell &cell);
+// Columns the cell's character takes (2, 1, or 0 for the right half).
+int vio_cell_width(const VioCell &cell);
+
+// The screen buffer itself (rows x columns cells) and its cell count. Changes made through
+// the pointer show at the next flush.
+uint16_t vio_get_buf(VioCell **buf, uint32_t *count);
+// Marks cells as changed; the terminal shows them at the next flush. Returns 0.
+uint16_t vio_show_buf(uint32_t offset, uint32_t count);
+
+// Writes `count` cells at (row, col), continuing on the next row past the right edge and
+// stopping at the end of the screen. Returns 0, or ERROR_VIO_ROW / ERROR_VIO_COL when the
+// start lies outside the screen.
+uint16_t vio_wrt_cell_str(const VioCell *cells, uint16_t count, uint16_t row, uint16_t col);
+// Writes the UTF-8 text[0..len) (as vio_text_cells turns it into cells), each with the one
+// attribute `*attr`.
 uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint16_t col,
                               const uint8_t *attr);
-// Writes `len` characters keeping the attributes on the screen.
+// Writes the UTF-8 text[0..len) keeping the attributes on the screen.
 uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t col);
 // Writes one cell `times` times.
-uint16_t vio_wrt_n_cell(const uint8_t *cell, uint16_t times, uint16_t row, uint16_t col);
+uint16_t vio_wrt_n_cell(const VioCell *cell, uint16_t times, uint16_t row, uint16_t col);
 // Sets the attribute of `times` cells, keeping their characters.
 uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint16_t col);
-// Reads cells into `buf`: `*len` is the byte count asked for on entry and the count read on
+// Reads cells into `buf`: `*count` is the number asked for on entry and the number read on
 // return (it stops at the end of the screen).
-uint16_t vio_read_cell_str(uint8_t *buf, uint16_t *len, uint16_t row, uint16_t col);
+uint16_t vio_read_cell_str(VioCell *buf, uint16_t *count, uint16_t row, uint16_t col);
 
 // Scrolls the rectangle up (or down) by `lines`, filling the freed rows with `cell`.
 uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const uint8_t *cell);
+                       uint16_t lines, const VioCell *cell);
 uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const uint8_t *cell);
+                       uint16_t lines, const VioCell *cell);
 
 // ---- Cursor ----
 

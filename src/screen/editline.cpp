@@ -59,7 +59,7 @@ void draw_field(Field &f)
         char c = f.buf[p];
         cells[static_cast<size_t>(i)] = (f.flags & EF_MASK) && c != ' ' ? '*' : c;
     }
-    scr_put_text(1, w.top + f.row, screen_col, nullptr, color_attr(w.color), count,
+    scr_put_text(w.top + f.row, screen_col, color_attr(w.color), count,
                  cells.data());
 }
 
@@ -167,9 +167,9 @@ void draw_brackets(int row, int bracket, int width, const Window &w)
         return;
     uint8_t a = color_attr(w.color);
     if (bracket >= 0 && w.left + bracket <= w.right)
-        scr_put_text(1, w.top + row, w.left + bracket, nullptr, a, 1, "[");
+        scr_put_text(w.top + row, w.left + bracket, a, 1, "[");
     if (bracket + width + 1 >= 0 && w.left + bracket + width + 1 <= w.right)
-        scr_put_text(1, w.top + row, w.left + bracket + width + 1, nullptr, a, 1, "]");
+        scr_put_text(w.top + row, w.left + bracket + width + 1, a, 1, "]");
 }
 
 // A 01h in the buffer marks where the cursor starts; a start beyond the field scrolls it

@@ -27,7 +27,7 @@ static void put_message_row(const char *text, int count, uint8_t attribute)
     int row = screen_window.bottom;
     for (int done = 0; done < count;) {
         int n = std::min(count - done, MAX_COLS);
-        scr_put_text(1, row, done, nullptr, attribute, n, text + done);
+        scr_put_text(row, done, attribute, n, text + done);
         done += n;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 ScreenState scr = {};
 Window screen_window = {};
@@ -24,11 +25,11 @@ void scr_init()
     if (!scr.initialised) {
         // The attribute under the cursor at start: the program leaves the screen in it.
         uint16_t row = 0, col = 0;
-        uint8_t cell[2] = {' ', 0};
-        uint16_t len = 2;
+        VioCell cell = {' ', 0};
+        uint16_t len = 1;
         vio_get_cur_pos(&row, &col);
-        vio_read_cell_str(cell, &len, row, col);
-        scr.startup_attribute = (len == 2 && cell[1] != 0) ? cell[1] : 0x07;
+        vio_read_cell_str(&cell, &len, row, col);
+        scr.startup_attribute = (len == 1 && cell.attr != 0) ? cell.attr : 0x07;
     }
     // Marked first, so win_define does not run scr_init again.
     scr.initialised = true;
@@ -63,65 +64,33 @@ int scr_mode_class()
 
 void scr_clear()
 {
-    uint8_t cell[2] = {' ', color_attr(CLR_STARTUP)};
-    vio_scroll_up(0, 0, VIO_LAST, VIO_LAST, VIO_LAST, cell);
+    VioCell cell = {' ', color_attr(CLR_STARTUP)};
+    vio_scroll_up(0, 0, VIO_LAST, VIO_LAST, VIO_LAST, &cell);
 }
 
-void scr_put_cell(int row, int col, uint8_t c, uint8_t attribute)
+void scr_put_cell(int row, int col, uint32_t ch, uint8_t attribute)
 {
     if (row < 0 || col < 0)
         return;
-    uint8_t cell[2] = {c, attribute};
-    vio_wrt_cell_str(cell, 2, static_cast<uint16_t>(row), static_cast<uint16_t>(col));
+    VioCell cell = {ch, attribute};
+    vio_wrt_cell_str(&cell, 1, static_cast<uint16_t>(row), static_cast<uint16_t>(col));
 }
 
-int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, int count,
-                 const char *text)
+int scr_put_text(int row, int col, uint8_t attribute, int count, const char *text)
 {
-    // Room for the widest row and a little more, as the callers expect.
-    constexpr int OWN_CELLS = 138;
-    static uint8_t own[OWN_CELLS * 2];
-    if (count < 0 || !text)
-        count = 0;
-    if (mode == 1 || !cells) {
-        if (row < 0 || col < 0 || count == 0)
-            return row;
-        int hid = mouse_hide_on_row(row);
-        // A terminal wider than the private buffer gets the text in pieces, so none is lost.
-        for (int done = 0; done < count; done += OWN_CELLS) {
-            int n = std::min(count - done, OWN_CELLS);
-            for (int i = 0; i < n; ++i) {
-                own[i * 2] = static_cast<uint8_t>(text[done + i]);
-                own[i * 2 + 1] = attribute;
-            }
-            // Each piece starts where the one before ended, on the next row past the edge.
-            VioModeInfo m{};
-            vio_get_mode(&m);
-            long at = static_cast<long>(row) * m.col + col + done;
-            if (done > 0 && (col >= m.col || at / m.col >= m.row))
-                break;
-            uint16_t r = done ? static_cast<uint16_t>(at / m.col) : static_cast<uint16_t>(row);
-            uint16_t c = done ? static_cast<uint16_t>(at % m.col) : static_cast<uint16_t>(col);
-            vio_wrt_cell_str(own, static_cast<uint16_t>(n * 2), r, c);
-        }
-        if (hid)
-            mouse_show();
-        return row;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            cells[i * 2] = static_cast<uint8_t>(text[i]);
-            if (mode != 0)
-                cells[i * 2 + 1] = attribute;
-        }
-    }
-    if (row < 0 || col < 0 || count == 0)
-        return row;
+    if (count <= 0 || !text || row < 0 || col < 0)
+        return 0;
+    // A text takes at most one cell a byte.
+    std::vector<VioCell> cells(static_cast<size_t>(count));
+    int n = vio_text_cells(text, static_cast<size_t>(count), attribute, cells.data(), count);
+    if (n == 0)
+        return 0;
     int hid = mouse_hide_on_row(row);
-    vio_wrt_cell_str(cells, static_cast<uint16_t>(count * 2), static_cast<uint16_t>(row),
+    vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(std::min(n, 0xFFFF)), static_cast<uint16_t>(row),
                      static_cast<uint16_t>(col));
     if (hid)
         mouse_show();
-    return row;
+    return n;
 }
 
 void scr_get_cursor(int *row, int *col)

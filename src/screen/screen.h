@@ -35,13 +35,13 @@ void scr_ensure_init();
 int scr_mode_class();
 // Blanks the screen with the attribute of CLR_STARTUP.
 void scr_clear();
-void scr_put_cell(int row, int col, uint8_t c, uint8_t attribute);
-// Writes `count` characters of text at (row, col) in one write. Mode 1 or a null `cells`:
-// built in a private buffer with `attribute`; else stored in the caller's cells (characters
-// in the even bytes, and the attribute in the odd ones unless mode is 0). The mouse pointer
-// is hidden around the write when it is on the row. Returns row.
-int scr_put_text(int mode, int row, int col, uint8_t *cells, uint8_t attribute, int count,
-                 const char *text);
+// One cell: the character `ch` (a Unicode character; a code page 437 glyph byte must be
+// turned into its character first) with `attribute`.
+void scr_put_cell(int row, int col, uint32_t ch, uint8_t attribute);
+// Writes the UTF-8 text[0..count) at (row, col) in one write, one cell per column (two for
+// a double-width character), continuing on the next row past the right edge. The mouse
+// pointer is hidden around the write when it is on the row. Returns the columns written.
+int scr_put_text(int row, int col, uint8_t attribute, int count, const char *text);
 // The hardware cursor's position.
 void scr_get_cursor(int *row, int *col);
 void scr_set_border_color(uint8_t attribute);

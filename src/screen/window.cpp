@@ -2,6 +2,8 @@
 // pop-ups with shadows, writing with word wrap, and regions of cells.
 #include "screen/window.h"
 
+#include "platform/cp437.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/screen.h"
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 const BorderStyle BORDER_SINGLE_STYLE = {0, 0xC4, 0xB3, 0xDA, 0xBF, 0xD9, 0xC0};
 const BorderStyle BORDER_DOUBLE_STYLE = {0, 0xCD, 0xBA, 0xC9, 0xBB, 0xBC, 0xC8};
@@ -30,10 +33,11 @@ int height_of(const Window &w) { return w.bottom - w.top + 1; }
 
 uint8_t text_attr(const Window &w) { return color_attr(w.color); }
 
-// One cell at a position relative to the window's current rectangle.
+// One cell at a position relative to the window's current rectangle: `c` is a code page 437
+// glyph byte (frames, lines, ASCII).
 void put_cell_at(const Window &w, int row, int col, uint8_t c, uint8_t attr)
 {
-    scr_put_cell(w.top + row, w.left + col, c, attr);
+    scr_put_cell(w.top + row, w.left + col, c == 0 ? ' ' : cp437_to_unicode(c), attr);
 }
 
 bool is_space(char c)
@@ -41,15 +45,15 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads or writes the current rectangle row by row through `buf`, at most `size` bytes.
-void transfer_rect(const Window &w, uint8_t *buf, size_t size, bool write)
+// Reads or writes the current rectangle row by row through `buf`, at most `size` cells.
+void transfer_rect(const Window &w, VioCell *buf, size_t size, bool write)
 {
     int wd = width_of(w);
     if (wd <= 0 || w.top < 0 || w.left < 0)
         return;
     size_t at = 0;
     for (int r = w.top; r <= w.bottom; ++r) {
-        size_t n = static_cast<size_t>(wd) * 2;
+        size_t n = static_cast<size_t>(wd);
         if (at + n > size)
             break;
         uint16_t len = static_cast<uint16_t>(n);
@@ -66,15 +70,15 @@ void blank_rect(int top, int left, int bottom, int right, uint8_t attr)
 {
     if (top < 0 || left < 0 || bottom < top || right < left)
         return;
-    uint8_t cell[2] = {' ', attr};
+    VioCell cell = {' ', attr};
     vio_scroll_up(static_cast<uint16_t>(top), static_cast<uint16_t>(left),
-                  static_cast<uint16_t>(bottom), static_cast<uint16_t>(right), VIO_LAST, cell);
+                  static_cast<uint16_t>(bottom), static_cast<uint16_t>(right), VIO_LAST, &cell);
 }
 
-size_t rect_bytes(const Window &w)
+size_t rect_cells(const Window &w)
 {
     int wd = width_of(w), h = height_of(w);
-    return wd > 0 && h > 0 ? static_cast<size_t>(wd) * static_cast<size_t>(h) * 2 : 0;
+    return wd > 0 && h > 0 ? static_cast<size_t>(wd) * static_cast<size_t>(h) : 0;
 }
 
 // Region size in cells of the window as it currently stands.
@@ -186,7 +190,7 @@ int win_open(Window &w)
         return 0;
     if (w.restore_on_close == 1) {
         try {
-            CellBuffer under(rect_bytes(w));
+            CellBuffer under(rect_cells(w));
             transfer_rect(w, under.data(), under.size(), false);
             w.save_under.swap(under);
         } catch (const std::bad_alloc &) {
@@ -225,7 +229,7 @@ int win_save(Window &w)
     win_set_client_mode(0, w);
     int rc = 0;
     try {
-        CellBuffer buf(rect_bytes(w));
+        CellBuffer buf(rect_cells(w));
         transfer_rect(w, buf.data(), buf.size(), false);
         w.saved.swap(buf);
     } catch (const std::bad_alloc &) {
@@ -370,7 +374,7 @@ int win_fit_cursor(Window &w)
 
 const char *win_write_line(int width, Window &w, const char *text)
 {
-    int n = 0;
+    size_t n = 0;
     bool next_line = false, ended = false, pad = true;
     const char *rest = text;
     if (!text)
@@ -379,55 +383,55 @@ const char *win_write_line(int width, Window &w, const char *text)
         next_line = true;
         pad = false;
     } else {
-        int k = 0;
-        while (k < width && text[k] != '\0' && text[k] != '\n')
-            ++k;
-        if (k < width && text[k] == '\0') {
+        // The widest start of the line that fits; a character is never split.
+        size_t line = std::strcspn(text, "\n");
+        size_t k = utext_fit(text, line, width);
+        bool full = k < line || utext_width(text, k) >= width;
+        if (!full && text[k] == '\0') {
             n = k;
             ended = true;
-        } else if (k < width) {
+        } else if (!full) {
             n = k;
             next_line = true;
             rest = text + k + 1;
             ended = *rest == '\0';
         } else {
-            n = width;
+            n = k;
             next_line = true;
-            char c = text[width];
+            char c = text[k];
             if (c == '\0') {
                 ended = true;
             } else if (!(w.write_flags & WF_WRAP)) {
-                rest = text + width;
+                rest = text + k;
             } else if (is_space(c)) {
-                rest = text + width + 1;
+                rest = text + k + 1;
                 if (c != '\n')
                     while (*rest == ' ')
                         ++rest;
                 // Only white space was left: the text is used up, the next row untouched.
                 ended = *rest == '\0';
             } else {
-                int j = width - 1;
-                while (j >= 0 && text[j] != ' ')
+                size_t j = k;
+                while (j > 0 && text[j - 1] != ' ')
                     --j;
-                if (j >= 0) {
-                    n = j + 1;
-                    rest = text + j + 1;
+                if (j > 0) {
+                    n = j;
+                    rest = text + j;
                 } else if (w.cur_col != 0) {
                     // The word starts on the next row; this one is left as it is.
                     n = 0;
                     rest = text;
                     pad = false;
                 } else {
-                    rest = text + width;
+                    rest = text + k;
                 }
             }
         }
         uint8_t a = text_attr(w);
         int row = w.top + w.cur_row, col = w.left + w.cur_col;
-        if (n > 0)
-            scr_put_text(1, row, col, nullptr, a, n, text);
+        int cols = n > 0 ? scr_put_text(row, col, a, static_cast<int>(n), text) : 0;
         if (pad && !(w.write_flags & WF_NO_PAD))
-            for (int i = n; i < width; ++i)
+            for (int i = cols; i < width; ++i)
                 scr_put_cell(row, col + i, ' ', a);
     }
     if (w.write_flags & WF_NO_ADVANCE) {
@@ -435,7 +439,7 @@ const char *win_write_line(int width, Window &w, const char *text)
             win_show_cursor(w);
         return nullptr;
     }
-    w.cur_col = i16(w.cur_col + n);
+    w.cur_col = i16(w.cur_col + utext_width(text, n));
     if (next_line) {
         w.cur_row = i16(w.cur_row + 1);
         w.cur_col = 0;
@@ -460,7 +464,7 @@ const char *win_write_at(int row, int col, Window &w, const char *text)
 {
     if (!text)
         return nullptr;
-    int s = width_of(w) - static_cast<int>(std::strlen(text));
+    int s = width_of(w) - utext_width(text, std::strlen(text));
     if (col == -1)
         col = s / 2;
     else if (col == -2)
@@ -473,7 +477,7 @@ const char *win_write_at(int row, int col, Window &w, const char *text)
 
 const char *win_printf(Window &w, const char *format, ...)
 {
-    static char buf[MAX_COLS + 1];
+    static char buf[MAX_COLS * 4 + 1];
     va_list ap;
     va_start(ap, format);
     int n = std::vsnprintf(buf, sizeof buf, format, ap);
@@ -544,21 +548,21 @@ int win_put_char(uint8_t c, Window &w)
 
 // ---- Regions, attributes and reading back ----
 
-int win_region_bytes(int mode, int region, Window &w)
+int win_region_cells(int mode, int region, Window &w)
 {
     uint8_t was = w.client_mode;
     if (win_set_client_mode(mode, w) < 0)
         return 0;
-    int bytes = region_cells(region, w) * 2;
+    int cells = region_cells(region, w);
     win_set_client_mode(was, w);
-    return bytes;
+    return cells;
 }
 
-int win_cells(int region, int direction, Window &w, uint8_t *buffer)
+int win_cells(int region, int direction, Window &w, VioCell *buffer)
 {
     if ((direction != 0 && direction != 1) || !buffer)
         return 0;
-    int bytes = win_region_bytes(1, region, w);
+    int cells = win_region_cells(1, region, w);
     bool write = direction == 1;
     int row = w.top + w.cur_row;
     auto one = [&](int r, int c, int len) {
@@ -572,28 +576,30 @@ int win_cells(int region, int direction, Window &w, uint8_t *buffer)
     };
     switch (region) {
     case REGION_CELL:
-    case REGION_ROW_REST: one(row, w.left + w.cur_col, bytes); break;
-    case REGION_ROW: one(row, w.left, bytes); break;
-    case REGION_ALL: transfer_rect(w, buffer, rect_bytes(w), write); break;
+    case REGION_ROW_REST: one(row, w.left + w.cur_col, cells); break;
+    case REGION_ROW: one(row, w.left, cells); break;
+    case REGION_ALL: transfer_rect(w, buffer, rect_cells(w), write); break;
     default: return 0;
     }
-    return bytes;
+    return cells;
 }
 
 int win_set_attr(uint8_t slot, int region, Window &w)
 {
-    int bytes = win_region_bytes(w.client_mode, region, w);
-    if (bytes <= 0)
+    int cells = win_region_cells(w.client_mode, region, w);
+    if (cells <= 0)
         return 0;
-    uint8_t *buf = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
-    if (!buf)
+    CellBuffer buf;
+    try {
+        buf.assign(static_cast<size_t>(std::max(cells, win_region_cells(1, region, w))), VioCell{' ', 0});
+    } catch (const std::bad_alloc &) {
         return -1;
+    }
     uint8_t a = color_attr(slot);
-    win_cells(region, 0, w, buf);
-    for (int i = 1; i < bytes; i += 2)
-        buf[i] = a;
-    win_cells(region, 1, w, buf);
-    delete[] buf;
+    win_cells(region, 0, w, buf.data());
+    for (VioCell &c : buf)
+        c.attr = a;
+    win_cells(region, 1, w, buf.data());
     return 0;
 }
 
@@ -611,47 +617,50 @@ int win_text(int region, int direction, Window &w, char *text)
     if ((direction != 0 && direction != 1) || !text)
         return 0;
     // Sized for what win_cells moves in either mode.
-    int bytes = std::max(win_region_bytes(w.client_mode, region, w), win_region_bytes(1, region, w));
-    if (bytes <= 0) {
+    int size = std::max(win_region_cells(w.client_mode, region, w), win_region_cells(1, region, w));
+    if (size <= 0) {
         if (direction == 0)
             text[0] = '\0';
         return 0;
     }
-    uint8_t *buf = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]();
-    if (!buf)
+    CellBuffer buf;
+    try {
+        buf.assign(static_cast<size_t>(size), VioCell{' ', text_attr(w)});
+    } catch (const std::bad_alloc &) {
         return -1;
-    int cells = win_region_bytes(1, region, w) / 2;
+    }
+    int cells = win_region_cells(1, region, w);
     int handled;
     if (direction == 1) {
-        uint8_t a = text_attr(w);
-        int len = static_cast<int>(std::strlen(text));
-        handled = std::min(len, cells);
-        for (int i = 0; i < bytes / 2; ++i) {
-            buf[i * 2] = i < handled ? static_cast<uint8_t>(text[i]) : ' ';
-            buf[i * 2 + 1] = a;
-        }
-        win_cells(region, 1, w, buf);
+        handled = vio_text_cells(text, std::strlen(text), text_attr(w), buf.data(), cells);
+        win_cells(region, 1, w, buf.data());
     } else {
-        win_cells(region, 0, w, buf);
-        for (int i = 0; i < cells; ++i)
-            text[i] = static_cast<char>(buf[i * 2]);
-        text[cells] = '\0';
+        win_cells(region, 0, w, buf.data());
+        size_t at = 0;
+        for (int i = 0; i < cells; ++i) {
+            std::string t = vio_cell_text(buf[static_cast<size_t>(i)]);
+            uint32_t first = 0;
+            if (t.size() > 4)
+                t.resize(utext_next(t.data(), t.size(), &first));
+            std::memcpy(text + at, t.data(), t.size());
+            at += t.size();
+        }
+        text[at] = '\0';
         handled = cells;
     }
-    delete[] buf;
     return handled;
 }
 
 uint8_t win_get_attr(Window &w)
 {
-    uint8_t cell[2] = {0, 0};
-    win_cells(REGION_CELL, 0, w, cell);
-    return cell[1] ? cell[1] : 0x07;
+    VioCell cell = {0, 0};
+    win_cells(REGION_CELL, 0, w, &cell);
+    return cell.attr ? cell.attr : 0x07;
 }
 
-uint8_t win_get_char(Window &w)
+uint32_t win_get_char(Window &w)
 {
-    uint8_t cell[2] = {0, 0};
-    win_cells(REGION_CELL, 0, w, cell);
-    return cell[0];
+    VioCell cell = {0, 0};
+    win_cells(REGION_CELL, 0, w, &cell);
+    return cell.ch;
 }

@@ -3,6 +3,8 @@
 // lies under a window, and pop-ups with a drop shadow.
 #pragma once
 
+#include "platform/vio.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -38,8 +40,8 @@ constexpr int REGION_ROW_REST = 1;
 constexpr int REGION_ROW = 2;
 constexpr int REGION_ALL = 4;
 
-// A cell buffer: two bytes per cell, empty when absent.
-using CellBuffer = std::vector<uint8_t>;
+// A cell buffer, empty when absent.
+using CellBuffer = std::vector<VioCell>;
 
 struct Window {
     int16_t top, bottom;           // inclusive rows, screen coordinates
@@ -115,7 +117,7 @@ void win_show_cursor(const Window &w);
 // (it is then one row past the last, column 0).
 int win_fit_cursor(Window &w);
 
-// ---- Writing (text is code page 437, NUL-terminated) ----
+// ---- Writing (text is UTF-8, NUL-terminated; widths are columns) ----
 
 // Writes text from the cursor, wrapping at the right edge. Returns the unwritten rest, or
 // null when all was written.
@@ -128,7 +130,7 @@ const char *win_write_at(int row, int col, Window &w, const char *text);
 // Formats (at most 132 characters) and writes. Returns as win_write; a longer result is cut.
 const char *win_printf(Window &w, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
-// Writes `c` n times from the cursor to the right, not clipped; the cursor stays. Returns 1,
+// Writes `c` (a code page 437 glyph byte) n times from the cursor to the right, not clipped; the cursor stays. Returns 1,
 // or -1 when n < 0.
 int win_put_run(uint8_t c, int n, Window &w);
 // Writes `c` n times, wrapping at the right edge. Returns 1, or 0 when the cursor ran below.
@@ -140,20 +142,20 @@ int win_put_char(uint8_t c, Window &w);
 
 // ---- Regions, attributes and reading back ----
 
-// The region's size in bytes (two per cell), measured in client mode `mode`.
-int win_region_bytes(int mode, int region, Window &w);
+// The region's size in cells, measured in client mode `mode`.
+int win_region_cells(int mode, int region, Window &w);
 // Reads (direction 0) or writes (1) the region's cells. The buffer must hold
-// win_region_bytes(w.client_mode, region) bytes. Returns the byte count in client mode, or 0
+// win_region_cells(w.client_mode, region) cells. Returns the cell count in client mode, or 0
 // for another direction or a null buffer.
-int win_cells(int region, int direction, Window &w, uint8_t *buffer);
+int win_cells(int region, int direction, Window &w, VioCell *buffer);
 // Gives the region's cells the attribute of `slot`, keeping characters. Returns 0, or -1.
 int win_set_attr(uint8_t slot, int region, Window &w);
 // win_set_attr on the cursor cell, then the cursor moves on; returns win_fit_cursor.
 int win_set_attr_next(uint8_t slot, Window &w);
 // Writes text into the region (blank-padded, cut at its size; direction 1) or reads the
-// region's characters into text and terminates it (direction 0; text must hold the region's
-// cells and the terminator). Returns the characters handled, or -1 when there is no memory.
+// region's characters into text as UTF-8 and terminates it (direction 0; text must hold four
+// bytes a cell and the terminator). Returns the cells handled, or -1 when there is no memory.
 int win_text(int region, int direction, Window &w, char *text);
 // The attribute at the cursor (7 when it reads as 0) and the character there.
 uint8_t win_get_attr(Window &w);
-uint8_t win_get_char(Window &w);
+uint32_t win_get_char(Window &w);

@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/start.h"
 #include "filelist/scan.h"
+#include "platform/cp437.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
@@ -91,7 +92,7 @@ void put_cell(Window &area, int row, int col, uint8_t c, uint8_t slot)
 {
     if (row < 0 || col < 0 || area.top + row > area.bottom || area.left + col > area.right)
         return;
-    scr_put_cell(area.top + row, area.left + col, c, color_attr(slot));
+    scr_put_cell(area.top + row, area.left + col, cp437_to_unicode(c), color_attr(slot));
 }
 
 void blank_row(Window &area, int row)
@@ -104,15 +105,15 @@ void scroll_area(Window &area, bool up)
 {
     if (tree_rows < 2)
         return;
-    uint8_t cell[2] = {' ', color_attr(CLR_DEFAULT)};
+    VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     auto top = static_cast<uint16_t>(area.top);
     auto bottom = static_cast<uint16_t>(area.top + tree_rows - 1);
     auto left = static_cast<uint16_t>(area.left);
     auto right = static_cast<uint16_t>(area.right);
     if (up)
-        vio_scroll_up(top, left, bottom, right, 1, cell);
+        vio_scroll_up(top, left, bottom, right, 1, &cell);
     else
-        vio_scroll_dn(top, left, bottom, right, 1, cell);
+        vio_scroll_dn(top, left, bottom, right, 1, &cell);
 }
 
 struct Browse {

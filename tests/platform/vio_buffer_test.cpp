@@ -1,43 +1,71 @@
 // The video services on the headless screen: cells read back exactly as written, writes run
 // on past the right edge and stop at the end, scrolls, cursor and state checks.
-#include "platform/cp437.h"
 #include "platform/headless/screen.h"
 #include "platform/vio.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-TEST(VioCells, EveryByteAndAttributeReadsBackAsWritten)
+TEST(VioCells, EveryCharacterAndAttributeReadsBackAsWritten)
 {
     vio_use_headless(4, 128);
-    std::vector<uint8_t> cells(512);
-    for (int i = 0; i < 256; ++i) {
-        cells[i * 2] = static_cast<uint8_t>(i);
-        cells[i * 2 + 1] = static_cast<uint8_t>(255 - i);
-    }
-    ASSERT_EQ(vio_wrt_cell_str(cells.data(), 512, 1, 0), 0);
-    std::vector<uint8_t> back(512);
-    uint16_t len = 512;
+    std::vector<VioCell> cells(256);
+    for (int i = 0; i < 256; ++i)
+        cells[i] = VioCell{static_cast<uint32_t>(i * 0x1111), static_cast<uint8_t>(255 - i)};
+    ASSERT_EQ(vio_wrt_cell_str(cells.data(), 256, 1, 0), 0);
+    std::vector<VioCell> back(256);
+    uint16_t len = 256;
     ASSERT_EQ(vio_read_cell_str(back.data(), &len, 1, 0), 0);
-    EXPECT_EQ(len, 512);
+    EXPECT_EQ(len, 256);
     EXPECT_EQ(back, cells);
 }
 
-TEST(VioCells, DumpShowsEveryByteAsTheTerminalDoes)
+TEST(VioCells, DumpShowsControlsAsGlyphsAndNeverAsControls)
 {
-    vio_use_headless(1, 256);
-    std::vector<uint8_t> cells(512);
-    std::string expected;
-    for (int i = 0; i < 256; ++i) {
-        // The last cell is a glyph, so the dump keeps the whole row.
-        cells[i * 2] = static_cast<uint8_t>(i == 255 ? 'x' : i);
-        cells[i * 2 + 1] = 0x07;
-        utf8_append(expected, cp437_cell_glyph(cells[i * 2]));
+    vio_use_headless(1, 40);
+    // Cells written directly may hold anything; only visible glyphs leave the screen.
+    const uint32_t raw[] = {0x1B, 0x07, 0x9B, 0x202E, 0x7F, 'x'};
+    std::vector<VioCell> cells;
+    for (uint32_t c : raw)
+        cells.push_back(VioCell{c, 0x07});
+    ASSERT_EQ(vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(cells.size()), 0, 0), 0);
+    EXPECT_EQ(headless_screen_dump(), "\u2190\u2022\uFFFD\uFFFD\u2302x\n");
+}
+
+TEST(VioText, CharactersBecomeCellsByTheirWidth)
+{
+    struct Case {
+        const char *text;
+        int cols;
+        const char *row;    // what the row shows, trailing blanks kept
+        int cells;          // cells filled
+    };
+    static const Case cases[] = {
+        {"abc", 5, "abc  ", 3},
+        {"M\u00fcller", 8, "M\u00fcller  ", 6},
+        {"\u65e5\u672c.txt", 8, "\u65e5\u672c.txt", 8},
+        // A double-width character that does not fit leaves a blank, never half of itself.
+        {"ab\u65e5", 3, "ab ", 3},
+        // A combining accent shares its base's cell.
+        {"e\u0301x", 4, "e\u0301x  ", 2},
+        // Controls, a bidi override and invalid bytes show as glyphs, one cell each.
+        {"a\x1b[2Jb", 8, "a\u2190[2Jb  ", 6},
+        {"\u202eabc", 5, "\uFFFDabc ", 4},
+        {"x\xff\xc3y", 5, "x\uFFFD\uFFFDy ", 4},
+        {"\U0001F600!", 4, "\U0001F600! ", 3},
+    };
+    for (const Case &c : cases) {
+        vio_use_headless(1, c.cols);
+        std::vector<VioCell> cells(static_cast<size_t>(c.cols));
+        int n = vio_text_cells(c.text, std::strlen(c.text), 0x07, cells.data(), c.cols);
+        EXPECT_EQ(n, c.cells) << c.text;
+        uint8_t a = 0x07;
+        vio_wrt_char_str_att(c.text, static_cast<uint16_t>(std::strlen(c.text)), 0, 0, &a);
+        EXPECT_EQ(headless_screen_row(0), c.row) << c.text;
     }
-    ASSERT_EQ(vio_wrt_cell_str(cells.data(), 512, 0, 0), 0);
-    EXPECT_EQ(headless_screen_dump(), expected + "\n");
 }
 
 TEST(VioCells, WriteRunsOnPastTheEdgeAndStopsAtTheEnd)
@@ -51,21 +79,21 @@ TEST(VioCells, WriteRunsOnPastTheEdgeAndStopsAtTheEnd)
     EXPECT_EQ(headless_screen_row(2), "cdefg");
     EXPECT_EQ(headless_screen_attr(2, 4), 0x1E);
     // Reading past the end returns what there is.
-    uint8_t buf[40];
-    uint16_t len = sizeof buf;
+    VioCell buf[40];
+    uint16_t len = 40;
     ASSERT_EQ(vio_read_cell_str(buf, &len, 2, 3), 0);
-    EXPECT_EQ(len, 4);
+    EXPECT_EQ(len, 2);
 }
 
 TEST(VioCells, StartOutsideTheScreenIsRefused)
 {
     vio_use_headless(3, 5);
-    uint8_t cell[2] = {'x', 7};
-    EXPECT_EQ(vio_wrt_cell_str(cell, 2, 3, 0), ERROR_VIO_ROW);
-    EXPECT_EQ(vio_wrt_cell_str(cell, 2, 0, 5), ERROR_VIO_COL);
+    VioCell cell = {'x', 7};
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 3, 0), ERROR_VIO_ROW);
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 0, 5), ERROR_VIO_COL);
     EXPECT_EQ(vio_set_cur_pos(0, 5), ERROR_VIO_COL);
-    uint16_t len = 2;
-    EXPECT_EQ(vio_read_cell_str(cell, &len, 9, 0), ERROR_VIO_ROW);
+    uint16_t len = 1;
+    EXPECT_EQ(vio_read_cell_str(&cell, &len, 9, 0), ERROR_VIO_ROW);
     EXPECT_EQ(len, 0);
 }
 
@@ -91,12 +119,12 @@ TEST(VioScroll, RectanglesMoveAndFill)
             uint8_t a = 7;
             vio_wrt_char_str_att(s.data(), 4, static_cast<uint16_t>(r), 0, &a);
         }
-        uint8_t fill[2] = {'.', 0x70};
-        vio_scroll_up(0, 0, 0, 0, 0, fill); // a count of 0 changes nothing
+        VioCell fill = {'.', 0x70};
+        vio_scroll_up(0, 0, 0, 0, 0, &fill); // a count of 0 changes nothing
         if (c.up)
-            vio_scroll_up(c.top, c.left, c.bottom, c.right, c.lines, fill);
+            vio_scroll_up(c.top, c.left, c.bottom, c.right, c.lines, &fill);
         else
-            vio_scroll_dn(c.top, c.left, c.bottom, c.right, c.lines, fill);
+            vio_scroll_dn(c.top, c.left, c.bottom, c.right, c.lines, &fill);
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(headless_screen_row(r), c.rows[r])
                 << (c.up ? "up " : "down ") << c.top << "," << c.left << "," << c.bottom << ","

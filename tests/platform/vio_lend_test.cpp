@@ -79,8 +79,8 @@ TEST_F(LendTest, KeysTypedForAChildNeverReachTheSession)
 
 TEST_F(LendTest, LentRowsKeepWhatTheChildWroteUntilForgotten)
 {
-    uint8_t cell[2] = {'T', 0x07};
-    vio_wrt_cell_str(cell, 2, 0, 0);
+    VioCell cell = {'T', 0x07};
+    vio_wrt_cell_str(&cell, 1, 0, 0);
     vio_flush();
     take_output();
 

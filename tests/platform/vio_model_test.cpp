@@ -1,7 +1,8 @@
 // The terminal renderer checked against a small terminal model: whatever the renderer sends
 // (cursor moves, SGR colours, UTF-8 glyphs) is played on the model, which must then show
-// exactly the cell buffer, after random writes, scrolls, resizes and blink switches.
-#include "platform/cp437.h"
+// exactly the cell buffer, after random writes (double-width characters and combining marks
+// among them), scrolls, resizes and blink switches.
+#include "platform/utext.h"
 #include "platform/headless/screen.h"
 #include "platform/posix/tty.h"
 #include "platform/posix/vio_term.h"
@@ -29,12 +30,16 @@ namespace {
 
 // What a terminal with autowrap off shows: a glyph and the SGR sequence in force per cell.
 struct TermModel {
+    // The right half of a double-width character, as a terminal keeps it.
+    static constexpr uint32_t TAIL = 0xFFFFFFFF;
     struct Cell {
         uint32_t cp = '#';
+        std::u32string marks;
         std::string sgr = "unset";
     };
     int rows = 0, cols = 0;
     int row = 0, col = 0;
+    int last = -1;   // the cell the last character went to (a mark joins it)
     std::string sgr = "unset";
     std::vector<Cell> cells;
     std::string error;
@@ -46,6 +51,7 @@ struct TermModel {
         cols = c;
         cells.assign(static_cast<size_t>(r) * c, Cell{});
         row = col = 0;
+        last = -1;
     }
 
     void play(const std::string &s)
@@ -95,12 +101,38 @@ struct TermModel {
             for (int k = 1; k <= more; ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
             i += static_cast<size_t>(more) + 1;
-            Cell &c = cells[static_cast<size_t>(row) * cols + col];
-            c.cp = cp;
-            c.sgr = sgr;
-            if (col + 1 < cols)
-                ++col;
+            int w = utext_glyph_width(cp);
+            if (w == 0) {
+                // A mark joins the character left of the cursor, as terminals do.
+                if (last < 0) {
+                    error = "combining mark with no character before it";
+                    return;
+                }
+                cells[static_cast<size_t>(last)].marks.push_back(cp);
+                continue;
+            }
+            if (w == 2 && col + 1 >= cols) {
+                error = "double-width character in the last column";
+                return;
+            }
+            put(col, cp);
+            last = row * cols + col;
+            if (w == 2)
+                put(col + 1, TAIL);
+            if (col + w < cols)
+                col += w;
         }
+    }
+
+    // A cell written over half of a double-width character blanks the other half.
+    void put(int c, uint32_t cp)
+    {
+        Cell *line = &cells[static_cast<size_t>(row) * cols];
+        if (line[c].cp == TAIL && c > 0 && cp != TAIL)
+            line[c - 1] = Cell{' ', {}, line[c - 1].sgr};
+        if (c + 1 < cols && line[c + 1].cp == TAIL && line[c].cp != TAIL)
+            line[c + 1] = Cell{' ', {}, line[c + 1].sgr};
+        line[c] = Cell{cp, {}, sgr};
     }
 
     void csi(const std::string &seq, char final)
@@ -113,6 +145,7 @@ struct TermModel {
             }
             row = std::clamp(r - 1, 0, rows - 1);
             col = std::clamp(c - 1, 0, cols - 1);
+            last = -1;
         } else if (final == 'm') {
             if (seq.rfind("\x1b[0;", 0) != 0)
                 error = "SGR without reset: " + seq.substr(1);
@@ -129,11 +162,8 @@ struct TermModel {
                 error = "unexpected erase " + seq.substr(1);
                 return;
             }
-            for (int k = col; k < col + n && k < cols; ++k) {
-                Cell &c = cells[static_cast<size_t>(row) * cols + k];
-                c.cp = ' ';
-                c.sgr = sgr;
-            }
+            for (int k = col; k < col + n && k < cols; ++k)
+                put(k, ' ');
         } else if (seq == "\x1b[?25l" || seq == "\x1b[?25h" || final == 'q') {
             // Cursor visibility and style do not change cells.
         } else {
@@ -166,21 +196,40 @@ protected:
             return ::testing::AssertionFailure() << step << ": size differs";
         VioState st = {.type = VIO_STATE_INTENSITY, .value = 0};
         vio_get_state(&st);
-        uint8_t *buf = nullptr;
+        VioCell *buf = nullptr;
         uint32_t len = 0;
         vio_get_buf(&buf, &len);
         for (int r = 0; r < model.rows; ++r) {
             for (int c = 0; c < model.cols; ++c) {
                 size_t i = static_cast<size_t>(r) * model.cols + c;
+                // What the cell must show: a double-width character only with its right half
+                // beside it, a right half only behind its character, else a blank.
+                VioCell want = buf[i];
+                bool head = vio_cell_width(want) == 2 && c + 1 < model.cols &&
+                            buf[i + 1].ch == VIO_WIDE_TAIL;
+                bool tail = want.ch == VIO_WIDE_TAIL && c > 0 && vio_cell_width(buf[i - 1]) == 2 &&
+                            (c < 2 || !(vio_cell_width(buf[i - 2]) == 2 && buf[i - 1].ch == VIO_WIDE_TAIL));
+                if (tail)
+                    want.attr = buf[i - 1].attr;
+                std::string text = vio_cell_text(want);
+                if ((vio_cell_width(want) == 2 && !head) || (want.ch == VIO_WIDE_TAIL && !tail))
+                    text = " ";
                 char sgr[64];
-                vio_term_sgr(buf[i * 2 + 1], st.value == 0, GetParam(), sgr, sizeof sgr);
+                vio_term_sgr(want.attr, st.value == 0, GetParam(), sgr, sizeof sgr);
                 const TermModel::Cell &shown = model.cells[i];
-                if (shown.cp != cp437_to_unicode(buf[i * 2]) || shown.sgr != sgr) {
-                    char what[160];
+                std::string got;
+                if (shown.cp != TermModel::TAIL)
+                    utext_append(got, shown.cp);
+                for (uint32_t m : shown.marks)
+                    utext_append(got, m);
+                if (tail && shown.cp == TermModel::TAIL)
+                    got = "";
+                if (got != text || shown.sgr != sgr) {
+                    char what[200];
                     std::snprintf(what, sizeof what,
-                                  "cell %d,%d holds byte %02X attribute %02X but the terminal "
-                                  "shows U+%04X with SGR \"%s\"",
-                                  r, c, buf[i * 2], buf[i * 2 + 1], shown.cp,
+                                  "cell %d,%d holds U+%04X attribute %02X (\"%s\") but the terminal "
+                                  "shows \"%s\" with SGR \"%s\"",
+                                  r, c, want.ch, want.attr, text.c_str(), got.c_str(),
                                   shown.sgr.substr(shown.sgr[0] == '\x1b' ? 1 : 0).c_str());
                     return ::testing::AssertionFailure() << step << ": " << what;
                 }
@@ -205,9 +254,9 @@ protected:
 TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
 {
     ASSERT_TRUE(flush_and_compare("first paint"));
-    // Byte 0xFF on attribute 0xFF is a cell like any other, also right after a repaint.
-    uint8_t all_ones[2] = {0xFF, 0xFF};
-    vio_wrt_n_cell(all_ones, 5, 3, 3);
+    // A cell of 0xFF on attribute 0xFF is a cell like any other, also right after a repaint.
+    VioCell all_ones = {0xFF, 0xFF};
+    vio_wrt_n_cell(&all_ones, 5, 3, 3);
     ASSERT_TRUE(flush_and_compare("cells of 0xFF"));
     vio_term_reset();
     model.resize(model.rows, model.cols);
@@ -224,22 +273,35 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
         case 0:
         case 1:
         case 2: {
-            uint8_t cells[80];
+            if (pick(2)) {
+                // Text: wide characters, marks, controls and invalid bytes among plain ones.
+                static const char *const PIECES[] = {"a", "\u00e9", "\u65e5", "\U0001F600", "e\u0301",
+                                                     "\x1b", "\xff", "\u202e", " ", "\u2500"};
+                std::string text;
+                int n = 1 + pick(20);
+                for (int i = 0; i < n; ++i)
+                    text += PIECES[pick(10)];
+                uint8_t a = static_cast<uint8_t>(rng());
+                vio_wrt_char_str_att(text.data(), static_cast<uint16_t>(text.size()), r, c, &a);
+                break;
+            }
+            static const uint32_t CHARS[] = {'x', 0xFF, 0x65E5, VIO_WIDE_TAIL, 0x1B, 0x1F600, ' '};
+            VioCell cells[40];
             int n = 1 + pick(40);
-            for (int i = 0; i < n * 2; ++i)
-                cells[i] = static_cast<uint8_t>(rng());
-            vio_wrt_cell_str(cells, static_cast<uint16_t>(n * 2), r, c);
+            for (int i = 0; i < n; ++i)
+                cells[i] = VioCell{CHARS[pick(7)], static_cast<uint8_t>(rng())};
+            vio_wrt_cell_str(cells, static_cast<uint16_t>(n), r, c);
             break;
         }
         case 3: {
-            uint8_t cell[2] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+            VioCell cell = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
             uint16_t bottom = static_cast<uint16_t>(r + pick(rows - r));
             uint16_t right = static_cast<uint16_t>(c + pick(cols - c));
             uint16_t lines = static_cast<uint16_t>(1 + pick(4));
             if (pick(2))
-                vio_scroll_up(r, c, bottom, right, lines, cell);
+                vio_scroll_up(r, c, bottom, right, lines, &cell);
             else
-                vio_scroll_dn(r, c, bottom, right, lines, cell);
+                vio_scroll_dn(r, c, bottom, right, lines, &cell);
             break;
         }
         case 4: {

@@ -88,11 +88,9 @@ protected:
 
     void row_text(int row, const std::string &text, uint8_t attr)
     {
-        std::vector<uint8_t> cells;
-        for (char ch : text) {
-            cells.push_back(static_cast<uint8_t>(ch));
-            cells.push_back(attr);
-        }
+        std::vector<VioCell> cells;
+        for (char ch : text)
+            cells.push_back(VioCell{static_cast<uint8_t>(ch), attr});
         vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(cells.size()),
                          static_cast<uint16_t>(row), 0);
     }

@@ -86,8 +86,8 @@ TEST_F(PtyTest, OneCellChangeSendsOnlyAFewBytes)
     vio_flush();
     EXPECT_EQ(take_output(), ""); // nothing changed, nothing sent
 
-    uint8_t cell[2] = {'Q', 0x1F};
-    vio_wrt_cell_str(cell, 2, 4, 7);
+    VioCell cell = {'Q', 0x1F};
+    vio_wrt_cell_str(&cell, 1, 4, 7);
     vio_flush();
     std::string diff = take_output();
     EXPECT_LT(diff.size(), 48u) << diff;
@@ -102,14 +102,13 @@ TEST_F(PtyTest, ControlBytesReachTheTerminalAsGlyphs)
     vio_flush();
     take_output();
     std::string expected;
-    uint8_t cells[66];
+    VioCell cells[33];
     for (int i = 0; i < 33; ++i) {
         uint8_t b = i < 32 ? static_cast<uint8_t>(i) : 0x7F;
-        cells[i * 2] = b;
-        cells[i * 2 + 1] = 0x07;
-        expected += utf8(cp437_to_unicode(b));
+        cells[i] = VioCell{b, 0x07};
+        expected += utf8(b == 0 ? ' ' : cp437_to_unicode(b));
     }
-    vio_wrt_cell_str(cells, sizeof cells, 2, 0);
+    vio_wrt_cell_str(cells, 33, 2, 0);
     vio_flush();
     std::string text = pty_strip_csi(take_output());
     EXPECT_EQ(text, expected);
@@ -268,8 +267,8 @@ TEST_F(PtyTest, SuspendRestoresTheTerminalAndContinueRepaints)
         setpgid(0, 0);
         if (vio_term_attach(slave) != 0)
             _exit(3);
-        uint8_t cell[2] = {'Z', 0x1E};
-        vio_wrt_cell_str(cell, 2, 0, 0);
+        VioCell cell = {'Z', 0x1E};
+        vio_wrt_cell_str(&cell, 1, 0, 0);
         vio_flush();
         raise(SIGTSTP);
         vio_flush();
@@ -328,27 +327,27 @@ TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
     ASSERT_EQ(vio_term_attach(slave), 0);
     vio_flush();
     take_output();
-    uint8_t cell[2] = {'A', 0x07};
-    vio_wrt_cell_str(cell, 2, 1, 1);
+    VioCell cell = {'A', 0x07};
+    vio_wrt_cell_str(&cell, 1, 1, 1);
     headless_clock_advance(20);
-    cell[0] = 'B';
-    vio_wrt_cell_str(cell, 2, 1, 2);
+    cell.ch = 'B';
+    vio_wrt_cell_str(&cell, 1, 1, 2);
     EXPECT_EQ(take_output(), "") << "a quick redraw waits for the next flush";
     headless_clock_advance(10);
-    cell[0] = 'C';
-    vio_wrt_cell_str(cell, 2, 1, 3);
+    cell.ch = 'C';
+    vio_wrt_cell_str(&cell, 1, 1, 3);
     EXPECT_EQ(pty_strip_csi(take_output()), "ABC") << "30 ms after the first change all goes out";
-    cell[0] = 'D';
-    vio_wrt_cell_str(cell, 2, 1, 4);
+    cell.ch = 'D';
+    vio_wrt_cell_str(&cell, 1, 1, 4);
     EXPECT_EQ(take_output(), "") << "the period starts again";
 
     // Handed over, the shell's screen is never drawn over, however long the work.
     vio_release();
     take_output();
     headless_clock_advance(100);
-    cell[0] = 'E';
-    vio_wrt_cell_str(cell, 2, 1, 5);
-    vio_wrt_cell_str(cell, 2, 1, 6);
+    cell.ch = 'E';
+    vio_wrt_cell_str(&cell, 1, 1, 5);
+    vio_wrt_cell_str(&cell, 1, 1, 6);
     vio_flush();
     EXPECT_EQ(take_output(), "");
     vio_resume();

@@ -37,7 +37,7 @@ int16_t op_capture(int16_t &)
 int16_t op_redraws(int16_t &close_flag)
 {
     calls.push_back("redraws");
-    scr_put_text(1, 0, 0, nullptr, 0x07, 80, std::string(80, '#').c_str());
+    scr_put_text(0, 0, 0x07, 80, std::string(80, '#').c_str());
     close_flag = 0;
     return 4;
 }
@@ -63,7 +63,7 @@ protected:
         main_menu_ops.next_font_text = nullptr;
         // Something under the menus, so restoring shows.
         for (int r = 0; r < 24; ++r)
-            scr_put_text(1, r, 0, nullptr, 0x07, 80,
+            scr_put_text(r, 0, 0x07, 80,
                          (std::string(80, static_cast<char>('a' + r % 26))).c_str());
     }
     void TearDown() override

@@ -112,7 +112,7 @@ TEST_F(MessageTest, PauseAndChoiceEndWhenInputHasEnded)
 TEST_F(MessageTest, BoxOfZeroSecondsBeepsClosesAtOnceAndDropsTypedAheadKeys)
 {
     msg_show(0x1F, "under the box");
-    scr_put_text(1, 11, 20, nullptr, 0x1E, 30, "text that the box covers......");
+    scr_put_text(11, 20, 0x1E, 30, "text that the box covers......");
     std::string before = headless_screen_dump(true);
     headless_key_code('a');
     headless_key_code('b');

@@ -1,5 +1,6 @@
 // Windows on the headless screen: definition and clamping, opening and closing, borders and
 // titles, pop-ups and their shadows, the word wrap of win_write_line, regions and attributes.
+#include "platform/cp437.h"
 #include "platform/headless/screen.h"
 #include "platform/vio.h"
 #include "screen/color.h"
@@ -29,12 +30,12 @@ void fresh_screen(int rows, int cols, bool mono = false)
 void pattern(uint8_t c = 0xB0, uint8_t attr = 0x07)
 {
     for (int r = 0; r < scr.rows; ++r) {
-        uint8_t cell[2] = {c, attr};
-        vio_wrt_n_cell(cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
+        VioCell cell = {cp437_to_unicode(c), attr};
+        vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
     }
 }
 
-std::string row_text(int row, int from, int n) { return headless_screen_row(row).substr(from, n); }
+std::string row_text(int row, int from, int n) { return headless_screen_text(row, from, n); }
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -337,7 +338,7 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
         {1, 3, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(win_region_bytes(c.mode, c.region, w), c.bytes)
+        EXPECT_EQ(win_region_cells(c.mode, c.region, w) * 2, c.bytes)
             << "mode " << c.mode << " region " << c.region;
     EXPECT_EQ(w.client_mode, 0) << "measuring leaves the mode";
 
@@ -350,7 +351,7 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
     char back[64];
     EXPECT_EQ(win_text(REGION_ROW, 0, w, back), 16);
     EXPECT_STREQ(back, "hello           ");
-    uint8_t buf[4];
+    VioCell buf[2];
     EXPECT_EQ(win_cells(REGION_CELL, 2, w, buf), 0);
     EXPECT_EQ(win_cells(REGION_CELL, 0, w, nullptr), 0);
     EXPECT_EQ(win_get_char(w), 'h');
@@ -358,8 +359,8 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
 
 TEST_F(WindowTest, AttributeZeroReadsAsSeven)
 {
-    uint8_t cell[2] = {'z', 0x00};
-    vio_wrt_cell_str(cell, 2, 5, 5);
+    VioCell cell = {'z', 0x00};
+    vio_wrt_cell_str(&cell, 1, 5, 5);
     Window w;
     win_define(5, 5, 5, 5, 0, 0, BORDER_NONE, w);
     EXPECT_EQ(win_get_attr(w), 0x07);
@@ -368,16 +369,16 @@ TEST_F(WindowTest, AttributeZeroReadsAsSeven)
 
 TEST_F(WindowTest, StartAttributeIsTheCellUnderTheCursor)
 {
-    uint8_t cell[2] = {' ', 0x1E};
+    VioCell cell = {' ', 0x1E};
     vio_use_headless(25, 80);
-    vio_wrt_cell_str(cell, 2, 3, 4);
+    vio_wrt_cell_str(&cell, 1, 3, 4);
     vio_set_cur_pos(3, 4);
     scr = {};
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x1E);
     EXPECT_EQ(color_table.slot[CLR_STARTUP], 0x1E);
-    cell[1] = 0;
-    vio_wrt_cell_str(cell, 2, 3, 4);
+    cell.attr = 0;
+    vio_wrt_cell_str(&cell, 1, 3, 4);
     scr = {};
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x07);
@@ -488,13 +489,9 @@ TEST_F(WindowTest, PutTextShowsAPointerItHidOnTheRow)
     mouse_handle = 0;
     mouse_event.row = 3;
     pointer_hidden = 0;
-    scr_put_text(1, 3, 0, nullptr, 0x1F, 3, "abc");
+    scr_put_text(3, 0, 0x1F, 3, "abc");
     EXPECT_EQ(pointer_hidden, 0);
     EXPECT_EQ(row_text(3, 0, 3), "abc");
-    uint8_t cells[6] = {0, 0x55, 0, 0x55, 0, 0x55};
-    scr_put_text(0, 4, 0, cells, 0x1F, 3, "xyz");
-    EXPECT_EQ(cells[0], 'x');
-    EXPECT_EQ(headless_screen_attr(4, 0), 0x55) << "mode 0 keeps the caller's attributes";
     mouse_handle = 255;
     pointer_hidden = 1;
 }
@@ -515,7 +512,7 @@ TEST_F(WindowTest, TextWiderThanTheScratchRowReachesTheScreenWhole)
     EXPECT_EQ(row_text(0, 5, 290), text);
     EXPECT_EQ(row_text(0, 295, 5), ".....");
     // Straight onto a row, running on past the right edge as one write would.
-    scr_put_text(1, 1, 200, nullptr, 0x1E, 150, text.c_str());
+    scr_put_text(1, 200, 0x1E, 150, text.c_str());
     EXPECT_EQ(row_text(1, 200, 100), text.substr(0, 100));
     EXPECT_EQ(row_text(2, 0, 50), text.substr(100, 50));
     EXPECT_EQ(headless_screen_attr(2, 49), 0x1E);

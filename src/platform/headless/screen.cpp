@@ -1,10 +1,10 @@
 // The headless screen: selection of the in-memory back end and the text dumps of it.
 #include "platform/headless/screen.h"
 
-#include "platform/cp437.h"
 #include "platform/vio.h"
 #include "platform/vio_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -12,14 +12,14 @@ namespace {
 struct Geometry {
     int rows;
     int cols;
-    const uint8_t *cells;
+    const VioCell *cells;
 };
 
 Geometry geometry()
 {
     VioModeInfo m{};
     vio_get_mode(&m);
-    uint8_t *buf = nullptr;
+    VioCell *buf = nullptr;
     uint32_t len = 0;
     vio_get_buf(&buf, &len);
     return {m.row, m.col, buf};
@@ -51,11 +51,11 @@ std::string headless_screen_dump(bool attributes)
     std::string out;
     for (int r = 0; r < g.rows; ++r) {
         int end = g.cols;
-        while (end > 0 && g.cells[(static_cast<size_t>(r) * g.cols + end - 1) * 2] == ' ')
+        while (end > 0 && g.cells[static_cast<size_t>(r) * g.cols + end - 1].ch == ' ')
             --end;
         // The dump shows what the terminal shows.
         for (int c = 0; c < end; ++c)
-            utf8_append(out, cp437_cell_glyph(g.cells[(static_cast<size_t>(r) * g.cols + c) * 2]));
+            out += vio_cell_text(g.cells[static_cast<size_t>(r) * g.cols + c]);
         out += '\n';
     }
     if (!attributes)
@@ -64,9 +64,9 @@ std::string headless_screen_dump(bool attributes)
     for (int r = 0; r < g.rows; ++r) {
         int c = 0;
         while (c < g.cols) {
-            uint8_t a = g.cells[(static_cast<size_t>(r) * g.cols + c) * 2 + 1];
+            uint8_t a = g.cells[static_cast<size_t>(r) * g.cols + c].attr;
             int run = 1;
-            while (c + run < g.cols && g.cells[(static_cast<size_t>(r) * g.cols + c + run) * 2 + 1] == a)
+            while (c + run < g.cols && g.cells[static_cast<size_t>(r) * g.cols + c + run].attr == a)
                 ++run;
             char buf[16];
             std::snprintf(buf, sizeof buf, "%s%02Xx%d", c ? " " : "", a, run);
@@ -85,7 +85,18 @@ std::string headless_screen_row(int row)
     if (row < 0 || row >= g.rows)
         return s;
     for (int c = 0; c < g.cols; ++c)
-        s += static_cast<char>(g.cells[(static_cast<size_t>(row) * g.cols + c) * 2]);
+        s += vio_cell_text(g.cells[static_cast<size_t>(row) * g.cols + c]);
+    return s;
+}
+
+std::string headless_screen_text(int row, int col, int n)
+{
+    Geometry g = geometry();
+    std::string s;
+    if (row < 0 || row >= g.rows)
+        return s;
+    for (int c = std::max(col, 0); c < g.cols && c < col + n; ++c)
+        s += vio_cell_text(g.cells[static_cast<size_t>(row) * g.cols + c]);
     return s;
 }
 
@@ -94,7 +105,7 @@ uint8_t headless_screen_attr(int row, int col)
     Geometry g = geometry();
     if (row < 0 || row >= g.rows || col < 0 || col >= g.cols)
         return 0;
-    return g.cells[(static_cast<size_t>(row) * g.cols + col) * 2 + 1];
+    return g.cells[static_cast<size_t>(row) * g.cols + col].attr;
 }
 
 uint32_t headless_beeps() { return vio_beep_count(); }

@@ -19,8 +19,11 @@ void headless_screen_set_overscan(bool shown);
 // `attributes`, a block follows that lists each row's attributes as runs ("07x80").
 std::string headless_screen_dump(bool attributes = false);
 
-// One row's characters as code page 437 bytes, blanks kept.
+// One row's characters as UTF-8 (a double-width character once), blanks kept.
 std::string headless_screen_row(int row);
+// The UTF-8 text of `n` columns of a row from column `col` (a double-width character counts
+// two columns and shows once).
+std::string headless_screen_text(int row, int col, int n);
 
 // The attribute of one cell.
 uint8_t headless_screen_attr(int row, int col);

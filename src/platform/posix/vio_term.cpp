@@ -3,7 +3,6 @@
 // code page 437. No cell is ever sent as a control byte.
 #include "platform/posix/vio_term.h"
 
-#include "platform/cp437.h"
 #include "platform/posix/tty.h"
 
 #include <algorithm>
@@ -30,7 +29,8 @@ constexpr int STYLE_BAR = 6;
 
 struct Renderer {
     VioColours colours = VIO_COLOURS_16;
-    std::vector<uint32_t> shown;   // character | attribute << 8 of every cell, or UNKNOWN
+    std::vector<uint64_t> shown;   // character | attribute << 32 of every cell, or UNKNOWN
+    std::vector<VioCell> line;     // the row being drawn, as the terminal is to show it
     int rows = 0;
     int cols = 0;
     int attr = -1;                 // attribute of the terminal's current SGR state, -1 unknown
@@ -46,14 +46,53 @@ struct Renderer {
 
 Renderer term;
 
-// Outside every cell value, so a cell of 0xFF on attribute 0xFF is drawn like any other.
-constexpr uint32_t UNKNOWN = 0x10000;
+// Outside every cell value.
+constexpr uint64_t UNKNOWN = ~0ull;
+
+uint64_t key_of(const VioCell &c) { return c.ch | static_cast<uint64_t>(c.attr) << 32; }
 
 // PC colour number (bit 0 blue, bit 2 red) to ANSI number (bit 0 red, bit 2 blue).
 int ansi_of(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
-// The glyph of a cell; no cell can reach the terminal as a control.
-void put_glyph(std::string &s, uint8_t byte) { utf8_append(s, cp437_cell_glyph(byte)); }
+// Row r as the terminal is to show it: the right half of a double-width character stays
+// only behind its left half, and a left half without its right half is a blank, so the
+// terminal's columns always match the cells.
+void display_row(const VioFrame &f, int r)
+{
+    const VioCell *cells = f.cells + static_cast<size_t>(r) * f.cols;
+    term.line.assign(cells, cells + f.cols);
+    for (int c = 0; c < f.cols; ++c) {
+        VioCell &cell = term.line[static_cast<size_t>(c)];
+        if (cell.ch == VIO_WIDE_TAIL) {
+            cell.ch = ' ';
+            continue;
+        }
+        if (vio_cell_width(cell) == 2) {
+            // The right half shows in the colours of the character it belongs to.
+            if (c + 1 < f.cols && cells[c + 1].ch == VIO_WIDE_TAIL)
+                term.line[static_cast<size_t>(++c)].attr = cell.attr;
+            else
+                cell.ch = ' ';
+        }
+    }
+}
+
+// A change over part of a double-width character the terminal shows spoils the other part
+// too, so both are drawn again.
+void spoil_split_pairs(int r, int cols)
+{
+    size_t base = static_cast<size_t>(r) * cols;
+    for (int c = 0; c < cols; ++c) {
+        size_t i = base + c;
+        if (term.shown[i] == key_of(term.line[static_cast<size_t>(c)]))
+            continue;
+        if (c > 0 && term.shown[i] != UNKNOWN && static_cast<uint32_t>(term.shown[i]) == VIO_WIDE_TAIL)
+            term.shown[i - 1] = UNKNOWN;
+        if (c + 1 < cols && term.shown[i + 1] != UNKNOWN &&
+            static_cast<uint32_t>(term.shown[i + 1]) == VIO_WIDE_TAIL)
+            term.shown[i + 1] = UNKNOWN;
+    }
+}
 
 void move_to(int row, int col)
 {
@@ -100,14 +139,15 @@ constexpr int ERASE_MIN = 12;
 int blank_run(const VioFrame &f, int r, int c, int *changed)
 {
     size_t base = static_cast<size_t>(r) * f.cols;
-    uint8_t attr = f.cells[(base + c) * 2 + 1];
+    uint8_t attr = term.line[static_cast<size_t>(c)].attr;
     int n = 0;
     *changed = 0;
     for (int k = c; k < f.cols; ++k) {
         size_t i = base + k;
-        if (f.cells[i * 2] != ' ' || f.cells[i * 2 + 1] != attr || term.shown[i] == UNKNOWN)
+        const VioCell &now = term.line[static_cast<size_t>(k)];
+        if (now.ch != ' ' || now.attr != attr || term.shown[i] == UNKNOWN)
             break;
-        uint32_t cell = static_cast<uint32_t>(' ' | (attr << 8));
+        uint64_t cell = key_of(now);
         if (term.shown[i] != cell)
             ++*changed;
         ++n;
@@ -239,37 +279,50 @@ void vio_term_render(const VioFrame &f)
     }
     term.out.clear();
     for (int r = 0; r < f.rows; ++r) {
+        display_row(f, r);
+        spoil_split_pairs(r, f.cols);
         for (int c = 0; c < f.cols; ++c) {
             size_t i = static_cast<size_t>(r) * f.cols + c;
-            uint32_t cell = static_cast<uint32_t>(f.cells[i * 2] | (f.cells[i * 2 + 1] << 8));
-            if (term.shown[i] == cell)
+            const VioCell &now = term.line[static_cast<size_t>(c)];
+            uint64_t cell = key_of(now);
+            bool wide = now.ch != ' ' && c + 1 < f.cols && term.line[static_cast<size_t>(c) + 1].ch == VIO_WIDE_TAIL;
+            uint64_t tail = wide ? key_of(term.line[static_cast<size_t>(c) + 1]) : 0;
+            if (term.shown[i] == cell && (!wide || term.shown[i + 1] == tail)) {
+                c += wide ? 1 : 0;
                 continue;
+            }
             // The cursor is hidden while cells change, so it does not flicker across them.
             if (term.visible != 0) {
                 term.out += "\x1b[?25l";
                 term.visible = 0;
             }
             move_to(r, c);
-            set_attr(f.cells[i * 2 + 1]);
+            set_attr(now.attr);
             int changed = 0;
-            int run = term.erase && f.cells[i * 2] == ' ' ? blank_run(f, r, c, &changed) : 0;
+            int run = term.erase && now.ch == ' ' ? blank_run(f, r, c, &changed) : 0;
             if (changed >= ERASE_MIN) {
                 char buf[16];
                 int n = c + run == f.cols ? std::snprintf(buf, sizeof buf, "\x1b[K")
                                           : std::snprintf(buf, sizeof buf, "\x1b[%dX", run);
                 term.out.append(buf, static_cast<size_t>(n));
-                std::fill(term.shown.begin() + static_cast<std::ptrdiff_t>(i),
-                          term.shown.begin() + static_cast<std::ptrdiff_t>(i) + run, cell);
+                for (int k = 0; k < run; ++k)
+                    term.shown[i + static_cast<size_t>(k)] = key_of(term.line[static_cast<size_t>(c + k)]);
                 c += run - 1;  // the erase leaves the terminal's cursor where it was
                 continue;
             }
-            put_glyph(term.out, f.cells[i * 2]);
+            term.out += vio_cell_text(now);
             term.shown[i] = cell;
+            int width = 1;
+            if (wide) {
+                term.shown[i + 1] = tail;
+                width = 2;
+            }
             // Past the last column (autowrap is off) the terminal's cursor position is unsure.
-            if (c + 1 < f.cols)
-                term.col = c + 1;
+            if (c + width < f.cols)
+                term.col = c + width;
             else
                 term.row = term.col = -1;
+            c += width - 1;
         }
     }
     if (f.cursor.attr == VIO_CURSOR_HIDDEN) {

@@ -30,7 +30,7 @@ void vio_term_forget_rows(int top, int bottom);
 // Sends the differences between `cells` and what the terminal shows, then the cursor
 // position and shape, and flushes the terminal's output buffer.
 struct VioFrame {
-    const uint8_t *cells;
+    const VioCell *cells;
     int rows;
     int cols;
     uint16_t cur_row;
