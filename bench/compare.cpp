@@ -80,18 +80,24 @@ class Fixtures {
 public:
     explicit Fixtures(std::string root) : root_(std::move(root)) {}
 
-    // A directory of `count` files with mixed names, extensions and small sizes.
-    const std::string &flat(int count)
+    // A directory of `count` files with mixed names, extensions and small sizes. With
+    // `utf8` the names are UTF-8: half of them CJK, the rest Latin letters with accents.
+    const std::string &flat(int count, bool utf8 = false)
     {
-        auto it = flat_.find(count);
+        int key = utf8 ? -count : count;
+        auto it = flat_.find(key);
         if (it != flat_.end())
             return it->second;
-        std::string dir = root_ + "/flat" + std::to_string(count);
+        std::string dir = root_ + (utf8 ? "/utf8-" : "/flat") + std::to_string(count);
         fs::create_directories(dir);
         static const char *exts[] = {"txt", "c", "cpp", "h", "md", "zip", "", "tar.gz"};
+        static const char *stems[] = {"\u65e5\u672c\u8a9e\u30e1\u30e2", "M\u00fcller \u2013 R\u00e9sum\u00e9 ",
+                                      "\u4e2d\u6587\u7b14\u8bb0", "\u00c5ngstr\u00f6m ",
+                                      "\u5199\u771f", "\u00c9t\u00e9 na\u00efve "};
         static const char data[97] = {};
         for (int i = 0; i < count; i++) {
-            std::string name = "file" + std::to_string(i * 7919 % 100003);
+            std::string name = (utf8 ? std::string(stems[i % 6]) : std::string("file")) +
+                               std::to_string(i * 7919 % 100003);
             const char *ext = exts[i % 8];
             if (*ext)
                 name += std::string(".") + ext;
@@ -102,7 +108,7 @@ public:
             }
             ::close(fd);
         }
-        return flat_[count] = dir;
+        return flat_[key] = dir;
     }
 
     // A home directory whose ~/.config/mervo/MERVO.PRO holds `profile`, one per profile.
@@ -427,9 +433,9 @@ struct Session {
 };
 
 bool open_session(Session &s, Bench &b, int count, std::vector<std::string> &notes,
-                  const std::string &profile_lines = "")
+                  const std::string &profile_lines = "", bool utf8 = false)
 {
-    const std::string &dir = b.fx.flat(count);
+    const std::string &dir = b.fx.flat(count, utf8);
     const std::string &home = b.fx.home(profile_for(count) + profile_lines);
     int64_t t0 = bench_now_ns();
     if (!mervo_start(s.pty, b, dir, home)) {
@@ -463,10 +469,10 @@ bool next_frame(PtySession &pty, const std::function<void()> &act, Frame &f)
 }
 
 // Start and show a directory, beside `ls -l` of it, interleaved.
-Result show_directory(Bench &b, int count, int reps)
+Result show_directory(Bench &b, int count, int reps, bool utf8 = false)
 {
     Result res;
-    const std::string &dir = b.fx.flat(count);
+    const std::string &dir = b.fx.flat(count, utf8);
     const std::string &home = b.fx.home(profile_for(count));
     std::vector<double> mine, peers, logos;
     long shown_count = -1;
@@ -478,7 +484,7 @@ Result show_directory(Bench &b, int count, int reps)
             if (mervo_turn) {
                 Session s;
                 std::vector<std::string> why;
-                if (!open_session(s, b, count, why)) {
+                if (!open_session(s, b, count, why, "", utf8)) {
                     res.ok = false;
                     res.notes.insert(res.notes.end(), why.begin(), why.end());
                     return res;
@@ -525,6 +531,7 @@ Result show_directory(Bench &b, int count, int reps)
 
 Result row_start_2500(Bench &b) { return show_directory(b, 2500, REPS); }
 Result row_show_32000(Bench &b) { return show_directory(b, 32000, REPS_LARGE); }
+Result row_show_32000_utf8(Bench &b) { return show_directory(b, 32000, REPS_LARGE, true); }
 
 // Re-sorting the 2,500 entries: no key reaches a sort yet, so the library function is
 // timed, from directory order each time.
@@ -1318,6 +1325,8 @@ const BenchRow ROWS[] = {
      Goal::RATIO_AT_MOST, 0.7, "<= 0.7", row_start_2500},
     {"show32k", "show a directory of 32,000 files", "ls -l", Unit::MS, Goal::RATIO_AT_MOST,
      0.55, "<= 0.55", row_show_32000},
+    {"show32kutf8", "show 32,000 files with UTF-8 names (half CJK)", "ls -l", Unit::MS,
+     Goal::RATIO_AT_MOST, 0.55, "<= 0.55", row_show_32000_utf8},
     {"resort", "re-sort of the 2,500 entries", "none", Unit::MS, Goal::BELOW, 16.0,
      "< 16 ms", row_resort_2500},
     {"tree", "tree scan of 20,000 directories", "find DIR -type d", Unit::MS,
