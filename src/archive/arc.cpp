@@ -41,7 +41,7 @@ int arc_next_arc(FileEntry *entry)
             return arc_reader_end(ARC_KIND_ARC);
         uint32_t packed = arc_u32(h + OFF_PACKED);
         st.pos += static_cast<int64_t>(header) + packed;
-        arc_set_path(ARC_KIND_ARC, h + OFF_NAME, NAME_FIELD, "");
+        arc_set_path(ARC_KIND_ARC, h + OFF_NAME, NAME_FIELD, "", ArcNameText::GUESS);
         entry->attr = 0;
         entry->date = arc_u16(h + OFF_DATE);
         entry->time = arc_u16(h + OFF_TIME);

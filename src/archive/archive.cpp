@@ -13,6 +13,7 @@
 #include "filelist/view.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 #include "screen/progress.h"
@@ -123,7 +124,9 @@ int arc_scan(int kind, const char *pattern, const char *path)
             if (spec_head)
                 spec_head->kind = static_cast<int16_t>(kind);
         }
-        int16_t len = static_cast<int16_t>(std::min<size_t>(std::strlen(entry.name), 255));
+        // The name column is as wide as the widest name shows, in terminal columns.
+        int width = utext_width(entry.name, std::strlen(entry.name));
+        int16_t len = static_cast<int16_t>(std::min(width, 255));
         longest = std::max(longest, len);
         entry.mark = MARK_UNTAGGED;
         entry.spec_index = 0;

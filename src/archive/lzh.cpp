@@ -119,7 +119,7 @@ int arc_next_lzh(FileEntry *entry)
             stored += '\\';
         stored += name;
         arc_set_path(ARC_KIND_LZH, reinterpret_cast<const uint8_t *>(stored.data()),
-                     stored.size(), "\xff\\/");
+                     stored.size(), "\xff\\/", ArcNameText::GUESS);
         entry->attr = 0x20;
         entry->date = date;
         entry->time = time;

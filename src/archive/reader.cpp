@@ -6,9 +6,11 @@
 #include "base/path.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/progress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,13 +97,10 @@ bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t
 
 // ---- Seen directories ----
 
+// The key a directory name is looked up under: its characters upper-cased.
 static std::string folded(const char *name)
 {
-    std::string s = name;
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return s;
+    return utext_upper(name, std::strlen(name));
 }
 
 int arc_seen_lookup(const char *name)
@@ -249,7 +248,8 @@ ArcNextStep arc_next_step(int kind)
 
 // ---- Members ----
 
-void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators)
+void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators,
+                  ArcNameText text)
 {
     std::string &path = arc_readers[kind].path;
     path.assign(1, '\\');
@@ -261,6 +261,9 @@ void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separat
             continue;
         path += c;
     }
+    // Separators are ASCII in both encodings, so the path converts as a whole.
+    if (text == ArcNameText::GUESS && !utext_valid(path.data(), path.size()))
+        path = utf8_from_cp437(path);
 }
 
 bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time, int64_t size,
@@ -283,20 +286,36 @@ static int count(uint8_t attr)
     return arc_count_hook ? arc_count_hook(attr) : 0;
 }
 
-// Compares `n` bytes without regard to ASCII letter case.
-static bool same_folded(const char *a, const char *b, size_t n)
+// Whether `path` starts with the `n` bytes of `prefix` without regard to case, character
+// by character (the two spellings may differ in length). Returns the bytes of `path` that
+// match, or SIZE_MAX when it does not start so.
+static size_t folded_prefix(const std::string &path, const char *prefix, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<unsigned char>(y - 32);
-        if (x != y)
-            return false;
+    size_t at = 0, pat = 0;
+    while (pat < n) {
+        uint32_t x = 0, y = 0;
+        size_t step = utext_next(path.data() + at, path.size() - at, &x);
+        size_t pstep = utext_next(prefix + pat, n - pat, &y);
+        if (step == 0 || utext_upper_char(x) != utext_upper_char(y))
+            return SIZE_MAX;
+        at += step;
+        pat += pstep;
     }
-    return true;
+    return at;
+}
+
+// The longest start of `name` of at most `max` bytes that ends between two characters.
+static size_t whole_characters(const std::string &name, size_t max)
+{
+    size_t at = 0;
+    while (at < name.size()) {
+        uint32_t cp = 0;
+        size_t step = utext_next(name.data() + at, name.size() - at, &cp);
+        if (at + step > max)
+            break;
+        at += step;
+    }
+    return at;
 }
 
 // Whether a member path lies in the level `pattern` selects: the directory part of the
@@ -308,14 +327,15 @@ static bool member_selected(const std::string &path, const char *pattern, size_t
 {
     const char *last = std::strrchr(pattern, '\\');
     size_t dir_len = last ? static_cast<size_t>(last - pattern) + 1 : 0;
-    if (path.size() < dir_len || !same_folded(path.c_str(), pattern, dir_len))
+    size_t matched = folded_prefix(path, pattern, dir_len);
+    if (matched == SIZE_MAX)
         return false;
-    *rel = dir_len;
+    *rel = matched;
     const char *final = pattern + dir_len;
     if (!std::strcmp(final, "*.*") || !std::strcmp(final, "*"))
         return true;
     // Any other last part goes through the matcher; a '[' without ']' counts as a match.
-    return wild_match(path.c_str() + dir_len, final) != 0;
+    return wild_match(path.c_str() + matched, final) != 0;
 }
 
 int arc_member_entry(int kind, FileEntry *entry, bool count_skipped)
@@ -337,8 +357,9 @@ int arc_member_entry(int kind, FileEntry *entry, bool count_skipped)
             return count(0) ? 1 : 2;
         arc_seen_add(name.c_str());
     }
+    // A name longer than an entry holds is cut between characters.
     if (name.size() > ARC_PATH_MAX)
-        name.resize(ARC_PATH_MAX);
+        name.resize(whole_characters(name, ARC_PATH_MAX));
     if (!arc_fill_entry(entry, entry->attr, entry->date, entry->time, entry->size, name.c_str()))
         return 1;
     return count(entry->attr) ? 1 : 0;

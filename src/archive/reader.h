@@ -141,9 +141,18 @@ inline int arc_reader_ready(const ArcReaderState &st)
     return st.open ? 0 : 1;
 }
 
+// How a stored member name becomes text.
+enum class ArcNameText {
+    UTF8,   // UTF-8 as stored: a ZIP name flagged UTF-8 or taken from its Unicode Path field
+    GUESS,  // UTF-8 when the bytes are valid UTF-8, else code page 437 converted to UTF-8
+};
+
 // Sets the reader's member path to '\' and the stored name (n bytes, cut at a NUL) with
-// each separator byte of `separators` turned into '\' and runs of them made one.
-void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators);
+// each separator byte of `separators` turned into '\' and runs of them made one, then
+// makes it UTF-8 text as `text` says. Separators are taken from the stored bytes, so a
+// code page 437 name splits as it was stored (0xFF between LZH levels stays a separator).
+void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators,
+                  ArcNameText text);
 
 // Little-endian numbers of a header.
 inline uint16_t arc_u16(const uint8_t *p)

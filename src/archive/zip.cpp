@@ -1,13 +1,15 @@
 // The ZIP reader: finds the end-of-central-directory record in the file's tail (and the
 // ZIP64 records it points to), then walks the central directory's file headers. Local
-// headers and the compressed data are never read.
+// headers and the compressed data are never read. A name is UTF-8 when flagged so, else
+// the Info-ZIP Unicode Path field's name when it belongs to the stored one, else guessed.
 #include "archive/archive.h"
 #include "archive/reader.h"
 
 #include "base/path.h"
-#include "platform/dos.h"
+#include "platform/utext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,6 +28,10 @@ constexpr size_t CDIR_WINDOW = 65536;
 
 constexpr uint16_t FLAG_UTF8 = 0x0800;
 constexpr uint16_t EXTRA_ZIP64 = 0x0001;
+// The Info-ZIP Unicode Path field: version 1, the CRC-32 of the stored name, the UTF-8 name.
+constexpr uint16_t EXTRA_UNICODE_PATH = 0x7075;
+constexpr uint8_t UNICODE_PATH_VERSION = 1;
+constexpr size_t UNICODE_PATH_FIXED = 5;
 constexpr uint32_t SATURATED32 = 0xFFFFFFFF;
 
 static bool signature(const uint8_t *p, uint8_t a, uint8_t b)
@@ -106,20 +112,82 @@ int arc_open_zip(FileEntry *entry, const char *pattern)
     return arc_open_first(ARC_KIND_ZIP, entry, pattern, find_directory, arc_next_zip);
 }
 
+// The next subfield `id` of an extra field of `len` bytes, searched from *at (moved on
+// behind it): sets *data and *size and returns true. The walk stops at a subfield whose
+// size runs past what is left, so nothing behind the extra field is ever read.
+static bool next_extra(const uint8_t *extra, size_t len, uint16_t id, size_t *at,
+                       const uint8_t **data, size_t *size)
+{
+    while (len >= 4 && *at <= len - 4) {
+        uint16_t got = arc_u16(extra + *at);
+        size_t field = arc_u16(extra + *at + 2);
+        if (field > len - *at - 4)
+            return false;
+        const uint8_t *body = extra + *at + 4;
+        *at += 4 + field;
+        if (got == id) {
+            *data = body;
+            *size = field;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The 64-bit uncompressed size of the ZIP64 extra field, when the field has one.
 static uint64_t zip64_size(const uint8_t *extra, size_t len, uint64_t size)
 {
     size_t at = 0;
-    while (at + 4 <= len) {
-        uint16_t id = arc_u16(extra + at);
-        size_t field = arc_u16(extra + at + 2);
-        if (field > len - at - 4)
-            break;
-        if (id == EXTRA_ZIP64 && field >= 8)
-            return arc_u64(extra + at + 4);
-        at += 4 + field;
-    }
+    const uint8_t *data = nullptr;
+    size_t field = 0;
+    while (next_extra(extra, len, EXTRA_ZIP64, &at, &data, &field))
+        if (field >= 8)
+            return arc_u64(data);
     return size;
+}
+
+// The CRC-32 (polynomial 0xEDB88320) that a Unicode Path field keeps of the stored name.
+static uint32_t crc32_of(const uint8_t *p, size_t n)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The UTF-8 name of the first Unicode Path field that belongs to the stored name (`n`
+// bytes): version 1, the CRC-32 of those bytes, a name that is valid UTF-8. A field that
+// fails any of these is passed over, as a tool that renamed the member without updating
+// the field leaves it stale. Returns false when no field serves.
+static bool unicode_path(const uint8_t *extra, size_t len, const uint8_t *name, size_t n,
+                         const uint8_t **text, size_t *text_len)
+{
+    size_t at = 0;
+    const uint8_t *data = nullptr;
+    size_t field = 0;
+    while (next_extra(extra, len, EXTRA_UNICODE_PATH, &at, &data, &field)) {
+        if (field <= UNICODE_PATH_FIXED || data[0] != UNICODE_PATH_VERSION ||
+            arc_u32(data + 1) != crc32_of(name, n))
+            continue;
+        const uint8_t *utf8 = data + UNICODE_PATH_FIXED;
+        size_t utf8_len = field - UNICODE_PATH_FIXED;
+        if (!utext_valid(reinterpret_cast<const char *>(utf8), utf8_len))
+            continue;
+        *text = utf8;
+        *text_len = utf8_len;
+        return true;
+    }
+    return false;
 }
 
 int arc_next_zip(FileEntry *entry)
@@ -155,13 +223,12 @@ int arc_next_zip(FileEntry *entry)
             size = zip64_size(field.data() + n, e, size);
         const uint8_t *name = field.data();
         size_t name_len = strnlen(reinterpret_cast<const char *>(name), n);
-        std::string converted;
-        if (flags & FLAG_UTF8) {
-            converted = cp437_from_utf8(std::string(reinterpret_cast<const char *>(name), name_len));
-            name = reinterpret_cast<const uint8_t *>(converted.data());
-            name_len = converted.size();
-        }
-        arc_set_path(ARC_KIND_ZIP, name, name_len, "/\\");
+        ArcNameText text = ArcNameText::GUESS;
+        if (flags & FLAG_UTF8)
+            text = ArcNameText::UTF8;
+        else if (unicode_path(field.data() + n, e, field.data(), n, &name, &name_len))
+            text = ArcNameText::UTF8;
+        arc_set_path(ARC_KIND_ZIP, name, name_len, "/\\", text);
         entry->attr = 0x20;
         entry->time = arc_u16(h + 12);
         entry->date = arc_u16(h + 14);

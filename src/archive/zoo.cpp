@@ -93,8 +93,8 @@ int arc_next_zoo(FileEntry *entry)
         if (name.empty())
             name.assign(reinterpret_cast<const char *>(e + OFF_NAME),
                         strnlen(reinterpret_cast<const char *>(e + OFF_NAME), NAME_FIELD));
-        arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(name.data()), name.size(),
-                     "");
+        arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(name.data()), name.size(), "",
+                     ArcNameText::GUESS);
         entry->attr = 0;
         entry->date = arc_u16(e + OFF_DATE);
         entry->time = arc_u16(e + OFF_TIME);

@@ -65,7 +65,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         put32(b, at + 20, m.packed);
         put32(b, at + 24, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 28, static_cast<uint16_t>(m.name.size()));
-        put16(b, at + 30, m.zip64_size ? 12 : 0);
+        put16(b, at + 30, static_cast<uint16_t>((m.zip64_size ? 12 : 0) + m.extra.size()));
         put32(b, at + 42, static_cast<uint32_t>(local_at[i]));
         append(b, m.name);
         if (m.zip64_size) {
@@ -74,6 +74,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
             put16(b, x + 2, 8);
             put64(b, x + 4, m.size);
         }
+        append(b, m.extra);
     }
     size_t cd_size = b.size() - cd_at;
     uint64_t count = options.claimed_members >= 0 ? static_cast<uint64_t>(options.claimed_members)
@@ -105,6 +106,28 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
     put16(b, e + 20, static_cast<uint16_t>(options.comment.size()));
     append(b, options.comment);
     return b;
+}
+
+uint32_t zip_crc32(const std::string &bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string zip_unicode_path(uint32_t crc, const std::string &utf8, uint8_t version)
+{
+    Bytes b;
+    put16(b, 0, 0x7075);
+    put16(b, 2, static_cast<uint16_t>(5 + utf8.size()));
+    b.push_back(version);
+    put32(b, 5, crc);
+    append(b, utf8);
+    return std::string(b.begin(), b.end());
 }
 
 Bytes arc_archive(const std::vector<ArcMemberDef> &members, bool end)

@@ -1,5 +1,5 @@
-// Small archives written header by header in the tests: ZIP (with comments, ZIP64 records
-// and UTF-8 names), ARC, LZH of levels 0, 1 and 2, and ZOO (deleted members, long names).
+// Small archives written header by header in the tests: ZIP (with comments, ZIP64 records,
+// UTF-8 names and extra fields), ARC, LZH of levels 0, 1 and 2, and ZOO (deleted members, long names).
 // Member data is a run of filler bytes the readers must skip.
 #pragma once
 
@@ -17,7 +17,13 @@ struct ZipMember {
     bool utf8 = false;        // general-purpose flag bit 11
     bool zip64_size = false;  // size 0xFFFFFFFF with the real size in the ZIP64 extra field
     uint32_t packed = 4;      // bytes of filler stored as the member's data
+    std::string extra = {};   // central-directory extra field bytes behind the ZIP64 field
 };
+
+// An Info-ZIP Unicode Path extra field (0x7075): version, CRC-32 and the UTF-8 name.
+std::string zip_unicode_path(uint32_t crc, const std::string &utf8, uint8_t version = 1);
+// The CRC-32 of ZIP (computed bit by bit, apart from the reader's own table).
+uint32_t zip_crc32(const std::string &bytes);
 
 struct ZipOptions {
     std::string comment = {};

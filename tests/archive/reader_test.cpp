@@ -6,6 +6,7 @@
 #include "archive/reader.h"
 #include "base/build.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,17 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          zip_archive(zip_names({"Dir/X", "DIR/Y", "dir/sub/Z"})), "\\*.*", "0: Dir/"},
         {"a level is entered without regard to case", ARC_KIND_ZIP,
          zip_archive(zip_names({"Dir/X", "DIR/Y", "dir/sub/Z"})), "\\DIR\\*.*", "0: X Y sub/"},
+        {"non-ASCII directories fold without regard to case", ARC_KIND_ZIP,
+         zip_archive(zip_names({"\u00c4RGER/x", "\u00e4rger/y", "\u0391\u0392\u0393/x",
+                                "\u03b1\u03b2\u03b3/y"})),
+         "\\*.*", "0: \u00c4RGER/ \u0391\u0392\u0393/"},
+        {"a code page 437 directory folds with its UTF-8 spelling", ARC_KIND_ZIP,
+         zip_archive(zip_names({"\x8eRGER/x", "\u00e4rger/y"})), "\\*.*", "0: \u00c4RGER/"},
+        {"a non-ASCII level is entered without regard to case", ARC_KIND_ZIP,
+         zip_archive(zip_names({"\u00c4RGER/x", "\u00e4rger/y", "\u00e4rger2/z"})),
+         "\\\u00e4rger\\*.*", "0: x y"},
+        {"a level is entered where case changes a character's length", ARC_KIND_ZIP,
+         zip_archive(zip_names({"\u017fub/x", "sub/y"})), "\\SUB\\*.*", "0: x y"},
         {"the directory's own record names nothing", ARC_KIND_ZIP,
          zip_archive(zip_names({"DIR/", "DIR/A.TXT"})), "\\DIR\\*.*", "0: A.TXT"},
         {"a directory record alone folds", ARC_KIND_ZIP, zip_archive(zip_names({"EMPTY/"})),
@@ -233,14 +245,129 @@ TEST(ArchiveReader, ReadsZip64Records)
     EXPECT_EQ(m[0].size, int64_t{5} << 30);
 }
 
-TEST(ArchiveReader, ZipNamesFlaggedUtf8AreConverted)
+// A stored name and the UTF-8 text it lists as.
+struct NameCase {
+    const char *what;
+    int kind;
+    Bytes archive;
+    std::string expected;  // the listing, as listing() writes it
+};
+
+// A ZIP of one member: its stored name, bit 11 or not, and its central-directory extra field.
+Bytes zip_one(const std::string &name, bool utf8, const std::string &extra = {})
 {
+    return zip_archive({{.name = name, .utf8 = utf8, .extra = extra}});
+}
+
+TEST(ArchiveReader, ZipCrcOfTheTestsIsTheStandardOne)
+{
+    EXPECT_EQ(zip_crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(zip_crc32(""), 0u);
+}
+
+TEST(ArchiveReader, MemberNamesBecomeUtf8Text)
+{
+    const std::string cp437 = "M\x81ller.txt";  // u diaeresis in code page 437
+    const std::string unknown = "??.txt";       // what a tool stores for unmapped characters
+    const std::string japanese = "\u65e5\u672c.txt";
+    const std::string muller = "M\u00fcller.txt";
+    // A field with the right CRC, and the same field whose size runs past the extra field.
+    const std::string good = zip_unicode_path(zip_crc32(unknown), japanese);
+    const std::string truncated = good.substr(0, 2) + std::string("\x40\x00", 2) + good.substr(4);
+    // Another subfield (a time stamp) in front of the Unicode Path field.
+    const std::string stamp = std::string("UT\x05\x00\x01\x00\x00\x00\x00", 9);
+    const std::vector<NameCase> cases = {
+        {"zip bit 11 Latin", ARC_KIND_ZIP,
+         zip_one("M\u00fcller \u2013 R\u00e9sum\u00e9.txt", true),
+         "0: M\u00fcller \u2013 R\u00e9sum\u00e9.txt"},
+        {"zip bit 11 Japanese", ARC_KIND_ZIP, zip_one(japanese, true), "0: " + japanese},
+        {"zip bit 11 emoji", ARC_KIND_ZIP, zip_one("\U0001F600.txt", true), "0: \U0001F600.txt"},
+        {"zip bit 11 keeps bytes that are not UTF-8 as stored", ARC_KIND_ZIP, zip_one(cp437, true),
+         "0: " + cp437},
+        {"zip bit 11 wins over a Unicode Path field", ARC_KIND_ZIP,
+         zip_one(unknown, true, good), "0: " + unknown},
+        {"zip code page 437 name", ARC_KIND_ZIP, zip_one(cp437, false), "0: " + muller},
+        {"zip code page 437 box and Greek glyphs", ARC_KIND_ZIP, zip_one("\xc9\xcd\xe0\xe1", false),
+         "0: \u2554\u2550\u03b1\u00df"},
+        {"zip valid UTF-8 without bit 11", ARC_KIND_ZIP, zip_one(muller, false), "0: " + muller},
+        {"zip Unicode Path field of the stored name", ARC_KIND_ZIP,
+         zip_one(cp437, false, zip_unicode_path(zip_crc32(cp437), muller)), "0: " + muller},
+        {"zip Unicode Path field in place of an unknown name", ARC_KIND_ZIP,
+         zip_one(unknown, false, good), "0: " + japanese},
+        {"zip Unicode Path field behind another subfield", ARC_KIND_ZIP,
+         zip_one(unknown, false, stamp + good), "0: " + japanese},
+        {"zip Unicode Path field with a wrong CRC", ARC_KIND_ZIP,
+         zip_one(unknown, false, zip_unicode_path(zip_crc32(unknown) ^ 1, japanese)),
+         "0: " + unknown},
+        {"zip Unicode Path field with a wrong CRC falls back to code page 437", ARC_KIND_ZIP,
+         zip_one(cp437, false, zip_unicode_path(zip_crc32(cp437) + 1, "Mueller.txt")),
+         "0: " + muller},
+        {"zip Unicode Path field of another version", ARC_KIND_ZIP,
+         zip_one(unknown, false, zip_unicode_path(zip_crc32(unknown), japanese, 2)),
+         "0: " + unknown},
+        {"zip Unicode Path field holding no UTF-8", ARC_KIND_ZIP,
+         zip_one(unknown, false, zip_unicode_path(zip_crc32(unknown), cp437)), "0: " + unknown},
+        {"zip Unicode Path field without a name", ARC_KIND_ZIP,
+         zip_one(unknown, false, zip_unicode_path(zip_crc32(unknown), "")), "0: " + unknown},
+        // A longer member in front leaves valid UTF-8 where a read past the field would go.
+        {"zip Unicode Path field running past the extra field", ARC_KIND_ZIP,
+         zip_archive({{.name = std::string(80, 'A')},
+                      {.name = unknown, .extra = truncated}}),
+         "0: " + std::string(80, 'A') + " " + unknown},
+        {"zip Unicode Path field shorter than its fixed part", ARC_KIND_ZIP,
+         zip_one(unknown, false, good.substr(0, 2) + std::string("\x03\x00\x01\x00\x00", 5)),
+         "0: " + unknown},
+        {"zip extra field shorter than a subfield header", ARC_KIND_ZIP,
+         zip_one(unknown, false, std::string("\x75\x70\x09", 3)), "0: " + unknown},
+        {"zip Unicode Path field may hold a directory", ARC_KIND_ZIP,
+         zip_one("D/" + unknown, false,
+                 zip_unicode_path(zip_crc32("D/" + unknown), "\u00c4/" + japanese)),
+         "0: \u00c4/"},
+        {"lzh level 0 UTF-8", ARC_KIND_LZH, lzh_archive({{.name = muller}}), "0: " + muller},
+        {"lzh level 0 code page 437", ARC_KIND_LZH, lzh_archive({{.name = cp437}}),
+         "0: " + muller},
+        {"lzh level 1 UTF-8 directory", ARC_KIND_LZH,
+         lzh_archive({{.name = "a.txt", .dir = "\u65e5\u672c", .level = 1}}), "0: \u65e5\u672c/"},
+        {"lzh level 2 code page 437 levels keep their 0xFF separators", ARC_KIND_LZH,
+         lzh_archive({{.name = cp437, .dir = "R\x82sum\x82/D\x81", .level = 2}}),
+         "0: R\u00e9sum\u00e9/"},
+        {"arc UTF-8", ARC_KIND_ARC, arc_archive({{.name = "\u65e5\u672c.TXT"}}),
+         "0: \u65e5\u672c.TXT"},
+        {"arc code page 437", ARC_KIND_ARC, arc_archive({{.name = "M\x9aLLER.TXT"}}),
+         "0: M\u00dcLLER.TXT"},
+        {"zoo UTF-8", ARC_KIND_ZOO, zoo_archive({{.name = "\u00c4RGER.TXT"}}),
+         "0: \u00c4RGER.TXT"},
+        {"zoo code page 437", ARC_KIND_ZOO, zoo_archive({{.name = "\x8eRGER.TXT"}}),
+         "0: \u00c4RGER.TXT"},
+        {"zoo code page 437 long name", ARC_KIND_ZOO,
+         zoo_archive({{.name = "MLLER.TXT", .long_name = cp437}}),
+         FAT_BUILD ? "0: MLLER.TXT" : "0: " + muller},
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(listing(c.kind, c.archive), c.expected) << c.what;
+}
+
+TEST(ArchiveReader, CodePage437LevelsAreEnteredByTheirUtf8Names)
+{
+    Bytes lzh = lzh_archive({{.name = "M\x81ller.txt", .dir = "R\x82sum\x82/D\x81", .level = 2}});
+    EXPECT_EQ(listing(ARC_KIND_LZH, lzh, "\\R\u00e9sum\u00e9\\*.*"), "0: D\u00fc/");
+    EXPECT_EQ(listing(ARC_KIND_LZH, lzh, "\\R\u00c9SUM\u00c9\\D\u00dc\\*.*"), "0: M\u00fcller.txt");
+}
+
+TEST(ArchiveReader, LongNamesAreCutBetweenCharacters)
+{
+    // 254 ASCII bytes and a two-byte character: the character does not fit in 255 bytes.
+    std::string name(254, 'a');
+    name += "\u00e9\u00e9";
     std::vector<ArcMember> m;
-    listing(ARC_KIND_ZIP, zip_archive({{.name = "caf\xc3\xa9.txt", .utf8 = true},
-                                       {.name = "caf\x82.txt"}}), "\\*.*", &m);
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[0].name, "caf\x82.txt");  // e acute in code page 437
-    EXPECT_EQ(m[1].name, "caf\x82.txt");  // unflagged names are code page 437 already
+    listing(ARC_KIND_ZIP, zip_one(name, true), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name, std::string(254, 'a'));
+    // A code page 437 name grows as it converts and is cut the same way.
+    listing(ARC_KIND_ZIP, zip_one(std::string(200, '\x81'), false), "\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name.size(), 254u);
+    EXPECT_TRUE(utext_valid(m[0].name.data(), m[0].name.size()));
 }
 
 TEST(ArchiveReader, ZooLongNamesInTheHpfsBuildOnly)
