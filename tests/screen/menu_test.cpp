@@ -174,7 +174,7 @@ TEST_F(MenuTest, AnOperationThatRedrawsKeepsItsScreen)
     EXPECT_EQ(menu_last_close_flag, 0);
     // The menu's frame is not put back over what the operation drew.
     EXPECT_EQ(row_text(0), std::string(80, '#'));
-    EXPECT_EQ(row_text(3).substr(10, 1), "\xDA");
+    EXPECT_EQ(headless_screen_text(3, 10, 1), "┌");
 }
 
 TEST_F(MenuTest, APopUpMenuWithTitleAndShadow)

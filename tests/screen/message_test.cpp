@@ -26,12 +26,13 @@ TEST_F(MessageTest, ShowWritesTheWholeLastRowAndKeepsTheLength)
     EXPECT_EQ(msg_prompt_len, 13);
     std::string row = row_text(24);
     EXPECT_EQ(row.substr(0, 13), "Copying A.TXT");
-    // The rest of the row holds character 0 in the same attribute.
-    EXPECT_EQ(row.substr(13), std::string(67, '\0'));
+    // The rest of the row holds character 0 in the same attribute; it shows as a blank.
+    EXPECT_EQ(row.substr(13), std::string(67, ' '));
     EXPECT_EQ(headless_screen_attr(24, 79), 0x1F);
     msg_show(0x1F, nullptr);
     EXPECT_EQ(msg_prompt_len, 13);
-    EXPECT_EQ(row_text(24), std::string(80, '\0'));
+    EXPECT_EQ(row_text(24), std::string(80, ' '));
+    EXPECT_EQ(headless_screen_attr(24, 0), 0x1F);
 }
 
 TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
@@ -40,7 +41,7 @@ TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
     std::string text(200, 'x');
     msg_show(0x07, text.c_str());
     EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX);
-    EXPECT_EQ(row_text(24), std::string(131, 'x') + '\0');
+    EXPECT_EQ(row_text(24), std::string(131, 'x') + ' ');
 }
 
 TEST_F(MessageTest, ChoiceAcceptsEitherCaseAndBeepsOnOtherKeys)
@@ -154,8 +155,8 @@ TEST_F(MessageTest, BoxWiderThanTheScreenIsCutAndRestored)
     std::string text(200, 'L');
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, text.c_str());
     // Clamped to the screen: the frame three columns in, the text cut at the client's edge.
-    EXPECT_EQ(row_text(11).substr(3, 5), "\xBA LLL");
-    EXPECT_EQ(row_text(11).substr(73, 4), "LL \xBA");
+    EXPECT_EQ(headless_screen_text(11, 3, 5), "║ LLL");
+    EXPECT_EQ(headless_screen_text(11, 73, 4), "LL ║");
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
     EXPECT_EQ(headless_screen_dump(true), before);
 }
@@ -165,8 +166,8 @@ TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
     msg_box_offset = 7;
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "Hi");
     // The pop-up field starts at row 9 + 7; its double frame one row and three columns in.
-    EXPECT_EQ(row_text(17).substr(36, 6), "\xC9\xCD\xCD\xCD\xCD\xBB");
-    EXPECT_EQ(row_text(18).substr(38, 2), "Hi");
+    EXPECT_EQ(headless_screen_text(17, 36, 6), "╔════╗");
+    EXPECT_EQ(headless_screen_text(18, 38, 2), "Hi");
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
 }
 
