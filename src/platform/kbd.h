@@ -7,16 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 
-// One keystroke (KBDKEYINFO).
+// One keystroke (KBDKEYINFO), with the Unicode character it typed.
 struct KeyInfo {
-    uint8_t chChar;    // the character, 0 or E0h for an extended key
+    uint8_t chChar;    // an ASCII character, KBD_CHAR_WIDE, or 0 or E0h for an extended key
     uint8_t chScan;    // the PC scan code
     uint8_t fbStatus;  // KBD_FINAL_CHAR when a complete key is there
     uint16_t fsState;  // shift state at the time of the key
     uint32_t time;     // milliseconds of the monotonic clock
+    uint32_t uch;      // the character's code point (chChar for ASCII), 0 for an extended key
 };
 
 constexpr uint8_t KBD_FINAL_CHAR = 0x40;
+
+// chChar of a character beyond ASCII (its code point is in uch). No code takes FFh for a
+// command key, and it is neither 0 nor E0h, so the key never reads as an extended one.
+constexpr uint8_t KBD_CHAR_WIDE = 0xFF;
 
 // Shift-state bits of KbdGetStatus.
 constexpr uint16_t KBD_RIGHT_SHIFT = 0x01;
@@ -91,7 +96,7 @@ void kbd_set_break();
 
 enum KbdEventKind : uint8_t {
     KBD_EV_NONE,        // bytes consumed without an event (garbage, releases, unknown keys)
-    KBD_EV_KEY,         // a keystroke: ch, scan, mods
+    KBD_EV_KEY,         // a keystroke: ch, scan, mods, uch
     KBD_EV_MOUSE,       // a mouse report: button, action, row, col
     KBD_EV_MODIFIER,    // kitty: a modifier or lock key pressed or released
     KBD_EV_KITTY_FLAGS, // reply to the kitty protocol query (value = flags)
@@ -109,7 +114,7 @@ enum KbdMouseAction : uint8_t { KBD_MOUSE_PRESS, KBD_MOUSE_RELEASE, KBD_MOUSE_MO
 
 struct KbdEvent {
     KbdEventKind kind;
-    uint8_t ch;            // KEY: character (0 or E0h for extended keys)
+    uint8_t ch;            // KEY: ASCII character, KBD_CHAR_WIDE, or 0 or E0h (extended)
     uint8_t scan;          // KEY: PC scan code
     uint16_t mods;         // KEY, MODIFIER: KMOD_* bits as the terminal reported them
     bool locks_known;      // the terminal reported KMOD_CAPS / KMOD_NUM (kitty)
@@ -119,6 +124,7 @@ struct KbdEvent {
     KbdMouseAction action; // MOUSE
     int16_t row, col;      // MOUSE: 0-based cell
     uint32_t value;        // KITTY_FLAGS: the flags
+    uint32_t uch;          // KEY: the character's code point (ch for ASCII), 0 when extended
 };
 
 // What the decoder carries from one call to the next: whether a bracketed paste is open.
@@ -145,8 +151,9 @@ void kbd_feed_bytes(const uint8_t *bytes, size_t n, uint64_t now);
 // Returns the milliseconds still to wait before that happens, 0 when it was done or
 // nothing is held back, so waits can shorten their timeout.
 int kbd_feed_timeout(uint64_t now);
-// Queues one key (scripted input).
-void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now);
+// Queues one key (scripted input); `uch` is the character's code point, 0 to take chChar
+// (an ASCII character, or 0 or E0h for an extended key).
+void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now, uint32_t uch = 0);
 // Keys queued plus input bytes held back, not yet read by the program.
 size_t kbd_queued();
 // Counts every event that reached the queues, so a wait can tell that input came.

@@ -107,10 +107,12 @@ struct RawKey {
 RawKey named(KeyId id, uint16_t mods = 0) { return RawKey{false, id, 0, mods}; }
 RawKey chr(uint32_t cp, uint16_t mods = 0) { return RawKey{true, K_COUNT, cp, mods}; }
 
-// Turns a key into (character, scan code); false when it has no PC keystroke.
-bool resolve(RawKey k, PcKey *out)
+// Turns a key into (character, scan code), and for a character beyond ASCII into
+// KBD_CHAR_WIDE and its code point in *uch; false when it has no PC keystroke.
+bool resolve(RawKey k, PcKey *out, uint32_t *uch)
 {
     bool alt = k.mods & KMOD_ALT, ctrl = k.mods & KMOD_CTRL, shift = k.mods & KMOD_SHIFT;
+    *uch = 0;
     if (!k.is_char) {
         const PcKey *table = alt ? KEYS_ALT : ctrl ? KEYS_CTRL : shift ? KEYS_SHIFT : KEYS_NORMAL;
         *out = table[k.id];
@@ -118,10 +120,12 @@ bool resolve(RawKey k, PcKey *out)
     }
     uint32_t c = k.cp;
     if (c >= 0x80) {
-        int b = cp437_from_unicode(c);
-        if (b < 0x20 || b == 0x7F)
-            return false; // no printable glyph in the code page: the key is dropped
-        *out = PcKey{static_cast<uint8_t>(b), 0};
+        // Any character beyond ASCII types itself, whatever the modifiers; C1 controls and
+        // values beyond Unicode are no characters and are dropped.
+        if (c <= 0x9F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        *out = PcKey{KBD_CHAR_WIDE, 0};
+        *uch = c;
         return true;
     }
     if (c < 0x20 || c == 0x7F)
@@ -736,11 +740,14 @@ size_t kbd_decode(KbdDecodeState *state, const uint8_t *buf, size_t len, bool fi
         r.used = len;
     if (r.kind == KBD_EV_KEY) {
         PcKey pc{};
-        if (!resolve(r.key, &pc))
+        uint32_t uch = 0;
+        if (!resolve(r.key, &pc, &uch))
             return r.used;
         ev->kind = KBD_EV_KEY;
         ev->ch = pc.ch;
         ev->scan = pc.scan;
+        // An ASCII character is its own code point; an extended key has none.
+        ev->uch = pc.ch == KBD_CHAR_WIDE ? uch : (pc.ch != 0 && pc.ch != X) ? pc.ch : 0;
         ev->mods = r.key.mods;
         ev->locks_known = r.ev.locks_known;
         return r.used;

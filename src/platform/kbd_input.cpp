@@ -81,13 +81,13 @@ void sync_held(uint16_t mods)
     else if (!(q.held & (HELD_LALT | HELD_RALT))) q.held |= HELD_LALT;
 }
 
-void push_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now)
+void push_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now, uint32_t uch)
 {
     ++q.serial;
     if (q.count == KEY_QUEUE)
         return; // typed far ahead: the newest keys are dropped, as a full PC buffer does
     KeyInfo &k = q.keys[(q.head + q.count) % KEY_QUEUE];
-    k = KeyInfo{ch, scan, KBD_FINAL_CHAR, state, static_cast<uint32_t>(now)};
+    k = KeyInfo{ch, scan, KBD_FINAL_CHAR, state, static_cast<uint32_t>(now), uch};
     ++q.count;
 }
 
@@ -111,7 +111,7 @@ void handle(const KbdEvent &ev, uint64_t now)
             return;
         }
         uint16_t state = q.kitty ? static_cast<uint16_t>(held_bits() | q.locks) : q.last_mods;
-        push_key(ev.ch, ev.scan, state, now);
+        push_key(ev.ch, ev.scan, state, now, ev.uch);
         return;
     }
     case KBD_EV_MOUSE:
@@ -242,12 +242,16 @@ int kbd_feed_timeout(uint64_t now)
     return static_cast<int>(delay - (now - q.pending_since));
 }
 
-void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now)
+void kbd_queue_key(uint8_t ch, uint8_t scan, uint16_t state, uint64_t now, uint32_t uch)
 {
+    if (uch == 0 && ch != 0 && ch != 0xE0 && ch < 0x80)
+        uch = ch;
+    if (uch >= 0x80)
+        ch = KBD_CHAR_WIDE;
     q.last_mods = state & (KBD_RIGHT_SHIFT | KBD_LEFT_SHIFT | KBD_CTRL | KBD_ALT);
     q.last_key_time = now;
     q.any_key = true;
-    push_key(ch, scan, state, now);
+    push_key(ch, scan, state, now, uch);
 }
 
 uint32_t kbd_input_serial() { return q.serial; }

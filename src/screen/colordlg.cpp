@@ -18,7 +18,7 @@ int16_t color_grid_page = 0;
 
 namespace {
 
-constexpr char HELP_TEXT[] = "Use \x18\x19 to position; (+/-) to change colors; <ESC> to EXIT";
+constexpr char HELP_TEXT[] = "Use ↑↓ to position; (+/-) to change colors; <ESC> to EXIT";
 
 struct ColorDialog {
     Window help;

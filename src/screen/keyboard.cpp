@@ -12,10 +12,17 @@ uint64_t idle_deadline = 0;
 // The mouse as the idle period found it.
 static MouseEvent idle_snapshot = {};
 
-int16_t keyboard_key_code(uint8_t ch, uint8_t scan)
+int keyboard_key_code(uint8_t ch, uint8_t scan, uint32_t uch)
 {
-    int16_t code = (ch != 0 && ch != 0xE0) ? static_cast<int16_t>(ch) : static_cast<int16_t>(-scan);
+    if (ch == KBD_CHAR_WIDE && uch >= 0x80)
+        return static_cast<int>(uch);
+    int code = (ch != 0 && ch != 0xE0) ? ch : -scan;
     return code == 0 ? 1 : code;
+}
+
+int keyboard_key_of(const KeyInfo &key)
+{
+    return keyboard_key_code(key.chChar, key.chScan, key.uch);
 }
 
 int keyboard_peek()
@@ -24,7 +31,7 @@ int keyboard_peek()
     kbd_peek(&key);
     if (!(key.fbStatus & KBD_FINAL_CHAR))
         return 0;
-    return keyboard_key_code(key.chChar, key.chScan);
+    return keyboard_key_of(key);
 }
 
 int keyboard_get()
@@ -32,7 +39,7 @@ int keyboard_get()
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return KEY_ESC;
-    return keyboard_key_code(key.chChar, key.chScan);
+    return keyboard_key_of(key);
 }
 
 int keyboard_key_ready()

@@ -1,52 +1,54 @@
-// The program's keyboard: every key as one signed 16-bit key code (the character, or minus
-// the PC scan code of an extended key), the shift-state class of the function-key line,
-// and the idle wait that keeps input loops from using the processor.
+// The program's keyboard: every key as one int key code (the character's Unicode code point,
+// or minus the PC scan code of an extended key), the shift-state class of the function-key
+// line, and the idle wait that keeps input loops from using the processor.
 #pragma once
+
+#include "platform/kbd.h"
 
 #include <cstdint>
 
 // Key codes used by the program.
-constexpr int16_t KEY_BACKSPACE = 8;
-constexpr int16_t KEY_TAB = 9;
-constexpr int16_t KEY_ENTER = 13;
-constexpr int16_t KEY_ESC = 27;
-constexpr int16_t KEY_SPACE = 32;
-constexpr int16_t KEY_SHIFT_TAB = -15;
-constexpr int16_t KEY_HOME = -71;
-constexpr int16_t KEY_UP = -72;
-constexpr int16_t KEY_PGUP = -73;
-constexpr int16_t KEY_LEFT = -75;
-constexpr int16_t KEY_RIGHT = -77;
-constexpr int16_t KEY_END = -79;
-constexpr int16_t KEY_DOWN = -80;
-constexpr int16_t KEY_PGDN = -81;
-constexpr int16_t KEY_INS = -82;
-constexpr int16_t KEY_DEL = -83;
-constexpr int16_t KEY_CTRL_END = -117;
-constexpr int16_t KEY_CTRL_PGDN = -118;
-constexpr int16_t KEY_CTRL_PGUP = -132;
-constexpr int16_t KEY_ALT_A = -30;
-constexpr int16_t KEY_ALT_C = -46;
-constexpr int16_t KEY_ALT_E = -18;
-constexpr int16_t KEY_ALT_F = -33;
-constexpr int16_t KEY_ALT_K = -37;
-constexpr int16_t KEY_ALT_S = -31;
-constexpr int16_t KEY_ALT_T = -20;
-constexpr int16_t KEY_ALT_X = -45;
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_SHIFT_TAB = -15;
+constexpr int KEY_HOME = -71;
+constexpr int KEY_UP = -72;
+constexpr int KEY_PGUP = -73;
+constexpr int KEY_LEFT = -75;
+constexpr int KEY_RIGHT = -77;
+constexpr int KEY_END = -79;
+constexpr int KEY_DOWN = -80;
+constexpr int KEY_PGDN = -81;
+constexpr int KEY_INS = -82;
+constexpr int KEY_DEL = -83;
+constexpr int KEY_CTRL_END = -117;
+constexpr int KEY_CTRL_PGDN = -118;
+constexpr int KEY_CTRL_PGUP = -132;
+constexpr int KEY_ALT_A = -30;
+constexpr int KEY_ALT_C = -46;
+constexpr int KEY_ALT_E = -18;
+constexpr int KEY_ALT_F = -33;
+constexpr int KEY_ALT_K = -37;
+constexpr int KEY_ALT_S = -31;
+constexpr int KEY_ALT_T = -20;
+constexpr int KEY_ALT_X = -45;
 // F1-F10 in the four shift states: KEY_F1 - (n - 1) for Fn.
-constexpr int16_t KEY_F1 = -59;
-constexpr int16_t KEY_SHIFT_F1 = -84;
-constexpr int16_t KEY_CTRL_F1 = -94;
-constexpr int16_t KEY_ALT_F1 = -104;
+constexpr int KEY_F1 = -59;
+constexpr int KEY_SHIFT_F1 = -84;
+constexpr int KEY_CTRL_F1 = -94;
+constexpr int KEY_ALT_F1 = -104;
 // F11 and F12 in the four shift states.
-constexpr int16_t KEY_F11 = -133;
-constexpr int16_t KEY_F12 = -134;
-constexpr int16_t KEY_SHIFT_F11 = -135;
-constexpr int16_t KEY_SHIFT_F12 = -136;
-constexpr int16_t KEY_CTRL_F11 = -137;
-constexpr int16_t KEY_CTRL_F12 = -138;
-constexpr int16_t KEY_ALT_F11 = -139;
-constexpr int16_t KEY_ALT_F12 = -140;
+constexpr int KEY_F11 = -133;
+constexpr int KEY_F12 = -134;
+constexpr int KEY_SHIFT_F11 = -135;
+constexpr int KEY_SHIFT_F12 = -136;
+constexpr int KEY_CTRL_F11 = -137;
+constexpr int KEY_CTRL_F12 = -138;
+constexpr int KEY_ALT_F11 = -139;
+constexpr int KEY_ALT_F12 = -140;
 
 // Shift-state classes of keyboard_shift_state.
 constexpr int SHIFT_CLASS_NONE = 0;
@@ -56,8 +58,11 @@ constexpr int SHIFT_CLASS_ALT = 3;
 constexpr int SHIFT_CLASS_CAPS = 4;
 
 // The key code of a character and scan code: the character unless it is 0 or E0h, else
-// minus the scan code; a key that gives 0 is 1.
-int16_t keyboard_key_code(uint8_t ch, uint8_t scan);
+// minus the scan code; a key that gives 0 is 1. For a character beyond ASCII (chChar
+// KBD_CHAR_WIDE) `uch` gives its code point, which is then the key code.
+int keyboard_key_code(uint8_t ch, uint8_t scan, uint32_t uch = 0);
+// The key code of a keystroke read from the platform.
+int keyboard_key_of(const KeyInfo &key);
 
 // The code of the key waiting, left waiting, or 0 when no complete key waits.
 int keyboard_peek();

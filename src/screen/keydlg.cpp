@@ -21,7 +21,7 @@ namespace {
 constexpr int LINES = KEY_FUNCTION_COUNT / 2;
 constexpr int RIGHT_COLUMN = 21;
 
-constexpr char HINT_TEXT[] = "Use <ENTER> \x11\xC4\xD9 to select correct entry.";
+constexpr char HINT_TEXT[] = "Use <ENTER> ◄─┘ to select correct entry.";
 
 struct KeyDialog {
     Window status;
@@ -38,7 +38,7 @@ int function_of(const KeyDialog &d) { return 2 * d.line + d.side; }
 // A function's name without its trailing blanks.
 std::string name_of(int function)
 {
-    std::string n(key_functions[function].name, KEY_NAME_LEN);
+    std::string n(key_functions[function].name);
     size_t end = n.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : n.substr(0, end + 1);
 }
@@ -54,7 +54,7 @@ void show_status(KeyDialog &d, uint8_t slot, const std::string &text)
 // A text with one name in it.
 std::string with_name(const char *format, const std::string &name)
 {
-    char text[MAX_COLS + 1];
+    char text[MAX_COLS * 4 + 1];
     std::snprintf(text, sizeof text, format, name.c_str());
     return text;
 }
@@ -68,7 +68,7 @@ void draw_bar(KeyDialog &d)
     win_set_rect(d.main.top + d.line, d.main.left + (d.side ? RIGHT_COLUMN : 0), 1, 20, d.bar);
     d.bar_open = win_open(d.bar) == 1;
     if (d.bar_open)
-        win_printf(d.bar, " %-19.19s", key_functions[function_of(d)].name);
+        win_write((" " + scr_fit(key_functions[function_of(d)].name, KEY_NAME_LEN)).c_str(), d.bar);
 }
 
 bool open_windows(KeyDialog &d)
@@ -90,8 +90,9 @@ bool open_windows(KeyDialog &d)
         return false;
     for (int k = 0; k < LINES; ++k) {
         win_goto(k, 0, d.main);
-        win_printf(d.main, " %-19.19s  %-19.19s", key_functions[2 * k].name,
-                   key_functions[2 * k + 1].name);
+        std::string row = " " + scr_fit(key_functions[2 * k].name, KEY_NAME_LEN) + "  " +
+                          scr_fit(key_functions[2 * k + 1].name, KEY_NAME_LEN);
+        win_write(row.c_str(), d.main);
     }
 
     win_define(0, 0, 0, 19, 0, 0, BORDER_NONE, d.bar);
@@ -222,7 +223,7 @@ bool move(KeyDialog &d, int key)
 void run(KeyDialog &d)
 {
     show_status(d, CLR_BOTTOM_STATUS,
-                "Use \x18\x19 to position to correct entry \"<Esc><Esc> to EXIT\".");
+                "Use ↑↓ to position to correct entry \"<Esc><Esc> to EXIT\".");
     draw_bar(d);
     keyboard_idle_reset();
     mouse_show();

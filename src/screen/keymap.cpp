@@ -7,8 +7,8 @@
 
 KeyFunction key_functions[KEY_FUNCTION_COUNT] = {
     {"[UNSET KEYSTROKE]  ", 0, nullptr},
-    // An arrow into a corner (11h C4h D9h) after the word, as the dialog has always shown it.
-    {"Enter \x11\xC4\xD9          ", KEY_ENTER, nullptr},
+    // An arrow into a corner after the word, as the dialog has always shown it.
+    {"Enter ◄─┘          ", KEY_ENTER, nullptr},
     {"Cursor Down        ", KEY_DOWN, nullptr},
     {"Cursor Up          ", KEY_UP, nullptr},
     {"Page Down          ", KEY_PGDN, nullptr},

@@ -9,7 +9,7 @@
 // that implement them (null until then).
 using KeyOperation = int (*)();
 
-// One row of the key-function table: a 19-character name (blank-padded), the default key
+// One row of the key-function table: a name of 19 columns (UTF-8, blank-padded), the default key
 // code (0 for none) and the operation.
 struct KeyFunction {
     const char *name;

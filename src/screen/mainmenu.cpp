@@ -97,7 +97,7 @@ void prepare_line_mode_item()
                                 ? main_menu_ops.next_font_text()
                                 : nullptr;
     if (font_text && *font_text) {
-        size_t n = strnlen(font_text, MENU_TEXT_MAX - 1);
+        size_t n = scr_cut_bytes(font_text, strlen(font_text), MENU_TEXT_MAX - 1);
         memcpy(item.text, font_text, n);
         item.text[n] = '\0';
         return;
@@ -143,7 +143,7 @@ int main_menu_frame_right()
     int longest = 0;
     for (const MenuItem *it = main_menu_items; it->text[0]; ++it)
         if (it->flags != MI_HIDDEN && it->action)
-            longest = std::max(longest, static_cast<int>(strnlen(it->text, MENU_TEXT_MAX)));
+            longest = std::max(longest, menu_item_width(*it));
     return MAIN_MENU_LEFT + longest + 1;
 }
 

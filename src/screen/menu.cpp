@@ -3,6 +3,7 @@
 
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -51,6 +52,20 @@ struct Menu {
 // The menus open now, the innermost last.
 std::vector<Menu *> open_menus;
 
+// The first `n` bytes of a node's text as shown: the check-mark byte becomes its glyph.
+std::string shown_text(const char *text, size_t n = MENU_TEXT_MAX)
+{
+    std::string out;
+    n = strnlen(text, n);
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == MENU_CHECK)
+            out += MENU_CHECK_GLYPH;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 int hot_index(MenuNode &node)
 {
     if (node.hot == -2) {
@@ -66,19 +81,32 @@ int hot_index(MenuNode &node)
     return node.hot;
 }
 
-// The hot letter in upper case, 0 when the node has none.
+// The hot letter in upper case (a code point), 0 when the node has none.
 int hot_letter(MenuNode &node)
 {
     int i = hot_index(node);
-    if (i < 0 || i >= static_cast<int>(strnlen(node.text, MENU_TEXT_MAX)))
+    int n = static_cast<int>(strnlen(node.text, MENU_TEXT_MAX));
+    if (i < 0 || i >= n)
         return 0;
-    int c = static_cast<unsigned char>(node.text[i]);
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    uint32_t c = 0;
+    utext_next(node.text + i, static_cast<size_t>(n - i), &c);
+    if (c >= UTEXT_RAW_BASE)
+        return 0;
+    return static_cast<int>(utext_upper_char(c));
 }
 
-int upper_key(int16_t key)
+int upper_key(int key)
 {
-    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    return key > 0 ? static_cast<int>(utext_upper_char(static_cast<uint32_t>(key))) : key;
+}
+
+// The column of the node's hot letter (its byte index counted in columns).
+int hot_column(MenuNode &node)
+{
+    int i = hot_index(node);
+    if (i < 0)
+        return i;
+    return utext_width(shown_text(node.text, static_cast<size_t>(i)));
 }
 
 // Draws a node's row: highlighted in the bar colour with the hot letter in the menu colour,
@@ -91,9 +119,9 @@ void draw_node(Menu &m, MenuNode &node, bool highlighted)
     uint8_t saved = w.color;
     w.color = highlighted ? m.bar : m.color;
     win_goto(node.position, 0, w);
-    win_write(node.text, w);
+    win_write(shown_text(node.text).c_str(), w);
     w.color = saved;
-    int hot = hot_index(node);
+    int hot = hot_column(node);
     if (hot >= 0 && hot < m.width) {
         win_goto(node.position, hot, w);
         win_set_attr(highlighted ? m.color : m.bar, REGION_CELL, w);
@@ -125,7 +153,7 @@ int take_items(Menu &m, MenuItem *items)
                            .action = it->action,
                            .text = it->text,
                            .help = it->help});
-        longest = std::max(longest, static_cast<int>(strnlen(it->text, MENU_TEXT_MAX)));
+        longest = std::max(longest, menu_item_width(*it));
     }
     return longest;
 }
@@ -137,7 +165,7 @@ Popup *open_menu(Menu &m, int top, int left, const BorderStyle *border, uint8_t 
 {
     int n = static_cast<int>(m.nodes.size());
     bool has_title = title && *title;
-    int w = std::max(has_title ? static_cast<int>(strlen(title)) + 2 : 0, longest);
+    int w = std::max(has_title ? utext_width(title, strlen(title)) + 2 : 0, longest);
     m.width = w;
     if (shadow != 0)
         win_define(top, top + n + 3, left, left + w + 7, 0, 0, border, m.win);
@@ -171,7 +199,7 @@ struct MenuStep {
     bool leave = false; // the menu closes
 };
 
-MenuStep key_step(Menu &m, int cur, int16_t key)
+MenuStep key_step(Menu &m, int cur, int key)
 {
     int n = static_cast<int>(m.nodes.size());
     MenuStep step{.next = cur};
@@ -285,7 +313,7 @@ int choose(Menu &m, int &cur)
         // Without a mouse the wait itself ends once input has ended (the read then gives Esc).
         bool key = mouse_handle == MOUSE_NO_HANDLE ? wait_for_key()
                                                    : keyboard_key_ready() != 0 || kbd_input_ended();
-        MenuStep step = key ? key_step(m, cur, static_cast<int16_t>(keyboard_get()))
+        MenuStep step = key ? key_step(m, cur, keyboard_get())
                             : mouse_step(m, cur);
         if (step.next != cur) {
             draw_node(m, m.nodes[static_cast<size_t>(cur)], false);
@@ -319,6 +347,17 @@ void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
 }
 
 }  // namespace
+
+std::string menu_item_text(const MenuItem &item)
+{
+    return shown_text(item.text);
+}
+
+int menu_item_width(const MenuItem &item)
+{
+    std::string t = shown_text(item.text);
+    return utext_width(t.data(), t.size());
+}
 
 uint8_t menu_bar_slot()
 {

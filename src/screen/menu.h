@@ -5,14 +5,18 @@
 #include "screen/window.h"
 
 #include <cstdint>
+#include <string>
 
 // Item flags.
 constexpr int16_t MI_TOGGLE = 0x04;  // shows a check mark set from the operation's result
 constexpr int16_t MI_CLOSE = 0x08;   // the menu closes after the operation, with its result
 constexpr int16_t MI_HIDDEN = -1;    // the item is left out of the menu
 
-// The check mark a toggle item shows in its text's second character.
+// The check mark of a toggle item: its text's second byte is MENU_CHECK (or a blank). The
+// byte FBh never occurs in UTF-8 text, so it can only be the mark; the menu shows it as
+// MENU_CHECK_GLYPH, the square root sign that has always been the check mark.
 constexpr char MENU_CHECK = static_cast<char>(0xFB);
+constexpr const char *MENU_CHECK_GLYPH = "\u221A";
 
 // An item's operation. It gets the running menu's close flag (1 at the start) and sets it
 // to 0 when it has redrawn the screen itself, so the menu does not restore what was under
@@ -24,11 +28,15 @@ constexpr int MENU_TEXT_MAX = 48;
 // A row of a static menu table; the table ends with a row whose text is empty.
 struct MenuItem {
     int16_t flags;
-    int16_t hot;                 // index of the hot letter in text; -1 the first capital
-    char text[MENU_TEXT_MAX];    // as shown, blanks included; toggles change character 1
+    int16_t hot;                 // byte index of the hot letter in text; -1 the first capital
+    char text[MENU_TEXT_MAX];    // UTF-8 as shown, blanks included; toggles change byte 1
     const char *help;            // not shown
     MenuAction action;           // an item without one is left out
 };
+
+// The item text as the menu shows it (the check mark as its glyph) and its width in columns.
+std::string menu_item_text(const MenuItem &item);
+int menu_item_width(const MenuItem &item);
 
 // Runs a menu with its frame's top left at (top, left) in colour slot `color` with the
 // given border, the `bar` slot for the highlight and the hot letters, and a shadow of slot

@@ -2,6 +2,7 @@
 #include "screen/message.h"
 
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -20,16 +21,10 @@ static Window box_window = {};
 static Popup *box_popup = nullptr;
 static std::string last_text;
 
-// Writes `count` cells of `text` on the message line; rows wider than one direct write
-// takes are written in pieces.
-static void put_message_row(const char *text, int count, uint8_t attribute)
+// Writes a row's worth of text (no more columns than the screen has) on the message line.
+static void put_message_row(const std::string &text, uint8_t attribute)
 {
-    int row = screen_window.bottom;
-    for (int done = 0; done < count;) {
-        int n = std::min(count - done, MAX_COLS);
-        scr_put_text(row, done, attribute, n, text + done);
-        done += n;
-    }
+    scr_put_text(screen_window.bottom, 0, attribute, static_cast<int>(text.size()), text.data());
 }
 
 // Reads one key; -1 once input has ended for good (a hung-up terminal, a spent test
@@ -39,34 +34,37 @@ static int read_key_or_end()
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return -1;
-    return keyboard_key_code(key.chChar, key.chScan);
+    return keyboard_key_of(key);
 }
 
 static void blank_message_line()
 {
     std::string blanks(static_cast<size_t>(std::max<int>(scr.cols, 0)), ' ');
-    put_message_row(blanks.data(), scr.cols, color_attr(screen_window.color));
+    put_message_row(blanks, color_attr(screen_window.color));
 }
 
 void msg_show(uint8_t attribute, const char *text)
 {
     scr_ensure_init();
-    // The cells behind the text hold character 0, which shows as a blank.
-    std::string row(static_cast<size_t>(std::max<int>(scr.cols, 0)), '\0');
+    // The text in whole characters as far as the row takes it; the cells behind it hold
+    // character 0, which shows as a blank. The length kept is the text's width in columns.
+    int cols = std::max<int>(scr.cols, 0);
+    std::string row;
     if (text) {
-        size_t n = strnlen(text, MSG_LINE_MAX);
-        msg_prompt_len = static_cast<int16_t>(n);
-        memcpy(row.data(), text, std::min(n, row.size()));
+        size_t len = strlen(text);
+        msg_prompt_len = static_cast<int16_t>(utext_width(text, utext_fit(text, len, MSG_LINE_MAX)));
+        row.assign(text, utext_fit(text, len, std::min(cols, MSG_LINE_MAX)));
     }
-    put_message_row(row.data(), scr.cols, attribute);
+    row.append(static_cast<size_t>(cols - utext_width(row)), '\0');
+    put_message_row(row, attribute);
 }
 
 void msg_pause(uint8_t attribute, const char *text)
 {
     scr_ensure_init();
     static const char suffix[] = ": [KEY <sp>] ";
-    size_t keep = static_cast<size_t>(std::max(scr.cols - 15, 0));
-    std::string line(text ? text : "", text ? strnlen(text, keep) : 0);
+    int keep = std::max(scr.cols - 15, 0);
+    std::string line(text ? text : "", text ? utext_fit(text, strlen(text), keep) : 0);
     line += suffix;
     msg_show(attribute, line.c_str());
     int key;
@@ -88,12 +86,14 @@ int msg_choice(const char *letters)
         int key = read_key_or_end();
         if (key == -1)
             break;
-        int c = key & 0xFF;
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        for (int i = 0; c != 0 && letters && letters[i]; ++i) {
-            if (static_cast<unsigned char>(letters[i]) == c) {
-                found = i + 1;
+        // A character key, upper-cased; an extended key matches no letter.
+        uint32_t c = key > 0 ? utext_upper_char(static_cast<uint32_t>(key)) : 0;
+        size_t len = letters ? strlen(letters) : 0;
+        for (size_t at = 0, i = 1; c != 0 && at < len; ++i) {
+            uint32_t letter = 0;
+            at += utext_next(letters + at, len - at, &letter);
+            if (letter == c) {
+                found = static_cast<int>(i);
                 break;
             }
         }
@@ -105,9 +105,9 @@ int msg_choice(const char *letters)
     return found;
 }
 
-int16_t msg_wait_key()
+int msg_wait_key()
 {
-    return static_cast<int16_t>(keyboard_get());
+    return keyboard_get();
 }
 
 void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
@@ -120,7 +120,7 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
     }
     if (text && *text) {
         last_text = text;
-        int n = static_cast<int>(strlen(text));
+        int n = utext_width(text, strlen(text));
         cur_hide();
         int top = (screen_window.bottom - 5) / 2 + msg_box_offset;
         int left = (scr.cols - 1 - n - 10) / 2;

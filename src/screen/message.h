@@ -6,27 +6,27 @@
 #include <cstdint>
 #include <string>
 
-// The length of the last text shown on the message line; msg_choice puts the cursor behind
-// it.
+// The width in columns of the last text shown on the message line; msg_choice puts the
+// cursor behind it.
 extern int16_t msg_prompt_len;
 
 // Rows added to the vertical position of message boxes: 7 while the program starts, so
 // boxes appear below the start-up text, 0 afterwards.
 extern int16_t msg_box_offset;
 
-// The longest text the message line takes; a longer one is cut.
+// The most columns of text the message line takes; a longer one is cut.
 constexpr int MSG_LINE_MAX = 131;
 
 // Shows `text` on the last row of the screen in `attribute` (a screen attribute, not a
 // slot), blanking the rest of the row. A null text blanks the row and keeps msg_prompt_len.
 void msg_show(uint8_t attribute, const char *text);
 
-// Shows at most cols-15 characters of text followed by ": [KEY <sp>] ", beeps and waits
+// Shows at most cols-15 columns of text followed by ": [KEY <sp>] ", beeps and waits
 // for the Space key (beeping again at every other key), then blanks the message line. It
 // stops waiting when input has ended for good.
 void msg_pause(uint8_t attribute, const char *text);
 
-// Waits for one of `letters` (upper case; keys are matched without regard to case) with the
+// Waits for one of `letters` (UTF-8, upper case; keys are matched without regard to case) with the
 // cursor behind the message line's text, discarding keys typed before. Other keys beep.
 // Blanks the message line and returns the 1-based position of the letter, or 0 when input
 // has ended for good (no key can come any more).
@@ -37,8 +37,8 @@ int msg_choice(const char *letters);
 // stays up until the next call. A null or empty text only closes a box that is up.
 void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text);
 
-// Reads one key, waiting idly (no processor time) until one comes.
-int16_t msg_wait_key();
+// Reads one key code, waiting idly (no processor time) until one comes.
+int msg_wait_key();
 
 // The last text shown by msg_box (empty when none since the last clear), for tests.
 const std::string &msg_box_last_text();

@@ -8,7 +8,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 
-int16_t ask_text(const char *prompt, const char *title, char *buffer)
+int ask_text(const char *prompt, const char *title, char *buffer)
 {
     scr_ensure_init();
     Window w = {};
@@ -20,12 +20,12 @@ int16_t ask_text(const char *prompt, const char *title, char *buffer)
     int opened = win_open(w);
     if (opened)
         win_write_at(1, -1, w, prompt);
-    int16_t key = edit_line(3, 2, ASK_TEXT_MAX, menu_bar_slot(), 0, ASK_TEXT_MAX, buffer, w);
+    int key = edit_line(3, 2, ASK_TEXT_MAX, menu_bar_slot(), 0, ASK_TEXT_MAX, buffer, w);
     win_close(w);
     return key;
 }
 
-int16_t ask_drive(char &letter)
+int ask_drive(char &letter)
 {
     scr_ensure_init();
     mouse_hide();
@@ -39,7 +39,7 @@ int16_t ask_drive(char &letter)
         win_write_at(1, -1, w, "Enter drive letter:");
     char field[2] = {0, 0};
     letter = 0;
-    int16_t key = edit_line(3, 9, 1, menu_bar_slot(), 0, 1, field, w);
+    int key = edit_line(3, 9, 1, menu_bar_slot(), 0, 1, field, w);
     if (key != 27 && field[0] != ' ')
         letter = field[0];
     win_close(w);

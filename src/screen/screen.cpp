@@ -2,6 +2,7 @@
 #include "screen/screen.h"
 
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/mouse.h"
 
@@ -91,6 +92,41 @@ int scr_put_text(int row, int col, uint8_t attribute, int count, const char *tex
     if (hid)
         mouse_show();
     return n;
+}
+
+std::string scr_fit(const char *text, int cols)
+{
+    if (!text)
+        text = "";
+    size_t len = std::strlen(text);
+    size_t n = utext_fit(text, len, cols);
+    std::string out(text, n);
+    int used = utext_width(text, n);
+    if (used < cols)
+        out.append(static_cast<size_t>(cols - used), ' ');
+    return out;
+}
+
+size_t scr_cut_bytes(const char *text, size_t len, size_t max_bytes)
+{
+    if (!text || len <= max_bytes)
+        return text ? len : 0;
+    // Whole characters, each with the marks that join it, while they fit.
+    size_t at = 0;
+    for (;;) {
+        uint32_t cp = 0;
+        size_t end = at + utext_next(text + at, len - at, &cp);
+        while (end < len) {
+            uint32_t mark = 0;
+            size_t n = utext_next(text + end, len - end, &mark);
+            if (!utext_is_combining(mark) && utext_glyph(mark) != 0)
+                break;
+            end += n;
+        }
+        if (end > max_bytes || end == at)
+            return at;
+        at = end;
+    }
 }
 
 void scr_get_cursor(int *row, int *col)

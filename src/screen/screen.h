@@ -6,7 +6,9 @@
 #include "screen/color.h"
 #include "screen/window.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int MAX_COLS = 132;
 
@@ -42,6 +44,13 @@ void scr_put_cell(int row, int col, uint32_t ch, uint8_t attribute);
 // a double-width character), continuing on the next row past the right edge. The mouse
 // pointer is hidden around the write when it is on the row. Returns the columns written.
 int scr_put_text(int row, int col, uint8_t attribute, int count, const char *text);
+// The UTF-8 text cut to `cols` columns (a character is never split) and padded with blanks
+// to exactly that many columns.
+std::string scr_fit(const char *text, int cols);
+// The bytes of the longest start of the UTF-8 text[0..len) that takes at most `max_bytes`
+// bytes without splitting a character (with the combining marks that follow it).
+size_t scr_cut_bytes(const char *text, size_t len, size_t max_bytes);
+
 // The hardware cursor's position.
 void scr_get_cursor(int *row, int *col);
 void scr_set_border_color(uint8_t attribute);

@@ -318,7 +318,7 @@ void win_draw_border(Window &w, const BorderStyle *border)
     if (w.title) {
         w.cur_row = 0;
         w.cur_col = 1;
-        win_write_line(std::min<int>(static_cast<int>(std::strlen(w.title)), wd - 2), w, w.title);
+        win_write_line(std::min(utext_width(w.title, std::strlen(w.title)), wd - 2), w, w.title);
     }
     w.cur_row = row;
     w.cur_col = col;
@@ -484,6 +484,19 @@ const char *win_printf(Window &w, const char *format, ...)
     va_end(ap);
     if (n < 0)
         return nullptr;
+    // A result cut by the buffer drops the start of a character left at its end.
+    if (static_cast<size_t>(n) >= sizeof buf) {
+        size_t len = sizeof buf - 1;
+        size_t lead = len;
+        while (lead > 0 && len - lead < 4 && (static_cast<unsigned char>(buf[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            unsigned char b = static_cast<unsigned char>(buf[lead - 1]);
+            size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (len - (lead - 1) < need)
+                buf[lead - 1] = '\0';
+        }
+    }
     return win_write(buf, w);
 }
 

@@ -14,7 +14,12 @@ std::string describe(const KbdEvent &ev)
     char buf[64];
     switch (ev.kind) {
     case KBD_EV_KEY: {
-        int code = (ev.ch != 0 && ev.ch != 0xE0) ? ev.ch : -ev.scan;
+        // A character is its code point (chChar holds only ASCII), an extended key minus its
+        // scan code; a key whose two fields disagree shows as such.
+        bool extended = ev.ch == 0 || ev.ch == 0xE0;
+        if (ev.ch == KBD_CHAR_WIDE ? ev.uch < 0x80 : ev.uch != (extended ? 0u : ev.ch))
+            return "mismatch";
+        int code = ev.ch == KBD_CHAR_WIDE ? static_cast<int>(ev.uch) : !extended ? ev.ch : -ev.scan;
         std::snprintf(buf, sizeof buf, "%d", code == 0 ? 1 : code);
         return buf;
     }
@@ -184,11 +189,14 @@ TEST(KbdDecode, TypedCharactersAndControlKeys)
     static const DecodeCase cases[] = {
         {"a", "97"}, {"Z", "90"}, {"`", "96"}, {" ", "32"}, {"~", "126"},
         {"\x01", "1"}, {"\x1a", "26"}, {"\x1c", "28"}, {"\x1f", "31"},
-        {"\xc3\xa9", "130"},            // e acute is 82h in code page 437
-        {"\xc3\xa4\xc3\x9f", "132 225"}, // a umlaut, sharp s
-        {"\xe2\x94\x80", "196"},        // box drawing
-        {"\xe2\x82\xac", ""},           // the euro sign has no glyph: dropped
-        {"\xf0\x9f\x98\x80x", "120"},   // neither has an emoji
+        // Every other character is its code point.
+        {"\xc3\xa9", "233"},             // e acute
+        {"\xc3\xa4\xc3\x9f", "228 223"},  // a umlaut, sharp s
+        {"\xe2\x94\x80", "9472"},        // box drawing
+        {"\xe2\x82\xac", "8364"},        // the euro sign, which code page 437 lacks
+        {"\xf0\x9f\x98\x80x", "128512 120"},
+        // C1 controls are no characters.
+        {"\xc2\x85\xc2\x9b" "a", "97"},
     };
     run_cases(cases, std::size(cases));
     EXPECT_EQ(decode_all(std::string(1, '\0')), "-3"); // Ctrl+Space and Ctrl+2
@@ -222,7 +230,8 @@ TEST(KbdDecode, KittyProtocolKeysModifiersAndEventTypes)
         {"\x1b[120;3u", "-45"}, {"\x1b[97;65u", "65"}, {"\x1b[97;1;65u", "65"},
         {"\x1b[13u", "13"}, {"\x1b[27u", "27"}, {"\x1b[9u", "9"}, {"\x1b[9;2u", "-15"},
         {"\x1b[127u", "8"}, {"\x1b[13;3u", "-28"}, {"\x1b[57399u", "48"},
-        {"\x1b[57414u", "13"}, {"\x1b[57419u", "-72"}, {"\x1b[228u", "132"},
+        {"\x1b[57414u", "13"}, {"\x1b[57419u", "-72"}, {"\x1b[228u", "228"},
+        {"\x1b[1076u", "1076"}, {"\x1b[1076;2;1044u", "1044"}, {"\x1b[97;1;20013u", "20013"},
         {"\x1b[1;5A", "-141"}, {"\x1b[13~", "-61"}, {"\x1b[1;2P", "-84"},
         // Event types: 1 press, 2 repeat, 3 release (dropped).
         {"\x1b[97;1:1u", "97"}, {"\x1b[97;1:2u", "97"}, {"\x1b[97;1:3u", ""},
@@ -237,6 +246,52 @@ TEST(KbdDecode, KittyProtocolKeysModifiersAndEventTypes)
         {"\x1b[?64;1;2c", "da"},
     };
     run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, UnicodeCharactersGiveTheirCodePoints)
+{
+    static const DecodeCase cases[] = {
+        // Latin-1, Greek, Cyrillic, CJK, Hangul, an emoji and a combining accent.
+        {"\xc3\x9c" "bersicht", "220 98 101 114 115 105 99 104 116"},
+        {"\xce\xa9\xd0\x96", "937 1046"},
+        {"\xe4\xb8\xad\xe6\x96\x87", "20013 25991"},
+        {"\xed\x95\x9c", "54620"},
+        {"\xf0\x9f\x8e\x89", "127881"},
+        {"e\xcc\x81", "101 769"},
+        {"\xe2\x80\x93", "8211"},                 // en dash
+        // With Alt a character beyond ASCII still types itself.
+        {"\x1b\xc3\xa9", "233"},
+        {"\x1b\xe4\xb8\xad", "20013"},
+        // A paste of mixed text gives its characters in order.
+        {"\x1b[200~\xc3\x9c 40 \xe2\x80\x93 \xe4\xb8\xad\xf0\x9f\x98\x80\x1b[201~",
+         "220 32 52 48 32 8211 32 20013 128512"},
+        {"\x1b[200~\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\r\n\xd0\xaf\x1b[201~", "128077 127997 32 1071"},
+        // A character cut short by the end of the paste is dropped, the rest stays.
+        {"\x1b[200~a\xe4\xb8\x1b[201~b", "97 98"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+TEST(KbdDecode, AWideCharacterCarriesItsCodePointAndNoScanCode)
+{
+    struct Case { const char *in; uint8_t ch; uint32_t uch; };
+    static const Case cases[] = {
+        {"a", 'a', 'a'}, {"\r", 13, 13}, {"\x1b[A", 0xE0, 0}, {"\x1bOP", 0, 0},
+        {"\xc3\xa9", KBD_CHAR_WIDE, 0xE9}, {"\xe4\xb8\xad", KBD_CHAR_WIDE, 0x4E2D},
+        {"\xf0\x9f\x98\x80", KBD_CHAR_WIDE, 0x1F600},
+    };
+    for (const Case &c : cases) {
+        KbdDecodeState st;
+        KbdEvent ev;
+        std::string in = c.in;
+        kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), true, &ev);
+        EXPECT_EQ(ev.kind, KBD_EV_KEY) << c.in;
+        EXPECT_EQ(ev.ch, c.ch) << c.in;
+        EXPECT_EQ(ev.uch, c.uch) << c.in;
+        if (c.ch == KBD_CHAR_WIDE) {
+            EXPECT_EQ(ev.scan, 0) << c.in;
+        }
+    }
 }
 
 TEST(KbdDecode, KittyModifiersReportLockStates)
@@ -263,7 +318,7 @@ TEST(KbdDecode, BracketedPasteArrivesAsTypedText)
         {"\x1b[200~a\r\nb\nc\rd\x1b[201~", "97 32 98 32 99 32 100"},
         {"\x1b[200~\t\x03\x1b\x1b[201~", "32"},
         {"\x1b[200~\x1b[A\x1b[201~", "91 65"},
-        {"\x1b[200~\xc3\xa9\x1b[201~\r", "130 13"},
+        {"\x1b[200~\xc3\xa9\x1b[201~\r", "233 13"},
         {"\x1b[200~\x1b[201~\x1b[A", "-72"},
     };
     run_cases(cases, std::size(cases));

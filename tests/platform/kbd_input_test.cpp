@@ -36,7 +36,9 @@ protected:
         std::vector<int> codes;
         KeyInfo k;
         while (kbd_char_in(&k, IO_NOWAIT) == 0 && (k.fbStatus & KBD_FINAL_CHAR))
-            codes.push_back((k.chChar != 0 && k.chChar != 0xE0) ? k.chChar : -k.chScan);
+            codes.push_back(k.chChar == KBD_CHAR_WIDE                  ? static_cast<int>(k.uch)
+                            : (k.chChar != 0 && k.chChar != 0xE0) ? k.chChar
+                                                                  : -k.chScan);
         return codes;
     }
 };
@@ -188,6 +190,49 @@ TEST_F(KbdInputTest, WaitsAfterTheScriptRanOutAreBounded)
     }
     headless_input_enable();
     EXPECT_EQ(headless_spent_wait_limit(), HEADLESS_SPENT_WAITS) << "enabling restores it";
+}
+
+TEST_F(KbdInputTest, CharactersBeyondAsciiReachTheQueueAsTheirCodePoints)
+{
+    struct Case {
+        const char *name;
+        void (*queue)();
+        std::vector<int> codes;
+    };
+    static const Case cases[] = {
+        {"terminal bytes", [] { headless_bytes("\xc3\x9c\xe4\xb8\xad\xf0\x9f\x98\x80" "a"); },
+         {0xDC, 0x4E2D, 0x1F600, 'a'}},
+        {"a paste", [] { headless_bytes("\x1b[200~\xe2\x80\x93 \xc3\xa9\x1b[201~"); },
+         {0x2013, ' ', 0xE9}},
+        {"key codes", [] {
+             headless_key_code(0xE9);
+             headless_key_code(0x1F600);
+             headless_key_code(-72);
+         },
+         {0xE9, 0x1F600, -72}},
+        {"typed text", [] { headless_type("Ü 中"); }, {0xDC, ' ', 0x4E2D}},
+    };
+    for (const Case &c : cases) {
+        c.queue();
+        kbd_wait_input(0);
+        EXPECT_EQ(take_keys(), c.codes) << c.name;
+    }
+    // A character beyond ASCII has the wide marker in chChar and no scan code; ASCII has
+    // its code point in uch too, an extended key none.
+    headless_bytes("\xc3\xa9" "x\x1b[A");
+    kbd_wait_input(0);
+    headless_clock_advance(30);
+    KeyInfo k;
+    ASSERT_EQ(kbd_char_in(&k, IO_NOWAIT), 0);
+    EXPECT_EQ(k.chChar, KBD_CHAR_WIDE);
+    EXPECT_EQ(k.chScan, 0);
+    EXPECT_EQ(k.uch, 0xE9u);
+    ASSERT_EQ(kbd_char_in(&k, IO_NOWAIT), 0);
+    EXPECT_EQ(k.chChar, 'x');
+    EXPECT_EQ(k.uch, static_cast<uint32_t>('x'));
+    ASSERT_EQ(kbd_char_in(&k, IO_NOWAIT), 0);
+    EXPECT_EQ(k.chChar, 0xE0);
+    EXPECT_EQ(k.uch, 0u);
 }
 
 TEST_F(KbdInputTest, CtrlCSetsTheBreakFlagAndIsNoKey)

@@ -40,7 +40,7 @@ TEST_F(ColorDialogTest, LooksAsDesignedAndLeavesUnchangedWithoutAQuestion)
     EXPECT_EQ(bounded(color_dialog), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_TRUE(matches_dialog_golden("color_dialog", waits[0].dump));
-    EXPECT_EQ(waits[0].last_row().rfind("Use \x18\x19 to position; (+/-) to change colors; <ESC> to EXIT", 0), 0u)
+    EXPECT_EQ(waits[0].last_row().rfind("Use ↑↓ to position; (+/-) to change colors; <ESC> to EXIT", 0), 0u)
         << waits[0].last_row();
     EXPECT_EQ(waits[0].attr(24, 0, 80), COLOR_BUILTIN.pair[CLR_BOTTOM_STATUS][1]);
     EXPECT_EQ(saves + reloads, 0);

@@ -9,6 +9,7 @@
 #include "platform/headless/screen.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/utext.h"
 #include "screen/message.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -74,9 +75,13 @@ void DialogTest::keys(const std::vector<int> &codes, uint64_t step_ms)
 
 void DialogTest::type(const std::string &text, uint64_t step_ms)
 {
+    // Each character of the UTF-8 text is one key: its code point.
     std::vector<int> codes;
-    for (unsigned char c : text)
-        codes.push_back(c);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        i += utext_next(text.data() + i, text.size() - i, &cp);
+        codes.push_back(static_cast<int>(cp));
+    }
     keys(codes, step_ms);
 }
 

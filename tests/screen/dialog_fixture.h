@@ -20,7 +20,7 @@ protected:
     // Queues key codes arriving one after the other, each `step_ms` after the previous one
     // (the first `step_ms` from now), so none of them counts as typed ahead.
     void keys(const std::vector<int> &codes, uint64_t step_ms = 10);
-    // Queues the characters of a text as keys, as keys() does.
+    // Queues the characters of a UTF-8 text as keys (their code points), as keys() does.
     void type(const std::string &text, uint64_t step_ms = 10);
     // Beeps rung since the test began (or since mark_beeps).
     uint32_t beeps() const;

@@ -2,6 +2,7 @@
 #include "screen/dialogs_fixture.h"
 
 #include "platform/headless/screen.h"
+#include "platform/utext.h"
 #include "screen/dialogs.h"
 #include "screen/message.h"
 #include "screen/screen.h"
@@ -31,8 +32,11 @@ void DialogsTest::note_wait()
 
 std::string DialogsTest::Snapshot::text(int row, int col, int width) const
 {
-    return rows.at(static_cast<size_t>(row)).substr(static_cast<size_t>(col),
-                                                    static_cast<size_t>(width));
+    // The row holds UTF-8: the columns are counted, not the bytes.
+    const std::string &r = rows.at(static_cast<size_t>(row));
+    size_t from = utext_offset_at_col(r.data(), r.size(), col);
+    size_t to = utext_offset_at_col(r.data(), r.size(), col + width);
+    return r.substr(from, to - from);
 }
 
 int DialogsTest::Snapshot::attr(int row, int col, int width) const

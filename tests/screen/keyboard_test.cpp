@@ -41,12 +41,26 @@ protected:
 
 TEST(KbdKeyCode, CharacterOrMinusScanCode)
 {
-    static const struct { uint8_t ch, scan; int code; } cases[] = {
-        {'a', 30, 97}, {13, 28, 13}, {0, 59, -59}, {0xE0, 72, -72}, {0, 72, -72},
-        {0xE0, 83, -83}, {0, 0, 1}, {0xE0, 0, 1}, {0x82, 0, 130}, {0, 132, -132},
+    static const struct { uint8_t ch, scan; uint32_t uch; int code; } cases[] = {
+        {'a', 30, 'a', 97}, {13, 28, 13, 13}, {0, 59, 0, -59}, {0xE0, 72, 0, -72},
+        {0, 72, 0, -72}, {0xE0, 83, 0, -83}, {0, 0, 0, 1}, {0xE0, 0, 0, 1}, {0, 132, 0, -132},
+        // A character beyond ASCII is its code point, even past the 16 bits of old.
+        {KBD_CHAR_WIDE, 0, 0xE9, 0xE9}, {KBD_CHAR_WIDE, 0, 0x4E2D, 0x4E2D},
+        {KBD_CHAR_WIDE, 0, 0x1F600, 0x1F600}, {KBD_CHAR_WIDE, 0, 0x1000D, 0x1000D},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(keyboard_key_code(c.ch, c.scan), c.code) << int(c.ch) << "," << int(c.scan);
+    for (const auto &c : cases) {
+        EXPECT_EQ(keyboard_key_code(c.ch, c.scan, c.uch), c.code) << int(c.ch) << "," << int(c.scan);
+        KeyInfo key{c.ch, c.scan, KBD_FINAL_CHAR, 0, 0, c.uch};
+        EXPECT_EQ(keyboard_key_of(key), c.code) << int(c.ch) << "," << int(c.scan);
+    }
+}
+
+TEST_F(KeyboardTest, TypedCharactersArriveAsTheirCodePoints)
+{
+    headless_bytes("\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80" "a\x1b[A");
+    static const int codes[] = {0xE9, 0x4E2D, 0x1F600, 'a', KEY_UP};
+    for (int code : codes)
+        EXPECT_EQ(keyboard_get(), code);
 }
 
 TEST_F(KeyboardTest, ShiftStateClassOrdersCtrlAltShiftCaps)

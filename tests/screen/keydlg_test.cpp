@@ -31,7 +31,7 @@ constexpr int KEY_ALT_B = -48;
 constexpr int CLIENT_TOP = 5;
 constexpr int CLIENT_LEFT = 19;
 
-constexpr char HINT[] = "Use <ENTER> \x11\xC4\xD9 to select correct entry.";
+constexpr char HINT[] = "Use <ENTER> ◄─┘ to select correct entry.";
 
 // The function a code is bound to, for every code of the map.
 std::vector<int> whole_map()
@@ -56,7 +56,7 @@ TEST_F(KeyDialogTest, LooksAsDesignedAndTwoEscLeaveWithoutAQuestion)
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_TRUE(matches_dialog_golden("key_dialog", waits[0].dump));
     EXPECT_EQ(trimmed(waits[0].last_row()),
-              "Use \x18\x19 to position to correct entry \"<Esc><Esc> to EXIT\".");
+              "Use ↑↓ to position to correct entry \"<Esc><Esc> to EXIT\".");
     // One Esc only resets the status line.
     EXPECT_EQ(trimmed(waits[1].last_row()), HINT);
     EXPECT_EQ(saves + reloads, 0);
@@ -130,8 +130,8 @@ TEST_F(KeyDialogTest, ABoundKeyIsTheOneThatArrived)
     EXPECT_EQ(bounded(key_dialog), 0);
     EXPECT_EQ(whole_map(), want);
     ASSERT_EQ(waits.size(), 5u);
-    EXPECT_EQ(trimmed(waits[2].last_row()), "Press key to set \"Enter \x11\xC4\xD9\".");
-    EXPECT_EQ(trimmed(waits[3].last_row()), "\"Enter \x11\xC4\xD9\" successfully set.");
+    EXPECT_EQ(trimmed(waits[2].last_row()), "Press key to set \"Enter ◄─┘\".");
+    EXPECT_EQ(trimmed(waits[3].last_row()), "\"Enter ◄─┘\" successfully set.");
     EXPECT_EQ(waits[3].attr(24, 0, 80), COLOR_BUILTIN.pair[CLR_BOTTOM_STATUS][1]);
     EXPECT_EQ(headless_input_pending(), 0u);
     EXPECT_EQ(saves + reloads, 0);
@@ -168,9 +168,9 @@ static const RefusalCase REFUSALS[] = {
     {"a key bound elsewhere", {KEY_RIGHT, KEY_ENTER, KEY_ALT_C},
      "Key already set to \"Set Colors\", [Unset Keystroke] first!", CLR_MESSAGES},
     {"a key bound to the function itself", {KEY_RIGHT, KEY_ENTER, KEY_ENTER},
-     "Key already set to \"Enter \x11\xC4\xD9\", [Unset Keystroke] first!", CLR_MESSAGES},
+     "Key already set to \"Enter ◄─┘\", [Unset Keystroke] first!", CLR_MESSAGES},
     {"the only key of Enter", {KEY_ENTER, KEY_ENTER},
-     "Unsetting only available key for \"Enter \x11\xC4\xD9\".", CLR_MESSAGES},
+     "Unsetting only available key for \"Enter ◄─┘\".", CLR_MESSAGES},
     {"the only key of Esc", {KEY_ENTER, KEY_ESC},
      "Unsetting only available key for \"Esc\".", CLR_MESSAGES},
     {"a key outside the map", {KEY_RIGHT, KEY_ENTER, KEY_F11}, HINT, CLR_BOTTOM_STATUS},

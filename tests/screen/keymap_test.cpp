@@ -2,6 +2,7 @@
 // of the configuration file.
 #include "screen/keymap.h"
 
+#include "platform/utext.h"
 #include "screen/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@ TEST_F(KeyMapTest, FunctionNamesAreNineteenCharactersAsShown)
 {
     ASSERT_EQ(KEY_FUNCTION_COUNT, 28);
     for (int f = 0; f < KEY_FUNCTION_COUNT; ++f)
-        EXPECT_EQ(std::strlen(key_functions[f].name), static_cast<size_t>(KEY_NAME_LEN)) << "row " << f;
+        EXPECT_EQ(utext_width(key_functions[f].name), KEY_NAME_LEN) << "row " << f;
     EXPECT_STREQ(key_functions[0].name, "[UNSET KEYSTROKE]  ");
-    EXPECT_STREQ(key_functions[1].name, "Enter \x11\xC4\xD9          ");
+    EXPECT_STREQ(key_functions[1].name, "Enter ◄─┘          ");
     EXPECT_STREQ(key_functions[16].name, "Set Colors         ");
     EXPECT_STREQ(key_functions[27].name, "Toggle Flush       ");
 }

@@ -174,7 +174,7 @@ TEST_F(MenuTest, AnOperationThatRedrawsKeepsItsScreen)
     EXPECT_EQ(menu_last_close_flag, 0);
     // The menu's frame is not put back over what the operation drew.
     EXPECT_EQ(row_text(0), std::string(80, '#'));
-    EXPECT_EQ(row_text(3).substr(10, 1), "\xDA");
+    EXPECT_EQ(headless_screen_text(3, 10, 1), "┌");
 }
 
 TEST_F(MenuTest, APopUpMenuWithTitleAndShadow)
@@ -186,6 +186,47 @@ TEST_F(MenuTest, APopUpMenuWithTitleAndShadow)
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(matches_menu_golden("popup_title_shadow", screens[0]));
     EXPECT_EQ(headless_screen_dump(true), before);
+}
+
+// The rows of the menu frame at (3, 10) as an operation saw them, and the attributes of
+// the hot letters of the second and third items.
+std::vector<std::string> frame_rows;
+std::vector<uint8_t> hot_attrs;
+int16_t op_frame(int16_t &)
+{
+    calls.push_back("frame");
+    frame_rows.clear();
+    for (int r = 3; r <= 7; ++r)
+        frame_rows.push_back(headless_screen_text(r, 10, 15));
+    hot_attrs = {headless_screen_attr(5, 11 + 7), headless_screen_attr(5, 11 + 8),
+                 headless_screen_attr(6, 11 + 2), headless_screen_attr(6, 11 + 3)};
+    return 9;
+}
+
+TEST_F(MenuTest, WideTextIsMeasuredInColumnsAndHotLettersFindTheirCell)
+{
+    MenuItem items[] = {
+        {.flags = MI_CLOSE, .hot = -1, .text = "  中文件夹  ", .help = "", .action = op_alpha},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  中文 Copy  ", .help = "", .action = op_gamma},
+        {.flags = MI_CLOSE, .hot = 2, .text = "  Ärger  ", .help = "", .action = op_frame},
+        {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
+    };
+    // The widest item takes 13 columns (19 bytes): the frame is columns 10 to 24.
+    keys({0xE4});   // a umlaut chooses the item whose hot letter is its capital
+    EXPECT_EQ(run(items), 9);
+    std::string line;
+    for (int i = 0; i < 13; ++i)
+        line += "─";
+    const std::vector<std::string> want = {
+        "┌" + line + "┐", "│  中文件夹   │", "│  中文 Copy  │", "│  Ärger      │", "└" + line + "┘",
+    };
+    EXPECT_EQ(frame_rows, want);
+    // "C" lies in column 7 of its row (two blanks, two wide characters, a blank), "Ä" in 2.
+    const uint8_t bar = color_attr(CLR_REVERSE), plain = color_attr(CLR_WINDOWS);
+    EXPECT_EQ(hot_attrs, (std::vector<uint8_t>{bar, plain, plain, bar}));
+    keys({'c'});
+    EXPECT_EQ(run(items), 7);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frame", "gamma"}));
 }
 
 TEST_F(MenuTest, TheMouseMovesTheBarAndADoubleClickChooses)

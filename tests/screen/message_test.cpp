@@ -1,10 +1,12 @@
 // The message line and the message box on the headless screen.
 #include "screen/dialog_fixture.h"
 
+#include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/keyboard.h"
 #include "screen/color.h"
@@ -13,6 +15,7 @@
 #include "screen/window.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,12 +29,13 @@ TEST_F(MessageTest, ShowWritesTheWholeLastRowAndKeepsTheLength)
     EXPECT_EQ(msg_prompt_len, 13);
     std::string row = row_text(24);
     EXPECT_EQ(row.substr(0, 13), "Copying A.TXT");
-    // The rest of the row holds character 0 in the same attribute.
-    EXPECT_EQ(row.substr(13), std::string(67, '\0'));
+    // The rest of the row holds character 0 in the same attribute; it shows as a blank.
+    EXPECT_EQ(row.substr(13), std::string(67, ' '));
     EXPECT_EQ(headless_screen_attr(24, 79), 0x1F);
     msg_show(0x1F, nullptr);
     EXPECT_EQ(msg_prompt_len, 13);
-    EXPECT_EQ(row_text(24), std::string(80, '\0'));
+    EXPECT_EQ(row_text(24), std::string(80, ' '));
+    EXPECT_EQ(headless_screen_attr(24, 0), 0x1F);
 }
 
 TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
@@ -40,7 +44,7 @@ TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
     std::string text(200, 'x');
     msg_show(0x07, text.c_str());
     EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX);
-    EXPECT_EQ(row_text(24), std::string(131, 'x') + '\0');
+    EXPECT_EQ(row_text(24), std::string(131, 'x') + ' ');
 }
 
 TEST_F(MessageTest, ChoiceAcceptsEitherCaseAndBeepsOnOtherKeys)
@@ -148,14 +152,90 @@ TEST_F(MessageTest, BoxWithNegativeTimeStaysUpUntilTheNextCall)
     EXPECT_EQ(msg_box_last_text(), "");
 }
 
+// Text beyond ASCII on the message line and in the box is measured in columns: a
+// double-width character is never split, and the box is as wide as its text shows.
+TEST_F(MessageTest, WideTextIsMeasuredInColumnsAtEightyColumns)
+{
+    std::string cjk;
+    for (int i = 0; i < 50; ++i)
+        cjk += "中";
+    struct Case {
+        std::string text;
+        std::string row;
+        int prompt_len;
+    };
+    const Case cases[] = {
+        {cjk, cjk.substr(0, 40 * 3), 100},
+        // 81 columns: the last character does not fit whole, a blank is left.
+        {"a" + cjk.substr(0, 40 * 3), "a" + cjk.substr(0, 39 * 3) + " ", 81},
+        {"Übersicht – 中文", "Übersicht – 中文" + std::string(80 - 16, ' '), 16},
+    };
+    for (const Case &c : cases) {
+        msg_show(0x1F, c.text.c_str());
+        EXPECT_EQ(row_text(24), c.row) << c.text;
+        EXPECT_EQ(msg_prompt_len, c.prompt_len) << c.text;
+        EXPECT_EQ(headless_screen_attr(24, 79), 0x1F) << c.text;
+    }
+
+    // The box takes the columns of its text: (80 - 1 - 8 - 10) / 2 = 30 is its left edge,
+    // the inset frame three columns in and 12 wide.
+    msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "中文测试");
+    EXPECT_EQ(headless_screen_text(10, 33, 12), "╔══════════╗");
+    EXPECT_EQ(headless_screen_text(11, 33, 12), "║ 中文测试 ║");
+    EXPECT_EQ(headless_screen_text(12, 33, 12), "╚══════════╝");
+    msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
+
+}
+
+// The message line as the bell of a pause found it.
+std::string line_at_bell;
+void note_line(uint16_t, uint16_t) { line_at_bell = headless_screen_row(24); }
+
+TEST_F(MessageTest, PauseCutsWideTextBeforeACharacter)
+{
+    // At most cols - 15 = 65 columns of the text: 32 wide characters, not 32 and a half.
+    std::string cjk;
+    for (int i = 0; i < 40; ++i)
+        cjk += "文";
+    dos_beep_hook = note_line;
+    keys({' '});
+    msg_pause(0x1F, cjk.c_str());
+    EXPECT_EQ(line_at_bell, cjk.substr(0, 32 * 3) + ": [KEY <sp>] " + std::string(80 - 77, ' '));
+    EXPECT_EQ(msg_prompt_len, 64 + 13);
+    EXPECT_EQ(headless_input_pending(), 0u);
+}
+
+TEST_F(MessageTest, ChoiceMatchesCharactersNotTheirLowByte)
+{
+    struct Case {
+        const char *letters;
+        std::vector<int> keys;
+        int found;
+        uint32_t beeps;
+    };
+    static const Case cases[] = {
+        // U+0141 and U+0159 end in the bytes of "A" and "Y": neither is that letter.
+        {"YN", {0x141, 0x159, 'n'}, 2, 2},
+        {"ÄÖ", {0xF6}, 2, 0},       // o umlaut matches its capital
+        {"ÄÖ", {'a', 0xC4}, 1, 1},
+        {"YN", {KEY_UP, 'y'}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        mark_beeps();
+        keys(c.keys);
+        EXPECT_EQ(msg_choice(c.letters), c.found) << c.letters;
+        EXPECT_EQ(beeps(), c.beeps) << c.letters;
+    }
+}
+
 TEST_F(MessageTest, BoxWiderThanTheScreenIsCutAndRestored)
 {
     std::string before = headless_screen_dump(true);
     std::string text(200, 'L');
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, text.c_str());
     // Clamped to the screen: the frame three columns in, the text cut at the client's edge.
-    EXPECT_EQ(row_text(11).substr(3, 5), "\xBA LLL");
-    EXPECT_EQ(row_text(11).substr(73, 4), "LL \xBA");
+    EXPECT_EQ(headless_screen_text(11, 3, 5), "║ LLL");
+    EXPECT_EQ(headless_screen_text(11, 73, 4), "LL ║");
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
     EXPECT_EQ(headless_screen_dump(true), before);
 }
@@ -165,8 +245,8 @@ TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
     msg_box_offset = 7;
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "Hi");
     // The pop-up field starts at row 9 + 7; its double frame one row and three columns in.
-    EXPECT_EQ(row_text(17).substr(36, 6), "\xC9\xCD\xCD\xCD\xCD\xBB");
-    EXPECT_EQ(row_text(18).substr(38, 2), "Hi");
+    EXPECT_EQ(headless_screen_text(17, 36, 6), "╔════╗");
+    EXPECT_EQ(headless_screen_text(18, 38, 2), "Hi");
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
 }
 

@@ -52,9 +52,9 @@ TEST_F(ProgressTest, BoxAppearsAtTheFortyEighthFileWithBothCounters)
     EXPECT_TRUE(matches_menu_golden("progress_box", headless_screen_dump()));
     // The box sits in the middle: frame rows 9 to 14, columns 20 to 59 of 80 x 25.
     // Client column 0 is behind the border and the margin; the counters end in column 30.
-    EXPECT_EQ(row_text(12).find("Files Read:"), 22u + 3) << row_text(12);
-    EXPECT_EQ(row_text(12).substr(22 + 30 - 2, 4), "960 ") << row_text(12);
-    EXPECT_EQ(row_text(13).substr(22 + 30 - 2, 4), "  3 ") << row_text(13);
+    EXPECT_EQ(headless_screen_text(12, 22 + 3, 11), "Files Read:") << row_text(12);
+    EXPECT_EQ(headless_screen_text(12, 22 + 30 - 2, 4), "960 ") << row_text(12);
+    EXPECT_EQ(headless_screen_text(13, 22 + 30 - 2, 4), "  3 ") << row_text(13);
     EXPECT_NE(row_text(14).find(" Esc to Abort "), std::string::npos) << row_text(14);
     progress_close();
     EXPECT_FALSE(progress_state.drawn);

@@ -273,7 +273,7 @@ TEST_F(WindowTest, PopupOnAMonochromeModeHasNoShadowButItsInset)
         EXPECT_EQ(headless_screen_attr(7, c), 0x07) << "no shadow at column " << c;
     for (int r = 2; r <= 7; ++r)
         EXPECT_EQ(headless_screen_attr(r, 16), 0x07) << "no shadow at row " << r;
-    EXPECT_EQ(headless_screen_row(2)[5], '\xDA');
+    EXPECT_EQ(row_text(2, 5, 1), "┌");
     popup_close(w, p);
 }
 
@@ -311,7 +311,7 @@ TEST_F(WindowTest, SaveRestoreAndSetAttrKeepCharacters)
     Window w;
     win_define(1, 2, 1, 3, 0, 0, BORDER_NONE, w);
     ASSERT_EQ(win_save(w), 0);
-    EXPECT_EQ(w.saved.size(), 12u);
+    EXPECT_EQ(w.saved.size(), 6u);
     ASSERT_EQ(win_set_attr(CLR_REVERSE, REGION_ALL, w), 0);
     EXPECT_EQ(headless_screen_attr(2, 3), color_table.slot[CLR_REVERSE]);
     EXPECT_EQ(headless_screen_row(2)[3], 'x');
@@ -347,7 +347,7 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
     w.cur_col = 0;
     char text[64] = "hello";
     EXPECT_EQ(win_text(REGION_ROW, 1, w, text), 5);
-    EXPECT_EQ(row_text(4, 12, 18), "hello            \xB3") << "padded to the client edge";
+    EXPECT_EQ(row_text(4, 12, 18), "hello            │") << "padded to the client edge";
     char back[64];
     EXPECT_EQ(win_text(REGION_ROW, 0, w, back), 16);
     EXPECT_STREQ(back, "hello           ");

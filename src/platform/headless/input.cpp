@@ -6,6 +6,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/utext.h"
 
 #include <deque>
 
@@ -18,6 +19,7 @@ struct Item {
     uint64_t at;
     uint8_t ch, scan;
     uint16_t state;
+    uint32_t uch;     // a key's code point beyond ASCII, else 0
     std::string bytes;
     MouEventInfo mouse;
 };
@@ -77,10 +79,28 @@ void headless_key(uint8_t ch, uint8_t scan, uint64_t at_ms, uint16_t state)
 
 void headless_key_code(int code, uint64_t at_ms)
 {
-    if (code > 0 && code <= 255)
+    if (code > 0 && code < 0x80) {
         headless_key(static_cast<uint8_t>(code), 0, at_ms);
-    else if (code < 0 && code >= -255)
+    } else if (code >= 0x80 && code <= 0x10FFFF) {
+        Item it{};
+        it.kind = ITEM_KEY;
+        it.at = at_ms;
+        it.ch = KBD_CHAR_WIDE;
+        it.uch = static_cast<uint32_t>(code);
+        add(std::move(it));
+    } else if (code < 0 && code >= -255) {
         headless_key(0, static_cast<uint8_t>(-code), at_ms);
+    }
+}
+
+void headless_type(const std::string &utf8, uint64_t at_ms)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = 0;
+        i += utext_next(utf8.data() + i, utf8.size() - i, &cp);
+        if (cp < UTEXT_RAW_BASE)
+            headless_key_code(static_cast<int>(cp), at_ms);
+    }
 }
 
 void headless_bytes(const std::string &bytes, uint64_t at_ms)
@@ -124,7 +144,7 @@ static bool take_due(uint64_t now)
         input.items.pop_front();
         took = true;
         if (it.kind == ITEM_KEY) {
-            kbd_queue_key(it.ch, it.scan, it.state, now);
+            kbd_queue_key(it.ch, it.scan, it.state, now, it.uch);
         } else if (it.kind == ITEM_BYTES) {
             kbd_feed_bytes(reinterpret_cast<const uint8_t *>(it.bytes.data()), it.bytes.size(),
                            now);

@@ -15,10 +15,14 @@ void headless_input_disable();
 bool headless_input_enabled();
 
 // Queues a key as a character and scan code, arriving at the fake-clock time `at_ms`
-// (0: at once). `state` is the shift state reported with it.
+// (0: at once). `state` is the shift state reported with it. `ch` is an ASCII character, or
+// 0 or E0h for an extended key.
 void headless_key(uint8_t ch, uint8_t scan, uint64_t at_ms = 0, uint16_t state = 0);
-// Queues a key by its key code: a character (1..255) or minus a scan code.
+// Queues a key by its key code: a character (its Unicode code point) or minus a scan code
+// (1..255).
 void headless_key_code(int code, uint64_t at_ms = 0);
+// Queues the characters of the UTF-8 text as typed keys, all arriving at `at_ms`.
+void headless_type(const std::string &utf8, uint64_t at_ms = 0);
 // Queues terminal bytes that go through the key decoder, as a real terminal's would.
 void headless_bytes(const std::string &bytes, uint64_t at_ms = 0);
 // Queues an OS/2 mouse event (MOUSE_* bits, 0-based cell) with its time stamp `at_ms`
