@@ -280,7 +280,7 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
-        std::memset(list_text_of(row) + list_field_start, ' ', static_cast<size_t>(width));
+        std::fill_n(list_cells_of(row) + list_field_start, width, static_cast<uint32_t>(' '));
         if (list_state_of(row) == ROW_WIDE) {
             // The info area comes back once the command is gone.
             int16_t index = static_cast<int16_t>(list_view.top + row - 1);

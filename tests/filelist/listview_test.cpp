@@ -520,7 +520,7 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     run();
     EXPECT_EQ(tag_total_active, 1);
     EXPECT_EQ(displayed_total, 0);
-    std::string status = row(0).substr(static_cast<size_t>(list_cols - 44), 13);
+    std::string status = headless_screen_text(0, list_cols - 44, 13);
     EXPECT_EQ(status.find("3,700"), std::string::npos) << row(0);
     EXPECT_NE(status.find(" 0 "), std::string::npos) << row(0);
 }
