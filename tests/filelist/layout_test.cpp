@@ -387,6 +387,116 @@ TEST_F(LayoutTest, RowGoldens)
     }
 }
 
+// Names beyond ASCII: each row shows its own name in visible glyphs, counted in columns
+// (a CJK character takes two), cut between characters with the cut mark last, and the
+// size, date, time and attributes keep their columns at 80 and 132 columns.
+TEST_F(LayoutTest, UnicodeNamesKeepTheColumnsOfTheRow)
+{
+    static const struct {
+        const char *name;
+        // The name area (16 columns) on a long-name drive; the 8 + 3 split of the FAT build.
+        std::vector<std::pair<int, std::string>> hpfs, fat;
+    } cases[] = {
+        {"M\u00FCller \u2013 R\u00E9sum\u00E9.txt",
+         {{0, "M\u00FCller \u2013 R\u00E9sum\u00E9" + CUT}},
+         {{0, "M\u00FCller " + CUT}, {10, "txt"}}},
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2.txt", {{0, "\u65E5\u672C\u8A9E\u30E1\u30E2.txt"}},
+         // The fourth character would cross the mark's column: a blank takes its place.
+         {{0, "\u65E5\u672C\u8A9E " + CUT}, {10, "txt"}}},
+        {"\u4E2D\u6587\u7B14\u8BB0\u672C.txt", {{0, "\u4E2D\u6587\u7B14\u8BB0\u672C.txt"}},
+         {{0, "\u4E2D\u6587\u7B14 " + CUT}, {10, "txt"}}},
+        {"e\u0301.txt", {{0, "e\u0301"}, {10, "txt"}}, {{0, "e\u0301"}, {10, "txt"}}},
+        {"\u03A9mega\U0001F600.txt", {{0, "\u03A9mega\U0001F600"}, {10, "txt"}},
+         {{0, "\u03A9mega\U0001F600"}, {10, "txt"}}},
+        {"\u25A0.txt", {{0, "\u25A0"}, {10, "txt"}}, {{0, "\u25A0"}, {10, "txt"}}},
+        {"\u65E5.txt", {{0, "\u65E5"}, {10, "txt"}}, {{0, "\u65E5"}, {10, "txt"}}},
+        // A bidirectional override, an ESC and invalid bytes show as visible glyphs.
+        {"\u202Eevil.txt", {{0, "\uFFFDevil"}, {10, "txt"}}, {{0, "\uFFFDevil"}, {10, "txt"}}},
+        {"a\x1b[31mred", {{0, "a\u2190[31mred"}}, {{0, "a\u2190[31mr" + CUT}}},
+        {"bad\xff\xfe.txt", {{0, "bad\uFFFD\uFFFD"}, {10, "txt"}},
+         {{0, "bad\uFFFD\uFFFD"}, {10, "txt"}}},
+        {"a\\b", {{0, "a\\b"}}, {{0, "a\\b"}}},
+        // Cuts of double-width names: after an even or an odd number of columns.
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         {{0, "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6 " + CUT}},
+         {{0, "\u65E5\u672C\u8A9E " + CUT}, {10, "txt"}}},
+        {"a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         {{0, "a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6" + CUT}},
+         {{0, "a\u65E5\u672C\u8A9E" + CUT}, {10, "txt"}}},
+        {"notes.\u65E5\u672C\u8A9E", {{0, "notes.\u65E5\u672C\u8A9E"}},
+         {{0, "notes"}, {10, "\u65E5" + CUT}}},
+    };
+    start_state.long_names = 1;
+    for (int cols : {80, 132}) {
+        screen(25, cols);
+        list_layout(13);
+        int info = cols - 31;
+        std::string info_text = " 1,234,567 12-31-99  2:05p " + DOT + "a" + DOT + DOT;
+        for (const auto &c : cases) {
+            add(1, c.name, 1234567);
+            list_build_row(1, 1, &entry_list.entries[1]);
+            auto parts = FAT_BUILD ? c.fat : c.hpfs;
+            parts.push_back({info, info_text});
+            EXPECT_EQ(row_text(1), row_of(cols, parts)) << c.name << " at " << cols;
+            // The screen shows the same cells: the fields after the name are in place.
+            EXPECT_EQ(headless_screen_text(1, info, 31), info_text) << c.name << " at " << cols;
+            EXPECT_EQ(headless_screen_text(1, 0, 17), row_of(17, FAT_BUILD ? c.fat : c.hpfs)) << c.name;
+            std::string shown = headless_screen_row(1);
+            EXPECT_EQ(shown.find('\x1b'), std::string::npos) << c.name;
+            EXPECT_EQ(shown.find("\u202E"), std::string::npos) << c.name;
+            EXPECT_TRUE(utext_valid(shown.data(), shown.size())) << c.name;
+            EXPECT_EQ(utext_width(shown), cols) << c.name;
+            // The entry keeps the name it was given, byte for byte.
+            EXPECT_EQ(std::string(entry_list.entries[1].name), c.name);
+        }
+    }
+}
+
+// A wide name column shows CJK names whole up to its columns and cuts them between
+// characters; the command field after it starts in its own column.
+TEST_F(LayoutTest, WideNameColumnCountsColumnsNotBytes)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build's name column is always 8 + 3";
+    start_state.long_names = 1;
+    static const struct {
+        const char *name;
+        std::string shown;
+    } cases[] = {
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt"},
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D.txt",
+         "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D" + CUT},
+        {"a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D.txt",
+         "a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D " + CUT},
+    };
+    for (const auto &c : cases) {
+        add(1, c.name, 1, FILE_ARCHIVED, "COPY \u65E5\u672C");
+        list_layout(30);
+        list_build_row(1, 1, &entry_list.entries[1]);
+        EXPECT_EQ(row_text(1), row_of(80, {{0, c.shown}, {34, "COPY \u65E5\u672C"},
+                                          {49, "         1 12-31-99  2:05p " + DOT + "a" + DOT + DOT}}))
+            << c.name;
+        EXPECT_EQ(headless_screen_text(1, 34, 9), "COPY \u65E5\u672C") << c.name;
+    }
+}
+
+// A command wider than its field in columns makes the row wide even when its bytes alone
+// would not tell, and it is cut between characters.
+TEST_F(LayoutTest, CommandFieldCountsColumns)
+{
+    list_layout(13);
+    std::string command = "ECHO ";
+    for (int i = 0; i < 14; ++i)
+        command += "\u65E5";  // 5 + 28 columns: one more than the field
+    add(1, "A.TXT", 5, FILE_NORMAL, command.c_str());
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(list_row_state[1], ROW_WIDE);
+    add(1, "A.TXT", 5, FILE_NORMAL, "ECHO \u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(list_row_state[1], ROW_NORMAL) << "20 columns in 35 bytes fit the field";
+}
+
 TEST_F(LayoutTest, FatBuildFoldsNamesWhenUppercaseIsOff)
 {
     start_state.long_names = 0;
