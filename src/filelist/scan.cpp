@@ -297,8 +297,9 @@ int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
     if (entry->mark != MARK_REMOVED && entry->name) {
         char path[PATH_BUF];
         copy_bounded(sizeof path, entry_path(entry, entry->name), path);
-        // A path too long to look up says nothing about the file: the entry stays as it is.
-        if (!path[0])
+        // A path too long to look up, or a name holding a backslash (which a path would
+        // read as a directory), says nothing about the file: the entry stays as it is.
+        if (!path[0] || std::strchr(entry->name, '\\'))
             return -1;
         FileFindBuf buf{};
         if (find_exact(path, &buf)) {
