@@ -57,8 +57,7 @@ protected:
         make_file(probe);
         HDir hdir = HDIR_CREATE;
         FileFindBuf buf{};
-        uint16_t count = 1;
-        bool same = dos_find_first("C:\\*.probe", &hdir, 0x37, &buf, &count) == 0 && count == 1 &&
+        bool same = scan_find_first("C:\\*.probe", &hdir, 0x37, &buf) == 0 &&
                     std::string(buf.achName) == probe;
         dos_find_close(hdir);
         std::remove(host(probe).c_str());
