@@ -682,6 +682,39 @@ TEST_F(LayoutTest, StatusLineCutsALongPathAtItsStart)
     }
 }
 
+// A path beyond ASCII is cut by columns and between characters, and the fields after it
+// keep their columns.
+TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
+{
+    static const struct {
+        const char *dir;
+        const char *shown;  // the 25 columns of the field at 80 columns, trailing blanks cut
+    } cases[] = {
+        {"C:\\\u65E5\u672C\\M\u00FCller", "C:\\\u65E5\u672C\\M\u00FCller"},
+        {"C:\\\u65E5\u672C\u8A9E\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller",
+         "...\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller"},
+        // Eleven double-width characters and a letter: ten of them fit after the "...".
+        {"C:\\\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x",
+         "...\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x"},
+        // Invalid bytes and a control show as glyphs.
+        {"C:\\bad\xff\\a\x1b[0m", "C:\\bad\uFFFD\\a\u2190[0m"},
+    };
+    for (const auto &c : cases) {
+        screen(25, 80);
+        spec_clear();
+        list_reset(100);
+        entry_list.mode = LIST_MODE_DIRECTORY;
+        spec_add_dir(c.dir);
+        add(1, "A.TXT", 1);
+        status_show_path(1);
+        std::string field = headless_screen_text(0, 11, 25);
+        EXPECT_EQ(utext_width(field), 25) << c.dir;
+        field.erase(field.find_last_not_of(' ') + 1);
+        EXPECT_EQ(field, c.shown) << c.dir;
+        EXPECT_EQ(headless_screen_text(0, 80 - 14, 6), "    1 ") << c.dir;
+    }
+}
+
 TEST_F(LayoutTest, ArchiveListingShowsTheArchiveName)
 {
     entry_list.mode = LIST_MODE_ZIP;
