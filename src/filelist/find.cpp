@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/dos_walk.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/editline.h"
 #include "screen/menu.h"
@@ -24,6 +25,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -102,7 +104,8 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
     list_store(run.next_free, e);
     ++run.next_free;
     run.total += e.size;
-    auto len = static_cast<int16_t>(std::strlen(name));
+    // The name column is as wide as the widest name in columns (up to 30).
+    auto len = static_cast<int16_t>(std::min(utext_width(name, std::strlen(name)), 30));
     if (!FAT_BUILD && len > run.longest)
         run.longest = len;
 }
@@ -206,7 +209,7 @@ bool in_listing(const char *name)
 {
     for (int16_t i = 1; i <= entry_list.last; ++i) {
         const FileEntry &e = entry_list.entries[i];
-        if (e.name && e.mark != MARK_REMOVED && text_icmp(e.name, name) == 0)
+        if (e.name && e.mark != MARK_REMOVED && utext_icmp(e.name, name) == 0)
             return true;
     }
     return false;

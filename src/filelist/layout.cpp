@@ -9,6 +9,8 @@
 #include "filelist/listview.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
+#include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -24,7 +26,7 @@ int16_t list_name_width = 13;
 int16_t list_field_start = 17;
 int16_t cmd_width = 80 - 13 - 35;
 
-char list_row_text[LIST_MAX_ROWS][LIST_ROW_BYTES];
+uint32_t list_row_cells[LIST_MAX_ROWS][LIST_ROW_COLS];
 uint8_t list_row_state[LIST_MAX_ROWS + 1];
 
 int16_t size_in_k = 0;
@@ -34,23 +36,17 @@ const char *list_archive_file = nullptr;
 
 namespace {
 
-constexpr uint8_t CH_DOT = 0xF9;        // centred dot of an unset attribute
-constexpr uint8_t CH_LINE = 0xC4;       // horizontal line after the depth
-constexpr uint8_t CH_ARROW_UP = 0x1E;
-constexpr uint8_t CH_ARROW_DOWN = 0x1F;
-constexpr uint8_t CH_CUT = 0xAF;        // last column of a name cut to its columns
-
 constexpr const char *MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct LayoutState {
-    char bottom[LIST_ROW_BYTES] = {};     // bottom-line text shown last
+    std::string bottom;     // bottom-line text shown last
 };
 LayoutState layout;
 
 int width_of_list()
 {
-    return std::clamp<int>(list_cols, 80, LIST_ROW_BYTES - 1);
+    return std::clamp<int>(list_cols, 80, LIST_ROW_COLS);
 }
 
 bool mouse_present()
@@ -58,23 +54,46 @@ bool mouse_present()
     return mouse_handle != MOUSE_NO_HANDLE;
 }
 
-// Writes n characters at (row, col) in one write, cut at the list width and at the screen
-// edge so that nothing wraps onto the next row.
-void put_text(int row, int col, uint8_t attr, const char *text, int n)
+// Writes cells[0..n) at (row, col) in one write, cut at the list width and at the screen
+// edge so that nothing wraps onto the next row. A double-width character that the edge
+// would cut in half shows as a blank, and so does a right half without its left one.
+void put_cells(int row, int col, uint8_t attr, const uint32_t *chars, int n)
 {
     scr_ensure_init();
     int right = std::min<int>(scr.cols, width_of_list());
     if (row < 0 || row >= scr.rows || col < 0 || col >= right)
         return;
     n = std::min(n, right - col);
-    if (n > 0)
-        scr_put_text(row, col, attr, n, text);
+    if (n <= 0)
+        return;
+    VioCell cells[LIST_ROW_COLS];
+    for (int i = 0; i < n; ++i)
+        cells[i] = VioCell{chars[i], attr};
+    if (cells[0].ch == VIO_WIDE_TAIL)
+        cells[0].ch = ' ';
+    if (vio_cell_width(cells[n - 1]) == 2)
+        cells[n - 1].ch = ' ';
+    int hid = mouse_hide_on_row(row);
+    vio_wrt_cell_str(cells, static_cast<uint16_t>(n), static_cast<uint16_t>(row),
+                     static_cast<uint16_t>(col));
+    if (hid)
+        mouse_show();
 }
 
-void put_arrow(int row, int col, uint8_t c)
+// Writes the UTF-8 text in n columns at (row, col), blank-filled after the text.
+void put_text(int row, int col, uint8_t attr, const char *text, int n)
 {
-    char ch = static_cast<char>(c);
-    put_text(row, col, color_attr(CLR_REVERSE), &ch, 1);
+    n = std::min(n, LIST_ROW_COLS);
+    if (n <= 0)
+        return;
+    uint32_t cells[LIST_ROW_COLS];
+    list_text_cells(text, std::strlen(text), n, cells);
+    put_cells(row, col, attr, cells, n);
+}
+
+void put_arrow(int row, int col, uint32_t glyph)
+{
+    put_cells(row, col, color_attr(CLR_REVERSE), &glyph, 1);
 }
 
 char country_separator(char c, char fallback)
@@ -82,11 +101,13 @@ char country_separator(char c, char fallback)
     return c ? c : fallback;
 }
 
-// Copies at most n characters of text into the row (no terminator).
-void copy_into(char *to, const char *text, size_t n)
+// Puts ASCII text into cells (a byte that is not ASCII shows the replacement glyph).
+void put_ascii(uint32_t *to, const char *text, size_t n)
 {
-    size_t len = strnlen(text, n);
-    std::memcpy(to, text, len);
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        to[i] = c >= 0x20 && c < 0x7F ? c : UTEXT_REPLACEMENT;
+    }
 }
 
 // A name that the 8 + 3 columns show completely.
@@ -95,9 +116,9 @@ bool fits_8_3(const char *name)
     const char *dot = std::strrchr(name, '.');
     size_t len = std::strlen(name);
     if (!dot)
-        return len <= 8;
+        return utext_width(name, len) <= 8;
     size_t base = static_cast<size_t>(dot - name);
-    if (base == 0 || base > 8 || len - base - 1 > 3)
+    if (base == 0 || utext_width(name, base) > 8 || utext_width(dot + 1, len - base - 1) > 3)
         return false;
     return std::memchr(name, '.', base) == nullptr;
 }
@@ -107,16 +128,7 @@ bool only_dots(const char *name)
     return name[0] == '.' && name[std::strspn(name, ".")] == '\0';
 }
 
-// Copies at most n characters of `text` to `to`; a longer text ends in the cut mark, so no
-// name ever looks complete when it is not.
-void copy_marked(char *to, const char *text, size_t len, size_t n)
-{
-    copy_into(to, text, std::min(len, n));
-    if (len > n && n > 0)
-        to[n - 1] = static_cast<char>(CH_CUT);
-}
-
-void fill_name(char *t, const char *name)
+void fill_name(uint32_t *t, const char *name)
 {
     int area = list_name_width + 4;
     bool long_names = !FAT_BUILD && start_state.long_names;
@@ -125,60 +137,68 @@ void fill_name(char *t, const char *name)
     bool whole = (long_names && (area > 17 || !fits_8_3(name))) || only_dots(name);
     size_t len = std::strlen(name);
     if (whole) {
-        copy_marked(t, name, len, static_cast<size_t>(list_name_width + 3));
+        list_text_cells_marked(name, len, list_name_width + 3, t);
         return;
     }
+    // The extension follows the last dot: '.' is one byte that no other character of
+    // UTF-8 (nor an invalid byte) contains, so the byte search finds a character.
     const char *dot = std::strrchr(name, '.');
     if (!dot) {
-        copy_marked(t, name, len, 8);
+        list_text_cells_marked(name, len, 8, t);
         return;
     }
-    copy_marked(t, name, static_cast<size_t>(dot - name), 8);
-    copy_marked(t + 10, dot + 1, std::strlen(dot + 1), 3);
+    list_text_cells_marked(name, static_cast<size_t>(dot - name), 8, t);
+    list_text_cells_marked(dot + 1, std::strlen(dot + 1), 3, t + 10);
 }
 
-void fill_info(char *t, const FileEntry *e)
+void fill_info(uint32_t *t, const FileEntry *e)
 {
-    char *p = t + (width_of_list() - LIST_INFO_WIDTH);
+    uint32_t *cells = t + (width_of_list() - LIST_INFO_WIDTH);
     if (e->attr & FILE_DIRECTORY) {
-        std::memcpy(p + 2, "<DIR>", 5);
+        put_ascii(cells + 2, "<DIR>", 5);
         return;
     }
+    char text[LIST_INFO_WIDTH + 16];
     const CountryInfo &c = start_state.country;
-    p = format_size(size_in_k, size_in_k ? 6 : 10, e->size, p);
+    char *p = format_size(size_in_k, size_in_k ? 6 : 10, e->size, text);
     *p++ = ' ';
     p = format_date(size_in_k, c.date_format, country_separator(c.date_separator[0], '-'), e->date,
                     p);
     *p++ = ' ';
     p = format_time(e->time, p);
     *p++ = ' ';
-    std::memset(p, CH_DOT, 4);
+    size_t n = static_cast<size_t>(p - text);
+    put_ascii(cells, text, n);
+    uint32_t *flags = cells + n;
+    std::fill_n(flags, 4, LIST_GLYPH_DOT);
     if (entry_list.mode == LIST_MODE_DIRECTORY) {
         if (e->attr & FILE_READONLY)
-            p[0] = 'r';
+            flags[0] = 'r';
         if (e->attr & FILE_ARCHIVED)
-            p[1] = 'a';
+            flags[1] = 'a';
         if (e->attr & FILE_HIDDEN)
-            p[2] = 'h';
+            flags[2] = 'h';
         if (e->attr & FILE_SYSTEM)
-            p[3] = 's';
+            flags[3] = 's';
     }
 }
 
-void fill_command(int16_t row, char *t, const char *command)
+void fill_command(int16_t row, uint32_t *t, const char *command)
 {
     size_t len = std::strlen(command);
     int width = cmd_width;
-    if (len > static_cast<size_t>(cmd_width)) {
+    // The field's width is counted in columns, as the screen shows the command.
+    if (utext_width(command, len) > cmd_width) {
         list_row_state[row] = ROW_WIDE;
         width = cmd_width + LIST_INFO_WIDTH;
     }
-    // The field covers what lay under it (the info area of a wide row).
+    // The field covers what lay under it (the info area of a wide row); its last column
+    // stays blank.
     width = std::min(width, width_of_list() - list_field_start);
     if (width <= 0)
         return;
-    std::memset(t + list_field_start, ' ', static_cast<size_t>(width));
-    copy_into(t + list_field_start, command, static_cast<size_t>(width - 1));
+    std::fill_n(t + list_field_start, width, static_cast<uint32_t>(' '));
+    list_text_cells(command, len, width - 1, t + list_field_start);
 }
 
 bool valid_row(int16_t row)
@@ -188,10 +208,39 @@ bool valid_row(int16_t row)
 
 void blank_row(int16_t row)
 {
-    char *t = list_row_text[row - 1];
-    int w = width_of_list();
-    std::memset(t, ' ', static_cast<size_t>(w));
-    t[w] = '\0';
+    std::fill_n(list_row_cells[row - 1], LIST_ROW_COLS, static_cast<uint32_t>(' '));
+}
+
+// A path that fits in `cols` columns: a longer one loses its start to "...", beginning at a
+// component's backslash when one lies in the part kept (no character is split).
+std::string cut_start_to_columns(const std::string &path, int cols)
+{
+    cols = std::max(cols, 4);
+    const char *p = path.c_str();
+    size_t len = path.size();
+    if (utext_width(p, len) <= cols)
+        return path;
+    size_t from = len;
+    int used = 0;
+    while (from > 0) {
+        size_t prev = utext_prev(p, from);
+        int w = utext_width(p + prev, from - prev);
+        if (used + w > cols - 3)
+            break;
+        used += w;
+        from = prev;
+    }
+    // Marks left without their base go with it.
+    for (uint32_t cp = 0; from < len;) {
+        size_t step = utext_next(p + from, len - from, &cp);
+        if (!utext_is_combining(cp))
+            break;
+        from += step;
+    }
+    size_t sep = path.find('\\', from);
+    if (sep != std::string::npos && sep + 1 < len)
+        from = sep;
+    return "..." + path.substr(from);
 }
 
 // The unit forms: the value in K, M, G ... right-aligned before its unit letter in the
@@ -213,6 +262,67 @@ void unit_form(int64_t size, int width, char *target)
 }
 
 } // namespace
+
+// ---- Cells ----
+
+int list_text_cells(const char *text, size_t len, int cols, uint32_t *to)
+{
+    if (cols <= 0)
+        return 0;
+    cols = std::min(cols, LIST_ROW_COLS);
+    VioCell cells[LIST_ROW_COLS];
+    int n = vio_text_cells(text, len, 0, cells, cols);
+    for (int i = 0; i < n; ++i)
+        to[i] = cells[i].ch;
+    std::fill(to + n, to + cols, static_cast<uint32_t>(' '));
+    return n;
+}
+
+void list_text_cells_marked(const char *text, size_t len, int cols, uint32_t *to)
+{
+    if (cols <= 0)
+        return;
+    cols = std::min(cols, LIST_ROW_COLS);
+    // One column more than the field tells whether the text goes on past it.
+    VioCell cells[LIST_ROW_COLS + 1];
+    int n = vio_text_cells(text, len, 0, cells, cols + 1);
+    if (n <= cols) {
+        for (int i = 0; i < n; ++i)
+            to[i] = cells[i].ch;
+        std::fill(to + n, to + cols, static_cast<uint32_t>(' '));
+        return;
+    }
+    int keep = cols - 1;
+    for (int i = 0; i < keep; ++i)
+        to[i] = cells[i].ch;
+    // A double-width character across the mark's column gives way to a blank.
+    if (keep > 0 && cells[keep].ch == VIO_WIDE_TAIL)
+        to[keep - 1] = ' ';
+    to[keep] = LIST_GLYPH_CUT;
+}
+
+std::string list_cells_text(const uint32_t *cells, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += vio_cell_text(VioCell{cells[i], 0});
+    return s;
+}
+
+std::string list_row_string(int16_t row)
+{
+    if (!valid_row(row))
+        return {};
+    return list_cells_text(list_row_cells[row - 1], width_of_list());
+}
+
+void list_draw_cells(int16_t row, int col, int n, uint8_t attr)
+{
+    if (!valid_row(row) || col < 0 || col >= LIST_ROW_COLS)
+        return;
+    n = std::min(n, LIST_ROW_COLS - col);
+    put_cells(row, col, attr, list_row_cells[row - 1] + col, n);
+}
 
 // ---- Formats ----
 
@@ -342,12 +452,14 @@ void list_build_row(int draw, int16_t row, const FileEntry *entry)
     blank_row(row);
     if (!entry || entry->mark == MARK_REMOVED || !entry->name)
         return;
-    char *t = list_row_text[row - 1];
+    uint32_t *t = list_row_cells[row - 1];
     fill_name(t, entry->name);
+    // The FAT build shows the platform's upper-case 8.3 names in lower case when asked; the
+    // entry keeps its name.
     if (FAT_BUILD && settings.uppercase == 0)
-        for (char *p = t; *p; ++p)
-            if (*p >= 'A' && *p <= 'Z')
-                *p = static_cast<char>(*p - 'A' + 'a');
+        for (int i = 0; i < list_name_width + 3; ++i)
+            if (t[i] >= 'A' && t[i] <= 'Z')
+                t[i] = t[i] - 'A' + 'a';
     fill_info(t, entry);
     if (entry->command && entry->command[0])
         fill_command(row, t, entry->command);
@@ -362,7 +474,7 @@ void list_row_empty(int draw, int16_t row)
     list_row_state[row] = ROW_EMPTY;
     blank_row(row);
     if (draw == 1 && !list_screen_stale)
-        put_text(row, 0, color_attr(CLR_DEFAULT), list_row_text[row - 1], width_of_list());
+        list_draw_cells(row, 0, width_of_list(), color_attr(CLR_DEFAULT));
 }
 
 int list_draw_row(int16_t mark, int16_t row, int is_cursor)
@@ -370,7 +482,7 @@ int list_draw_row(int16_t mark, int16_t row, int is_cursor)
     if (!valid_row(row) || list_row_state[row] == ROW_EMPTY)
         return 0;
     uint8_t slot = mark == MARK_TAGGED ? CLR_TAG : is_cursor ? CLR_REVERSE : CLR_DEFAULT;
-    put_text(row, 0, color_attr(slot), list_row_text[row - 1], width_of_list());
+    list_draw_cells(row, 0, width_of_list(), color_attr(slot));
     return 1;
 }
 
@@ -382,35 +494,35 @@ void list_redraw_all()
     status_show_path(current);
     status_show_total();
     status_show_count(entry_list.last);
-    char blank[LIST_ROW_BYTES];
-    std::memset(blank, ' ', sizeof blank);
+    uint32_t blank[LIST_ROW_COLS];
+    std::fill_n(blank, LIST_ROW_COLS, static_cast<uint32_t>(' '));
     for (int16_t row = 1; row <= list_rows && row <= LIST_MAX_ROWS; ++row) {
         int index = list_view.top + row - 1;
         const FileEntry *e = entry_list.entries && index >= 1 && index <= entry_list.last
                                  ? &entry_list.entries[index]
                                  : nullptr;
         if (list_row_state[row] == ROW_EMPTY || !e || e->mark == MARK_REMOVED) {
-            put_text(row, 0, color_attr(CLR_DEFAULT), blank, width_of_list());
+            put_cells(row, 0, color_attr(CLR_DEFAULT), blank, width_of_list());
             continue;
         }
         uint8_t slot = e->mark == MARK_TAGGED ? CLR_TAG : CLR_DEFAULT;
-        put_text(row, 0, color_attr(slot), list_row_text[row - 1], width_of_list());
+        list_draw_cells(row, 0, width_of_list(), color_attr(slot));
     }
-    bottom_line_show(layout.bottom);
+    bottom_line_show(layout.bottom.c_str());
 }
 
 // ---- Status line and bottom line ----
 
 void status_show_depth(int16_t depth)
 {
-    char text[24];
-    int n = std::snprintf(text, sizeof text, "  LVL %2d ", depth);
-    n = std::min(n, 9);
-    text[n++] = static_cast<char>(CH_LINE);
-    text[n++] = ' ';
-    put_text(0, 0, color_attr(CLR_TOP_STATUS), text, std::min(n, 11));
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "  LVL %2d ", depth);
+    std::string text(digits, std::min<size_t>(std::strlen(digits), 9));
+    utext_append(text, LIST_GLYPH_LINE);
+    text += ' ';
+    put_text(0, 0, color_attr(CLR_TOP_STATUS), text.c_str(), 11);
     if (mouse_present())
-        put_arrow(0, 0, CH_ARROW_UP);
+        put_arrow(0, 0, LIST_GLYPH_UP);
 }
 
 void status_show_path(int16_t index)
@@ -426,11 +538,8 @@ void status_show_path(int16_t index)
             dir = spec_dir_of(entry_list.entries[index].spec_index);
         }
         // A long path loses its start, so the listed directory's own name stays in view.
-        std::string shown = path_cut_start(dir, static_cast<size_t>(width));
-        char text[LIST_ROW_BYTES];
-        std::memset(text, ' ', sizeof text);
-        copy_into(text, shown.c_str(), static_cast<size_t>(width));
-        put_text(0, 11, color_attr(CLR_TOP_STATUS), text, width);
+        std::string shown = cut_start_to_columns(dir, width);
+        put_text(0, 11, color_attr(CLR_TOP_STATUS), shown.c_str(), width);
     }
     char field[16];
     // Five digits fill the field, as listings hold up to 32,000 entries.
@@ -481,24 +590,19 @@ void status_show_count(int16_t last)
     bool mouse = mouse_present();
     put_text(0, list_cols - (mouse ? 10 : 8), color_attr(CLR_TOP_STATUS), text, mouse ? 9 : 10);
     if (mouse)
-        put_arrow(0, list_cols - 1, CH_ARROW_UP);
+        put_arrow(0, list_cols - 1, LIST_GLYPH_UP);
 }
 
 void bottom_line_show(const char *text)
 {
-    if (text != layout.bottom) {
-        std::memset(layout.bottom, 0, sizeof layout.bottom);
-        if (text)
-            copy_into(layout.bottom, text, sizeof layout.bottom - 1);
-    }
-    char line[LIST_ROW_BYTES];
-    std::memset(line, ' ', sizeof line);
-    copy_into(line, layout.bottom, sizeof line - 1);
+    if (text != layout.bottom.c_str())
+        layout.bottom = text ? text : "";
     bool mouse = mouse_present();
     int row = list_rows + 1;
-    put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), line, width_of_list() - (mouse ? 1 : 0));
+    put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), layout.bottom.c_str(),
+             width_of_list() - (mouse ? 1 : 0));
     if (mouse) {
-        put_arrow(row, 0, CH_ARROW_DOWN);
-        put_arrow(row, list_cols - 1, CH_ARROW_DOWN);
+        put_arrow(row, 0, LIST_GLYPH_DOWN);
+        put_arrow(row, list_cols - 1, LIST_GLYPH_DOWN);
     }
 }

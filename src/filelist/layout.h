@@ -8,10 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-// The row text block: one line of up to 132 characters and a terminator per list row.
+// The row block: one cell character per column of a list row, up to 132 columns. A cell
+// holds what a screen cell holds (vio.h): a visible character, a character with combining
+// marks, or VIO_WIDE_TAIL right of a double-width character, so every field of a row keeps
+// its columns whatever the name holds.
 constexpr int LIST_MAX_ROWS = 60;
-constexpr int LIST_ROW_BYTES = 133;
+constexpr int LIST_ROW_COLS = 132;
+// A line of text as wide as the widest list and its terminator (bytes of ASCII text).
+constexpr int LIST_ROW_BYTES = LIST_ROW_COLS + 1;
+
+// The design's own glyphs in the list.
+constexpr uint32_t LIST_GLYPH_DOT = 0x2219;        // an attribute that is not set
+constexpr uint32_t LIST_GLYPH_LINE = 0x2500;       // the line after the depth
+constexpr uint32_t LIST_GLYPH_UP = 0x25B2;         // the mouse's scroll arrows
+constexpr uint32_t LIST_GLYPH_DOWN = 0x25BC;
+constexpr uint32_t LIST_GLYPH_CUT = 0x00BB;        // the last column of a cut name
 
 // Per-row states.
 constexpr uint8_t ROW_NORMAL = 0;
@@ -28,8 +41,8 @@ extern int16_t list_name_width;    // 13..30 (always 13 in the FAT build)
 extern int16_t list_field_start;   // first column of the command field
 extern int16_t cmd_width;          // width of the command field
 
-// Row texts (index row - 1) and states (index row, 1..LIST_MAX_ROWS).
-extern char list_row_text[LIST_MAX_ROWS][LIST_ROW_BYTES];
+// Row cells (index row - 1) and states (index row, 1..LIST_MAX_ROWS).
+extern uint32_t list_row_cells[LIST_MAX_ROWS][LIST_ROW_COLS];
 extern uint8_t list_row_state[LIST_MAX_ROWS + 1];
 
 // 0: sizes in bytes and numeric dates; 1: sizes in kilobytes and month names.
@@ -57,6 +70,21 @@ void list_row_empty(int draw, int16_t row);
 // Writes the row text over the list width in CLR_TAG (mark MARK_TAGGED), CLR_REVERSE
 // (is_cursor) or CLR_DEFAULT. Returns 0 without drawing for an empty row, else 1.
 int list_draw_row(int16_t mark, int16_t row, int is_cursor);
+
+// Puts the UTF-8 text[0..len) into the cells to[0..cols) as the screen shows it (visible
+// glyphs, two cells for a double-width character, never half of one) and blanks the rest.
+// Returns the columns the text took.
+int list_text_cells(const char *text, size_t len, int cols, uint32_t *to);
+// Like list_text_cells, but a text wider than `cols` is cut between characters and ends in
+// the cut mark in the last column, so that it never looks complete.
+void list_text_cells_marked(const char *text, size_t len, int cols, uint32_t *to);
+// The UTF-8 text of cells[0..n) as the screen shows them (a double-width character once).
+std::string list_cells_text(const uint32_t *cells, int n);
+// The UTF-8 text of `row` over the list width.
+std::string list_row_string(int16_t row);
+// Writes the cells of `row` from column `col` for `n` columns in attribute `attr`, cut at
+// the list width and the screen edge (a double-width character cut there shows a blank).
+void list_draw_cells(int16_t row, int col, int n, uint8_t attr);
 
 // Draws the whole list screen: status line, every row, bottom line; clears the stale flag.
 void list_redraw_all();

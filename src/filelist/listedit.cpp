@@ -3,12 +3,15 @@
 #include "filelist/listview_internal.h"
 
 #include "filelist/layout.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/video.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 int16_t list_field_width(int row)
 {
@@ -25,15 +28,49 @@ static uint8_t row_attr(const FileEntry *entry)
     return color_attr(entry && entry->mark == MARK_TAGGED ? CLR_TAG : CLR_REVERSE);
 }
 
-// Draws the cursor row's command field from the edit buffer, keeping the row text in step.
+// The edit buffer holds UTF-8 text padded with blanks to EDIT_MAX bytes; the field shows it
+// by columns, and edit_col is a screen column. These helpers map columns of the field to
+// the buffer's bytes, so that no edit splits a character.
+
+static size_t buffer_length()
+{
+    return strnlen(edit_buffer, EDIT_MAX);
+}
+
+// The byte offset of the character under field column `col` (0 is the field's start).
+static size_t offset_at(int col)
+{
+    return utext_offset_at_col(edit_buffer, buffer_length(), col);
+}
+
+// The field column where the character at byte `at` starts.
+static int16_t column_of(size_t at)
+{
+    return static_cast<int16_t>(list_field_start + utext_col_of(edit_buffer, buffer_length(), at));
+}
+
+// Puts `text` back into the edit buffer: cut between characters to EDIT_MAX bytes and
+// padded with blanks.
+static void buffer_set(std::string text)
+{
+    size_t n = text.size();
+    while (n > EDIT_MAX)
+        n = utext_prev(text.data(), n);
+    text.resize(n);
+    std::memset(edit_buffer, ' ', EDIT_MAX);
+    std::memcpy(edit_buffer, text.data(), text.size());
+    edit_buffer[EDIT_MAX] = '\0';
+}
+
+// Draws the cursor row's command field from the edit buffer, keeping the row cells in step.
 void list_draw_field()
 {
     int16_t width = list_field_width(list_view.row);
-    char *text = list_text_of(list_view.row);
-    std::memcpy(text + list_field_start, edit_buffer, static_cast<size_t>(width));
+    uint32_t *cells = list_cells_of(list_view.row);
+    width = static_cast<int16_t>(std::min<int>(width, LIST_ROW_COLS - list_field_start));
+    list_text_cells(edit_buffer, buffer_length(), width, cells + list_field_start);
     // Drawn even on an empty row: a command typed into an empty list still shows.
-    scr_put_text(list_view.row, list_field_start, row_attr(list_cursor_entry()), width,
-                 text + list_field_start);
+    list_draw_cells(list_view.row, list_field_start, width, row_attr(list_cursor_entry()));
 }
 
 void list_draw_cursor_row()
@@ -58,12 +95,8 @@ void list_load_row()
         size_t n = strnlen(entry->command, EDIT_MAX);
         std::memcpy(edit_buffer, entry->command, n);
     }
-    char *text = list_text_of(list_view.row);
-    std::memset(text + list_field_start, ' ', static_cast<size_t>(width));
-    size_t shown = strnlen(edit_buffer, EDIT_MAX);
-    if (shown > static_cast<size_t>(width))
-        shown = static_cast<size_t>(width);
-    std::memcpy(text + list_field_start, edit_buffer, shown);
+    width = static_cast<int16_t>(std::min<int>(width, LIST_ROW_COLS - list_field_start));
+    list_text_cells(edit_buffer, buffer_length(), width, list_cells_of(list_view.row) + list_field_start);
     edit_changed = 0;
 }
 
@@ -83,18 +116,17 @@ void list_store_edit()
 
 void list_widen_row()
 {
-    char *text = list_text_of(list_view.row);
-    int16_t info = static_cast<int16_t>(list_cols - 31);
-    std::memset(text + info, ' ', 31);
+    int16_t info = static_cast<int16_t>(std::min<int>(list_cols, LIST_ROW_COLS) - LIST_INFO_WIDTH);
+    std::fill_n(list_cells_of(list_view.row) + info, LIST_INFO_WIDTH, static_cast<uint32_t>(' '));
     list_row_state[list_view.row] = ROW_WIDE;
-    scr_put_text(list_view.row, info, row_attr(list_cursor_entry()), 31, text + info);
+    list_draw_cells(list_view.row, info, LIST_INFO_WIDTH, row_attr(list_cursor_entry()));
 }
 
 static int key_cursor_left()
 {
     int16_t &col = edit_col;
     if (col > list_field_start)
-        --col;
+        col = column_of(utext_prev(edit_buffer, offset_at(col - list_field_start)));
     return 0;
 }
 
@@ -102,9 +134,23 @@ static int key_cursor_right()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
-    if (col + 1 < end)
-        ++col;
+    if (col + 1 < end) {
+        size_t at = offset_at(col - list_field_start);
+        uint32_t cp = 0;
+        size_t len = buffer_length();
+        size_t next = at + utext_next(edit_buffer + at, len - at, &cp);
+        // Past the text the field is blank: one column a step.
+        int16_t to = next > at ? column_of(next) : static_cast<int16_t>(col + 1);
+        if (to < end)
+            col = to;
+    }
     return 0;
+}
+
+// The end of the field's text in the buffer: the offset of its column `width`.
+static size_t field_end(int width)
+{
+    return offset_at(width);
 }
 
 static int key_backspace()
@@ -112,8 +158,15 @@ static int key_backspace()
     int16_t &col = edit_col;
     int16_t &changed = edit_changed;
     if (col > list_field_start) {
-        --col;
-        edit_buffer[col - list_field_start] = ' ';
+        // The character before the cursor becomes blanks of its width, so what follows
+        // keeps its columns.
+        size_t at = offset_at(col - list_field_start);
+        size_t prev = utext_prev(edit_buffer, at);
+        int w = std::max(1, utext_width(edit_buffer + prev, at - prev));
+        std::string text(edit_buffer, buffer_length());
+        text.replace(prev, at - prev, static_cast<size_t>(w), ' ');
+        buffer_set(text);
+        col = column_of(prev);
         list_draw_field();
         changed = 1;
     }
@@ -126,10 +179,21 @@ static int key_del()
     int16_t &end = edit_end;
     int16_t &changed = edit_changed;
     if (col < end) {
-        int at = col - list_field_start;
-        int last = end - list_field_start - 1;
-        std::memmove(edit_buffer + at, edit_buffer + at + 1, static_cast<size_t>(last - at));
-        edit_buffer[last] = ' ';
+        // The character under the cursor goes; the rest of the field moves left and a
+        // blank fills its end (text beyond the field stays where it is).
+        size_t at = offset_at(col - list_field_start);
+        size_t stop = std::max(field_end(end - list_field_start), at);
+        std::string text(edit_buffer, buffer_length());
+        std::string field = text.substr(at, stop - at);
+        if (!field.empty()) {
+            uint32_t cp = 0;
+            size_t n = utext_next(field.data(), field.size(), &cp);
+            int w = utext_width(field.data(), n);
+            field.erase(0, n);
+            field.append(static_cast<size_t>(std::max(w, 1)), ' ');
+        }
+        text.replace(at, stop - at, field);
+        buffer_set(text);
         list_draw_field();
         changed = 1;
     }
@@ -149,10 +213,15 @@ static int key_erase_eof()
     int16_t &col = edit_col;
     int16_t &end = edit_end;
     int16_t &changed = edit_changed;
-    int at = col - list_field_start;
     int width = end - list_field_start;
-    if (at < width)
-        std::memset(edit_buffer + at, ' ', static_cast<size_t>(width - at));
+    size_t at = offset_at(col - list_field_start);
+    size_t stop = field_end(width);
+    if (at < stop) {
+        std::string text(edit_buffer, buffer_length());
+        int cols = std::max(width - (col - list_field_start), 0);
+        text.replace(at, stop - at, static_cast<size_t>(cols), ' ');
+        buffer_set(text);
+    }
     list_draw_field();
     changed = 1;
     return 0;
@@ -163,6 +232,8 @@ static int key_tab()
     int16_t &col = edit_col;
     int16_t &end = edit_end;
     col = static_cast<int16_t>(col + 8 >= end ? list_field_start : col + 8);
+    // A stop inside a double-width character goes to its start.
+    col = column_of(offset_at(col - list_field_start));
     return 0;
 }
 
@@ -170,16 +241,35 @@ static int key_backtab()
 {
     int16_t &col = edit_col;
     col = static_cast<int16_t>(col - 8 < list_field_start ? list_field_start : col - 8);
+    col = column_of(offset_at(col - list_field_start));
     return 0;
 }
 
 void list_type_char(char c, int16_t end)
 {
-    int at = edit_col - list_field_start;
     int width = end - list_field_start;
-    if (insert_mode && at < width - 1)
-        std::memmove(edit_buffer + at + 1, edit_buffer + at, static_cast<size_t>(width - at - 1));
-    edit_buffer[at] = c;
+    size_t at = offset_at(edit_col - list_field_start);
+    size_t stop = std::max(field_end(width), at);
+    std::string text(edit_buffer, buffer_length());
+    if (at >= text.size())
+        text.append(at - text.size() + 1, ' ');
+    std::string field = text.substr(at, stop - at);
+    uint32_t cp = 0;
+    size_t n = field.empty() ? 0 : utext_next(field.data(), field.size(), &cp);
+    if (insert_mode && edit_col - list_field_start < width - 1) {
+        // The field's last column gives way to the character put in.
+        field.insert(0, 1, c);
+        while (!field.empty() && utext_width(field) > width - (edit_col - list_field_start))
+            field.erase(utext_prev(field.data(), field.size()));
+    } else {
+        // Overtyping a double-width character leaves a blank in its right half.
+        int w = n ? utext_width(field.data(), n) : 1;
+        field.replace(0, n, 1, c);
+        if (w > 1)
+            field.insert(1, static_cast<size_t>(w - 1), ' ');
+    }
+    text.replace(at, stop - at, field);
+    buffer_set(text);
     edit_changed = 1;
     list_draw_field();
     if (edit_col < end - 1)

@@ -3,6 +3,7 @@
 #include "filelist/listview_internal.h"
 
 #include "filelist/layout.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/mouse.h"
@@ -15,11 +16,11 @@ static void list_scroll_rows(int dir)
 {
     size_t n = static_cast<size_t>(list_rows - 1);
     if (dir > 0) {
-        std::memmove(list_row_text[0], list_row_text[1], n * LIST_ROW_BYTES);
+        std::memmove(list_row_cells[0], list_row_cells[1], n * sizeof list_row_cells[0]);
         std::memmove(&list_row_state[1], &list_row_state[2], n);
         list_row_empty(0, list_rows);
     } else {
-        std::memmove(list_row_text[1], list_row_text[0], n * LIST_ROW_BYTES);
+        std::memmove(list_row_cells[1], list_row_cells[0], n * sizeof list_row_cells[0]);
         std::memmove(&list_row_state[2], &list_row_state[1], n);
         list_row_empty(0, 1);
     }
@@ -172,9 +173,11 @@ static int key_end()
     int16_t &col = edit_col;
     int16_t &end = edit_end;
     int width = end - list_field_start;
-    int used = width;
-    while (used > 0 && edit_buffer[used - 1] == ' ')
-        --used;
+    // The text's end in columns: the buffer holds UTF-8 and the field shows it by columns.
+    size_t bytes = utext_offset_at_col(edit_buffer, strnlen(edit_buffer, EDIT_MAX), width);
+    while (bytes > 0 && edit_buffer[bytes - 1] == ' ')
+        --bytes;
+    int used = utext_width(edit_buffer, bytes);
     int16_t target = static_cast<int16_t>(list_field_start + (used < width ? used : width - 1));
     if (used > 0 && target != col) {
         col = target;

@@ -12,6 +12,7 @@
 #include "filelist/wild.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/dialogs.h"
@@ -280,7 +281,7 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
-        std::memset(list_text_of(row) + list_field_start, ' ', static_cast<size_t>(width));
+        std::fill_n(list_cells_of(row) + list_field_start, width, static_cast<uint32_t>(' '));
         if (list_state_of(row) == ROW_WIDE) {
             // The info area comes back once the command is gone.
             int16_t index = static_cast<int16_t>(list_view.top + row - 1);
@@ -422,13 +423,18 @@ void list_main_reset()
 static void apply_goto_name()
 {
     int16_t found = 0;
-    for (int pass = 0; pass < 2 && !found; ++pass)
+    // The same bytes first (a case-sensitive host may hold "a.txt" beside "A.TXT"), then
+    // the name without regard to case, then the name as a pattern: names holding "[" or
+    // "*" are found as they are.
+    for (int pass = 0; pass < 3 && !found; ++pass)
         for (int16_t i = 1; i <= entry_list.last && !found; ++i) {
             const char *name = entry_list.entries[i].name;
             if (!name || entry_list.entries[i].mark == MARK_REMOVED)
                 continue;
-            // The exact name first, so names holding "[" or "*" are found as they are.
-            if (pass == 0 ? text_icmp(name, goto_name) == 0 : wild_match(name, goto_name) != 0)
+            bool hit = pass == 0   ? std::strcmp(name, goto_name) == 0
+                       : pass == 1 ? utext_icmp(name, goto_name) == 0
+                                   : wild_match(name, goto_name) != 0;
+            if (hit)
                 found = i;
         }
     if (found) {

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The text and the state of list row `row` (1 to list_rows).
-inline char *list_text_of(int row) { return list_row_text[row - 1]; }
+// The cells and the state of list row `row` (1 to list_rows).
+inline uint32_t *list_cells_of(int row) { return list_row_cells[row - 1]; }
 inline uint8_t list_state_of(int row) { return list_row_state[row]; }
 
 // ---- The row editor (listedit.cpp) ----

@@ -11,8 +11,10 @@
 #include "filelist/path.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
+#include "platform/utext.h"
 #include "screen/message.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,19 +86,31 @@ FileEntry scan_entry_from(const FileFindBuf &buf, int16_t spec_index, char *name
 }
 
 // Searches for exactly one named file: the search takes wildcards, and a host name may
-// hold "*" or "?", so only a result with the same name (without regard to case) counts.
+// hold "*" or "?", so only a result with the same name counts. The same bytes win; a name
+// that differs only in case counts only when no name is the same, as a case-sensitive host
+// may hold both "a.txt" and "A.TXT" and each entry must stay its own file.
 static bool find_exact(const char *path, FileFindBuf *buf)
 {
     const char *want = name_of(path);
     HDir hdir = HDIR_SYSTEM;
     bool found = false;
+    FileFindBuf other{};
+    bool have_other = false;
     if (scan_find_first(path, &hdir, ANY_FILE, buf) == 0) {
         do {
-            if (text_icmp(buf->achName, want) == 0) {
+            if (std::strcmp(buf->achName, want) == 0) {
                 found = true;
                 break;
             }
+            if (!have_other && utext_icmp(buf->achName, want) == 0) {
+                other = *buf;
+                have_other = true;
+            }
         } while (find_next(hdir, buf));
+    }
+    if (!found && have_other) {
+        *buf = other;
+        found = true;
     }
     dos_find_close(hdir);
     return found;
@@ -112,8 +126,10 @@ static void scan_unreadable(const char *path, uint16_t rc)
     const char *why = rc == ERROR_ACCESS_DENIED ? crt_strerror(EACCES)
                       : rc == ERROR_PATH_NOT_FOUND ? crt_strerror(ENOENT)
                                                    : crt_strerror(EIO);
-    char text[96];
-    std::snprintf(text, sizeof text, "Path <%.50s>: %.30s", dir, why);
+    // The path is cut between characters: at most 50 columns of its start.
+    size_t shown = utext_fit(dir, std::strlen(dir), 50);
+    char text[SPEC_BUF];
+    std::snprintf(text, sizeof text, "Path <%.*s>: %.30s", static_cast<int>(shown), dir, why);
     msg_box(3, BOX_COLOR, BOX_SHADOW, text);
 }
 
@@ -149,7 +165,8 @@ int scan_spec(int16_t index, const char *path)
         if (!name)
             continue;  // without memory for the name the file is left out
         if (!FAT_BUILD) {
-            auto len = static_cast<int16_t>(std::strlen(name));
+            // The name column is as wide as the widest name in columns (up to 30).
+            auto len = static_cast<int16_t>(std::min(utext_width(name, std::strlen(name)), 30));
             if (len > scan_state.longest_name)
                 scan_state.longest_name = len;
         }
@@ -258,7 +275,9 @@ int scan_sync_dir(int drive)
     char dir[PATH_BUF];
     if (path_cur_dir(drive, dir) != 0)
         return 0;
-    if (text_icmp(dir, start_state.listed_dir) == 0)
+    // Both come from the same query, so they are spelled alike: a directory whose name
+    // differs only in case is another directory on a case-sensitive host.
+    if (std::strcmp(dir, start_state.listed_dir) == 0)
         return 0;
     copy_bounded(PATH_BUF, dir, start_state.listed_dir);
     return 1;
@@ -278,8 +297,12 @@ int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
     if (entry->mark != MARK_REMOVED && entry->name) {
         char path[PATH_BUF];
         copy_bounded(sizeof path, entry_path(entry, entry->name), path);
+        // A path too long to look up, or a name holding a backslash (which a path would
+        // read as a directory), says nothing about the file: the entry stays as it is.
+        if (!path[0] || std::strchr(entry->name, '\\'))
+            return -1;
         FileFindBuf buf{};
-        if (path[0] && find_exact(path, &buf)) {
+        if (find_exact(path, &buf)) {
             char *name = entry_copy_text(buf.achName);
             if (name) {
                 std::free(entry->name);

@@ -2,12 +2,15 @@
 // entries sink towards the end and are never moved forward.
 #include "filelist/sort.h"
 
-#include "base/path.h"
 #include "base/settings.h"
 #include "filelist/entry.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 const SortKey SORT_KEYS[] = {
     {.key = 'N', .label = "  Name  "},
@@ -23,26 +26,24 @@ const int SORT_KEY_COUNT = sizeof SORT_KEYS / sizeof SORT_KEYS[0];
 
 uint8_t sort_reversed = 0;
 
-// A comparison key: a kind byte, eight extension bytes, the name and its NUL.
-constexpr size_t KEY_BUF = 1 + 8 + PATH_BUF;
-
 // The extension key: 0x01 for a directory or a blank, the first 8 characters after the
-// last "." padded with 0x01, then the whole name.
-static void extension_key(const FileEntry &e, char *out)
+// last "." padded with 0x01 (one byte each), then the whole name. The dot is one byte that
+// no other UTF-8 character (nor an invalid byte) contains, so the last one is a character.
+static std::string extension_key(const FileEntry &e, const std::string &name)
 {
-    const char *name = e.name ? e.name : "";
-    out[0] = (e.attr & FILE_DIRECTORY) ? '\x01' : ' ';
-    std::memset(out + 1, 0x01, 8);
-    if (const char *dot = std::strrchr(name, '.')) {
-        size_t n = std::strlen(dot + 1);
-        std::memcpy(out + 1, dot + 1, n < 8 ? n : 8);
+    std::string key(1, (e.attr & FILE_DIRECTORY) ? '\x01' : ' ');
+    size_t dot = name.rfind('.');
+    size_t taken = 0;
+    if (dot != std::string::npos) {
+        const char *ext = name.c_str() + dot + 1;
+        size_t len = name.size() - dot - 1;
+        size_t bytes = utext_offset_of(ext, len, 8);
+        key.append(ext, bytes);
+        taken = utext_count(ext, bytes);
     }
-    copy_bounded(PATH_BUF, name, out + 9);
-}
-
-static int bytes_cmp(const char *a, const char *b)
-{
-    return std::strcmp(a, b);  // strcmp compares as unsigned char
+    key.append(8 - taken, '\x01');
+    key += name;
+    return key;
 }
 
 static int64_t time_count(uint16_t t)
@@ -50,35 +51,48 @@ static int64_t time_count(uint16_t t)
     return (static_cast<int64_t>(ftime_hour(t)) * 60 + ftime_minute(t)) * 60 + (t & 0x1F);
 }
 
-// True when A (earlier) and B (later) must be exchanged.
-static bool must_exchange(char key, const FileEntry &a, const FileEntry &b)
+// The comparison key of an entry for `key`: the text keys compare without regard to case
+// as their upper-cased UTF-8, whose byte order is the order of the code points (ASCII
+// names sort exactly as by their ASCII upper case); the attribute key compares its bytes
+// as they are.
+static std::string sort_key_of(char key, const FileEntry &e)
 {
-    static char ka[KEY_BUF], kb[KEY_BUF];
+    const char *name = e.name ? e.name : "";
+    switch (key) {
+    case 'N':
+        return utext_upper(name, std::strlen(name));
+    case 'T':
+    case 'E':
+        return extension_key(e, utext_upper(name, std::strlen(name)));
+    case 'P': {
+        const char *path = entry_path(&e, e.name);
+        return utext_upper(path, std::strlen(path));
+    }
+    case 'A': {
+        std::string k = extension_key(e, name);
+        k[0] = static_cast<char>(e.attr | 0x40);
+        return k;
+    }
+    default:
+        return {};
+    }
+}
+
+// True when A (earlier) and B (later) must be exchanged; ka and kb are their keys.
+static bool must_exchange(char key, const FileEntry &a, const FileEntry &b, const std::string &ka,
+                          const std::string &kb)
+{
     bool r = sort_reversed != 0;
     switch (key) {
-    case 'N': {
-        int c = text_icmp(a.name, b.name);
-        return r ? c <= 0 : c > 0;
-    }
+    case 'N':
     case 'T':
-    case 'E': {
-        extension_key(a, ka);
-        extension_key(b, kb);
-        int c = text_icmp(ka, kb);
-        return r ? c <= 0 : c > 0;
-    }
+    case 'E':
     case 'P': {
-        copy_bounded(KEY_BUF, entry_path(&a, a.name), ka);
-        copy_bounded(KEY_BUF, entry_path(&b, b.name), kb);
-        int c = text_icmp(ka, kb);
+        int c = std::strcmp(ka.c_str(), kb.c_str());  // unsigned bytes
         return r ? c <= 0 : c > 0;
     }
     case 'A': {
-        extension_key(a, ka);
-        extension_key(b, kb);
-        ka[0] = static_cast<char>(a.attr | 0x40);
-        kb[0] = static_cast<char>(b.attr | 0x40);
-        int c = bytes_cmp(ka, kb);
+        int c = std::strcmp(ka.c_str(), kb.c_str());
         return r ? c > 0 : c <= 0;
     }
     case 'S':
@@ -108,18 +122,24 @@ int sort_list(char key, char order)
     if (n <= 1 || !l.entries)
         return 0;
     FileEntry *e = l.entries;
+    // Each entry's key is made once and moves with it.
+    std::vector<std::string> keys(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        if (e[i].mark != MARK_REMOVED)
+            keys[static_cast<size_t>(i)] = sort_key_of(key, e[i]);
     for (int g = n / 2; g > 0; g /= 2) {
         for (int j = g; j < n; ++j) {
             for (int d = j - g; d >= 0; d -= g) {
                 FileEntry &a = e[d + 1];
                 FileEntry &b = e[d + 1 + g];
+                std::string &ka = keys[static_cast<size_t>(d + 1)];
+                std::string &kb = keys[static_cast<size_t>(d + 1 + g)];
                 if (b.mark == MARK_REMOVED)
                     break;
-                if (a.mark != MARK_REMOVED && !must_exchange(key, a, b))
+                if (a.mark != MARK_REMOVED && !must_exchange(key, a, b, ka, kb))
                     break;
-                FileEntry t = a;
-                a = b;
-                b = t;
+                std::swap(a, b);
+                ka.swap(kb);
             }
         }
     }

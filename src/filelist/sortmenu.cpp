@@ -58,8 +58,11 @@ MenuItem sort_items[] = {
     {.flags = MI_CLOSE, .hot = -1, .text = "  Attribute  ", .help = "", .action = by_attribute},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Unsorted  ", .help = "", .action = unsorted},
     {.flags = 0, .hot = 99,
-     .text = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", .help = "",
+     .text = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500",
+     .help = "",
      .action = separator},
+    // Byte 1 of a toggle is the menu's check-mark byte (MENU_CHECK), not text: the menu
+    // shows its glyph there.
     {.flags = MI_TOGGLE, .hot = -1, .text = " \xFB Ascending  ", .help = "", .action = toggle_order},
     {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
 };

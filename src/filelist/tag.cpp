@@ -8,6 +8,7 @@
 #include "filelist/scan.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/editline.h"
 #include "screen/menu.h"
@@ -162,8 +163,10 @@ MenuItem tag_items[] = {
     {.flags = MI_CLOSE, .hot = -1, .text = "  Invert  ", .help = "", .action = item_invert},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Current File  ", .help = "", .action = item_current},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Untag All  ", .help = "", .action = item_untag_all},
+    // FIXME: an item's text holds 48 bytes, room for 15 of the menu's 17 columns of line.
     {.flags = 0, .hot = 99,
-     .text = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", .help = "",
+     .text = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500",
+     .help = "",
      .action = item_separator},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Select Tagged  ", .help = "", .action = item_select},
     {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
@@ -250,7 +253,7 @@ int16_t tag_menu(int16_t &close_flag)
     int items = 0;
     size_t width = 0;
     for (const MenuItem *m = tag_items; m->text[0]; ++m, ++items)
-        width = std::max(width, std::strlen(m->text));
+        width = std::max(width, static_cast<size_t>(utext_width(m->text)));
     int top = (scr.rows - (items + 2)) / 2;
     int left = (scr.cols - static_cast<int>(width + 2)) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,

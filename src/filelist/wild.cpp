@@ -1,8 +1,12 @@
 // The wildcard matcher: "*" stops at a dot and at a backslash unless the dot or path mode
 // says otherwise, "?" never consumes a dot, a backslash or the end, "[set]" lists
-// characters (no ranges).
+// characters (no ranges). Names and patterns are UTF-8 and match by characters, without
+// regard to case.
 #include "filelist/wild.h"
 
+#include "platform/utext.h"
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,13 +15,20 @@ int16_t wild_path_mode = 0;
 // Dot mode is on for one match when the pattern has a dot and the name has none.
 static bool dot_mode = false;
 
-static std::string upper(const char *text)
+// The text as characters, each upper-cased (an invalid byte keeps a value of its own), so
+// that "?" takes one character and a "[set]" lists characters.
+static std::u32string upper(const char *text)
 {
-    std::string s = text ? text : "";
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return s;
+    std::u32string out;
+    if (!text)
+        return out;
+    size_t len = std::strlen(text);
+    for (size_t i = 0; i < len;) {
+        uint32_t cp = 0;
+        i += utext_next(text + i, len - i, &cp);
+        out.push_back(static_cast<char32_t>(utext_upper_char(cp)));
+    }
+    return out;
 }
 
 // Results already known for (name position, pattern position), so that patterns with
@@ -27,13 +38,14 @@ struct Memo {
     size_t width;
 };
 
-static int match_at(const std::string &name, size_t n, const std::string &pat, size_t p, Memo &memo)
+static int match_at(const std::u32string &name, size_t n, const std::u32string &pat, size_t p,
+                    Memo &memo)
 {
     while (p < pat.size()) {
-        char pc = pat[p];
-        if (pc == '[') {
-            size_t close = pat.find(']', p + 1);
-            if (close == std::string::npos)
+        char32_t pc = pat[p];
+        if (pc == U'[') {
+            size_t close = pat.find(U']', p + 1);
+            if (close == std::u32string::npos)
                 return -1;
             if (n >= name.size())
                 return 0;
@@ -41,10 +53,10 @@ static int match_at(const std::string &name, size_t n, const std::string &pat, s
                 return 0;
             ++n;
             p = close + 1;
-        } else if (pc == '*') {
+        } else if (pc == U'*') {
             size_t k = n;
-            while (k < name.size() && (dot_mode || name[k] != '.') &&
-                   (wild_path_mode || name[k] != '\\'))
+            while (k < name.size() && (dot_mode || name[k] != U'.') &&
+                   (wild_path_mode || name[k] != U'\\'))
                 ++k;
             for (size_t c = k - n + 1; c-- > 0;) {
                 int8_t &slot = memo.known[(n + c) * memo.width + p + 1];
@@ -54,12 +66,12 @@ static int match_at(const std::string &name, size_t n, const std::string &pat, s
                     return slot;
             }
             return 0;
-        } else if (pc == '?') {
+        } else if (pc == U'?') {
             // A "?" at the end of a pattern part also matches a shorter part (A?.TXT
             // matches A.TXT), as users rely on.
             if (n < name.size()) {
-                char nc = name[n];
-                if ((nc != '.' || dot_mode) && (nc != '\\' || wild_path_mode))
+                char32_t nc = name[n];
+                if ((nc != U'.' || dot_mode) && (nc != U'\\' || wild_path_mode))
                     ++n;
             }
             ++p;
@@ -75,10 +87,10 @@ static int match_at(const std::string &name, size_t n, const std::string &pat, s
 
 int wild_match(const char *name, const char *pattern)
 {
-    std::string n = upper(name);
-    std::string p = upper(pattern);
-    if (p.find('.') != std::string::npos && n.find('.') == std::string::npos) {
-        n += '.';
+    std::u32string n = upper(name);
+    std::u32string p = upper(pattern);
+    if (p.find(U'.') != std::u32string::npos && n.find(U'.') == std::u32string::npos) {
+        n += U'.';
         dot_mode = true;
     }
     Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), 2), p.size() + 1};

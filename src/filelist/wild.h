@@ -8,7 +8,7 @@
 // while it reads an archive directory).
 extern int16_t wild_path_mode;
 
-// Matches `name` against `pattern` (*, ?, [set]) without regard to ASCII case.
-// Returns 1 (match), 0 (no match) or -1 (a "[" set without "]"); callers treat any
-// nonzero result as a match.
+// Matches the UTF-8 `name` against `pattern` (*, ?, [set], each by characters) without
+// regard to case. Returns 1 (match), 0 (no match) or -1 (a "[" set without "]"); callers
+// treat any nonzero result as a match.
 int wild_match(const char *name, const char *pattern);

@@ -13,6 +13,7 @@
 #include "platform/headless/nls_hooks.h"
 #include "platform/headless/screen.h"
 #include "platform/nls.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -29,7 +30,10 @@
 
 namespace {
 
-const std::string DOTS(4, '\xF9');
+// The design's glyphs as the screen shows them.
+const std::string DOT = "\u2219";
+const std::string CUT = "\u00BB";
+const std::string DOTS = DOT + DOT + DOT + DOT;
 
 CountryInfo country(int date_format, char date_sep, char time_sep, bool clock_24h,
                     char thousands = ',')
@@ -43,12 +47,31 @@ CountryInfo country(int date_format, char date_sep, char time_sep, bool clock_24
     return c;
 }
 
-// A row of `width` blanks with texts placed at their columns.
+// A row of `width` blanks with UTF-8 texts placed at their columns (a double-width
+// character takes two).
 std::string row_of(int width, std::vector<std::pair<int, std::string>> parts)
 {
-    std::string row(static_cast<size_t>(width), ' ');
-    for (const auto &[col, text] : parts)
-        row.replace(static_cast<size_t>(col), text.size(), text);
+    std::vector<std::string> cols(static_cast<size_t>(width), " ");
+    for (const auto &[col, text] : parts) {
+        int at = col;
+        for (size_t i = 0; i < text.size() && at < width;) {
+            uint32_t cp = 0;
+            size_t n = utext_next(text.data() + i, text.size() - i, &cp);
+            int w = utext_width(text.data() + i, n);
+            if (w == 0 && at > col) {
+                cols[static_cast<size_t>(at - 1)] += text.substr(i, n);
+            } else {
+                cols[static_cast<size_t>(at)] = text.substr(i, n);
+                if (w == 2 && at + 1 < width)
+                    cols[static_cast<size_t>(at + 1)] = "";
+                at += w;
+            }
+            i += n;
+        }
+    }
+    std::string row;
+    for (const auto &c : cols)
+        row += c;
     return row;
 }
 
@@ -125,7 +148,7 @@ protected:
         return entry_list.entries[index];
     }
 
-    std::string row_text(int16_t row) { return std::string(list_row_text[row - 1], static_cast<size_t>(list_cols)); }
+    std::string row_text(int16_t row) { return list_row_string(row); }
 };
 
 // ---- Formats ----
@@ -271,8 +294,8 @@ TEST_F(LayoutTest, TwentyCharacterNameOnALongNameDrive)
     add(1, "twenty_character.txt", 1234567);
     list_layout(20);
     list_build_row(0, 1, &entry_list.entries[1]);
-    std::string info = " 1,234,567 12-31-99  2:05p \xF9" "a\xF9\xF9";
-    std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_\xAF"}, {10, "txt"}, {49, info}})
+    std::string info = " 1,234,567 12-31-99  2:05p " + DOT + "a" + DOT + DOT;
+    std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_" + CUT}, {10, "txt"}, {49, info}})
                                  : row_of(80, {{0, "twenty_character.txt"}, {49, info}});
     EXPECT_EQ(row_text(1), want);
     EXPECT_EQ(list_row_state[1], ROW_NORMAL);
@@ -302,12 +325,12 @@ TEST_F(LayoutTest, RowGoldens)
          {{0, "SRC"}, {51, "<DIR>"}}, {{0, "SRC"}, {51, "<DIR>"}}, ROW_NORMAL},
         {"read-only hidden", "SECRET.DAT", 2048, FILE_READONLY | FILE_HIDDEN, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r\xF9h\xF9"}},
-         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r\xF9h\xF9"}}, ROW_NORMAL},
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r" + DOT + "h" + DOT}},
+         {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p r" + DOT + "h" + DOT}}, ROW_NORMAL},
         {"system archive", "IO.SYS", 1, FILE_SYSTEM | FILE_ARCHIVED, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p \xF9" "a\xF9s"}},
-         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p \xF9" "a\xF9s"}}, ROW_NORMAL},
+         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p " + DOT + "a" + DOT + "s"}},
+         {{0, "IO"}, {10, "SYS"}, {49, "         1 12-31-99  2:05p " + DOT + "a" + DOT + "s"}}, ROW_NORMAL},
         {"archive member", "SECRET.DAT", 2048, FILE_READONLY | FILE_HIDDEN, nullptr,
          LIST_MODE_ZIP, 0, 0,
          {{0, "SECRET"}, {10, "DAT"}, {49, "     2,048 12-31-99  2:05p " + DOTS}},
@@ -327,30 +350,30 @@ TEST_F(LayoutTest, RowGoldens)
          {{0, "BIG"}, {10, "ISO"}, {49, " 1205K Dec 31, 1999  2:05p " + DOTS}}, ROW_NORMAL},
         {"dot dot", "..", 0, FILE_DIRECTORY, nullptr, LIST_MODE_DIRECTORY, 0, 0,
          {{0, ".."}, {51, "<DIR>"}}, {{0, ".."}, {51, "<DIR>"}}, ROW_NORMAL},
-        // A name cut to its columns ends in the cut mark (0xAF) in its last column.
+        // A name cut to its columns ends in the cut mark (U+00BB) in its last column.
         {"long name within 13", "abcdefghij.c", 3, FILE_NORMAL, nullptr, LIST_MODE_DIRECTORY,
          1, 0, {{0, "abcdefghij.c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "abcdefg" + CUT}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"short-name drive splits", "abcdefghij.c", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "abcdefg\xAF"}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "abcdefg" + CUT}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "abcdefg" + CUT}, {10, "c"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"long extension cut", "notes.markdown", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "notes"}, {10, "ma\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "notes"}, {10, "ma\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "notes"}, {10, "ma" + CUT}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "notes"}, {10, "ma" + CUT}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"exactly 8 + 3 is whole", "abcdefgh.txt", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
          {{0, "abcdefgh"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}},
          {{0, "abcdefgh"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"long name beyond the area", "a_very_long_file_name.txt", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 1, 0,
-         {{0, "a_very_long_fil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "a_very_\xAF"}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "a_very_long_fil" + CUT}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "a_very_" + CUT}, {10, "txt"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
         {"no extension, cut", "makefile_backup", 3, FILE_NORMAL, nullptr,
          LIST_MODE_DIRECTORY, 0, 0,
-         {{0, "makefil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}},
-         {{0, "makefil\xAF"}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
+         {{0, "makefil" + CUT}, {49, "         3 12-31-99  2:05p " + DOTS}},
+         {{0, "makefil" + CUT}, {49, "         3 12-31-99  2:05p " + DOTS}}, ROW_NORMAL},
     };
     for (const auto &c : cases) {
         entry_list.mode = c.mode;
@@ -362,6 +385,116 @@ TEST_F(LayoutTest, RowGoldens)
         EXPECT_EQ(row_text(1), row_of(80, FAT_BUILD ? c.fat : c.hpfs)) << c.what;
         EXPECT_EQ(list_row_state[1], c.state) << c.what;
     }
+}
+
+// Names beyond ASCII: each row shows its own name in visible glyphs, counted in columns
+// (a CJK character takes two), cut between characters with the cut mark last, and the
+// size, date, time and attributes keep their columns at 80 and 132 columns.
+TEST_F(LayoutTest, UnicodeNamesKeepTheColumnsOfTheRow)
+{
+    static const struct {
+        const char *name;
+        // The name area (16 columns) on a long-name drive; the 8 + 3 split of the FAT build.
+        std::vector<std::pair<int, std::string>> hpfs, fat;
+    } cases[] = {
+        {"M\u00FCller \u2013 R\u00E9sum\u00E9.txt",
+         {{0, "M\u00FCller \u2013 R\u00E9sum\u00E9" + CUT}},
+         {{0, "M\u00FCller " + CUT}, {10, "txt"}}},
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2.txt", {{0, "\u65E5\u672C\u8A9E\u30E1\u30E2.txt"}},
+         // The fourth character would cross the mark's column: a blank takes its place.
+         {{0, "\u65E5\u672C\u8A9E " + CUT}, {10, "txt"}}},
+        {"\u4E2D\u6587\u7B14\u8BB0\u672C.txt", {{0, "\u4E2D\u6587\u7B14\u8BB0\u672C.txt"}},
+         {{0, "\u4E2D\u6587\u7B14 " + CUT}, {10, "txt"}}},
+        {"e\u0301.txt", {{0, "e\u0301"}, {10, "txt"}}, {{0, "e\u0301"}, {10, "txt"}}},
+        {"\u03A9mega\U0001F600.txt", {{0, "\u03A9mega\U0001F600"}, {10, "txt"}},
+         {{0, "\u03A9mega\U0001F600"}, {10, "txt"}}},
+        {"\u25A0.txt", {{0, "\u25A0"}, {10, "txt"}}, {{0, "\u25A0"}, {10, "txt"}}},
+        {"\u65E5.txt", {{0, "\u65E5"}, {10, "txt"}}, {{0, "\u65E5"}, {10, "txt"}}},
+        // A bidirectional override, an ESC and invalid bytes show as visible glyphs.
+        {"\u202Eevil.txt", {{0, "\uFFFDevil"}, {10, "txt"}}, {{0, "\uFFFDevil"}, {10, "txt"}}},
+        {"a\x1b[31mred", {{0, "a\u2190[31mred"}}, {{0, "a\u2190[31mr" + CUT}}},
+        {"bad\xff\xfe.txt", {{0, "bad\uFFFD\uFFFD"}, {10, "txt"}},
+         {{0, "bad\uFFFD\uFFFD"}, {10, "txt"}}},
+        {"a\\b", {{0, "a\\b"}}, {{0, "a\\b"}}},
+        // Cuts of double-width names: after an even or an odd number of columns.
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         {{0, "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6 " + CUT}},
+         {{0, "\u65E5\u672C\u8A9E " + CUT}, {10, "txt"}}},
+        {"a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         {{0, "a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6" + CUT}},
+         {{0, "a\u65E5\u672C\u8A9E" + CUT}, {10, "txt"}}},
+        {"notes.\u65E5\u672C\u8A9E", {{0, "notes.\u65E5\u672C\u8A9E"}},
+         {{0, "notes"}, {10, "\u65E5" + CUT}}},
+    };
+    start_state.long_names = 1;
+    for (int cols : {80, 132}) {
+        screen(25, cols);
+        list_layout(13);
+        int info = cols - 31;
+        std::string info_text = " 1,234,567 12-31-99  2:05p " + DOT + "a" + DOT + DOT;
+        for (const auto &c : cases) {
+            add(1, c.name, 1234567);
+            list_build_row(1, 1, &entry_list.entries[1]);
+            auto parts = FAT_BUILD ? c.fat : c.hpfs;
+            parts.push_back({info, info_text});
+            EXPECT_EQ(row_text(1), row_of(cols, parts)) << c.name << " at " << cols;
+            // The screen shows the same cells: the fields after the name are in place.
+            EXPECT_EQ(headless_screen_text(1, info, 31), info_text) << c.name << " at " << cols;
+            EXPECT_EQ(headless_screen_text(1, 0, 17), row_of(17, FAT_BUILD ? c.fat : c.hpfs)) << c.name;
+            std::string shown = headless_screen_row(1);
+            EXPECT_EQ(shown.find('\x1b'), std::string::npos) << c.name;
+            EXPECT_EQ(shown.find("\u202E"), std::string::npos) << c.name;
+            EXPECT_TRUE(utext_valid(shown.data(), shown.size())) << c.name;
+            EXPECT_EQ(utext_width(shown), cols) << c.name;
+            // The entry keeps the name it was given, byte for byte.
+            EXPECT_EQ(std::string(entry_list.entries[1].name), c.name);
+        }
+    }
+}
+
+// A wide name column shows CJK names whole up to its columns and cuts them between
+// characters; the command field after it starts in its own column.
+TEST_F(LayoutTest, WideNameColumnCountsColumnsNotBytes)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build's name column is always 8 + 3";
+    start_state.long_names = 1;
+    static const struct {
+        const char *name;
+        std::string shown;
+    } cases[] = {
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt",
+         "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8.txt"},
+        {"\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D.txt",
+         "\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D" + CUT},
+        {"a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D\u524D.txt",
+         "a\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9\u30C8\u30D5\u30A1\u30A4\u30EB\u540D " + CUT},
+    };
+    for (const auto &c : cases) {
+        add(1, c.name, 1, FILE_ARCHIVED, "COPY \u65E5\u672C");
+        list_layout(30);
+        list_build_row(1, 1, &entry_list.entries[1]);
+        EXPECT_EQ(row_text(1), row_of(80, {{0, c.shown}, {34, "COPY \u65E5\u672C"},
+                                          {49, "         1 12-31-99  2:05p " + DOT + "a" + DOT + DOT}}))
+            << c.name;
+        EXPECT_EQ(headless_screen_text(1, 34, 9), "COPY \u65E5\u672C") << c.name;
+    }
+}
+
+// A command wider than its field in columns makes the row wide even when its bytes alone
+// would not tell, and it is cut between characters.
+TEST_F(LayoutTest, CommandFieldCountsColumns)
+{
+    list_layout(13);
+    std::string command = "ECHO ";
+    for (int i = 0; i < 14; ++i)
+        command += "\u65E5";  // 5 + 28 columns: one more than the field
+    add(1, "A.TXT", 5, FILE_NORMAL, command.c_str());
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(list_row_state[1], ROW_WIDE);
+    add(1, "A.TXT", 5, FILE_NORMAL, "ECHO \u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
+    list_build_row(0, 1, &entry_list.entries[1]);
+    EXPECT_EQ(list_row_state[1], ROW_NORMAL) << "20 columns in 35 bytes fit the field";
 }
 
 TEST_F(LayoutTest, FatBuildFoldsNamesWhenUppercaseIsOff)
@@ -440,19 +573,19 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
         std::string dir = std::string("C:\\").append(static_cast<size_t>(w - 55 - 3), ' ');
         std::string total = " " + std::string("  1,234,567") + " (12.3%) FILE -  ";
         std::vector<std::pair<int, std::string>> parts = {
-            {0, "  LVL  3 \xC4 "}, {11, dir}, {w - 44, c.mouse ? total : total + " "}};
+            {0, "  LVL  3 \u2500 "}, {11, dir}, {w - 44, c.mouse ? total : total + " "}};
         if (c.mouse) {
             parts.push_back({w - 16, "    7 "});
             parts.push_back({w - 10, "OF   42  "});
-            parts.push_back({0, "\x1E"});
-            parts.push_back({w - 1, "\x1E"});
+            parts.push_back({0, "\u25B2"});
+            parts.push_back({w - 1, "\u25B2"});
         } else {
             parts.push_back({w - 14, "    7 "});
             parts.push_back({w - 8, "OF   42 "});
         }
         std::string got = headless_screen_row(0);
         EXPECT_EQ(got, row_of(w, parts)) << c.cols << (c.mouse ? " with mouse" : " no mouse");
-        EXPECT_EQ(got.find("OF"), static_cast<size_t>(c.mouse ? w - 10 : w - 8));
+        EXPECT_EQ(headless_screen_text(0, c.mouse ? w - 10 : w - 8, 2), "OF");
         EXPECT_EQ(headless_screen_attr(0, 20), color_attr(CLR_TOP_STATUS));
         if (c.mouse) {
             EXPECT_EQ(headless_screen_attr(0, w - 1), color_attr(CLR_REVERSE));
@@ -483,10 +616,9 @@ TEST_F(LayoutTest, StatusLineShowsFiveDigitIndexAndCount)
         add(c.last, "B.TXT", 1);
         status_show_path(c.index);
         status_show_count(c.last);
-        std::string got = headless_screen_row(0);
         int index_col = c.mouse ? 80 - 16 : 80 - 14;
-        EXPECT_EQ(got.substr(static_cast<size_t>(index_col), 6), c.index_field) << c.index;
-        EXPECT_EQ(got.substr(static_cast<size_t>(index_col + 6), std::strlen(c.count_field)),
+        EXPECT_EQ(headless_screen_text(0, index_col, 6), c.index_field) << c.index;
+        EXPECT_EQ(headless_screen_text(0, index_col + 6, static_cast<int>(std::strlen(c.count_field))),
                   c.count_field) << c.last;
     }
 }
@@ -511,7 +643,7 @@ TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
         start_state.free_bytes = c.free_bytes;
         displayed_total = c.total;
         status_show_total();
-        EXPECT_EQ(headless_screen_row(0).substr(80 - 44 + 13, 7), c.shown) << c.total;
+        EXPECT_EQ(headless_screen_text(0, 80 - 44 + 13, 7), c.shown) << c.total;
     }
 }
 
@@ -544,9 +676,42 @@ TEST_F(LayoutTest, StatusLineCutsALongPathAtItsStart)
         spec_add(0, (dir + "\\*.*").c_str());
         add(1, "A.TXT", 1);
         status_show_path(1);
-        std::string field = headless_screen_row(0).substr(11, static_cast<size_t>(c.cols - 55));
+        std::string field = headless_screen_text(0, 11, c.cols - 55);
         field.erase(field.find_last_not_of(' ') + 1);
         EXPECT_EQ(field, FAT_BUILD ? c.fat_shown : c.shown) << c.dirs << " at " << c.cols;
+    }
+}
+
+// A path beyond ASCII is cut by columns and between characters, and the fields after it
+// keep their columns.
+TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
+{
+    static const struct {
+        const char *dir;
+        const char *shown;  // the 25 columns of the field at 80 columns, trailing blanks cut
+    } cases[] = {
+        {"C:\\\u65E5\u672C\\M\u00FCller", "C:\\\u65E5\u672C\\M\u00FCller"},
+        {"C:\\\u65E5\u672C\u8A9E\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller",
+         "...\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller"},
+        // Eleven double-width characters and a letter: ten of them fit after the "...".
+        {"C:\\\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x",
+         "...\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x"},
+        // Invalid bytes and a control show as glyphs.
+        {"C:\\bad\xff\\a\x1b[0m", "C:\\bad\uFFFD\\a\u2190[0m"},
+    };
+    for (const auto &c : cases) {
+        screen(25, 80);
+        spec_clear();
+        list_reset(100);
+        entry_list.mode = LIST_MODE_DIRECTORY;
+        spec_add_dir(c.dir);
+        add(1, "A.TXT", 1);
+        status_show_path(1);
+        std::string field = headless_screen_text(0, 11, 25);
+        EXPECT_EQ(utext_width(field), 25) << c.dir;
+        field.erase(field.find_last_not_of(' ') + 1);
+        EXPECT_EQ(field, c.shown) << c.dir;
+        EXPECT_EQ(headless_screen_text(0, 80 - 14, 6), "    1 ") << c.dir;
     }
 }
 
@@ -556,7 +721,7 @@ TEST_F(LayoutTest, ArchiveListingShowsTheArchiveName)
     list_archive_file = "C:\\DOWNLOAD\\TOOLS.ZIP";
     add(1, "MAIN.C", 1);
     status_show_path(1);
-    EXPECT_EQ(headless_screen_row(0).substr(11, 25), "TOOLS.ZIP" + std::string(16, ' '));
+    EXPECT_EQ(headless_screen_text(0, 11, 25), "TOOLS.ZIP" + std::string(16, ' '));
 }
 
 TEST_F(LayoutTest, BottomLineWithAndWithoutMouse)
@@ -566,7 +731,7 @@ TEST_F(LayoutTest, BottomLineWithAndWithoutMouse)
     EXPECT_EQ(headless_screen_attr(24, 79), color_attr(CLR_BOTTOM_STATUS));
     mouse_handle = 1;
     bottom_line_show("  1Help  2Run");
-    EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "\x1F 1Help  2Run"}, {79, "\x1F"}}));
+    EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "\u25BC 1Help  2Run"}, {79, "\u25BC"}}));
     EXPECT_EQ(headless_screen_attr(24, 0), color_attr(CLR_REVERSE));
 }
 

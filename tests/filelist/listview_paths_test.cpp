@@ -108,7 +108,7 @@ TEST_F(ListPathsTest, DirectoriesAreShownAndFoundAgainByTheBuildsOwnNames)
         headless_key_code(KEY_ENTER);
         run();
         EXPECT_EQ(std::string(start_state.listed_dir), "C:\\" + shown);
-        EXPECT_EQ(row(0).substr(11, 3 + shown.size()), "C:\\" + shown) << row(0);
+        EXPECT_EQ(headless_screen_text(0, 11, static_cast<int>(3 + shown.size())), "C:\\" + shown) << row(0);
         headless_key_code(KEY_ESC);
         run();
         EXPECT_STREQ(start_state.listed_dir, "C:\\");

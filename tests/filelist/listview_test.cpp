@@ -520,9 +520,67 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     run();
     EXPECT_EQ(tag_total_active, 1);
     EXPECT_EQ(displayed_total, 0);
-    std::string status = row(0).substr(static_cast<size_t>(list_cols - 44), 13);
+    std::string status = headless_screen_text(0, list_cols - 44, 13);
     EXPECT_EQ(status.find("3,700"), std::string::npos) << row(0);
     EXPECT_NE(status.find(" 0 "), std::string::npos) << row(0);
+}
+
+// The row editor on a command holding double-width characters: the field shows it by
+// columns, the cursor steps over whole characters, and no edit splits one.
+TEST_F(ListViewTest, TheRowEditorKeepsDoubleWidthCharactersWhole)
+{
+    static const struct {
+        const char *what;
+        std::vector<int> keys;
+        const char *buffer;  // the edit buffer, trailing blanks cut
+        int col;             // the cursor's column in the field
+    } cases[] = {
+        {"right steps over a character", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}, "ab\u65E5\u672Ccd", 4},
+        {"left steps back over one", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT},
+         "ab\u65E5\u672Ccd", 4},
+        {"backspace leaves blanks of its width", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE},
+         "ab  \u672Ccd", 2},
+        {"delete takes the character", {KEY_RIGHT, KEY_RIGHT, KEY_DEL}, "ab\u672Ccd", 2},
+        {"overtype fills its right half with a blank", {KEY_RIGHT, KEY_RIGHT, 'X'},
+         "abX \u672Ccd", 3},
+        {"insert pushes it on whole", {KEY_INS, KEY_RIGHT, KEY_RIGHT, 'X', KEY_INS},
+         "abX\u65E5\u672Ccd", 3},
+        {"end goes past the text's columns", {KEY_END}, "ab\u65E5\u672Ccd", 8},
+        {"erase to the end of the field", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_CTRL_END}, "ab\u65E5", 4},
+    };
+    make_file("A.TXT");
+    make_file("B.TXT");
+    launch();
+    run();
+    for (const auto &c : cases) {
+        // The command is put on the first row while the cursor is on the second; moving up
+        // loads it into the editor.
+        key(KEY_DOWN);
+        FileEntry &e = entry_list.entries[1];
+        std::free(e.command);
+        e.command = entry_copy_text("ab\u65E5\u672Ccd");
+        list_build_row(1, 1, &e);
+        key(KEY_UP);
+        ASSERT_EQ(list_view.row, 1) << c.what;
+        ASSERT_EQ(edit_col, list_field_start) << c.what;
+        ASSERT_EQ(headless_screen_text(1, list_field_start, 8), "ab\u65E5\u672Ccd") << c.what;
+        // The keys arrive together, as typed, in one pass of the main loop.
+        for (int k : c.keys)
+            headless_key_code(k);
+        run();
+        std::string buffer(edit_buffer, strnlen(edit_buffer, EDIT_MAX));
+        buffer.erase(buffer.find_last_not_of(' ') + 1);
+        EXPECT_EQ(buffer, c.buffer) << c.what;
+        EXPECT_EQ(edit_col - list_field_start, c.col) << c.what;
+        std::string field = headless_screen_text(1, list_field_start, 12);
+        field.erase(field.find_last_not_of(' ') + 1);
+        EXPECT_EQ(field, c.buffer) << c.what;
+        // The size column after the field stays where it was.
+        EXPECT_EQ(headless_screen_text(1, 49, 10), "         0") << c.what;
+    }
+    // Leaving the row stores the edited command as the field shows it.
+    key(KEY_DOWN);
+    EXPECT_STREQ(entry_list.entries[1].command, "ab\u65E5");
 }
 
 // MD from a subdirectory: a plain name and a name relative to the drive's current

@@ -113,6 +113,38 @@ TEST_F(SortTest, NamesIgnoreCase)
     EXPECT_EQ(order(), "FOO Baz bar");
 }
 
+// Beyond ASCII the names sort by their upper case in code point order: "ärger" and
+// "Ärger" are neighbours, after the ASCII letters; the extension key takes the first
+// characters of a UTF-8 extension.
+TEST_F(SortTest, UnicodeNamesSortByTheirUpperCase)
+{
+    static const struct {
+        char key;
+        std::vector<Item> items;
+        const char *expected;
+    } cases[] = {
+        {'N',
+         {{"\u00C4rger", 0, 0, 0, 0}, {"zebra", 0, 0, 0, 0}, {"\u00E4rger.b", 0, 0, 0, 0},
+          {"apple", 0, 0, 0, 0}, {"\u00C4rgern", 0, 0, 0, 0}, {"Apfel", 0, 0, 0, 0}},
+         "Apfel apple zebra \u00C4rger \u00E4rger.b \u00C4rgern"},
+        {'N',
+         {{"\u65E5.txt", 0, 0, 0, 0}, {"\u25A0.txt", 0, 0, 0, 0}, {"\u03C9mega", 0, 0, 0, 0},
+          {"\u03A9MEGA2", 0, 0, 0, 0}, {"bad\xff", 0, 0, 0, 0}, {"bad", 0, 0, 0, 0},
+          {"\xff", 0, 0, 0, 0}},
+         // An invalid byte compares as itself: above every lead byte of UTF-8.
+         "bad bad\xff \u03C9mega \u03A9MEGA2 \u25A0.txt \u65E5.txt \xff"},
+        {'E',
+         {{"b.\u00E9t\u00E9", 0, 0, 0, 0}, {"a.\u00C9T\u00C9", 0, 0, 0, 0}, {"c.txt", 0, 0, 0, 0},
+          {"d.\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9", 0, 0, 0, 0}},
+         "c.txt a.\u00C9T\u00C9 b.\u00E9t\u00E9 d.\u65E5\u672C\u8A9E\u30E1\u30E2\u5E33\u30C6\u30AD\u30B9"},
+    };
+    for (const auto &c : cases) {
+        fill(c.items);
+        ASSERT_EQ(sort_list(c.key, 0), 0);
+        EXPECT_EQ(order(), c.expected) << c.key;
+    }
+}
+
 TEST_F(SortTest, UnknownKeyLeavesTheOrder)
 {
     fill(FILES);

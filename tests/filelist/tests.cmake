@@ -5,6 +5,7 @@ list(APPEND MERVO_TEST_SOURCES
   filelist/listview_test.cpp
   filelist/listkeys_test.cpp
   filelist/listview_paths_test.cpp
+  filelist/listview_unicode_test.cpp
   filelist/path_test.cpp
   filelist/scan_test.cpp
   filelist/sort_test.cpp

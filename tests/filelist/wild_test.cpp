@@ -48,6 +48,36 @@ TEST(WildMatch, TableOfNamesAndPatterns)
             << "name \"" << c.name << "\" pattern \"" << c.pattern << "\"";
 }
 
+// UTF-8 names match by characters: "?" takes one character whatever its bytes, a set
+// lists characters, and case is ignored beyond ASCII. Invalid bytes are characters of
+// their own.
+TEST(WildMatch, UnicodeNamesMatchByCharacters)
+{
+    static const WildCase CASES[] = {
+        {"\u65E5.txt", "?.TXT", 1},                     // one CJK character
+        {"\u65E5\u672C.txt", "?.TXT", 0},
+        {"\u65E5\u672C.txt", "??.TXT", 1},
+        {"\u65E5\u672C.txt", "\u65E5?.txt", 1},
+        {"\u25A0.txt", "?.txt", 1},
+        {"\u6708.txt", "[\u65E5\u6708].txt", 1},          // a set of two CJK characters
+        {"\u706B.txt", "[\u65E5\u6708].txt", 0},
+        {"\u00E4rger", "\u00C4*", 1},                    // the case of Latin-1 letters
+        {"\u00C4RGER", "\u00E4rger", 1},
+        {"\u03C9mega.txt", "\u03A9*.TXT", 1},            // and of Greek ones
+        {"M\u00FCller \u2013 R\u00E9sum\u00E9.txt", "*\u00C9.TXT", 1},
+        {"bad\xff\xfe.txt", "bad??.txt", 1},            // "?" takes one invalid byte
+        {"bad\xff\xfe.txt", "bad?.txt", 0},
+        {"bad\xff\xfe.txt", "bad\xff\xfe.TXT", 1},
+        {"bad\xff.txt", "bad\xfe.txt", 0},
+        {"\u00C3.txt", "\xC3?.txt", 0},                  // a raw byte is not the character's first byte
+        {"a\\b", "a?b", 0},                          // the backslash rule is kept
+        {"a\\b", "a\\*", 1},
+    };
+    for (const WildCase &c : CASES)
+        EXPECT_EQ(wild_match(c.name, c.pattern), c.expected)
+            << "name \"" << c.name << "\" pattern \"" << c.pattern << "\"";
+}
+
 TEST(WildMatch, PathModeLetsWildcardsCrossBackslashes)
 {
     static const WildCase PATH_CASES[] = {
