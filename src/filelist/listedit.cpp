@@ -245,9 +245,16 @@ static int key_backtab()
     return 0;
 }
 
-void list_type_char(char c, int16_t end)
+void list_type_char(uint32_t ch, int16_t end)
 {
+    std::string c;
+    utext_append(c, ch);
+    int cw = utext_glyph_width(utext_glyph(ch));
     int width = end - list_field_start;
+    if (cw < 1 || cw > width) {
+        scr_beep();
+        return;
+    }
     size_t at = offset_at(edit_col - list_field_start);
     size_t stop = std::max(field_end(width), at);
     std::string text(edit_buffer, buffer_length());
@@ -257,28 +264,39 @@ void list_type_char(char c, int16_t end)
     uint32_t cp = 0;
     size_t n = field.empty() ? 0 : utext_next(field.data(), field.size(), &cp);
     if (insert_mode && edit_col - list_field_start < width - 1) {
-        // The field's last column gives way to the character put in.
-        field.insert(0, 1, c);
+        // The field's last columns give way to the character put in.
+        field.insert(0, c);
         while (!field.empty() && utext_width(field) > width - (edit_col - list_field_start))
             field.erase(utext_prev(field.data(), field.size()));
     } else {
-        // Overtyping a double-width character leaves a blank in its right half.
+        // Overtyping a character wider than the one typed leaves blanks in the rest of it;
+        // a wide character typed over a narrow one takes the next column's character too.
         int w = n ? utext_width(field.data(), n) : 1;
-        field.replace(0, n, 1, c);
-        if (w > 1)
-            field.insert(1, static_cast<size_t>(w - 1), ' ');
+        if (cw > w && n < field.size()) {
+            uint32_t next = 0;
+            size_t m = utext_next(field.data() + n, field.size() - n, &next);
+            w += utext_width(field.data() + n, m);
+            n += m;
+        }
+        field.replace(0, n, c);
+        if (w > cw)
+            field.insert(c.size(), static_cast<size_t>(w - cw), ' ');
     }
     text.replace(at, stop - at, field);
     buffer_set(text);
     edit_changed = 1;
     list_draw_field();
-    if (edit_col < end - 1)
-        ++edit_col;
-    else if (list_state_of(list_view.row) != ROW_WIDE) {
-        list_widen_row();
-        ++edit_col;
-    } else
-        scr_beep();
+    for (int i = 0; i < cw; ++i) {
+        if (edit_col < end - 1)
+            ++edit_col;
+        else if (list_state_of(list_view.row) != ROW_WIDE) {
+            list_widen_row();
+            ++edit_col;
+        } else {
+            scr_beep();
+            break;
+        }
+    }
 }
 
 void list_register_edit_keys()

@@ -295,7 +295,7 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
 
 // Waits for a key (returned in `key`, result 0) or for a result of the hotkey menu, the
 // mouse or a resized screen (returned; `text` filled for a function-key label).
-static int list_wait_input(int16_t &key, char *text)
+static int list_wait_input(int &key, char *text)
 {
     status_show_path(static_cast<int16_t>(list_view.top + list_view.row - 1));
     vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
@@ -341,7 +341,7 @@ static int list_wait_input(int16_t &key, char *text)
     }
 }
 
-static int fkey_number(int16_t key, char *prefix)
+static int fkey_number(int key, char *prefix)
 {
     *prefix = 0;
     if (key <= -59 && key >= -68)
@@ -379,7 +379,7 @@ static int list_read_key(char *text)
     list_load_row();
     list_draw_cursor_row();
     cur_normal();
-    int16_t key = 0;
+    int key = 0;
     int r = list_wait_input(key, text);
     if (settings.logo != -1)
         list_labels_stale();
@@ -403,8 +403,8 @@ static int list_read_key(char *text)
             else
                 std::snprintf(text, 16, "/F%d", n);
             return n;
-        } else if (key >= 32 && key <= 126) {
-            list_type_char(static_cast<char>(key), end);
+        } else if (key >= 32 && key != 127 && !(key >= 0x80 && key < 0xA0)) {
+            list_type_char(static_cast<uint32_t>(key), end);
         } else {
             scr_beep();
         }

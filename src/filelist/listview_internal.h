@@ -33,7 +33,7 @@ void list_load_row();
 void list_widen_row();
 // Types `c` at the text cursor of a field ending at column `end` (insert or overtype);
 // the row widens when the field is full.
-void list_type_char(char c, int16_t end);
+void list_type_char(uint32_t ch, int16_t end);
 void list_register_edit_keys();
 
 // ---- Movement (listmove.cpp) ----

@@ -163,9 +163,8 @@ MenuItem tag_items[] = {
     {.flags = MI_CLOSE, .hot = -1, .text = "  Invert  ", .help = "", .action = item_invert},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Current File  ", .help = "", .action = item_current},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Untag All  ", .help = "", .action = item_untag_all},
-    // FIXME: an item's text holds 48 bytes, room for 15 of the menu's 17 columns of line.
     {.flags = 0, .hot = 99,
-     .text = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500",
+     .text = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500",
      .help = "",
      .action = item_separator},
     {.flags = MI_CLOSE, .hot = -1, .text = "  Select Tagged  ", .help = "", .action = item_select},
