@@ -145,6 +145,30 @@ TEST_F(ListKeysTest, FunctionKeysStoreTheirShiftLetterAndNumber)
     }
 }
 
+// Characters beyond ASCII typed into a row go into its command whole, the wide ones taking
+// two columns; a character whose code would read as a function key when cut to 16 bits
+// types itself.
+TEST_F(ListKeysTest, TypedCharactersBeyondAsciiGoIntoTheCommand)
+{
+    static const char *const cases[] = {
+        "wc \u00dcbersicht 40 \u2013 neu.txt",
+        "echo \u65e5\u672c \U0001F600 \u03a9",
+        "x\U0001FFC5y",
+    };
+    make_file("A.TXT");
+    make_file("B.TXT");
+    start();
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        reset_rows();
+        ran.clear();
+        headless_type(text);
+        headless_key_code(KEY_ENTER);
+        run();
+        EXPECT_EQ(ran, std::vector<std::string>{text});
+    }
+}
+
 // The hotkey opens the main menu only while both of its shift keys are down.
 TEST_F(ListKeysTest, TheHotkeyNeedsBothOfItsShiftKeys)
 {
