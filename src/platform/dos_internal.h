@@ -13,7 +13,7 @@ struct DosDrive {
     bool mapped = false;
     std::string root;              // canonical host root, no trailing slash except "/"
     std::string label;             // label given in MERVO_DRIVES, or empty
-    std::vector<std::string> cur;  // current directory: components as stored, code page 437
+    std::vector<std::string> cur;  // current directory: components as stored (host names)
     std::string cur_host;          // the same directory as a host path
 };
 

@@ -341,3 +341,19 @@ bool utext_iequal(const std::string &a, const std::string &b)
         return true;
     return utext_upper(a) == utext_upper(b);
 }
+
+std::string utext_from_legacy(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = utext_next(text.data() + i, text.size() - i, &cp);
+        if (cp >= UTEXT_RAW_BASE)
+            utf8_append(out, cp437_to_unicode(static_cast<uint8_t>(cp - UTEXT_RAW_BASE)));
+        else
+            out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}

@@ -245,7 +245,7 @@ TEST_F(FopCopy, AReadOnlyTargetIsNeverWrittenOver)
 
 TEST_F(FopCopy, NamesWithBlanksQuotesAndOtherScriptsCopyToThemselvesOnly)
 {
-    // Host names (UTF-8) and the same names as the program sees them (code page 437).
+    // Host names and the same names as the program sees them (the same bytes).
     static const struct {
         const char *host_name;
         const char *name;
@@ -253,7 +253,7 @@ TEST_F(FopCopy, NamesWithBlanksQuotesAndOtherScriptsCopyToThemselvesOnly)
         {"a b.txt", "a b.txt"},
         {"it\"s.txt", "it\"s.txt"},
         {"x \"y\" z.txt", "x \"y\" z.txt"},
-        {"café au lait.txt", "caf\x82 au lait.txt"},
+        {"café au lait.txt", "café au lait.txt"},
         {"\"quoted\"", "\"quoted\""},
         {" lead", " lead"},
     };

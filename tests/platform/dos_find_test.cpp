@@ -112,11 +112,11 @@ TEST_F(DosFind, EveryCountPerCallHandsOutTheSameOrder)
     make_dir("sub");
     for (const char *n : NAMES)
         make_file(std::string("sub/") + n);
-    // "\x8E" is the code page's A with diaeresis: above every ASCII character.
+    // An A with diaeresis starts with the byte 0xC3: above every ASCII character.
     static const char ROOT[] = "0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 sub "
-                               "Z zeta _under ~tilde \x8Erger";
+                               "Z zeta _under ~tilde \xC3\x84rger";
     static const char SUB[] = ". .. 0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 "
-                              "Z zeta _under ~tilde \x8Erger";
+                              "Z zeta _under ~tilde \xC3\x84rger";
     static const struct {
         const char *spec;
         uint16_t first, next;  // entries asked for by the first call and by each later one

@@ -220,21 +220,36 @@ TEST_F(DosPath, MakeAndRemoveDirectories)
     EXPECT_FALSE(exists("cur"));
 }
 
-TEST_F(DosPath, NamesOutsideTheCodePageStayReachable)
+TEST_F(DosPath, HostNamesPassThroughByteForByte)
 {
     make_file("bad\xFFname.txt", "1");         // not valid UTF-8
     make_file("\xE4\xB8\x80\xE4\xBA\x8C.txt", "2"); // no glyphs in code page 437
-    uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\bad\xFEname.txt", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\BAD\xFENAME.TXT", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), 0);
-    int fd = crt_open("C:\\\xFE\xFE.TXT", CRT_READ);
-    ASSERT_GE(fd, 0);
-    char c = 0;
-    EXPECT_EQ(crt_read(fd, &c, 1), 1);
-    EXPECT_EQ(c, '2');
-    crt_close(fd);
-    // A second name that converts the same way makes both ambiguous.
+    // Two names that code page 437 spelled alike stay two files.
     make_file("\xE4\xB8\x89\xE4\xBA\x8C.txt", "3");
+    make_file("bad\xFEname.txt", "4");
+    static const struct {
+        const char *path;
+        char content;
+    } CASES[] = {
+        {"C:\\bad\xFFname.txt", '1'},
+        {"C:\\BAD\xFFNAME.TXT", '1'},
+        {"C:\\\xE4\xB8\x80\xE4\xBA\x8C.TXT", '2'},
+        {"C:\\\xE4\xB8\x89\xE4\xBA\x8C.txt", '3'},
+        {"C:\\bad\xFEname.txt", '4'},
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    char full[PATH_BUF];
+    if (!FAT_NAMES) {
+        ASSERT_EQ(dos_full_path("C:\\BAD\xFFNAME.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\bad\xFFname.txt");
+    }
+    uint16_t attr;
     EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), ERROR_FILE_NOT_FOUND);
 }

@@ -49,8 +49,7 @@ HDirRead walk_store(std::unique_ptr<WalkDir> w)
 
 std::string shown_name(const char *host_name)
 {
-    std::string stored = cp437_from_utf8(host_name);
-    return FAT_NAMES ? dos_short_name(stored) : stored;
+    return FAT_NAMES ? dos_short_name(host_name) : std::string(host_name);
 }
 
 // Reads every entry of the walk's open directory once; the descriptor stays open, so that

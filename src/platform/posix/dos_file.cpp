@@ -2,7 +2,6 @@
 // C run-time style file calls on internal paths.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 #include "platform/kbd.h"
 
@@ -33,7 +32,7 @@ std::string dos_crt_path(int file)
 
 // ---- Runs of copies ----
 
-// The names of one directory as a copy run read them: host names by their code page 437
+// The names of one directory as a copy run read them: host names by their own
 // spelling, by its upper case and (FAT build) by their 8.3 alias.
 struct DirIndex {
     std::unordered_map<std::string, std::vector<std::string>> exact, upper, alias;
@@ -65,7 +64,7 @@ void dos_copy_batch(bool on)
 
 static void index_add(DirIndex &index, const std::string &host_name)
 {
-    std::string shown = cp437_from_utf8(host_name);
+    const std::string &shown = host_name;
     auto add = [&](std::vector<std::string> &v) {
         for (const auto &n : v)
             if (n == host_name)
@@ -103,7 +102,7 @@ static DirIndex *index_of(const std::string &dir)
 // a name it does not know is looked for there as typed.
 static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
 {
-    std::string typed = utf8_from_cp437(name);
+    const std::string &typed = name;
     struct stat st;
     bool indexed = copy_batch.dirs.count(dir) != 0;
     std::string typed_host = dos_host_join(dir, typed);
@@ -195,12 +194,12 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
     r.typed_last = last;
     std::string name;
     if (batch_lookup(pr.host, last, name)) {
-        r.comps.push_back(cp437_from_utf8(name));
+        r.comps.push_back(name);
         r.host = dos_host_join(pr.host, name);
         r.found++;
     } else {
         r.comps.push_back(last);
-        r.host = dos_host_join(pr.host, utf8_from_cp437(last));
+        r.host = dos_host_join(pr.host, last);
     }
     return NO_ERROR;
 }
@@ -316,7 +315,7 @@ static MoveResult move_core(const char *from, const char *to)
     if (src.drive != dst.drive)
         return {EXDEV, ERROR_NOT_SAME_DEVICE};
     // The target as typed; an existing target is never replaced.
-    std::string target = dos_host_join(dst.parent_host, utf8_from_cp437(dst.typed_last));
+    std::string target = dos_host_join(dst.parent_host, dst.typed_last);
     if (dst.found == dst.comps.size()) {
         struct stat tst;
         bool same = lstat(dst.host.c_str(), &tst) == 0 && tst.st_dev == sst.st_dev &&
@@ -754,7 +753,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
             }
         }
     } else {
-        final_host = dos_host_join(dst.parent_host, utf8_from_cp437(dst.comps.back()));
+        final_host = dos_host_join(dst.parent_host, dst.comps.back());
     }
     int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1, exists);
     close(in);
@@ -901,7 +900,7 @@ int crt_create_temp(const char *target, int source)
     std::string final_host = r.found == r.comps.size()
                                  ? r.host
                                  : dos_host_join(r.parent_host,
-                                                 utf8_from_cp437(r.comps.back()));
+                                                 r.comps.back());
     CrtTemp t{{}, r.parent_host, final_host};
     if (source >= 0 && fstat(source, &t.sst) == 0)
         t.source = source;

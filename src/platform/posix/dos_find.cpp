@@ -2,7 +2,6 @@
 // (with hidden, system and archive kept in an extended attribute), and packed dates.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 
 #include <dirent.h>
@@ -321,7 +320,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
         bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
         if (dot && root)
             continue;
-        std::string shown = cp437_from_utf8(de->d_name);
+        std::string shown = de->d_name;
         if (short_names)
             shown = dos_short_name(shown);
         if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
@@ -367,7 +366,7 @@ static bool resolve(FoundEntry &e, const DosSearch &s, int dir_fd)
         e.info.mtime = ls.st_mtim.tv_sec;
         e.info.atime = ls.st_atim.tv_sec;
         e.info.is_dir = true;
-    } else if (!info_from_stat(host, s.short_names ? cp437_from_utf8(e.host) : e.name, -1, ls,
+    } else if (!info_from_stat(host, e.host, -1, ls,
                                s.parent_dev, &e.info)) {
         return false;
     }
@@ -614,7 +613,7 @@ uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
         return rc;
     std::string name = host.substr(host.rfind('/') + 1);
     DosHostInfo hi;
-    info_from_stat(host, cp437_from_utf8(name), file, st, 0, &hi);
+    info_from_stat(host, name, file, st, 0, &hi);
     std::memset(info, 0, sizeof *info);
     dos_pack_time(hi.mtime, &info->fdateLastWrite, &info->ftimeLastWrite);
     info->fdateCreation = info->fdateLastWrite;

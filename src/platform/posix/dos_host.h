@@ -36,7 +36,7 @@ uint16_t dos_resolve_search(const char *spec, DosResolved &r);
 // dos_resolve_parent; while a run of copies is on (dos_copy_batch), with the run's
 // directories kept and the last component looked up in the run's index.
 uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r);
-// Finds the host name of `name` (code page 437) in a host directory: exact, else the one
+// Finds the host name of `name` (UTF-8, as typed or listed) in a host directory: exact, else the one
 // match without regard to case (or, in the FAT build, by alias). False when none or several.
 bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);
 // dos_host_lookup's answer from the index of a run of copies (dos_copy_batch): 1 found, 0

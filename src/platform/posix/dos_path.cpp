@@ -2,7 +2,6 @@
 // and directories, with the process's working directory following them.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 
 #include <dirent.h>
@@ -52,7 +51,7 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     d = DosDrive{};
     d.mapped = true;
     d.root = canonical_dir(dir);
-    d.label = cp437_from_utf8(label);
+    d.label = label;
     d.cur_host = d.root;
     return true;
 }
@@ -194,7 +193,7 @@ template <typename Fn> static bool for_each_dir_name(const std::string &dir, Fn 
 
 namespace {
 
-// The entries of a directory that match a name (code page 437) exactly and loosely.
+// The entries of a directory that match a name exactly and loosely.
 struct NameMatches {
     std::string name;
     std::string upper;
@@ -208,7 +207,7 @@ struct NameMatches {
         // over without being converted.
         if (!FAT_NAMES && !length_may_match(host, name.size()))
             return;
-        std::string shown = cp437_from_utf8(host);
+        std::string shown = host;
         if (shown == name)
             exact.push_back(host);
         else if (dos_name_equal_ci(shown, name) || (FAT_NAMES && dos_short_name(shown) == upper))
@@ -224,7 +223,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     if (int known = dos_batch_host_lookup(dir, name, host_name); known >= 0)
         return known == 1;
     // The spelling as typed is the exact match, and the cheapest to try.
-    std::string typed = utf8_from_cp437(name);
+    const std::string &typed = name;
     struct stat st;
     if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
         host_name = typed;
@@ -276,12 +275,12 @@ uint16_t dos_resolve(const char *path, DosResolved &r)
         r.parent_host = r.host;
         std::string name;
         if (!missing && dos_host_lookup(r.host, r.comps[i], name)) {
-            r.comps[i] = cp437_from_utf8(name);
+            r.comps[i] = name;
             r.host = dos_host_join(r.host, name);
             r.found++;
         } else {
             missing = true;
-            r.host = dos_host_join(r.host, utf8_from_cp437(r.comps[i]));
+            r.host = dos_host_join(r.host, r.comps[i]);
         }
     }
     return NO_ERROR;
@@ -327,7 +326,7 @@ uint16_t dos_resolve_search(const char *spec, DosResolved &r)
     r.parent_host = r.host;
     r.comps.emplace_back(pattern);
     r.typed_last = pattern;
-    r.host = dos_host_join(r.host, utf8_from_cp437(pattern));
+    r.host = dos_host_join(r.host, pattern);
     return NO_ERROR;
 }
 
@@ -407,7 +406,7 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
         if (best >= 0) {
             std::vector<std::string> comps;
             for (size_t k = best_len; k < parts.size(); k++)
-                comps.push_back(cp437_from_utf8(parts[k]));
+                comps.push_back(parts[k]);
             std::string out = dos_join_path(best, comps);
             if (out.size() > PATH_MAX_LEN)
                 return ERROR_FILENAME_EXCED_RANGE;

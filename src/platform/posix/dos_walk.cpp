@@ -2,7 +2,6 @@
 // directory entry, and a file's status read only when its information is asked for.
 #include "platform/dos_walk.h"
 
-#include "platform/cp437.h"
 #include "platform/posix/dos_dirfd.h"
 #include "platform/posix/dos_host.h"
 
@@ -95,8 +94,7 @@ uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names)
     int rc = dos_dirfd_each(s->dir.fd, [&names, &keys](const char *host, DirFdType type) {
         DosWalkName n;
         n.host = host;
-        std::string stored = cp437_from_utf8(n.host);
-        n.name = FAT_NAMES ? dos_short_name(stored) : stored;
+        n.name = FAT_NAMES ? dos_short_name(n.host) : n.host;
         n.kind = type == DirFdType::DIR    ? DIR_NAME_DIR
                  : type == DirFdType::FILE ? DIR_NAME_FILE
                                            : DIR_NAME_OTHER;
