@@ -29,8 +29,9 @@ struct DosState {
 };
 extern DosState dos_state;
 
-// True when the names are equal without regard to ASCII letter case.
+// True when the names are equal without regard to letter case (simple case folding).
 bool dos_name_equal_ci(const std::string &a, const std::string &b);
+// The name with every character upper-cased, the key of comparisons without regard to case.
 std::string dos_upper(const std::string &s);
 bool dos_has_wildcards(const std::string &s);
 // True for a name that is a valid 8.3 name as it stands (letter case aside).

@@ -2,6 +2,7 @@
 // aliases, and the parsing of internal paths against the current directory.
 #include "platform/dos_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -12,35 +13,35 @@ static char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<ch
 
 bool dos_name_equal_ci(const std::string &a, const std::string &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (ascii_upper(a[i]) != ascii_upper(b[i]))
+    // ASCII names compare byte by byte; the first other byte hands the rest to the
+    // character comparison (the bytes before it were single characters in both).
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return utext_iequal(a.substr(i), b.substr(i));
+        if (ascii_upper(static_cast<char>(x)) != ascii_upper(static_cast<char>(y)))
             return false;
-    return true;
+    }
+    return a.size() == b.size();
 }
 
-std::string dos_upper(const std::string &s)
-{
-    std::string out = s;
-    for (char &c : out)
-        c = ascii_upper(c);
-    return out;
-}
+std::string dos_upper(const std::string &s) { return utext_upper(s); }
 
 bool dos_has_wildcards(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
 
 // Matches by dynamic programming over (name position, pattern position), so no pattern of
 // many stars can make a search take exponential time. `?` takes one character, or none when
-// it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run.
-static bool match_at(const char *name, const char *pattern)
+// it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run. Both
+// are sequences of upper-cased characters.
+static bool match_at(const std::vector<uint32_t> &name, const std::vector<uint32_t> &pattern)
 {
-    const size_t nl = std::strlen(name), pl = std::strlen(pattern);
+    const size_t nl = name.size(), pl = pattern.size();
     // next[i]: name[i..] matches pattern[j+1..]; cur[i]: name[i..] matches pattern[j..].
     std::vector<char> next(nl + 1, 0), cur(nl + 1, 0);
     next[nl] = 1;
     for (size_t j = pl; j-- > 0;) {
-        const char p = pattern[j];
+        const uint32_t p = pattern[j];
         for (size_t i = nl + 1; i-- > 0;) {
             bool m;
             if (p == '*')
@@ -48,7 +49,7 @@ static bool match_at(const char *name, const char *pattern)
             else if (p == '?')
                 m = ((i == nl || name[i] == '.') && next[i]) || (i < nl && next[i + 1]);
             else
-                m = i < nl && ascii_upper(name[i]) == ascii_upper(p) && next[i + 1];
+                m = i < nl && name[i] == p && next[i + 1];
             cur[i] = m;
         }
         std::swap(next, cur);
@@ -56,14 +57,29 @@ static bool match_at(const char *name, const char *pattern)
     return next[0] != 0;
 }
 
+// The characters of a text, each upper-cased (an invalid byte is a character of its own).
+static void upper_chars(const char *text, std::vector<uint32_t> &out)
+{
+    out.clear();
+    const size_t len = std::strlen(text);
+    for (size_t i = 0; i < len;) {
+        uint32_t cp = 0;
+        i += utext_next(text + i, len - i, &cp);
+        out.push_back(utext_upper_char(cp));
+    }
+}
+
 bool dos_match_pattern(const char *name, const char *pattern)
 {
-    if (match_at(name, pattern))
+    std::vector<uint32_t> n, p;
+    upper_chars(name, n);
+    upper_chars(pattern, p);
+    if (match_at(n, p))
         return true;
     // A name without a dot has an empty extension: "*.*" and "NAME.*" match it.
     if (std::strchr(name, '.') == nullptr) {
-        std::string dotted = std::string(name) + ".";
-        return match_at(dotted.c_str(), pattern);
+        n.push_back('.');
+        return match_at(n, p);
     }
     return false;
 }

@@ -53,6 +53,18 @@ TEST(DosPattern, OS2MatchingRules)
         {"README", "READ*.*", true},   {"a", "?", true},         {"", "?", true},
         {"abc", "a*c", true},          {"abd", "a*c", false},    {"Makefile", "m*", true},
         {"x.tar.gz", "*.gz", true},    {"x.tar.gz", "*.tar", false},
+        // `?` is one character however many bytes it takes; letters match in either case.
+        {"\xC3\xA9.txt", "?.txt", true},
+        {"\xC3\xA9\xC3\xA9.txt", "?.txt", false},
+        {"\xE4\xB8\x80\xE4\xBA\x8C", "??", true},
+        {"\xE4\xB8\x80\xE4\xBA\x8C", "?", false},
+        {"\xF0\x9F\x98\x80.png", "?.PNG", true},
+        {"\xC3\x89T\xC3\x89.TXT", "\xC3\xA9t\xC3\xA9.*", true},
+        {"\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.txt", "*\xCE\xA3.TXT", true},  // final sigma
+        {"\xD0\xB4\xD0\xBE\xD0\xBA", "\xD0\x94*", true},
+        {"a\xFF", "A?", true},              // an invalid byte is one character too
+        {"a\xFF", "a\xFE", false},
+        {"\xC3\xA9", "\xC3", false},          // a lone lead byte is not the character
     };
     for (const auto &c : CASES)
         EXPECT_EQ(dos_match_pattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;

@@ -253,3 +253,46 @@ TEST_F(DosPath, HostNamesPassThroughByteForByte)
     uint16_t attr;
     EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), ERROR_FILE_NOT_FOUND);
 }
+
+// Letters outside ASCII resolve without regard to case as ASCII letters do: exact first,
+// then the one entry equal without regard to case, and several such entries resolve to none.
+TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
+{
+    make_file("\xC3\x84rger/Stra\xC3\x9F" "e.txt", "1");      // Ärger/Straße.txt
+    make_file("\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3.txt", "2");    // ΟΔΌΣ.txt
+    make_file("\xD0\x94\xD0\xBE\xD0\xBC.txt", "3");            // Дом.txt
+    make_file("\xC3\x9C" "ber.txt", "4");                      // Über.txt
+    make_file("\xC3\xBC" "ber.txt", "5");                      // über.txt
+    static const struct {
+        const char *path;
+        char content;  // 0: not found
+    } CASES[] = {
+        {"C:\\\xC3\xA4RGER\\STRA\xC3\x9F" "E.TXT", '1'},
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.TXT", '2'},   // final sigma
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x83.txt", '2'},
+        {"C:\\\xD0\xB4\xD0\x9E\xD0\xBC.TXT", '3'},
+        {"C:\\\xC3\x9C" "ber.txt", '4'},                      // exact
+        {"C:\\\xC3\xBC" "ber.txt", '5'},                      // exact
+        {"C:\\\xC3\x9C" "BER.TXT", 0},                        // ambiguous
+        {"C:\\\xC3\xA4rger\\strasse.txt", 0},                  // no simple mapping joins ß and ss
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        if (!c.content) {
+            EXPECT_LT(fd, 0) << c.path;
+            if (fd >= 0)
+                crt_close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    if (!FAT_NAMES) {
+        char full[PATH_BUF];
+        ASSERT_EQ(dos_full_path("c:\\\xC3\xA4RGER\\stra\xC3\x9F" "e.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\\xC3\x84rger\\Stra\xC3\x9F" "e.txt");
+    }
+}

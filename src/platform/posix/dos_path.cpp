@@ -154,16 +154,15 @@ std::string dos_drive_root(int drive)
     return dos_state.drives[drive].root;
 }
 
-// Whether a host name can show as a name of `want` characters: every UTF-8 sequence (or
-// stray byte) shows as one character, so an ASCII name keeps its length and no name grows.
+// Whether a host name has `want` characters: case folding maps each character to one
+// character, so only a name of as many characters can match without regard to case.
 static bool length_may_match(const char *host, size_t want)
 {
     size_t n = 0;
-    bool ascii = true;
     for (const char *p = host; *p; ++p, ++n)
         if (static_cast<unsigned char>(*p) >= 0x80)
-            ascii = false;
-    return ascii ? n == want : n >= want;
+            return utext_count(host, std::strlen(host)) == want;
+    return n == want;
 }
 
 // The names of directories read while look-ups are shared, by host path.
@@ -197,15 +196,19 @@ namespace {
 struct NameMatches {
     std::string name;
     std::string upper;
+    size_t chars;
     std::vector<std::string> exact, loose;
 
-    explicit NameMatches(const std::string &n) : name(n), upper(dos_upper(n)) {}
+    explicit NameMatches(const std::string &n)
+        : name(n), upper(dos_upper(n)), chars(utext_count(n.data(), n.size()))
+    {
+    }
 
     void offer(const char *host)
     {
-        // Without short names only a name of the same length can match: most are passed
-        // over without being converted.
-        if (!FAT_NAMES && !length_may_match(host, name.size()))
+        // Without short names only a name of as many characters can match: most are passed
+        // over without being folded.
+        if (!FAT_NAMES && !length_may_match(host, chars))
             return;
         std::string shown = host;
         if (shown == name)
