@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,14 +85,13 @@ bool dos_match_pattern(const char *name, const char *pattern)
     return false;
 }
 
-// Characters a FAT 8.3 name may hold besides letters and digits.
+// Characters a FAT 8.3 name may hold: ASCII letters, digits and a few marks. Every other
+// character (any byte of a UTF-8 sequence) makes a name that needs an alias.
 static bool is_83_char(unsigned char c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    if (c >= 0x80)
-        return c != 0xFE; // 0xFE stands for a character that has no glyph
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 bool dos_is_83_name(const std::string &name)
@@ -115,11 +115,24 @@ std::string dos_short_name(const std::string &name)
 {
     if (dos_is_83_name(name))
         return dos_upper(name);
-    // FNV-1a of the whole name: the alias depends on nothing but the name itself.
+    return dos_alias_variant(name, 0);
+}
+
+std::string dos_alias_variant(const std::string &name, uint32_t variant)
+{
+    // FNV-1a of the whole name (and of the variant after the first): the alias depends on
+    // nothing but the name itself and how many of its variants were taken.
     uint32_t h = 2166136261u;
-    for (unsigned char c : name) {
+    auto mix = [&h](unsigned char c) {
         h ^= c;
         h *= 16777619u;
+    };
+    for (unsigned char c : name)
+        mix(c);
+    if (variant) {
+        mix(0);
+        for (int k = 0; k < 4; k++)
+            mix(static_cast<unsigned char>(variant >> (8 * k)));
     }
     size_t dot = name.rfind('.');
     if (dot == 0 || dot == std::string::npos || dot + 1 == name.size())
@@ -142,6 +155,67 @@ std::string dos_short_name(const std::string &name)
     if (!ext.empty())
         alias += "." + ext;
     return alias;
+}
+
+std::vector<std::string> dos_short_names(const std::vector<std::string> &names)
+{
+    const size_t n = names.size();
+    std::vector<std::string> out(n);
+    // Valid 8.3 names keep their upper-cased selves; of names that differ only in case,
+    // the first in byte order.
+    std::unordered_map<std::string, size_t> owner;  // 8.3 name -> index of the name holding it
+    owner.reserve(n);
+    std::vector<char> kept(n, 0);  // holds its own upper-cased self
+    std::vector<size_t> others;
+    for (size_t i = 0; i < n; i++) {
+        if (!dos_is_83_name(names[i])) {
+            others.push_back(i);
+            continue;
+        }
+        std::string up = dos_upper(names[i]);
+        auto [it, fresh] = owner.emplace(up, i);
+        if (fresh) {
+            out[i] = std::move(up);
+            kept[i] = 1;
+        } else if (names[i] < names[it->second]) {
+            others.push_back(it->second);
+            out[it->second].clear();
+            kept[it->second] = 0;
+            it->second = i;
+            out[i] = std::move(up);
+            kept[i] = 1;
+        } else {
+            others.push_back(i);
+        }
+    }
+    // Every other name takes its first alias. Only when two of those clash, or one clashes
+    // with an 8.3 name, does the order matter: then the names take their aliases in byte
+    // order, each the first variant that no name or earlier alias holds.
+    bool clash = false;
+    for (size_t i : others) {
+        out[i] = dos_alias_variant(names[i], 0);
+        if (!owner.emplace(out[i], i).second)
+            clash = true;
+    }
+    if (!clash)
+        return out;
+    owner.clear();
+    for (size_t i = 0; i < n; i++)
+        if (kept[i])
+            owner.emplace(out[i], i);
+    std::sort(others.begin(), others.end(),
+              [&names](size_t a, size_t b) { return names[a] < names[b]; });
+    for (size_t i : others) {
+        // There are far fewer names than variants: a free one is always found.
+        for (uint32_t v = 0;; v++) {
+            std::string a = dos_alias_variant(names[i], v);
+            if (owner.emplace(a, i).second) {
+                out[i] = std::move(a);
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &comps)

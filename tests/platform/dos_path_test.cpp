@@ -35,7 +35,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     make_file("Mixed/b.txt");
     make_file("Mixed/B.txt");
     make_file("Mixed/b.TXT");
-    // The FAT build spells every existing component by its 8.3 name, as its search shows it.
+    // The FAT build spells every existing component by its 8.3 name, as its search shows it:
+    // A.TXT keeps its own (first in byte order), a.txt takes an alias, and a typed 8.3 name
+    // finds the one entry the search shows with it.
     static const struct {
         const char *path;
         uint16_t rc;
@@ -48,9 +50,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
         {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\..\\..\\docs", 0, "C:\\Docs", "C:\\DOCS"},
         // exact wins over the other case
-        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A.TXT"},
-        // ambiguous: kept as typed
-        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},
+        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
+        // ambiguous: kept as typed (the FAT build: the entry of that 8.3 name)
+        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},
         {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt", "C:\\DOCS\\new.txt"},
         {"Q:\\x", ERROR_INVALID_DRIVE, "", ""},
     };
@@ -63,10 +65,12 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     }
     std::string host;
     EXPECT_EQ(dos_host_path("C:\\mixed\\A.txt", host), 0);
-    EXPECT_EQ(host, this->host("Mixed/A.txt")); // the last part, not found, as typed
+    // The last part, not found, as typed; the FAT build finds the entry of that 8.3 name.
+    EXPECT_EQ(host, this->host(FAT_NAMES ? "Mixed/A.TXT" : "Mixed/A.txt"));
     EXPECT_EQ(dos_host_path("C:\\nodir\\x", host), ERROR_PATH_NOT_FOUND);
     uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), ERROR_FILE_NOT_FOUND); // ambiguous
+    // Ambiguous; in the FAT build B.txt, first in byte order, is B.TXT.
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), FAT_NAMES ? 0 : ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
 }
 
@@ -88,7 +92,8 @@ TEST_F(DosPath, SharedDirectoryReadsAnswerAsFreshReadsDo)
         {"C:\\DOCS\\README.TXT", "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\MERVO.CNF", "C:\\MERVO.CNF", "C:\\MERVO.CNF"},  // not there
         {"C:\\MERVO.PRO", "C:\\MERVO.pro", "C:\\MERVO.PRO"},
-        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},  // ambiguous
+        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},  // ambiguous (HPFS)
+        {"C:\\mixed\\a.txt", "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
         {"C:\\mixed\\B.TXT", "C:\\Mixed\\b.txt", "C:\\MIXED\\B.TXT"},
         {"C:\\mixed\\new.txt", "C:\\Mixed\\new.txt", "C:\\MIXED\\new.txt"},
     };
