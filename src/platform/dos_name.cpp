@@ -35,14 +35,16 @@ bool dos_has_wildcards(const std::string &s) { return s.find_first_of("*?") != s
 // many stars can make a search take exponential time. `?` takes one character, or none when
 // it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run. Both
 // are sequences of upper-cased characters.
-static bool match_at(const std::vector<uint32_t> &name, const std::vector<uint32_t> &pattern)
+template <typename Seq> static bool match_at(const Seq &name, const Seq &pattern)
 {
     const size_t nl = name.size(), pl = pattern.size();
     // next[i]: name[i..] matches pattern[j+1..]; cur[i]: name[i..] matches pattern[j..].
-    std::vector<char> next(nl + 1, 0), cur(nl + 1, 0);
+    static thread_local std::vector<char> next, cur;
+    next.assign(nl + 1, 0);
+    cur.assign(nl + 1, 0);
     next[nl] = 1;
     for (size_t j = pl; j-- > 0;) {
-        const uint32_t p = pattern[j];
+        const auto p = pattern[j];
         for (size_t i = nl + 1; i-- > 0;) {
             bool m;
             if (p == '*')
@@ -58,8 +60,20 @@ static bool match_at(const std::vector<uint32_t> &name, const std::vector<uint32
     return next[0] != 0;
 }
 
-// The characters of a text, each upper-cased (an invalid byte is a character of its own).
-static void upper_chars(const char *text, std::vector<uint32_t> &out)
+// The characters of a text, each upper-cased (an invalid byte is a character of its own);
+// false when one is not ASCII.
+static bool ascii_upper_chars(const char *text, std::string &out)
+{
+    out.clear();
+    for (const char *p = text; *p; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+        out += ascii_upper(*p);
+    }
+    return true;
+}
+
+static void upper_chars(const char *text, std::u32string &out)
 {
     out.clear();
     const size_t len = std::strlen(text);
@@ -70,19 +84,31 @@ static void upper_chars(const char *text, std::vector<uint32_t> &out)
     }
 }
 
+// Matches the name as it is and, when it has no dot, with an empty extension: "*.*" and
+// "NAME.*" match a name without a dot.
+template <typename Seq> static bool match_name(Seq &name, const Seq &pattern, bool dotless)
+{
+    if (match_at(name, pattern))
+        return true;
+    if (!dotless)
+        return false;
+    name.push_back('.');
+    return match_at(name, pattern);
+}
+
 bool dos_match_pattern(const char *name, const char *pattern)
 {
-    std::vector<uint32_t> n, p;
-    upper_chars(name, n);
-    upper_chars(pattern, p);
-    if (match_at(n, p))
+    // Every name matches these, the patterns of whole listings.
+    if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "*.*") == 0)
         return true;
-    // A name without a dot has an empty extension: "*.*" and "NAME.*" match it.
-    if (std::strchr(name, '.') == nullptr) {
-        n.push_back('.');
-        return match_at(n, p);
-    }
-    return false;
+    const bool dotless = std::strchr(name, '.') == nullptr;
+    static thread_local std::string an, ap;
+    if (ascii_upper_chars(name, an) && ascii_upper_chars(pattern, ap))
+        return match_name(an, ap, dotless);
+    static thread_local std::u32string un, up;
+    upper_chars(name, un);
+    upper_chars(pattern, up);
+    return match_name(un, up, dotless);
 }
 
 // Characters a FAT 8.3 name may hold: ASCII letters, digits and a few marks. Every other

@@ -334,7 +334,8 @@ int utext_icmp(const char *a, const char *b)
         unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
         if (x >= 0x80 || y >= 0x80)
             break;
-        uint32_t ux = utext_upper_char(x), uy = utext_upper_char(y);
+        unsigned ux = (x >= 'a' && x <= 'z') ? x - 32u : x;
+        unsigned uy = (y >= 'a' && y <= 'z') ? y - 32u : y;
         if (ux != uy)
             return ux < uy ? -1 : 1;
         if (x == 0)
