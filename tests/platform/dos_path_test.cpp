@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -300,4 +301,123 @@ TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
         ASSERT_EQ(dos_full_path("c:\\\xC3\xA4RGER\\stra\xC3\x9F" "e.TXT", full, sizeof full), 0);
         EXPECT_STREQ(full, "C:\\\xC3\x84rger\\Stra\xC3\x9F" "e.txt");
     }
+}
+
+// The names of a search in order (the build's own form), without "." and "..".
+static std::vector<std::string> listed(const char *spec, uint16_t attr)
+{
+    std::vector<std::string> names;
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    uint16_t rc = FAT_NAMES ? dos_find_first(spec, &h, attr, &buf, &count)
+                            : dos_find_first2(spec, &h, attr, &buf, &count, 1);
+    while (rc == 0 && count == 1) {
+        std::string n(buf.achName, buf.cchName);
+        if (n != "." && n != "..")
+            names.push_back(n);
+        rc = dos_find_next(h, &buf, &count);
+    }
+    dos_find_close(h);
+    return names;
+}
+
+// A host name with a backslash stays listed; a path made of it cannot reach it, and it never
+// reaches the entries it splits into: every operation on it fails with ERROR_INVALID_NAME.
+// The FAT build lists it by its 8.3 name, which has no backslash, and works on it so.
+TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
+{
+    make_file("d/a\\b", "split");
+    make_file("d/a/b", "other");
+    make_file("d/x\\y/z", "inner");
+    make_file("d/x/y/z", "outer");
+    make_file("d/lone\\name.txt", "lone");  // nothing it splits into exists
+    std::vector<std::string> rows = listed("C:\\d\\*", FILE_DIRECTORY);
+    ASSERT_EQ(rows.size(), 5u);
+    auto row_of = [&](const std::string &host_name) {
+        if (!FAT_NAMES)
+            return host_name;
+        // The FAT build: the row whose name resolves to the host file.
+        for (const std::string &r : rows) {
+            std::string hp;
+            if (dos_host_path(("C:\\d\\" + r).c_str(), hp) == 0 && hp == host("d/" + host_name))
+                return r;
+        }
+        return std::string("?");
+    };
+    for (const char *n : {"a\\b", "x\\y", "lone\\name.txt"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row_of(n)), rows.end()) << n;
+    const std::string file = "C:\\d\\" + row_of("a\\b");
+    const std::string dir = "C:\\d\\" + row_of("x\\y");
+    const std::string lone = "C:\\d\\" + row_of("lone\\name.txt");
+    const uint16_t want = FAT_NAMES ? NO_ERROR : ERROR_INVALID_NAME;
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_q_file_mode(file.c_str(), &attr), want);
+    EXPECT_EQ(dos_q_file_mode(lone.c_str(), &attr), want);
+    EXPECT_EQ(dos_set_file_mode(file.c_str(), FILE_READONLY), want);
+    EXPECT_EQ(dos_set_file_mode(file.c_str(), 0), want);
+    int fd = crt_open(file.c_str(), CRT_READ);
+    if (FAT_NAMES) {
+        ASSERT_GE(fd, 0);
+        char c = 0;
+        EXPECT_EQ(crt_read(fd, &c, 1), 1);
+        EXPECT_EQ(c, 's');
+        crt_close(fd);
+    } else {
+        EXPECT_LT(fd, 0);
+        EXPECT_EQ(crt_errno(), EINVAL);
+    }
+    EXPECT_EQ(dos_copy(file.c_str(), "C:\\copy.txt", 0), want);
+    EXPECT_EQ(dos_ch_dir(dir.c_str()), want);
+    EXPECT_EQ(dos_ch_dir("C:\\"), 0);
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    uint16_t rc = dos_find_first2((dir + "\\*").c_str(), &h, 0, &buf, &count, 1);
+    EXPECT_EQ(rc, want);
+    if (rc == 0) {
+        EXPECT_STREQ(buf.achName, "z");
+        std::string hp;
+        EXPECT_EQ(dos_host_path((dir + "\\z").c_str(), hp), 0);
+        EXPECT_EQ(hp, host("d/x\\y/z"));
+        dos_find_close(h);
+    }
+    if (!FAT_NAMES) {
+        EXPECT_EQ(dos_move(file.c_str(), "C:\\moved"), ERROR_INVALID_NAME);
+        EXPECT_EQ(dos_rm_dir(dir.c_str()), ERROR_INVALID_NAME);
+    }
+    EXPECT_EQ(dos_delete(lone.c_str()), want);
+    EXPECT_EQ(dos_delete(file.c_str()), want);
+    // The entries the names split into are never touched; the FAT build erased its own files.
+    EXPECT_EQ(read_file("d/a/b"), "other");
+    EXPECT_EQ(read_file("d/x/y/z"), "outer");
+    EXPECT_EQ(read_file("d/x\\y/z"), "inner");
+    EXPECT_EQ(exists("d/a\\b"), !FAT_NAMES);
+    EXPECT_EQ(exists("d/lone\\name.txt"), !FAT_NAMES);
+    EXPECT_EQ(exists("copy.txt"), FAT_NAMES);
+    EXPECT_FALSE(exists("moved"));
+}
+
+// A listed entry whose internal path would pass the limit stays listed, and an operation on
+// it fails with ERROR_FILENAME_EXCED_RANGE rather than acting on a shortened path.
+TEST_F(DosPath, AnEntryPastThePathLimitIsListedAndRefusedNeverShortened)
+{
+    std::string rel;
+    std::string dir = make_deep_dirs(26, &rel);  // "C:\D0000001\...\D0000026", 236 characters
+    ASSERT_EQ(dir.size(), 236u);
+    const std::string name = "a rather long file name.text";  // 236 + 1 + 28 > 255
+    make_file(rel + "/" + name, "x");
+    make_file(rel + "/" + name.substr(0, 12), "y");  // what a cut at the limit would reach
+    std::vector<std::string> rows = listed((dir + "\\*").c_str(), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    std::string row = FAT_NAMES ? dos_short_name(name) : name;
+    ASSERT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
+    const std::string path = dir + "\\" + row;
+    uint16_t want = path.size() > PATH_MAX_LEN ? ERROR_FILENAME_EXCED_RANGE : NO_ERROR;
+    EXPECT_EQ(want, FAT_NAMES ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE);
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_q_file_mode(path.c_str(), &attr), want);
+    EXPECT_EQ(dos_delete(path.c_str()), want);
+    EXPECT_EQ(exists(rel + "/" + name), FAT_NAMES ? false : true);
+    EXPECT_EQ(read_file(rel + "/" + name.substr(0, 12)), "y");
 }

@@ -190,6 +190,54 @@ TEST_F(DosWalk, NamesThatWouldShareAn83NameReadAsTheSearchShowsThem)
     EXPECT_EQ(read_dirs, searched_dirs);
 }
 
+// A directory whose name holds a backslash is listed by walks and tree reads, but only the
+// FAT build, which spells it by its 8.3 name, enters it: no path below it could be spelled.
+TEST_F(DosWalk, ADirectoryNamedWithABackslashIsListedButEnteredOnlyWhereItCanBeSpelled)
+{
+    make_file("x\\y/inner", "1");
+    make_file("x/y/outer", "2");
+    const uint16_t want = FAT_BUILD ? NO_ERROR : ERROR_INVALID_NAME;
+    DosWalkDir d;
+    ASSERT_EQ(dos_walk_open("C:\\", &d), 0);
+    std::vector<DosWalkName> names;
+    ASSERT_EQ(dos_walk_names(d, names), 0);
+    bool seen = false;
+    for (const DosWalkName &n : names) {
+        if (n.host != "x\\y")
+            continue;
+        seen = true;
+        EXPECT_EQ(n.name, FAT_BUILD ? dos_short_name("x\\y") : "x\\y");
+        DosWalkDir sub;
+        EXPECT_EQ(dos_walk_open_sub(d, n, 0x37, &sub), want);
+        if (want == NO_ERROR) {
+            std::vector<DosWalkName> inside;
+            EXPECT_EQ(dos_walk_names(sub, inside), 0);
+            ASSERT_EQ(inside.size(), 1u);
+            EXPECT_EQ(inside[0].host, "inner");
+            dos_walk_close(sub);
+        }
+    }
+    dos_walk_close(d);
+    EXPECT_TRUE(seen);
+    HDirRead h;
+    ASSERT_EQ(dos_dir_read_open("C:\\", &h), 0);
+    DirReadEntry e;
+    int dirs = 0;
+    while (dos_dir_read_next(h, &e) == 0) {
+        if (!(e.attr & FILE_DIRECTORY))
+            continue;
+        ++dirs;
+        HDirRead child = DIR_READ_NONE;
+        uint16_t attr = 0;
+        uint16_t rc = dos_dir_read_enter(h, &child, &attr);
+        bool split = std::string(e.name) == (FAT_BUILD ? dos_short_name("x\\y") : "x\\y");
+        EXPECT_EQ(rc, split ? want : NO_ERROR) << e.name;
+        dos_dir_read_close(child);
+    }
+    dos_dir_read_close(h);
+    EXPECT_EQ(dirs, 2);
+}
+
 TEST_F(DosWalk, ASubdirectoryReadsLikeItsSearchAndTheOpenFailsForAFileOrAFault)
 {
     make_file("sub/one.txt", "1");

@@ -149,6 +149,10 @@ uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr)
     if (!p || p->last_dir < 0)
         return ERROR_INVALID_HANDLE;
     const std::string &name = p->dirs[static_cast<size_t>(p->last_dir)];
+    // The paths of what lies below a name with a backslash could not be spelled (the FAT
+    // build spells it by its 8.3 name, which has none): it is listed, not entered.
+    if (!FAT_NAMES && name.find('\\') != std::string::npos)
+        return ERROR_INVALID_NAME;
     std::string host = dos_host_join(p->host, name);
     DirFd sub;
     if (uint16_t rc = dos_dirfd_open_sub(p->dir, name, host, ERROR_ACCESS_DENIED, &sub))

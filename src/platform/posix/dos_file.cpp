@@ -220,6 +220,13 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
         known = copy_batch.parents.emplace(parent_path, pr).first;
     }
     const DosResolved &pr = known->second;
+    if (r.comps.size() > 1) {
+        std::vector<std::string> dirs{dos_state.drives[r.drive].root};
+        for (size_t i = 0; i + 1 < r.comps.size(); i++)
+            dirs.push_back(dos_host_join(dirs.back(), pr.comps[i]));
+        if (dos_splits_host_name(r.comps, dirs, dirs.size()))
+            return ERROR_INVALID_NAME;
+    }
     r.comps = pr.comps;
     r.shorts = pr.shorts;
     r.parent_host = pr.host;
@@ -329,12 +336,20 @@ struct MoveResult {
 
 static MoveResult fail_errno(int e) { return {e, dos_error_from_errno(e)}; }
 
+// The errno value of a failed resolution of a path.
+static int resolve_errno(uint16_t rc)
+{
+    if (rc == ERROR_FILENAME_EXCED_RANGE)
+        return ENAMETOOLONG;
+    return rc == ERROR_INVALID_NAME ? EINVAL : ENOENT;
+}
+
 static MoveResult move_core(const char *from, const char *to)
 {
     DosResolved src, dst;
     uint16_t rc = dos_resolve_parent(from, src);
     if (rc)
-        return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
+        return {resolve_errno(rc), rc};
     if (src.comps.empty())
         return {EACCES, ERROR_ACCESS_DENIED};
     struct stat sst;
@@ -342,7 +357,7 @@ static MoveResult move_core(const char *from, const char *to)
         return {ENOENT, ERROR_FILE_NOT_FOUND};
     rc = dos_resolve_parent(to, dst);
     if (rc)
-        return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
+        return {resolve_errno(rc), rc};
     if (dst.comps.empty())
         return {EACCES, ERROR_ACCESS_DENIED};
     if (src.drive != dst.drive)
@@ -389,7 +404,7 @@ static MoveResult delete_core(const char *path)
     DosResolved r;
     DosHostInfo info;
     if (uint16_t rc = dos_resolve_entry(path, r, info))
-        return {rc == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT, rc};
+        return {resolve_errno(rc), rc};
     if (r.comps.empty())
         return {EISDIR, ERROR_ACCESS_DENIED};
     // Never a directory, and never a read-only file, as on OS/2.
@@ -815,6 +830,7 @@ static int errno_of_code(uint16_t rc)
     case ERROR_NOT_SAME_DEVICE: return EXDEV;
     case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_NAME: return EINVAL;
     default: return ENOENT;
     }
 }

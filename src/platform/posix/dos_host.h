@@ -26,8 +26,17 @@ struct DosResolved {
     std::vector<std::string> shorts;  // FAT build: the 8.3 names of the first `found`
 };
 
-// Parses and resolves; fails only for a bad drive or a path that is too long.
+// Parses and resolves; fails only for a bad drive, a path that is too long, or (123,
+// ERROR_INVALID_NAME) a path that splits a host name holding a backslash (see below).
 uint16_t dos_resolve(const char *path, DosResolved &r);
+// A host name may hold a backslash, which an internal path cannot spell: a path made of the
+// name splits it into components that may name another entry. True when a directory on the
+// path holds an entry named by the rest of the path (the directory part, for a search)
+// joined with backslashes: the path names that entry, which it cannot reach, not the
+// entries it splits into. `dirs[i]` is the host directory holding `typed[i]`, known for the
+// first `known` components.
+bool dos_splits_host_name(const std::vector<std::string> &typed,
+                          const std::vector<std::string> &dirs, size_t known);
 // The same, but every component except the last must exist (3 otherwise) and the parent
 // must be a directory.
 uint16_t dos_resolve_parent(const char *path, DosResolved &r);

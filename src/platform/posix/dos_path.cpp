@@ -313,6 +313,24 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     return true;
 }
 
+bool dos_splits_host_name(const std::vector<std::string> &typed,
+                          const std::vector<std::string> &dirs, size_t known)
+{
+    size_t n = typed.size();
+    if (n && dos_has_wildcards(typed.back()))
+        --n;
+    std::string rest;
+    for (size_t level = n; level-- > 0;) {
+        rest = level + 1 == n ? typed[level] : typed[level] + "\\" + rest;
+        if (level + 1 == n || level >= known)
+            continue;
+        struct stat st;
+        if (lstat(dos_host_join(dirs[level], rest).c_str(), &st) == 0)
+            return true;
+    }
+    return false;
+}
+
 uint16_t dos_resolve(const char *path, DosResolved &r)
 {
     uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
@@ -323,9 +341,14 @@ uint16_t dos_resolve(const char *path, DosResolved &r)
     r.found = 0;
     r.shorts.clear();
     r.typed_last = r.comps.empty() ? "" : r.comps.back();
+    const std::vector<std::string> typed = r.comps;
+    std::vector<std::string> dirs;
+    dirs.reserve(r.comps.size());
     bool missing = false;
     for (size_t i = 0; i < r.comps.size(); i++) {
         r.parent_host = r.host;
+        if (!missing)
+            dirs.push_back(r.host);
         std::string name, short_name;
         if (!missing && dos_host_lookup(r.host, r.comps[i], name, FAT_NAMES ? &short_name : nullptr)) {
             r.comps[i] = name;
@@ -338,6 +361,8 @@ uint16_t dos_resolve(const char *path, DosResolved &r)
             r.host = dos_host_join(r.host, r.comps[i]);
         }
     }
+    if (typed.size() > 1 && dos_splits_host_name(typed, dirs, dirs.size()))
+        return ERROR_INVALID_NAME;
     return NO_ERROR;
 }
 

@@ -64,6 +64,10 @@ uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry, uint16_t
     WalkState *p = state_of(parent);
     if (!p || !dir)
         return ERROR_INVALID_HANDLE;
+    // The paths of what lies below a name with a backslash could not be spelled (the FAT
+    // build spells it by its 8.3 name, which has none).
+    if (!FAT_NAMES && entry.host.find('\\') != std::string::npos)
+        return ERROR_INVALID_NAME;
     std::string host = dos_host_join(p->host, entry.host);
     DirFd d;
     if (uint16_t rc = dos_dirfd_open_sub(p->dir, entry.host, host, ERROR_PATH_NOT_FOUND, &d))
