@@ -23,12 +23,13 @@ struct DosResolved {
     std::string parent_host;  // host path of the directory holding the last component
     size_t found = 0;
     std::string typed_last;   // the last component as typed
-    std::vector<std::string> shorts;  // FAT build: the 8.3 names of the first `found`
+    std::vector<std::string> shorts;  // FAT build, when asked for: 8.3 names of the first `found`
 };
 
 // Parses and resolves; fails only for a bad drive, a path that is too long, or (123,
 // ERROR_INVALID_NAME) a path that splits a host name holding a backslash (see below).
-uint16_t dos_resolve(const char *path, DosResolved &r);
+// `want_shorts` fills r.shorts in the FAT build (which may read the directories).
+uint16_t dos_resolve(const char *path, DosResolved &r, bool want_shorts = false);
 // A host name may hold a backslash, which an internal path cannot spell: a path made of the
 // name splits it into components that may name another entry. True when a directory on the
 // path holds an entry named by the rest of the path (the directory part, for a search)

@@ -331,8 +331,9 @@ bool dos_splits_host_name(const std::vector<std::string> &typed,
     return false;
 }
 
-uint16_t dos_resolve(const char *path, DosResolved &r)
+uint16_t dos_resolve(const char *path, DosResolved &r, bool want_shorts)
 {
+    want_shorts = want_shorts && FAT_NAMES;
     uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
     if (rc)
         return rc;
@@ -350,11 +351,11 @@ uint16_t dos_resolve(const char *path, DosResolved &r)
         if (!missing)
             dirs.push_back(r.host);
         std::string name, short_name;
-        if (!missing && dos_host_lookup(r.host, r.comps[i], name, FAT_NAMES ? &short_name : nullptr)) {
+        if (!missing && dos_host_lookup(r.host, r.comps[i], name, want_shorts ? &short_name : nullptr)) {
             r.comps[i] = name;
             r.host = dos_host_join(r.host, name);
             r.found++;
-            if (FAT_NAMES)
+            if (want_shorts)
                 r.shorts.push_back(short_name);
         } else {
             missing = true;
@@ -517,7 +518,7 @@ static std::vector<std::string> spelled(const std::vector<std::string> &comps,
 uint16_t dos_full_path(const char *path, char *out, size_t out_size)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve(path, r);
+    uint16_t rc = dos_resolve(path, r, true);
     if (rc)
         return rc;
     std::string full = dos_join_path(r.drive, spelled(r.comps, r.shorts));
@@ -581,7 +582,7 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
     if (FAT_NAMES && dd.cur_short.size() != dd.cur.size()) {
         // The 8.3 names of the directory, read once after it became current.
         DosResolved r;
-        if (dos_resolve(dos_join_path(d, dd.cur).c_str(), r) == NO_ERROR &&
+        if (dos_resolve(dos_join_path(d, dd.cur).c_str(), r, true) == NO_ERROR &&
             r.shorts.size() == dd.cur.size())
             dd.cur_short = r.shorts;
     }
@@ -600,7 +601,7 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
 uint16_t dos_ch_dir(const char *path)
 {
     DosResolved r;
-    uint16_t rc = dos_resolve(path, r);
+    uint16_t rc = dos_resolve(path, r, true);
     if (rc)
         return rc;
     struct stat st;
