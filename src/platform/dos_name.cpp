@@ -232,10 +232,12 @@ std::vector<std::string> dos_short_names(const std::vector<std::string> &names)
     std::sort(others.begin(), others.end(),
               [&names](size_t a, size_t b) { return names[a] < names[b]; });
     for (size_t i : others) {
-        // There are far fewer names than variants: a free one is always found.
+        // A directory holds far fewer names than a stem has variants, so a free one is
+        // found; the bound only keeps a pathological directory from spinning for ever.
+        constexpr uint32_t MAX_VARIANTS = 1u << 22;
         for (uint32_t v = 0;; v++) {
             std::string a = dos_alias_variant(names[i], v);
-            if (owner.emplace(a, i).second) {
+            if (owner.emplace(a, i).second || v == MAX_VARIANTS) {
                 out[i] = std::move(a);
                 break;
             }
