@@ -16,7 +16,7 @@ constexpr HDirRead DIR_READ_NONE = -1;
 // One entry of a walked directory. Non-directories come first with `attr` 0 (or 0x04 for a
 // link or a special file) and no name; then the directories, in the order of their upper-case
 // names, with FILE_DIRECTORY (and FILE_HIDDEN for a name beginning with '.') and their
-// names in code page 437 (the 8.3 name in the FAT build).
+// host names (the 8.3 name in the FAT build).
 struct DirReadEntry {
     uint16_t attr;
     char name[PATH_BUF];
@@ -32,7 +32,8 @@ uint16_t dos_dir_read_next(HDirRead dir, DirReadEntry *entry);
 // Opens the directory last returned by dos_dir_read_next(parent) as the next step of the walk.
 // Returns 0 with *child open; ERROR_ACCESS_DENIED when it cannot be read; 17
 // (ERROR_NOT_SAME_DEVICE) when another file system is mounted there; 148 (ERROR_PATH_BUSY)
-// when it is one of its own ancestors. *attr gets the directory's full attribute where it is
+// when it is one of its own ancestors; 123 (ERROR_INVALID_NAME) when its name holds a
+// backslash, so that no path below it could be spelled. *attr gets the directory's full attribute where it is
 // known: FILE_SYSTEM for a kernel pseudo file system, FILE_HIDDEN and FILE_SYSTEM as stored,
 // which a walk passes by. *child is DIR_READ_NONE unless the result is 0.
 uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr);

@@ -29,7 +29,8 @@ uint16_t dos_walk_open(const char *path, DosWalkDir *dir);
 
 // Opens subdirectory `entry` of `parent` when the attribute mask admits it: a hidden or
 // system directory (a link to a directory, a pseudo file system) is refused unless the
-// mask asks for it. Returns 0, 3 (not admitted, or not a directory) or an OS/2 code.
+// mask asks for it. Returns 0, 3 (not admitted, or not a directory), 123 (its name holds a
+// backslash, so no path below it could be spelled) or an OS/2 code.
 uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry, uint16_t mask,
                            DosWalkDir *dir);
 

@@ -1,4 +1,4 @@
-// Code page 437 glyph table and the UTF-8 conversion of host text.
+// Code page 437 glyph table and the conversion of legacy text between it and UTF-8.
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
@@ -18,7 +18,7 @@ TEST(Cp437, EveryByteRoundTripsThroughItsGlyph)
     EXPECT_EQ(cp437_from_unicode(0x4E00), -1);
 }
 
-TEST(Cp437, HostTextConvertsWithUnknownsAsSmallSquare)
+TEST(Cp437, Utf8ConvertsWithUnknownsAsSmallSquare)
 {
     static const struct {
         const char *utf8;

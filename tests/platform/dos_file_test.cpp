@@ -190,3 +190,63 @@ TEST_F(DosFile, CrtWritesComeUpShortWhenTheDiskFills)
     EXPECT_EQ(crt_remove("C:\\new.bin"), -1);
     EXPECT_EQ(crt_errno(), ENOENT);
 }
+
+// A run of copies knows each entry by the name the build's search lists it with, as single
+// look-ups do: a copy onto a listed name replaces that entry only, and a file the run made
+// is found again by its own listed name.
+TEST_F(DosFile, ARunOfCopiesActsOnTheEntryEachListedNameShows)
+{
+    const bool fat = MERVO_FAT != 0;
+    const std::string long_name = "Long File Name.html";
+    make_file("new.txt", "new");
+    make_file("d/" + long_name, "long");
+    make_file("d/" + dos_short_name(long_name), "real");
+    make_file("d/readme.txt", "lower");
+    make_file("d/README.TXT", "upper");
+    static const char *const FILES[] = {"Long File Name.html", "LON~D6X8.HTM", "readme.txt",
+                                        "README.TXT"};
+    ASSERT_EQ(dos_short_name(long_name), FILES[1]);
+    // The rows of the listing, each with the file it names.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const char *f : FILES) {
+        std::string row = f;
+        bool listed = !fat;
+        if (fat) {
+            HDir h = HDIR_CREATE;
+            FileFindBuf buf;
+            uint16_t count = 1;
+            for (uint16_t rc = dos_find_first("C:\\d\\*", &h, 0, &buf, &count); rc == 0 && count;
+                 rc = dos_find_next(h, &buf, &count)) {
+                std::string hp;
+                ASSERT_EQ(dos_host_path(("C:\\d\\" + std::string(buf.achName)).c_str(), hp), 0);
+                if (hp == host(std::string("d/") + f)) {
+                    EXPECT_FALSE(listed) << f << " listed twice";
+                    row = buf.achName;
+                    listed = true;
+                }
+            }
+            dos_find_close(h);
+        }
+        EXPECT_TRUE(listed) << f;
+        rows.emplace_back(row, f);
+    }
+    dos_copy_batch(true);
+    for (size_t k = 0; k < rows.size(); k++) {
+        SCOPED_TRACE(rows[k].first);
+        ASSERT_EQ(dos_copy("C:\\new.txt", ("C:\\d\\" + rows[k].first).c_str(), 1), 0);
+        for (size_t j = 0; j < rows.size(); j++) {
+            std::string want = j <= k ? "new" : j == 0 ? "long" : j == 1 ? "real"
+                                                          : j == 2 ? "lower" : "upper";
+            EXPECT_EQ(read_file("d/" + rows[j].second), want) << rows[j].second;
+        }
+    }
+    // A new long name made by the run: its first alias is free, and the run finds it by it.
+    ASSERT_EQ(dos_copy("C:\\new.txt", "C:\\d\\Another Long Name.html", 0), 0);
+    int fd = crt_open(("C:\\d\\" + (fat ? dos_short_name("Another Long Name.html")
+                                        : std::string("another long name.HTML"))).c_str(),
+                      CRT_READ);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        crt_close(fd);
+    dos_copy_batch(false);
+}

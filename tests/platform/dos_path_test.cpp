@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -35,7 +36,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     make_file("Mixed/b.txt");
     make_file("Mixed/B.txt");
     make_file("Mixed/b.TXT");
-    // The FAT build spells every existing component by its 8.3 name, as its search shows it.
+    // The FAT build spells every existing component by its 8.3 name, as its search shows it:
+    // A.TXT keeps its own (first in byte order), a.txt takes an alias, and a typed 8.3 name
+    // finds the one entry the search shows with it.
     static const struct {
         const char *path;
         uint16_t rc;
@@ -48,9 +51,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
         {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\..\\..\\docs", 0, "C:\\Docs", "C:\\DOCS"},
         // exact wins over the other case
-        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A.TXT"},
-        // ambiguous: kept as typed
-        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},
+        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
+        // ambiguous: kept as typed (the FAT build: the entry of that 8.3 name)
+        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},
         {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt", "C:\\DOCS\\new.txt"},
         {"Q:\\x", ERROR_INVALID_DRIVE, "", ""},
     };
@@ -63,10 +66,12 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     }
     std::string host;
     EXPECT_EQ(dos_host_path("C:\\mixed\\A.txt", host), 0);
-    EXPECT_EQ(host, this->host("Mixed/A.txt")); // the last part, not found, as typed
+    // The last part, not found, as typed; the FAT build finds the entry of that 8.3 name.
+    EXPECT_EQ(host, this->host(FAT_NAMES ? "Mixed/A.TXT" : "Mixed/A.txt"));
     EXPECT_EQ(dos_host_path("C:\\nodir\\x", host), ERROR_PATH_NOT_FOUND);
     uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), ERROR_FILE_NOT_FOUND); // ambiguous
+    // Ambiguous; in the FAT build B.txt, first in byte order, is B.TXT.
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), FAT_NAMES ? 0 : ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
 }
 
@@ -88,7 +93,8 @@ TEST_F(DosPath, SharedDirectoryReadsAnswerAsFreshReadsDo)
         {"C:\\DOCS\\README.TXT", "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\MERVO.CNF", "C:\\MERVO.CNF", "C:\\MERVO.CNF"},  // not there
         {"C:\\MERVO.PRO", "C:\\MERVO.pro", "C:\\MERVO.PRO"},
-        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},  // ambiguous
+        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},  // ambiguous (HPFS)
+        {"C:\\mixed\\a.txt", "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
         {"C:\\mixed\\B.TXT", "C:\\Mixed\\b.txt", "C:\\MIXED\\B.TXT"},
         {"C:\\mixed\\new.txt", "C:\\Mixed\\new.txt", "C:\\MIXED\\new.txt"},
     };
@@ -220,21 +226,198 @@ TEST_F(DosPath, MakeAndRemoveDirectories)
     EXPECT_FALSE(exists("cur"));
 }
 
-TEST_F(DosPath, NamesOutsideTheCodePageStayReachable)
+TEST_F(DosPath, HostNamesPassThroughByteForByte)
 {
     make_file("bad\xFFname.txt", "1");         // not valid UTF-8
     make_file("\xE4\xB8\x80\xE4\xBA\x8C.txt", "2"); // no glyphs in code page 437
-    uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\bad\xFEname.txt", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\BAD\xFENAME.TXT", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), 0);
-    int fd = crt_open("C:\\\xFE\xFE.TXT", CRT_READ);
-    ASSERT_GE(fd, 0);
-    char c = 0;
-    EXPECT_EQ(crt_read(fd, &c, 1), 1);
-    EXPECT_EQ(c, '2');
-    crt_close(fd);
-    // A second name that converts the same way makes both ambiguous.
+    // Two names that code page 437 spelled alike stay two files.
     make_file("\xE4\xB8\x89\xE4\xBA\x8C.txt", "3");
+    make_file("bad\xFEname.txt", "4");
+    static const struct {
+        const char *path;
+        char content;
+    } CASES[] = {
+        {"C:\\bad\xFFname.txt", '1'},
+        {"C:\\BAD\xFFNAME.TXT", '1'},
+        {"C:\\\xE4\xB8\x80\xE4\xBA\x8C.TXT", '2'},
+        {"C:\\\xE4\xB8\x89\xE4\xBA\x8C.txt", '3'},
+        {"C:\\bad\xFEname.txt", '4'},
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    char full[PATH_BUF];
+    if (!FAT_NAMES) {
+        ASSERT_EQ(dos_full_path("C:\\BAD\xFFNAME.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\bad\xFFname.txt");
+    }
+    uint16_t attr;
     EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), ERROR_FILE_NOT_FOUND);
+}
+
+// Letters outside ASCII resolve without regard to case as ASCII letters do: exact first,
+// then the one entry equal without regard to case, and several such entries resolve to none.
+TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
+{
+    make_file("\xC3\x84rger/Stra\xC3\x9F" "e.txt", "1");      // Ärger/Straße.txt
+    make_file("\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3.txt", "2");    // ΟΔΌΣ.txt
+    make_file("\xD0\x94\xD0\xBE\xD0\xBC.txt", "3");            // Дом.txt
+    make_file("\xC3\x9C" "ber.txt", "4");                      // Über.txt
+    make_file("\xC3\xBC" "ber.txt", "5");                      // über.txt
+    static const struct {
+        const char *path;
+        char content;  // 0: not found
+    } CASES[] = {
+        {"C:\\\xC3\xA4RGER\\STRA\xC3\x9F" "E.TXT", '1'},
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.TXT", '2'},   // final sigma
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x83.txt", '2'},
+        {"C:\\\xD0\xB4\xD0\x9E\xD0\xBC.TXT", '3'},
+        {"C:\\\xC3\x9C" "ber.txt", '4'},                      // exact
+        {"C:\\\xC3\xBC" "ber.txt", '5'},                      // exact
+        {"C:\\\xC3\x9C" "BER.TXT", 0},                        // ambiguous
+        {"C:\\\xC3\xA4rger\\strasse.txt", 0},                  // no simple mapping joins ß and ss
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        if (!c.content) {
+            EXPECT_LT(fd, 0) << c.path;
+            if (fd >= 0)
+                crt_close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    if (!FAT_NAMES) {
+        char full[PATH_BUF];
+        ASSERT_EQ(dos_full_path("c:\\\xC3\xA4RGER\\stra\xC3\x9F" "e.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\\xC3\x84rger\\Stra\xC3\x9F" "e.txt");
+    }
+}
+
+// The names of a search in order (the build's own form), without "." and "..".
+static std::vector<std::string> listed(const char *spec, uint16_t attr)
+{
+    std::vector<std::string> names;
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    uint16_t rc = FAT_NAMES ? dos_find_first(spec, &h, attr, &buf, &count)
+                            : dos_find_first2(spec, &h, attr, &buf, &count, 1);
+    while (rc == 0 && count == 1) {
+        std::string n(buf.achName, buf.cchName);
+        if (n != "." && n != "..")
+            names.push_back(n);
+        rc = dos_find_next(h, &buf, &count);
+    }
+    dos_find_close(h);
+    return names;
+}
+
+// A host name with a backslash stays listed; a path made of it cannot reach it, and it never
+// reaches the entries it splits into: every operation on it fails with ERROR_INVALID_NAME.
+// The FAT build lists it by its 8.3 name, which has no backslash, and works on it so.
+TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
+{
+    make_file("d/a\\b", "split");
+    make_file("d/a/b", "other");
+    make_file("d/x\\y/z", "inner");
+    make_file("d/x/y/z", "outer");
+    make_file("d/lone\\name.txt", "lone");  // nothing it splits into exists
+    std::vector<std::string> rows = listed("C:\\d\\*", FILE_DIRECTORY);
+    ASSERT_EQ(rows.size(), 5u);
+    auto row_of = [&](const std::string &host_name) {
+        if (!FAT_NAMES)
+            return host_name;
+        // The FAT build: the row whose name resolves to the host file.
+        for (const std::string &r : rows) {
+            std::string hp;
+            if (dos_host_path(("C:\\d\\" + r).c_str(), hp) == 0 && hp == host("d/" + host_name))
+                return r;
+        }
+        return std::string("?");
+    };
+    for (const char *n : {"a\\b", "x\\y", "lone\\name.txt"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row_of(n)), rows.end()) << n;
+    const std::string file = "C:\\d\\" + row_of("a\\b");
+    const std::string dir = "C:\\d\\" + row_of("x\\y");
+    const std::string lone = "C:\\d\\" + row_of("lone\\name.txt");
+    const uint16_t want = FAT_NAMES ? NO_ERROR : ERROR_INVALID_NAME;
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_q_file_mode(file.c_str(), &attr), want);
+    EXPECT_EQ(dos_q_file_mode(lone.c_str(), &attr), want);
+    EXPECT_EQ(dos_set_file_mode(file.c_str(), FILE_READONLY), want);
+    EXPECT_EQ(dos_set_file_mode(file.c_str(), 0), want);
+    int fd = crt_open(file.c_str(), CRT_READ);
+    if (FAT_NAMES) {
+        ASSERT_GE(fd, 0);
+        char c = 0;
+        EXPECT_EQ(crt_read(fd, &c, 1), 1);
+        EXPECT_EQ(c, 's');
+        crt_close(fd);
+    } else {
+        EXPECT_LT(fd, 0);
+        EXPECT_EQ(crt_errno(), EINVAL);
+    }
+    EXPECT_EQ(dos_copy(file.c_str(), "C:\\copy.txt", 0), want);
+    EXPECT_EQ(dos_ch_dir(dir.c_str()), want);
+    EXPECT_EQ(dos_ch_dir("C:\\"), 0);
+    HDir h = HDIR_CREATE;
+    FileFindBuf buf;
+    uint16_t count = 1;
+    uint16_t rc = dos_find_first2((dir + "\\*").c_str(), &h, 0, &buf, &count, 1);
+    EXPECT_EQ(rc, want);
+    if (rc == 0) {
+        EXPECT_STREQ(buf.achName, "z");
+        std::string hp;
+        EXPECT_EQ(dos_host_path((dir + "\\z").c_str(), hp), 0);
+        EXPECT_EQ(hp, host("d/x\\y/z"));
+        dos_find_close(h);
+    }
+    if (!FAT_NAMES) {
+        EXPECT_EQ(dos_move(file.c_str(), "C:\\moved"), ERROR_INVALID_NAME);
+        EXPECT_EQ(dos_rm_dir(dir.c_str()), ERROR_INVALID_NAME);
+    }
+    EXPECT_EQ(dos_delete(lone.c_str()), want);
+    EXPECT_EQ(dos_delete(file.c_str()), want);
+    // The entries the names split into are never touched; the FAT build erased its own files.
+    EXPECT_EQ(read_file("d/a/b"), "other");
+    EXPECT_EQ(read_file("d/x/y/z"), "outer");
+    EXPECT_EQ(read_file("d/x\\y/z"), "inner");
+    EXPECT_EQ(exists("d/a\\b"), !FAT_NAMES);
+    EXPECT_EQ(exists("d/lone\\name.txt"), !FAT_NAMES);
+    EXPECT_EQ(exists("copy.txt"), FAT_NAMES);
+    EXPECT_FALSE(exists("moved"));
+}
+
+// A listed entry whose internal path would pass the limit stays listed, and an operation on
+// it fails with ERROR_FILENAME_EXCED_RANGE rather than acting on a shortened path.
+TEST_F(DosPath, AnEntryPastThePathLimitIsListedAndRefusedNeverShortened)
+{
+    std::string rel;
+    std::string dir = make_deep_dirs(26, &rel);  // "C:\D0000001\...\D0000026", 236 characters
+    ASSERT_EQ(dir.size(), 236u);
+    const std::string name = "a rather long file name.text";  // 236 + 1 + 28 > 255
+    make_file(rel + "/" + name, "x");
+    make_file(rel + "/" + name.substr(0, 12), "y");  // what a cut at the limit would reach
+    std::vector<std::string> rows = listed((dir + "\\*").c_str(), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    std::string row = FAT_NAMES ? dos_short_name(name) : name;
+    ASSERT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
+    const std::string path = dir + "\\" + row;
+    uint16_t want = path.size() > PATH_MAX_LEN ? ERROR_FILENAME_EXCED_RANGE : NO_ERROR;
+    EXPECT_EQ(want, FAT_NAMES ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE);
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_q_file_mode(path.c_str(), &attr), want);
+    EXPECT_EQ(dos_delete(path.c_str()), want);
+    EXPECT_EQ(exists(rel + "/" + name), FAT_NAMES ? false : true);
+    EXPECT_EQ(read_file(rel + "/" + name.substr(0, 12)), "y");
 }
