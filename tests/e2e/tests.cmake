@@ -91,3 +91,6 @@ set_tests_properties(e2e.package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 # The manual page, rendered as man shows it.
 add_test(NAME e2e.manpage COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/manpage.sh ${CMAKE_SOURCE_DIR}/docs/man/mervo.1)
 set_tests_properties(e2e.manpage PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# The real program in tmux on names beyond ASCII: rows aligned, F8 erases its own file.
+mervo_e2e_both_builds(names 120)
