@@ -15,10 +15,11 @@ constexpr int PF_SHIFT_OFFSET = 12;
 constexpr int PF_CTRL_OFFSET = 24;
 constexpr int PF_ALT_OFFSET = 36;
 
-// A slot: empty, or a label of at most 3 characters and the definition text.
+// A slot: empty, or a label of at most 3 columns (UTF-8, whole characters) and the
+// definition text.
 struct PfKeySlot {
     bool defined = false;
-    char label[4] = {};
+    char label[16] = {};
     std::string text;
 };
 
@@ -63,6 +64,9 @@ extern int16_t flush_mode;
 
 // Gap between labels on a screen of `columns` columns (2 at 80 columns, 7 at 132).
 int pf_label_gap(int columns);
+
+// A label as the label line and the key list show it: three columns, right-aligned.
+std::string pf_label_cell(const char *label);
 
 // The label line for shift class `shift_class` (0 none, 1 Shift, 2 Ctrl, 3 Alt, 4 Caps
 // Lock), the set of `mode`, a screen of `columns` columns and the flush state.

@@ -19,7 +19,7 @@ constexpr char MENU_CHECK = static_cast<char>(0xFB);
 // it. A result of 27 keeps the menu open on the item.
 using MenuAction = int16_t (*)(int16_t &close_flag);
 
-constexpr int MENU_TEXT_MAX = 48;
+constexpr int MENU_TEXT_MAX = 160; // bytes: a rule of 50 box-drawing characters fits
 
 // A row of a static menu table; the table ends with a row whose text is empty.
 struct MenuItem {

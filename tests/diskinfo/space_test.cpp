@@ -67,7 +67,7 @@ protected:
         disk_info_write(2, w);
         std::string text;
         for (int row = 2; row <= 12; ++row) {
-            std::string line = headless_screen_row(row).substr(30, 46);
+            std::string line = headless_screen_text(row, 30, 46);
             line.erase(line.find_last_not_of(' ') + 1);
             text += line + "\n";
         }
