@@ -70,7 +70,7 @@ ArgInfo cmdline_classify(const char *arg)
         info.letter = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
         return info;
     }
-    info.spec = cp437_from_utf8(arg);
+    info.spec = arg;
     return info;
 }
 

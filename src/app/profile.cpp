@@ -187,7 +187,7 @@ int16_t prof_report(int flags, const char *text)
             c = '?';
     }
     if (flags & PROF_STARTUP) {
-        std::string out = utf8_from_cp437(safe) + "\a\n";
+        std::string out = safe + "\a\n";
         prof_hooks.console(out.data(), out.size());
     } else {
         prof_hooks.pause(safe.c_str());
@@ -561,7 +561,7 @@ static int16_t apply_file(int flags, int file)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty() && line[0] == '*') {
-            std::string text = cp437_from_utf8(line.c_str());
+            std::string text = utext_from_legacy(line);
             int16_t r = prof_apply(flags, text.c_str());
             if (r != 0)
                 result = r;
@@ -637,7 +637,7 @@ int16_t prof_read(int flags, int argc, char **argv)
                 if ((arg[0] != '/' && arg[0] != '-') || arg[1] != '*')
                     continue;
                 // Arguments come in the host's UTF-8, like the profile's lines.
-                std::string text = cp437_from_utf8(arg + 1);
+                std::string text = arg + 1;
                 for (char &c : text)
                     if (c == '=')
                         c = ' ';

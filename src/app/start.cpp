@@ -19,11 +19,11 @@
 
 std::string app_printable(const char *arg)
 {
-    std::string text = cp437_from_utf8(arg ? arg : "");
+    std::string text = arg ? arg : "";
     for (char &c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
-    return utf8_from_cp437(text);
+    return text;
 }
 
 void app_print_banner()
@@ -55,7 +55,7 @@ int app_check_drive_map(int map_rc)
     const std::vector<std::string> &rejects = dos_drive_map_rejects();
     for (const std::string &entry : rejects) {
         std::string text =
-            "WARNING ERROR : MERVO_DRIVES \"" + cp437_from_utf8(entry) + "\" invalid drive entry!";
+            "WARNING ERROR : MERVO_DRIVES \"" + entry + "\" invalid drive entry!";
         prof_report(PROF_STARTUP, text.c_str());
     }
     // Browsing "/" in place of the drives the user named would be the wrong tree.

@@ -22,21 +22,7 @@ void copy_bounded(size_t n, const char *source, char *target)
     target[len] = '\0';
 }
 
-static unsigned char fold(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-int text_icmp(const char *a, const char *b)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(a ? a : "");
-    const auto *q = reinterpret_cast<const unsigned char *>(b ? b : "");
-    for (;; ++p, ++q) {
-        int d = fold(*p) - fold(*q);
-        if (d != 0 || !*p)
-            return d;
-    }
-}
+int text_icmp(const char *a, const char *b) { return utext_icmp(a, b); }
 
 unsigned path_cur_dir(int drive, char *out)
 {

@@ -110,7 +110,7 @@ int shell_run(const std::string &command)
     } else {
         if (start_state.comspec.empty())
             return -13;
-        argv = {utf8_from_cp437(start_state.comspec), "-c", command};
+        argv = {start_state.comspec, "-c", command};
     }
     // Ctrl+C while the screen was handed over already answers for this program.
     if (kbd_break_flag())
@@ -154,9 +154,9 @@ int shell_interactive()
         return ENOENT;
     put_env_text(start_state.shell_prompt);
     std::string first = shell_prompt_first_line(start_state.shell_prompt);
-    dos_print(utf8_from_cp437(first + "\n").c_str());
+    dos_print((first + "\n").c_str());
     kbd_clear_break();
-    ExecResult end = dos_exec_pgm({utf8_from_cp437(start_state.comspec)});
+    ExecResult end = dos_exec_pgm({start_state.comspec});
     put_env_text(start_state.restore_prompt);
     kbd_clear_break();
     switch (end.end) {

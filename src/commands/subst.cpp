@@ -527,12 +527,11 @@ int subst_apply(int16_t index, const FileEntry *entry, std::string &command)
     if (!archive_mode && directory.size() >= 2 && directory[1] == ':')
         names.drive = directory[0];
     if (target == SubstTarget::SHELL) {
-        command = utf8_from_cp437(command);
         if (archive_mode) {
             // Members are names inside the archive, not host files.
-            names.name = utf8_from_cp437(name);
-            names.directory = utf8_from_cp437(directory);
-            names.path = utf8_from_cp437(path);
+            names.name = name;
+            names.directory = directory;
+            names.path = path;
             if (!archive.empty() && !host_of(archive, names.archive))
                 return SOURCE_NOT_FOUND;
         } else if (!name.empty()) {

@@ -217,8 +217,8 @@ static std::string source_name(const char *source)
         if (dos_host_path(source, host) == 0) {
             size_t slash = host.rfind('/');
             std::string stored = host.substr(slash == std::string::npos ? 0 : slash + 1);
-            std::string inside = cp437_from_utf8(stored);
-            if (!stored.empty() && utf8_from_cp437(inside) == stored)
+            std::string inside = stored;
+            if (!stored.empty() && inside == stored)
                 return inside;
         }
     }

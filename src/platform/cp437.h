@@ -1,5 +1,5 @@
-// Code page 437: the 256 glyphs of the internal text and their Unicode code points, used by
-// the name conversion of the file-system layer and by the screen's output.
+// Code page 437: the 256 glyphs of the old PC character set and their Unicode code points,
+// used for the legacy bytes of old formats and for the glyphs of control characters.
 #pragma once
 
 #include <cstddef>

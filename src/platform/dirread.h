@@ -16,7 +16,7 @@ constexpr HDirRead DIR_READ_NONE = -1;
 // One entry of a walked directory. Non-directories come first with `attr` 0 (or 0x04 for a
 // link or a special file) and no name; then the directories, in the order of their upper-case
 // names, with FILE_DIRECTORY (and FILE_HIDDEN for a name beginning with '.') and their
-// names in code page 437 (the 8.3 name in the FAT build).
+// host names (the 8.3 name in the FAT build).
 struct DirReadEntry {
     uint16_t attr;
     char name[PATH_BUF];

@@ -1,13 +1,16 @@
 // The DOSCALLS services on a POSIX host: drives mapped onto host directories, backslash
 // paths resolved without regard to case, OS/2 directory search, attribute bytes, packed
 // dates, copies, moves and the C run-time file calls. Everything above the platform layer
-// sees only OS/2 semantics and code page 437 text through this header.
+// sees only OS/2 semantics through this header. Text is UTF-8: names, paths, environment
+// values and labels pass between the host and the program byte for byte.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/utext.h"
 
 // OS/2 return codes used by the program.
 constexpr uint16_t NO_ERROR = 0;
@@ -242,10 +245,10 @@ bool dos_fs_keeps_long_names(uint16_t drive);
 
 // ---- Environment, search path, version, time ----
 
-// Value of an environment variable in code page 437, or null when it is not set. The
+// Value of an environment variable as the host holds it, or null when it is not set. The
 // pointer stays valid until the variable is set again.
 const char *dos_get_env(const char *name);
-// Sets (or with a null value removes) a variable; the value is given in code page 437.
+// Sets (or with a null value removes) a variable, name and value byte for byte; 0 or -1.
 int dos_set_env(const char *name, const char *value);
 // The directories of PATH (or of another list variable) as internal paths, in order; host
 // directories under no drive are left out.
@@ -330,11 +333,12 @@ void dos_pack_unix_time(int64_t t, uint16_t *fdate, uint16_t *ftime);
 // The one errno-to-OS/2 table.
 uint16_t dos_error_from_errno(int err);
 
-// ---- Text conversion between host UTF-8 and code page 437 ----
+// ---- Legacy text in code page 437 ----
 
-// Converts host text to code page 437; characters without a glyph (and invalid bytes)
-// become 0xFE.
+// Text is UTF-8 everywhere; these convert only the bytes of old formats (archive member
+// names, old profiles) that are code page 437, and are never used on host names.
+// Converts UTF-8 to code page 437; characters without a glyph (and invalid bytes) become 0xFE.
 std::string cp437_from_utf8(const std::string &utf8);
-// Converts code page 437 text to UTF-8 for the host (bytes below 0x20 stay control bytes
-// here; the screen uses its own glyph table).
+// Converts code page 437 text to UTF-8 (bytes below 0x20 stay control bytes here; the
+// screen uses its own glyph table).
 std::string utf8_from_cp437(const std::string &cp437);

@@ -13,7 +13,8 @@ struct DosDrive {
     bool mapped = false;
     std::string root;              // canonical host root, no trailing slash except "/"
     std::string label;             // label given in MERVO_DRIVES, or empty
-    std::vector<std::string> cur;  // current directory: components as stored, code page 437
+    std::vector<std::string> cur;  // current directory: components as stored (host names)
+    std::vector<std::string> cur_short;  // FAT build: their 8.3 names, once known
     std::string cur_host;          // the same directory as a host path
 };
 
@@ -29,12 +30,23 @@ struct DosState {
 };
 extern DosState dos_state;
 
-// True when the names are equal without regard to ASCII letter case.
+// True when the names are equal without regard to letter case (simple case folding).
 bool dos_name_equal_ci(const std::string &a, const std::string &b);
+// The name with every character upper-cased, the key of comparisons without regard to case.
 std::string dos_upper(const std::string &s);
 bool dos_has_wildcards(const std::string &s);
-// True for a name that is a valid 8.3 name as it stands (letter case aside).
+// True for a name that is a valid 8.3 name as it stands (letter case aside): ASCII only.
 bool dos_is_83_name(const std::string &name);
+// Alias number `variant` of a name: a short stem of its ASCII letters, `~`, four characters
+// of a hash of the whole name (and of the variant after the first) and up to three
+// characters of its extension. Variant 0 is the alias dos_short_name gives.
+std::string dos_alias_variant(const std::string &name, uint32_t variant);
+// The 8.3 names of the entries of one directory, in the order of `names` (the host names).
+// A valid 8.3 name keeps its upper-cased self (of names that differ only in case, the first
+// in byte order); every other name takes, in byte order, the first variant of its alias that
+// no other name or alias holds. So no two entries share an 8.3 name, and the same names
+// always give the same aliases.
+std::vector<std::string> dos_short_names(const std::vector<std::string> &names);
 
 // Splits an internal path into its drive (0 = A) and its components, made absolute against
 // the drive's current directory with "." and ".." folded. Returns 0, 15 (drive not mapped)

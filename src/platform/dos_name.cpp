@@ -2,7 +2,9 @@
 // aliases, and the parsing of internal paths against the current directory.
 #include "platform/dos_internal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,35 +14,35 @@ static char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<ch
 
 bool dos_name_equal_ci(const std::string &a, const std::string &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (ascii_upper(a[i]) != ascii_upper(b[i]))
+    // ASCII names compare byte by byte; the first other byte hands the rest to the
+    // character comparison (the bytes before it were single characters in both).
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return utext_iequal(a.substr(i), b.substr(i));
+        if (ascii_upper(static_cast<char>(x)) != ascii_upper(static_cast<char>(y)))
             return false;
-    return true;
+    }
+    return a.size() == b.size();
 }
 
-std::string dos_upper(const std::string &s)
-{
-    std::string out = s;
-    for (char &c : out)
-        c = ascii_upper(c);
-    return out;
-}
+std::string dos_upper(const std::string &s) { return utext_upper(s); }
 
 bool dos_has_wildcards(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
 
 // Matches by dynamic programming over (name position, pattern position), so no pattern of
 // many stars can make a search take exponential time. `?` takes one character, or none when
-// it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run.
-static bool match_at(const char *name, const char *pattern)
+// it faces a dot or the end (so A?.TXT matches A.TXT as on OS/2); `*` takes any run. Both
+// are sequences of upper-cased characters.
+static bool match_at(const std::vector<uint32_t> &name, const std::vector<uint32_t> &pattern)
 {
-    const size_t nl = std::strlen(name), pl = std::strlen(pattern);
+    const size_t nl = name.size(), pl = pattern.size();
     // next[i]: name[i..] matches pattern[j+1..]; cur[i]: name[i..] matches pattern[j..].
     std::vector<char> next(nl + 1, 0), cur(nl + 1, 0);
     next[nl] = 1;
     for (size_t j = pl; j-- > 0;) {
-        const char p = pattern[j];
+        const uint32_t p = pattern[j];
         for (size_t i = nl + 1; i-- > 0;) {
             bool m;
             if (p == '*')
@@ -48,7 +50,7 @@ static bool match_at(const char *name, const char *pattern)
             else if (p == '?')
                 m = ((i == nl || name[i] == '.') && next[i]) || (i < nl && next[i + 1]);
             else
-                m = i < nl && ascii_upper(name[i]) == ascii_upper(p) && next[i + 1];
+                m = i < nl && name[i] == p && next[i + 1];
             cur[i] = m;
         }
         std::swap(next, cur);
@@ -56,26 +58,40 @@ static bool match_at(const char *name, const char *pattern)
     return next[0] != 0;
 }
 
+// The characters of a text, each upper-cased (an invalid byte is a character of its own).
+static void upper_chars(const char *text, std::vector<uint32_t> &out)
+{
+    out.clear();
+    const size_t len = std::strlen(text);
+    for (size_t i = 0; i < len;) {
+        uint32_t cp = 0;
+        i += utext_next(text + i, len - i, &cp);
+        out.push_back(utext_upper_char(cp));
+    }
+}
+
 bool dos_match_pattern(const char *name, const char *pattern)
 {
-    if (match_at(name, pattern))
+    std::vector<uint32_t> n, p;
+    upper_chars(name, n);
+    upper_chars(pattern, p);
+    if (match_at(n, p))
         return true;
     // A name without a dot has an empty extension: "*.*" and "NAME.*" match it.
     if (std::strchr(name, '.') == nullptr) {
-        std::string dotted = std::string(name) + ".";
-        return match_at(dotted.c_str(), pattern);
+        n.push_back('.');
+        return match_at(n, p);
     }
     return false;
 }
 
-// Characters a FAT 8.3 name may hold besides letters and digits.
+// Characters a FAT 8.3 name may hold: ASCII letters, digits and a few marks. Every other
+// character (any byte of a UTF-8 sequence) makes a name that needs an alias.
 static bool is_83_char(unsigned char c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
-    if (c >= 0x80)
-        return c != 0xFE; // 0xFE stands for a character that has no glyph
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 bool dos_is_83_name(const std::string &name)
@@ -99,11 +115,24 @@ std::string dos_short_name(const std::string &name)
 {
     if (dos_is_83_name(name))
         return dos_upper(name);
-    // FNV-1a of the whole name: the alias depends on nothing but the name itself.
+    return dos_alias_variant(name, 0);
+}
+
+std::string dos_alias_variant(const std::string &name, uint32_t variant)
+{
+    // FNV-1a of the whole name (and of the variant after the first): the alias depends on
+    // nothing but the name itself and how many of its variants were taken.
     uint32_t h = 2166136261u;
-    for (unsigned char c : name) {
+    auto mix = [&h](unsigned char c) {
         h ^= c;
         h *= 16777619u;
+    };
+    for (unsigned char c : name)
+        mix(c);
+    if (variant) {
+        mix(0);
+        for (int k = 0; k < 4; k++)
+            mix(static_cast<unsigned char>(variant >> (8 * k)));
     }
     size_t dot = name.rfind('.');
     if (dot == 0 || dot == std::string::npos || dot + 1 == name.size())
@@ -126,6 +155,67 @@ std::string dos_short_name(const std::string &name)
     if (!ext.empty())
         alias += "." + ext;
     return alias;
+}
+
+std::vector<std::string> dos_short_names(const std::vector<std::string> &names)
+{
+    const size_t n = names.size();
+    std::vector<std::string> out(n);
+    // Valid 8.3 names keep their upper-cased selves; of names that differ only in case,
+    // the first in byte order.
+    std::unordered_map<std::string, size_t> owner;  // 8.3 name -> index of the name holding it
+    owner.reserve(n);
+    std::vector<char> kept(n, 0);  // holds its own upper-cased self
+    std::vector<size_t> others;
+    for (size_t i = 0; i < n; i++) {
+        if (!dos_is_83_name(names[i])) {
+            others.push_back(i);
+            continue;
+        }
+        std::string up = dos_upper(names[i]);
+        auto [it, fresh] = owner.emplace(up, i);
+        if (fresh) {
+            out[i] = std::move(up);
+            kept[i] = 1;
+        } else if (names[i] < names[it->second]) {
+            others.push_back(it->second);
+            out[it->second].clear();
+            kept[it->second] = 0;
+            it->second = i;
+            out[i] = std::move(up);
+            kept[i] = 1;
+        } else {
+            others.push_back(i);
+        }
+    }
+    // Every other name takes its first alias. Only when two of those clash, or one clashes
+    // with an 8.3 name, does the order matter: then the names take their aliases in byte
+    // order, each the first variant that no name or earlier alias holds.
+    bool clash = false;
+    for (size_t i : others) {
+        out[i] = dos_alias_variant(names[i], 0);
+        if (!owner.emplace(out[i], i).second)
+            clash = true;
+    }
+    if (!clash)
+        return out;
+    owner.clear();
+    for (size_t i = 0; i < n; i++)
+        if (kept[i])
+            owner.emplace(out[i], i);
+    std::sort(others.begin(), others.end(),
+              [&names](size_t a, size_t b) { return names[a] < names[b]; });
+    for (size_t i : others) {
+        // There are far fewer names than variants: a free one is always found.
+        for (uint32_t v = 0;; v++) {
+            std::string a = dos_alias_variant(names[i], v);
+            if (owner.emplace(a, i).second) {
+                out[i] = std::move(a);
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &comps)

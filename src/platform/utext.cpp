@@ -277,10 +277,20 @@ uint32_t utext_upper_char(uint32_t cp)
     case 0x3F0: return 0x39A;
     case 0x3F1: return 0x3A1;
     case 0x3F5: return 0x395;
+    case 0x3F2: return 0x3F9;
+    case 0x3F8: return 0x3F7;
+    case 0x3FB: return 0x3FA;
+    // The digraphs: the title-case and the small form both have the capital as upper case.
+    case 0x1C5: case 0x1C6: return 0x1C4;
+    case 0x1C8: case 0x1C9: return 0x1C7;
+    case 0x1CB: case 0x1CC: return 0x1CA;
+    case 0x1F2: case 0x1F3: return 0x1F1;
+    case 0x1F5: return 0x1F4;
     case 0x4CF: return 0x4C0;
     case 0x1E9B: return 0x1E60;
     default: break;
     }
+    if (cp >= 0x37B && cp <= 0x37D) return cp + 130;
     if (cp >= 0x430 && cp <= 0x44F) return cp - 32;
     if (cp >= 0x450 && cp <= 0x45F) return cp - 80;
     if (cp >= 0x561 && cp <= 0x586) return cp - 48;
@@ -317,6 +327,19 @@ int utext_icmp(const char *a, const char *b)
 {
     a = a ? a : "";
     b = b ? b : "";
+    // ASCII compares byte by byte, as the sort of a large list wants; the first other byte
+    // hands the rest to the character comparison (everything before it was one character
+    // in both texts).
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        uint32_t ux = utext_upper_char(x), uy = utext_upper_char(y);
+        if (ux != uy)
+            return ux < uy ? -1 : 1;
+        if (x == 0)
+            return 0;
+    }
     size_t la = std::strlen(a), lb = std::strlen(b);
     size_t i = 0, j = 0;
     while (i < la && j < lb) {
@@ -340,4 +363,20 @@ bool utext_iequal(const std::string &a, const std::string &b)
     if (a.size() == b.size() && a == b)
         return true;
     return utext_upper(a) == utext_upper(b);
+}
+
+std::string utext_from_legacy(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = utext_next(text.data() + i, text.size() - i, &cp);
+        if (cp >= UTEXT_RAW_BASE)
+            utf8_append(out, cp437_to_unicode(static_cast<uint8_t>(cp - UTEXT_RAW_BASE)));
+        else
+            out.append(text, i, n);
+        i += n;
+    }
+    return out;
 }

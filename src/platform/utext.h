@@ -62,3 +62,10 @@ std::string utext_upper(const std::string &text);
 // Compares without regard to case, in the order of the upper-cased characters. <0, 0, >0.
 int utext_icmp(const char *a, const char *b);
 bool utext_iequal(const std::string &a, const std::string &b);
+
+// ---- Legacy text ----
+
+// Text that may hold code page 437 bytes (an old profile): valid UTF-8 stays as it is, and
+// each byte that is not part of a valid UTF-8 character becomes the UTF-8 of its code page
+// 437 character.
+std::string utext_from_legacy(const std::string &text);

@@ -77,7 +77,8 @@ static const SettingCase SETTING_CASES[] = {
     {"*LINEEND !!\n", 0, [] { return std::string(1, settings.line_end_char); }, "!"},
     {"*LINEEND\n", 1, [] { return std::string(1, settings.line_end_char); }, "~"},
     {"*CMD-DEFAULT /P  x\n", 0, [] { return settings.cmd_default_text + "|"; }, " /P  x|"},
-    {"*CMD-DEFAULT \xC3\xA9\n", 0, [] { return settings.cmd_default_text + "|"; }, " \x82|"},
+    {"*CMD-DEFAULT \xC3\xA9\n", 0, [] { return settings.cmd_default_text + "|"; }, " \xC3\xA9|"},
+    {"*CMD-DEFAULT \x82\xC3\xA9\n", 0, [] { return settings.cmd_default_text + "|"; }, " \xC3\xA9\xC3\xA9|"},
     {"*MOUSE off\n*LOGO DISABLE\n*PFREF ON\n", 0, [] { return num(settings.mouse) + num(settings.logo) + num(settings.pf_refresh); }, "0-11"},
     {"*MOUSE maybe\n", 1, [] { return num(settings.mouse); }, "1"},
     {"*TREE ON\n", 0, [] { return num(tree_flag); }, "1"},
@@ -138,9 +139,8 @@ TEST_F(ProfileTest, CommandLineSettingsOverrideTheFile)
 
 TEST_F(ProfileTest, CommandLineSettingsAreTakenFromUtf8LikeTheFile)
 {
-    // An e with acute accent is 0x82 in code page 437.
     EXPECT_EQ(read_startup("*SORT N\n", {"/*CMD-DEFAULT=\xC3\xA9"}), 0);
-    EXPECT_EQ(settings.cmd_default_text, " \x82");
+    EXPECT_EQ(settings.cmd_default_text, " \xC3\xA9");
 }
 
 TEST_F(ProfileTest, NoProfileAtStartupLeavesCommandLineUnapplied)

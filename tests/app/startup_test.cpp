@@ -77,7 +77,8 @@ TEST_F(StartupTest, LogoOffShowsTheCentredTitleLine)
 
 // The start-up looks for MERVO.CNF and then MERVO.PRO in the start directory with one read
 // of it: the profile is still found in any case, and two spellings of it are still
-// ambiguous (the profile of the home directory is read instead).
+// ambiguous (the profile of the home directory is read instead), except in the FAT build,
+// where the first in byte order is MERVO.PRO itself.
 TEST_F(AppTest, TheStartDirectoryProfileIsFoundInAnyCase)
 {
     static const struct {
@@ -87,7 +88,7 @@ TEST_F(AppTest, TheStartDirectoryProfileIsFoundInAnyCase)
         {{"MERVO.PRO"}, 'E'},
         {{"mervo.pro"}, 'E'},
         {{"Mervo.Pro", "mervo.cnf.txt"}, 'E'},
-        {{"mervo.pro", "MERVO.pro"}, 0},
+        {{"mervo.pro", "MERVO.pro"}, FAT_BUILD ? 'E' : '\0'},
     };
     for (const auto &c : CASES) {
         for (const auto &n : c.names)

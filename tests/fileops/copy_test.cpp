@@ -114,16 +114,22 @@ TEST_F(FopCopy, TargetsResolveWithoutRegardToCaseThroughoutARun)
     make_file("src/TWO.TXT", "new two");
     make_dir("out");
     // One existing file of another letter case: it is the target. Two of them: neither is
-    // guessed, the name as typed is made.
+    // guessed, the name as typed is made (the FAT build: the one whose 8.3 name it is,
+    // Two.txt, first in byte order).
     make_file("out/one.txt", "old one");
     make_file("out/two.txt", "old two");
     make_file("out/Two.txt", "old Two");
     ASSERT_EQ(fop_copy_command("src out"), 0);
     EXPECT_EQ(read_file("out/one.txt"), "new one");
-    EXPECT_EQ(read_file("out/TWO.TXT"), "new two");
     EXPECT_EQ(read_file("out/two.txt"), "old two");
-    EXPECT_EQ(read_file("out/Two.txt"), "old Two");
-    EXPECT_EQ(names("out"), (std::vector<std::string>{"TWO.TXT", "Two.txt", "one.txt", "two.txt"}));
+    if (FAT_BUILD) {
+        EXPECT_EQ(read_file("out/Two.txt"), "new two");
+        EXPECT_EQ(names("out"), (std::vector<std::string>{"Two.txt", "one.txt", "two.txt"}));
+    } else {
+        EXPECT_EQ(read_file("out/TWO.TXT"), "new two");
+        EXPECT_EQ(read_file("out/Two.txt"), "old Two");
+        EXPECT_EQ(names("out"), (std::vector<std::string>{"TWO.TXT", "Two.txt", "one.txt", "two.txt"}));
+    }
 
     // A file the run made itself is found again under another letter case.
     make_dir("pair");
@@ -245,7 +251,7 @@ TEST_F(FopCopy, AReadOnlyTargetIsNeverWrittenOver)
 
 TEST_F(FopCopy, NamesWithBlanksQuotesAndOtherScriptsCopyToThemselvesOnly)
 {
-    // Host names (UTF-8) and the same names as the program sees them (code page 437).
+    // Host names and the same names as the program sees them (the same bytes).
     static const struct {
         const char *host_name;
         const char *name;
@@ -253,7 +259,7 @@ TEST_F(FopCopy, NamesWithBlanksQuotesAndOtherScriptsCopyToThemselvesOnly)
         {"a b.txt", "a b.txt"},
         {"it\"s.txt", "it\"s.txt"},
         {"x \"y\" z.txt", "x \"y\" z.txt"},
-        {"café au lait.txt", "caf\x82 au lait.txt"},
+        {"café au lait.txt", "café au lait.txt"},
         {"\"quoted\"", "\"quoted\""},
         {" lead", " lead"},
     };

@@ -203,7 +203,7 @@ TEST_F(FopRename, RequestsRenameMoveAndNeverReplace)
         {"i1.txt", "i1.txt A???.TXT", -2, "i1.txt"},
         {"j1.txt", "j1.txt J1.TXT", 0, "J1.TXT"},
         {"k 1.txt", "\"k 1.txt\" \"k \"\"2\"\".txt\"", 0, "k \"2\".txt"},
-        {"caf\xc3\xa9.txt", "caf\x82.txt th\x82.txt", 0, "th\xc3\xa9.txt"},
+        {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt th\xc3\xa9.txt", 0, "th\xc3\xa9.txt"},
         {"l1.txt", "l1.txt D:\\l1.txt", EXDEV, "l1.txt"},
         {"m1.txt", "m1.txt Q:\\m1.txt", ENOENT, "m1.txt"},
     };

@@ -1,5 +1,6 @@
 // Directory search: patterns, attribute masks, handles and 8.3 aliases.
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "support/temp_drive.h"
 
 #include <fcntl.h>
@@ -9,11 +10,13 @@
 #include <ctime>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 using DosFind = TempDriveTest;
+constexpr bool FAT_NAMES = MERVO_FAT != 0;
 
 // All names a search returns, in order; empty when it fails.
 static std::vector<std::string> find_all(const char *spec, uint16_t attr, bool fat = false)
@@ -53,6 +56,18 @@ TEST(DosPattern, OS2MatchingRules)
         {"README", "READ*.*", true},   {"a", "?", true},         {"", "?", true},
         {"abc", "a*c", true},          {"abd", "a*c", false},    {"Makefile", "m*", true},
         {"x.tar.gz", "*.gz", true},    {"x.tar.gz", "*.tar", false},
+        // `?` is one character however many bytes it takes; letters match in either case.
+        {"\xC3\xA9.txt", "?.txt", true},
+        {"\xC3\xA9\xC3\xA9.txt", "?.txt", false},
+        {"\xE4\xB8\x80\xE4\xBA\x8C", "??", true},
+        {"\xE4\xB8\x80\xE4\xBA\x8C", "?", false},
+        {"\xF0\x9F\x98\x80.png", "?.PNG", true},
+        {"\xC3\x89T\xC3\x89.TXT", "\xC3\xA9t\xC3\xA9.*", true},
+        {"\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.txt", "*\xCE\xA3.TXT", true},  // final sigma
+        {"\xD0\xB4\xD0\xBE\xD0\xBA", "\xD0\x94*", true},
+        {"a\xFF", "A?", true},              // an invalid byte is one character too
+        {"a\xFF", "a\xFE", false},
+        {"\xC3\xA9", "\xC3", false},          // a lone lead byte is not the character
     };
     for (const auto &c : CASES)
         EXPECT_EQ(dos_match_pattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -112,11 +127,11 @@ TEST_F(DosFind, EveryCountPerCallHandsOutTheSameOrder)
     make_dir("sub");
     for (const char *n : NAMES)
         make_file(std::string("sub/") + n);
-    // "\x8E" is the code page's A with diaeresis: above every ASCII character.
+    // An A with diaeresis starts with the byte 0xC3: above every ASCII character.
     static const char ROOT[] = "0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 sub "
-                               "Z zeta _under ~tilde \x8Erger";
+                               "Z zeta _under ~tilde \xC3\x84rger";
     static const char SUB[] = ". .. 0start a Alpha.txt alpha.TXT alpha.TXT.long B b b.c M1 m10 m2 "
-                              "Z zeta _under ~tilde \x8Erger";
+                              "Z zeta _under ~tilde \xC3\x84rger";
     static const struct {
         const char *spec;
         uint16_t first, next;  // entries asked for by the first call and by each later one
@@ -279,14 +294,114 @@ TEST_F(DosFind, FatSearchListsAliasesThatResolveBack)
 #endif
 }
 
-TEST_F(DosFind, AmbiguousAliasesResolveToNothing)
+// A directory's 8.3 names: valid 8.3 names keep themselves (of two that differ only in
+// case, the first in byte order), every other name takes the first variant of its alias
+// that no other name holds, whatever order the directory lists them in.
+TEST(DosShortNames, NoTwoEntriesOfADirectoryShareOne)
 {
-    // Two names with one 8.3 form: the valid name README.TXT in two spellings.
-    make_file("readme.txt");
-    make_file("README.txt");
-    EXPECT_EQ(joined(find_all("C:\\*.*", 0, true)), "README.TXT README.TXT");
-    uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\README.TXT", &attr), ERROR_FILE_NOT_FOUND);
+    const std::string long_name = "Long File Name.html";
+    const std::string first = dos_alias_variant(long_name, 0);
+    const std::string second = dos_alias_variant(long_name, 1);
+    ASSERT_NE(first, second);
+    static const struct {
+        std::vector<std::string> names;
+        std::vector<std::string> shorts;  // in the order of `names`
+    } CASES[] = {
+        {{"readme.txt", "README.TXT"}, {dos_alias_variant("readme.txt", 0), "README.TXT"}},
+        {{"README.txt", "readme.TXT"}, {"README.TXT", dos_alias_variant("readme.TXT", 0)}},
+        {{long_name, first}, {second, first}},
+        {{first, long_name}, {first, second}},
+        {{long_name, second, first}, {dos_alias_variant(long_name, 2), second, first}},
+        {{"a.txt", long_name}, {"A.TXT", first}},
+        {{"\xC3\xA9t\xC3\xA9.txt"}, {dos_alias_variant("\xC3\xA9t\xC3\xA9.txt", 0)}},
+        {{".", "..", "x"}, {".", "..", "X"}},
+    };
+    for (const auto &c : CASES) {
+        std::string what = joined(c.names);
+        EXPECT_EQ(dos_short_names(c.names), c.shorts) << what;
+        std::set<std::string> unique(c.shorts.begin(), c.shorts.end());
+        EXPECT_EQ(unique.size(), c.shorts.size()) << what;
+    }
+    // Two long names whose first aliases clash: the first in byte order keeps it, whichever
+    // the directory lists first.
+    std::vector<std::string> clash = {"b " + long_name, long_name};
+    std::vector<std::string> got = dos_short_names(clash);
+    std::vector<std::string> back = dos_short_names({clash[1], clash[0]});
+    EXPECT_EQ(got[0], back[1]);
+    EXPECT_EQ(got[1], back[0]);
+}
+
+TEST(DosShortName, OnlyAsciiNamesAreValid83Names)
+{
+    static const struct {
+        const char *name;
+        bool valid;
+    } CASES[] = {
+        {"README.TXT", true},   {"readme.txt", true},      {"A~B.C", true},
+        {"caf\xC3\xA9.txt", false}, {"\xC3\xA9", false}, {"a\xFF.txt", false},
+        {"\x82.txt", false},    {"toolongname", false},    {"a.b.c", false},
+        {"a b", false},         {".x", false},             {"x.", false},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(dos_is_83_name(c.name), c.valid) << c.name;
+    // A name outside ASCII gets an alias made of its ASCII characters only.
+    std::string alias = dos_short_name("caf\xC3\xA9 cr\xC3\xA8me.txt");
+    EXPECT_EQ(alias.substr(0, 4), "CAF~") << alias;
+    EXPECT_EQ(alias.substr(alias.size() - 4), ".TXT") << alias;
+    for (unsigned char ch : alias)
+        EXPECT_LT(ch, 0x80) << alias;
+}
+
+// The FAT build lists a real file named like another file's first alias and that other
+// file with a different alias, and each listed name acts on its own file only: the erase
+// of the long name's row used to erase the real file of its alias's spelling.
+TEST_F(DosFind, AListedNameActsOnTheFileItWasListedFor)
+{
+    static const struct {
+        const char *what;
+        std::vector<std::string> files;
+    } CASES[] = {
+        {"a real file named like an alias", {"Long File Name.html", dos_short_name("Long File Name.html")}},
+        {"names that differ only in case", {"readme.txt", "README.TXT"}},
+        {"three spellings", {"Readme.Txt", "readme.txt", "README.txt"}},
+    };
+    for (const auto &c : CASES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf '" + host("d") + "'").c_str()), 0);
+        make_dir("d");
+        for (const std::string &f : c.files)
+            make_file("d/" + f, f);
+        // Each round lists the directory, checks every row, and erases the first file left
+        // through its row.
+        for (size_t k = 0; k < c.files.size(); k++) {
+            std::vector<std::string> listed = find_all("C:\\d\\*", 0, FAT_NAMES);
+            const std::vector<std::string> &rows = listed;
+            ASSERT_EQ(rows.size(), c.files.size() - k) << joined(rows);
+            std::set<std::string> unique(rows.begin(), rows.end());
+            EXPECT_EQ(unique.size(), rows.size()) << joined(rows);
+            // The same directory gives the same names again.
+            EXPECT_EQ(find_all("C:\\d\\*", 0, FAT_NAMES), listed);
+            std::map<std::string, std::string> row_of;  // host name -> listed name
+            for (const std::string &row : rows) {
+                std::string hp;
+                ASSERT_EQ(dos_host_path(("C:\\d\\" + row).c_str(), hp), 0) << row;
+                std::string file = hp.substr(hp.rfind('/') + 1);
+                EXPECT_TRUE(row_of.emplace(file, row).second) << row << " -> " << file;
+                EXPECT_EQ(read_file("d/" + file), file) << row;
+                // A full path spells the file by the name its row shows.
+                char full[PATH_BUF];
+                ASSERT_EQ(dos_full_path(("C:\\d\\" + row).c_str(), full, sizeof full), 0);
+                EXPECT_EQ(std::string(full), std::string(FAT_NAMES ? "C:\\D\\" : "C:\\d\\") + row);
+            }
+            ASSERT_EQ(row_of.size(), rows.size());
+            const std::string &file = c.files[k];
+            ASSERT_EQ(row_of.count(file), 1u) << file;
+            ASSERT_EQ(dos_delete(("C:\\d\\" + row_of[file]).c_str()), 0) << row_of[file];
+            EXPECT_FALSE(exists("d/" + file)) << file;
+            for (size_t j = k + 1; j < c.files.size(); j++)
+                EXPECT_EQ(read_file("d/" + c.files[j]), c.files[j]) << "after " << file;
+        }
+    }
 }
 
 TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)

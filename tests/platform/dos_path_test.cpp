@@ -35,7 +35,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     make_file("Mixed/b.txt");
     make_file("Mixed/B.txt");
     make_file("Mixed/b.TXT");
-    // The FAT build spells every existing component by its 8.3 name, as its search shows it.
+    // The FAT build spells every existing component by its 8.3 name, as its search shows it:
+    // A.TXT keeps its own (first in byte order), a.txt takes an alias, and a typed 8.3 name
+    // finds the one entry the search shows with it.
     static const struct {
         const char *path;
         uint16_t rc;
@@ -48,9 +50,9 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
         {"docs\\.\\x\\..\\readme.txt", 0, "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\..\\..\\docs", 0, "C:\\Docs", "C:\\DOCS"},
         // exact wins over the other case
-        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A.TXT"},
-        // ambiguous: kept as typed
-        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},
+        {"C:\\Mixed\\a.txt", 0, "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
+        // ambiguous: kept as typed (the FAT build: the entry of that 8.3 name)
+        {"C:\\Mixed\\A.txt", 0, "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},
         {"C:\\docs\\new.txt", 0, "C:\\Docs\\new.txt", "C:\\DOCS\\new.txt"},
         {"Q:\\x", ERROR_INVALID_DRIVE, "", ""},
     };
@@ -63,10 +65,12 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
     }
     std::string host;
     EXPECT_EQ(dos_host_path("C:\\mixed\\A.txt", host), 0);
-    EXPECT_EQ(host, this->host("Mixed/A.txt")); // the last part, not found, as typed
+    // The last part, not found, as typed; the FAT build finds the entry of that 8.3 name.
+    EXPECT_EQ(host, this->host(FAT_NAMES ? "Mixed/A.TXT" : "Mixed/A.txt"));
     EXPECT_EQ(dos_host_path("C:\\nodir\\x", host), ERROR_PATH_NOT_FOUND);
     uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), ERROR_FILE_NOT_FOUND); // ambiguous
+    // Ambiguous; in the FAT build B.txt, first in byte order, is B.TXT.
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), FAT_NAMES ? 0 : ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
 }
 
@@ -88,7 +92,8 @@ TEST_F(DosPath, SharedDirectoryReadsAnswerAsFreshReadsDo)
         {"C:\\DOCS\\README.TXT", "C:\\Docs\\Readme.TXT", "C:\\DOCS\\README.TXT"},
         {"C:\\MERVO.CNF", "C:\\MERVO.CNF", "C:\\MERVO.CNF"},  // not there
         {"C:\\MERVO.PRO", "C:\\MERVO.pro", "C:\\MERVO.PRO"},
-        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.txt"},  // ambiguous
+        {"C:\\mixed\\A.txt", "C:\\Mixed\\A.txt", "C:\\MIXED\\A.TXT"},  // ambiguous (HPFS)
+        {"C:\\mixed\\a.txt", "C:\\Mixed\\a.txt", "C:\\MIXED\\A~I2QW.TXT"},
         {"C:\\mixed\\B.TXT", "C:\\Mixed\\b.txt", "C:\\MIXED\\B.TXT"},
         {"C:\\mixed\\new.txt", "C:\\Mixed\\new.txt", "C:\\MIXED\\new.txt"},
     };
@@ -220,21 +225,79 @@ TEST_F(DosPath, MakeAndRemoveDirectories)
     EXPECT_FALSE(exists("cur"));
 }
 
-TEST_F(DosPath, NamesOutsideTheCodePageStayReachable)
+TEST_F(DosPath, HostNamesPassThroughByteForByte)
 {
     make_file("bad\xFFname.txt", "1");         // not valid UTF-8
     make_file("\xE4\xB8\x80\xE4\xBA\x8C.txt", "2"); // no glyphs in code page 437
-    uint16_t attr;
-    EXPECT_EQ(dos_q_file_mode("C:\\bad\xFEname.txt", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\BAD\xFENAME.TXT", &attr), 0);
-    EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), 0);
-    int fd = crt_open("C:\\\xFE\xFE.TXT", CRT_READ);
-    ASSERT_GE(fd, 0);
-    char c = 0;
-    EXPECT_EQ(crt_read(fd, &c, 1), 1);
-    EXPECT_EQ(c, '2');
-    crt_close(fd);
-    // A second name that converts the same way makes both ambiguous.
+    // Two names that code page 437 spelled alike stay two files.
     make_file("\xE4\xB8\x89\xE4\xBA\x8C.txt", "3");
+    make_file("bad\xFEname.txt", "4");
+    static const struct {
+        const char *path;
+        char content;
+    } CASES[] = {
+        {"C:\\bad\xFFname.txt", '1'},
+        {"C:\\BAD\xFFNAME.TXT", '1'},
+        {"C:\\\xE4\xB8\x80\xE4\xBA\x8C.TXT", '2'},
+        {"C:\\\xE4\xB8\x89\xE4\xBA\x8C.txt", '3'},
+        {"C:\\bad\xFEname.txt", '4'},
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    char full[PATH_BUF];
+    if (!FAT_NAMES) {
+        ASSERT_EQ(dos_full_path("C:\\BAD\xFFNAME.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\bad\xFFname.txt");
+    }
+    uint16_t attr;
     EXPECT_EQ(dos_q_file_mode("C:\\\xFE\xFE.txt", &attr), ERROR_FILE_NOT_FOUND);
+}
+
+// Letters outside ASCII resolve without regard to case as ASCII letters do: exact first,
+// then the one entry equal without regard to case, and several such entries resolve to none.
+TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
+{
+    make_file("\xC3\x84rger/Stra\xC3\x9F" "e.txt", "1");      // Ärger/Straße.txt
+    make_file("\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3.txt", "2");    // ΟΔΌΣ.txt
+    make_file("\xD0\x94\xD0\xBE\xD0\xBC.txt", "3");            // Дом.txt
+    make_file("\xC3\x9C" "ber.txt", "4");                      // Über.txt
+    make_file("\xC3\xBC" "ber.txt", "5");                      // über.txt
+    static const struct {
+        const char *path;
+        char content;  // 0: not found
+    } CASES[] = {
+        {"C:\\\xC3\xA4RGER\\STRA\xC3\x9F" "E.TXT", '1'},
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.TXT", '2'},   // final sigma
+        {"C:\\\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x83.txt", '2'},
+        {"C:\\\xD0\xB4\xD0\x9E\xD0\xBC.TXT", '3'},
+        {"C:\\\xC3\x9C" "ber.txt", '4'},                      // exact
+        {"C:\\\xC3\xBC" "ber.txt", '5'},                      // exact
+        {"C:\\\xC3\x9C" "BER.TXT", 0},                        // ambiguous
+        {"C:\\\xC3\xA4rger\\strasse.txt", 0},                  // no simple mapping joins ß and ss
+    };
+    for (const auto &c : CASES) {
+        int fd = crt_open(c.path, CRT_READ);
+        if (!c.content) {
+            EXPECT_LT(fd, 0) << c.path;
+            if (fd >= 0)
+                crt_close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.path;
+        char got = 0;
+        EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
+        EXPECT_EQ(got, c.content) << c.path;
+        crt_close(fd);
+    }
+    if (!FAT_NAMES) {
+        char full[PATH_BUF];
+        ASSERT_EQ(dos_full_path("c:\\\xC3\xA4RGER\\stra\xC3\x9F" "e.TXT", full, sizeof full), 0);
+        EXPECT_STREQ(full, "C:\\\xC3\x84rger\\Stra\xC3\x9F" "e.txt");
+    }
 }

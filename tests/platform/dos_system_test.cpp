@@ -80,7 +80,7 @@ TEST_F(DosSystem, LabelsComeFromTheDriveMapAndUnmappedDrivesAreNotReady)
     EXPECT_EQ(dos_q_fs_attach("Q:", 0, 3, buf, &len), ERROR_INVALID_DRIVE);
 }
 
-TEST_F(DosSystem, EnvironmentIsCodePage437AndPathGivesInternalDirectories)
+TEST_F(DosSystem, EnvironmentPassesThroughAndPathGivesInternalDirectories)
 {
     make_dir("bin");
     make_file("bin/Tool.exe");
@@ -101,9 +101,9 @@ TEST_F(DosSystem, EnvironmentIsCodePage437AndPathGivesInternalDirectories)
     make_file("here.exe");
     EXPECT_EQ(dos_search_path(1, "MERVO_TEST_LIST", "here.exe", out, sizeof out), 0);
     EXPECT_STREQ(out, "C:\\here.exe");
-    EXPECT_EQ(dos_set_env("MERVO_TEST_VAR", "caf\x82"), 0);
-    EXPECT_STREQ(std::getenv("MERVO_TEST_VAR"), "caf\xC3\xA9");
-    EXPECT_STREQ(dos_get_env("MERVO_TEST_VAR"), "caf\x82");
+    EXPECT_EQ(dos_set_env("MERVO_TEST_VAR", "caf\xC3\xA9 \xFF"), 0);
+    EXPECT_STREQ(std::getenv("MERVO_TEST_VAR"), "caf\xC3\xA9 \xFF");
+    EXPECT_STREQ(dos_get_env("MERVO_TEST_VAR"), "caf\xC3\xA9 \xFF");
     EXPECT_EQ(dos_set_env("MERVO_TEST_VAR", nullptr), 0);
     EXPECT_EQ(dos_get_env("MERVO_TEST_VAR"), nullptr);
     unsetenv("MERVO_TEST_LIST");

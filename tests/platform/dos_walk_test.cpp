@@ -3,6 +3,7 @@
 // same information, and it never enters a link to a directory or a pseudo file system.
 #include "base/build.h"
 #include "platform/dos.h"
+#include "platform/dirread.h"
 #include "platform/dos_walk.h"
 #include "platform/headless/hooks.h"
 #include "support/temp_drive.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,41 @@ TEST_F(DosWalk, AdmitsWhatTheSearchAdmitsForEveryKindOfEntry)
         for (const char *never : {"dirlink", ".dot", ".dotdir", "broken", "fifo", "hidfile",
                                   "hiddir", "sysdir"})
             EXPECT_NE(s.name, never);
+}
+
+// Names whose 8.3 forms would clash: the walk, the tree's directory read and the search give
+// every entry the same name (in the FAT build, the same 8.3 name, never another entry's).
+TEST_F(DosWalk, NamesThatWouldShareAn83NameReadAsTheSearchShowsThem)
+{
+    make_file("Long File Name.html", "1");
+    make_file(dos_short_name("Long File Name.html"), "22");
+    make_file("readme.txt", "333");
+    make_file("README.TXT", "4444");
+    make_dir("Long Dir Name");
+    make_dir(dos_short_name("Long Dir Name"));
+    make_dir("sub");
+    make_dir("SUB");
+    make_dir("\xC3\x9C" "ber");
+    for (uint16_t mask : {uint16_t(0x10), uint16_t(0x37)}) {
+        std::vector<Seen> search = by_search("C:\\*.*", mask);
+        std::vector<Seen> walk = by_walk("C:\\", mask);
+        EXPECT_EQ(walk, search) << "mask " << mask << "\n walk:   " << show(walk)
+                                << "\n search: " << show(search);
+    }
+    std::vector<std::string> searched_dirs;
+    for (const Seen &s : by_search("C:\\*.*", 0x10))
+        if (s.attr & FILE_DIRECTORY)
+            searched_dirs.push_back(s.name);
+    EXPECT_EQ(std::set<std::string>(searched_dirs.begin(), searched_dirs.end()).size(), 5u);
+    HDirRead h;
+    ASSERT_EQ(dos_dir_read_open("C:\\", &h), 0);
+    std::vector<std::string> read_dirs;
+    DirReadEntry e;
+    while (dos_dir_read_next(h, &e) == 0)
+        if (e.attr & FILE_DIRECTORY)
+            read_dirs.push_back(e.name);
+    dos_dir_read_close(h);
+    EXPECT_EQ(read_dirs, searched_dirs);
 }
 
 TEST_F(DosWalk, ASubdirectoryReadsLikeItsSearchAndTheOpenFailsForAFileOrAFault)

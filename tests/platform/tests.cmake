@@ -1,5 +1,6 @@
 list(APPEND MERVO_TEST_SOURCES
   platform/cp437_test.cpp
+  platform/utext_test.cpp
   platform/dos_path_test.cpp
   platform/dos_find_test.cpp
   platform/dos_walk_test.cpp

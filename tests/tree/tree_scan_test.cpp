@@ -13,11 +13,10 @@
 
 namespace {
 
-// A name as the tree shows it: code page 437, and the 8.3 name in the FAT build.
+// A name as the tree shows it: the host name, and the 8.3 name in the FAT build.
 std::string shown(const std::string &utf8)
 {
-    std::string cp = cp437_from_utf8(utf8);
-    return FAT_BUILD ? dos_short_name(cp) : cp;
+    return FAT_BUILD ? dos_short_name(utf8) : utf8;
 }
 
 struct ScanCase {

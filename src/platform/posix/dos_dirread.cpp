@@ -21,6 +21,7 @@ struct WalkDir {
     uint64_t top_dev = 0;        // the device the walk started on
     std::string host;            // host path, for the fault seams and mount look-ups
     std::vector<std::string> dirs;   // host names of the subdirectories, in list order
+    std::vector<std::string> shown;  // the same as the search shows them (8.3 in the FAT build)
     std::vector<uint16_t> others;    // attributes of the other entries
     size_t next_other = 0;
     size_t next_dir = 0;
@@ -47,12 +48,6 @@ HDirRead walk_store(std::unique_ptr<WalkDir> w)
     return static_cast<HDirRead>(walks.size() - 1);
 }
 
-std::string shown_name(const char *host_name)
-{
-    std::string stored = cp437_from_utf8(host_name);
-    return FAT_NAMES ? dos_short_name(stored) : stored;
-}
-
 // Reads every entry of the walk's open directory once; the descriptor stays open, so that
 // the subdirectories are opened relative to it. False (with it closed) when it cannot be
 // read.
@@ -61,27 +56,47 @@ bool read_entries(WalkDir *w)
     struct Named {
         std::string key;
         std::string host;
+        std::string shown;
     };
     std::vector<Named> found;
+    // The FAT build's 8.3 names depend on every name of the directory, files too.
+    std::vector<std::string> all;
+    std::vector<size_t> dir_at;  // index into `all` of each directory found
     int fd = w->dir.fd;
-    int rc = dos_dirfd_each(fd, [w, fd, &found](const char *host, DirFdType type) {
+    int rc = dos_dirfd_each(fd, [w, fd, &found, &all, &dir_at](const char *host, DirFdType type) {
+        if (FAT_NAMES)
+            all.emplace_back(host);
         if (type == DirFdType::UNKNOWN && !dos_dirfd_type_of(fd, host, &type))
             return; // gone meanwhile
-        if (type == DirFdType::DIR)
-            found.push_back({dos_upper(shown_name(host)), host});
-        else
+        if (type == DirFdType::DIR) {
+            found.push_back({"", host, ""});
+            if (FAT_NAMES)
+                dir_at.push_back(all.size() - 1);
+        } else {
             w->others.push_back(type == DirFdType::FILE ? 0 : FILE_SYSTEM);
+        }
     });
     if (rc != 0) {
         close(fd);
         return false;
     }
+    std::vector<std::string> shorts;
+    if (FAT_NAMES)
+        shorts = dos_short_names(all);
+    for (size_t k = 0; k < found.size(); ++k) {
+        Named &f = found[k];
+        f.shown = FAT_NAMES ? std::move(shorts[dir_at[k]]) : f.host;
+        f.key = dos_upper(f.shown);
+    }
     std::sort(found.begin(), found.end(), [](const Named &a, const Named &b) {
         return a.key != b.key ? a.key < b.key : a.host < b.host;
     });
     w->dirs.reserve(found.size());
-    for (auto &f : found)
+    w->shown.reserve(found.size());
+    for (auto &f : found) {
         w->dirs.push_back(std::move(f.host));
+        w->shown.push_back(std::move(f.shown));
+    }
     return true;
 }
 
@@ -118,7 +133,7 @@ uint16_t dos_dir_read_next(HDirRead dir, DirReadEntry *entry)
         return ERROR_NO_MORE_FILES;
     w->last_dir = static_cast<int>(w->next_dir++);
     const std::string &host_name = w->dirs[static_cast<size_t>(w->last_dir)];
-    std::string shown = shown_name(host_name.c_str());
+    const std::string &shown = w->shown[static_cast<size_t>(w->last_dir)];
     size_t n = std::min(shown.size(), PATH_MAX_LEN);
     std::memcpy(entry->name, shown.data(), n);
     entry->name[n] = '\0';

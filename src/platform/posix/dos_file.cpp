@@ -2,7 +2,6 @@
 // C run-time style file calls on internal paths.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 #include "platform/kbd.h"
 
@@ -33,10 +32,13 @@ std::string dos_crt_path(int file)
 
 // ---- Runs of copies ----
 
-// The names of one directory as a copy run read them: host names by their code page 437
-// spelling, by its upper case and (FAT build) by their 8.3 alias.
+// The names of one directory as a copy run read them: host names by their own spelling and
+// by its upper case, and (FAT build) the 8.3 name of each, given once for the directory.
 struct DirIndex {
-    std::unordered_map<std::string, std::vector<std::string>> exact, upper, alias;
+    std::unordered_map<std::string, std::vector<std::string>> exact, upper;
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::string> by_short;  // 8.3 name -> host name
+    std::unordered_map<std::string, std::string> short_of;  // host name -> 8.3 name
 };
 
 static struct {
@@ -63,19 +65,39 @@ void dos_copy_batch(bool on)
     }
 }
 
-static void index_add(DirIndex &index, const std::string &host_name)
+// Gives every name of the index its 8.3 name, as the directory search does.
+static void index_assign_shorts(DirIndex &index)
 {
-    std::string shown = cp437_from_utf8(host_name);
-    auto add = [&](std::vector<std::string> &v) {
-        for (const auto &n : v)
-            if (n == host_name)
-                return;
-        v.push_back(host_name);
-    };
-    add(index.exact[shown]);
-    add(index.upper[dos_upper(shown)]);
-    if (FAT_NAMES)
-        add(index.alias[dos_short_name(shown)]);
+    std::vector<std::string> shorts = dos_short_names(index.names);
+    index.by_short.clear();
+    index.short_of.clear();
+    for (size_t i = 0; i < shorts.size(); i++) {
+        index.by_short[shorts[i]] = index.names[i];
+        index.short_of[index.names[i]] = std::move(shorts[i]);
+    }
+}
+
+// Adds a name; `assign` gives it its 8.3 name at once (a name the run made).
+static void index_add(DirIndex &index, const std::string &host_name, bool assign)
+{
+    std::vector<std::string> &same = index.exact[host_name];
+    if (!same.empty())
+        return;
+    same.push_back(host_name);
+    index.upper[dos_upper(host_name)].push_back(host_name);
+    index.names.push_back(host_name);
+    if (!FAT_NAMES || !assign)
+        return;
+    // A new name whose first 8.3 name is free takes it, and every other name keeps its own,
+    // exactly as a fresh reading of the directory would give them. Otherwise the directory's
+    // names are given again.
+    std::string first = dos_short_name(host_name);
+    if (index.by_short.count(first)) {
+        index_assign_shorts(index);
+        return;
+    }
+    index.by_short[first] = host_name;
+    index.short_of[host_name] = std::move(first);
 }
 
 // The index of a host directory, read on first use; null when it cannot be read.
@@ -92,25 +114,39 @@ static DirIndex *index_of(const std::string &dir)
     DirIndex &index = copy_batch.dirs[dir];
     while (struct dirent *de = readdir(dp))
         if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
-            index_add(index, de->d_name);
+            index_add(index, de->d_name, false);
     closedir(dp);
+    if (FAT_NAMES)
+        index_assign_shorts(index);
     return &index;
 }
 
 // The same answer as dos_host_lookup, from the run's index of the directory: the exact
-// spelling first, else the one entry that matches without regard to case (or by alias).
-// Once the run has read the directory, a name the index knows costs no look at the disk;
-// a name it does not know is looked for there as typed.
-static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name)
+// spelling first, else (FAT build) the entry of that 8.3 name, else the one entry that
+// matches without regard to case. Once the run has read the directory, a name the index
+// knows costs no look at the disk; a name it does not know is looked for there as typed.
+static bool batch_lookup(const std::string &dir, const std::string &name, std::string &host_name,
+                         std::string *short_name)
 {
-    std::string typed = utf8_from_cp437(name);
+    const std::string &typed = name;
     struct stat st;
     bool indexed = copy_batch.dirs.count(dir) != 0;
     std::string typed_host = dos_host_join(dir, typed);
+    auto give_short = [&](const std::string &host) {
+        if (!FAT_NAMES || !short_name)
+            return;
+        *short_name = dos_short_name(host);
+        if (DirIndex *index = index_of(dir)) {
+            auto f = index->short_of.find(host);
+            if (f != index->short_of.end())
+                *short_name = f->second;
+        }
+    };
     auto on_disk = [&] {
         if (lstat(typed_host.c_str(), &st) != 0)
             return false;
         host_name = typed;
+        give_short(typed);
         return true;
     };
     // A source is looked up more than once for its copy (its full path, then the copy
@@ -119,6 +155,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     if (!indexed) {
         if (copy_batch.typed_found.count(typed_host)) {
             host_name = typed;
+            give_short(typed);
             return true;
         }
         if (on_disk()) {
@@ -131,37 +168,31 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     DirIndex *index = index_of(dir);
     if (!index)
         return false;
-    static const std::vector<std::string> none;
-    auto find = [&](std::unordered_map<std::string, std::vector<std::string>> &m,
-                    const std::string &key) -> const std::vector<std::string> & {
-        auto f = m.find(key);
-        return f == m.end() ? none : f->second;
-    };
-    const auto &exact = find(index->exact, name);
-    if (exact.size() == 1) {
-        host_name = exact[0];
+    auto found = [&](const std::string &host) {
+        host_name = host;
+        give_short(host);
         return true;
-    }
-    if (!exact.empty())
-        return indexed && on_disk();
+    };
+    if (index->exact.count(name))
+        return found(name);
     std::string upper = dos_upper(name);
-    std::vector<std::string> loose = find(index->upper, upper);
-    if (FAT_NAMES)
-        for (const auto &n : find(index->alias, upper))
-            if (std::find(loose.begin(), loose.end(), n) == loose.end())
-                loose.push_back(n);
-    if (loose.size() != 1)
+    if (FAT_NAMES) {
+        auto f = index->by_short.find(upper);
+        if (f != index->by_short.end())
+            return found(f->second);
+    }
+    auto loose = index->upper.find(upper);
+    if (loose == index->upper.end() || loose->second.size() != 1)
         return indexed && on_disk();
-    host_name = loose[0];
-    return true;
+    return found(loose->second[0]);
 }
 
 int dos_batch_host_lookup(const std::string &dir, const std::string &name,
-                          std::string &host_name)
+                          std::string &host_name, std::string *short_name)
 {
     if (!copy_batch.on)
         return -1;
-    return batch_lookup(dir, name, host_name) ? 1 : 0;
+    return batch_lookup(dir, name, host_name, short_name) ? 1 : 0;
 }
 
 uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
@@ -190,17 +221,18 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
     }
     const DosResolved &pr = known->second;
     r.comps = pr.comps;
+    r.shorts = pr.shorts;
     r.parent_host = pr.host;
     r.found = pr.found;
     r.typed_last = last;
     std::string name;
-    if (batch_lookup(pr.host, last, name)) {
-        r.comps.push_back(cp437_from_utf8(name));
+    if (batch_lookup(pr.host, last, name, nullptr)) {
+        r.comps.push_back(name);
         r.host = dos_host_join(pr.host, name);
         r.found++;
     } else {
         r.comps.push_back(last);
-        r.host = dos_host_join(pr.host, utf8_from_cp437(last));
+        r.host = dos_host_join(pr.host, last);
     }
     return NO_ERROR;
 }
@@ -213,7 +245,7 @@ static void batch_note(const std::string &final_host)
         return;
     auto it = copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
     if (it != copy_batch.dirs.end())
-        index_add(it->second, final_host.substr(slash + 1));
+        index_add(it->second, final_host.substr(slash + 1), true);
 }
 
 // Renames without replacing an existing target; returns 0 or an errno value.
@@ -316,7 +348,7 @@ static MoveResult move_core(const char *from, const char *to)
     if (src.drive != dst.drive)
         return {EXDEV, ERROR_NOT_SAME_DEVICE};
     // The target as typed; an existing target is never replaced.
-    std::string target = dos_host_join(dst.parent_host, utf8_from_cp437(dst.typed_last));
+    std::string target = dos_host_join(dst.parent_host, dst.typed_last);
     if (dst.found == dst.comps.size()) {
         struct stat tst;
         bool same = lstat(dst.host.c_str(), &tst) == 0 && tst.st_dev == sst.st_dev &&
@@ -754,7 +786,7 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
             }
         }
     } else {
-        final_host = dos_host_join(dst.parent_host, utf8_from_cp437(dst.comps.back()));
+        final_host = dos_host_join(dst.parent_host, dst.comps.back());
     }
     int e = copy_file_host(in, sst, src.host, dst.parent_host, final_host, option & 1, exists);
     close(in);
@@ -901,7 +933,7 @@ int crt_create_temp(const char *target, int source)
     std::string final_host = r.found == r.comps.size()
                                  ? r.host
                                  : dos_host_join(r.parent_host,
-                                                 utf8_from_cp437(r.comps.back()));
+                                                 r.comps.back());
     CrtTemp t{{}, r.parent_host, final_host};
     if (source >= 0 && fstat(source, &t.sst) == 0)
         t.source = source;

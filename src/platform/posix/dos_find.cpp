@@ -2,7 +2,6 @@
 // (with hidden, system and archive kept in an extended attribute), and packed dates.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 
 #include <dirent.h>
@@ -279,6 +278,23 @@ struct LaterInOrder {
     bool operator()(uint32_t a, uint32_t b) const { return entry_order((*entries)[b], (*entries)[a]); }
 };
 
+// Adds a directory entry shown as `shown` when it matches the pattern, its attributes to be
+// read when it is handed out.
+static void offer_match(std::vector<FoundEntry> &out, const std::string &host, std::string shown,
+                        bool dot, const std::string &pattern)
+{
+    if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
+        return;
+    FoundEntry e;
+    e.pending = true;
+    e.dot = dot;
+    e.dot_name = shown == "." || shown == "..";
+    e.host = host;
+    e.upper = dos_upper(shown);
+    e.name = std::move(shown);
+    out.push_back(std::move(e));
+}
+
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
 static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSearch &search)
@@ -303,7 +319,12 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
             !dos_host_info(r.host, r.comps.back(), dst.st_dev, &e.info) ||
             !mask_admits(e.info.attr, mask))
             return ERROR_FILE_NOT_FOUND;
-        e.name = short_names ? dos_short_name(r.comps.back()) : r.comps.back();
+        if (!short_names)
+            e.name = r.comps.back();
+        else if (r.shorts.size() == r.comps.size())
+            e.name = r.shorts.back();
+        else
+            e.name = dos_dir_short_name(r.parent_host, r.comps.back());
         e.admitted = true;
         out.push_back(e);
         search.order = {0};
@@ -317,25 +338,26 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
         return errno == ENOENT ? ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
     // "." and ".." appear as on OS/2: in every directory but a drive's root.
     const bool root = r.comps.size() == 1;
+    // The FAT form matches the 8.3 names, which the directory's names as a whole decide:
+    // they are all read first.
+    std::vector<std::string> hosts, shorts;
     while (struct dirent *de = readdir(dp)) {
         bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
         if (dot && root)
             continue;
-        std::string shown = cp437_from_utf8(de->d_name);
-        if (short_names)
-            shown = dos_short_name(shown);
-        if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
+        if (short_names) {
+            hosts.emplace_back(de->d_name);
             continue;
-        FoundEntry e;
-        e.pending = true;
-        e.dot = dot;
-        e.dot_name = shown == "." || shown == "..";
-        e.host = de->d_name;
-        e.upper = dos_upper(shown);
-        e.name = std::move(shown);
-        out.push_back(std::move(e));
+        }
+        offer_match(out, de->d_name, de->d_name, dot, pattern);
     }
     closedir(dp);
+    if (short_names) {
+        shorts = dos_short_names(hosts);
+        for (size_t i = 0; i < hosts.size(); ++i)
+            offer_match(out, hosts[i], std::move(shorts[i]), hosts[i] == "." || hosts[i] == "..",
+                        pattern);
+    }
     if (out.empty())
         return ERROR_NO_MORE_FILES;
     search.parent_host = r.parent_host;
@@ -367,7 +389,7 @@ static bool resolve(FoundEntry &e, const DosSearch &s, int dir_fd)
         e.info.mtime = ls.st_mtim.tv_sec;
         e.info.atime = ls.st_atim.tv_sec;
         e.info.is_dir = true;
-    } else if (!info_from_stat(host, s.short_names ? cp437_from_utf8(e.host) : e.name, -1, ls,
+    } else if (!info_from_stat(host, e.host, -1, ls,
                                s.parent_dev, &e.info)) {
         return false;
     }
@@ -614,7 +636,7 @@ uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info)
         return rc;
     std::string name = host.substr(host.rfind('/') + 1);
     DosHostInfo hi;
-    info_from_stat(host, cp437_from_utf8(name), file, st, 0, &hi);
+    info_from_stat(host, name, file, st, 0, &hi);
     std::memset(info, 0, sizeof *info);
     dos_pack_time(hi.mtime, &info->fdateLastWrite, &info->ftimeLastWrite);
     info->fdateCreation = info->fdateLastWrite;

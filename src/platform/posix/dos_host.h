@@ -23,6 +23,7 @@ struct DosResolved {
     std::string parent_host;  // host path of the directory holding the last component
     size_t found = 0;
     std::string typed_last;   // the last component as typed
+    std::vector<std::string> shorts;  // FAT build: the 8.3 names of the first `found`
 };
 
 // Parses and resolves; fails only for a bad drive or a path that is too long.
@@ -36,13 +37,19 @@ uint16_t dos_resolve_search(const char *spec, DosResolved &r);
 // dos_resolve_parent; while a run of copies is on (dos_copy_batch), with the run's
 // directories kept and the last component looked up in the run's index.
 uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r);
-// Finds the host name of `name` (code page 437) in a host directory: exact, else the one
-// match without regard to case (or, in the FAT build, by alias). False when none or several.
-bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name);
+// Finds the host name of `name` (as typed or listed) in a host directory: the exact name;
+// else, in the FAT build, the entry whose 8.3 name it is; else the one entry equal without
+// regard to case. False when none or several. `short_name`, when given, gets the entry's
+// 8.3 name in the FAT build.
+bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name,
+                     std::string *short_name = nullptr);
 // dos_host_lookup's answer from the index of a run of copies (dos_copy_batch): 1 found, 0
 // not, -1 when no run is on.
 int dos_batch_host_lookup(const std::string &dir, const std::string &name,
-                          std::string &host_name);
+                          std::string &host_name, std::string *short_name = nullptr);
+// The 8.3 name the FAT build's search gives the entry `host_name` of a host directory, from
+// one read of the directory (none for an upper-case 8.3 name, which is always its own).
+std::string dos_dir_short_name(const std::string &dir, const std::string &host_name);
 
 // What the search and the file information report of a host file.
 struct DosHostInfo {

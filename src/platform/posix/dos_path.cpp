@@ -2,7 +2,6 @@
 // and directories, with the process's working directory following them.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 
 #include <dirent.h>
@@ -52,7 +51,7 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     d = DosDrive{};
     d.mapped = true;
     d.root = canonical_dir(dir);
-    d.label = cp437_from_utf8(label);
+    d.label = label;
     d.cur_host = d.root;
     return true;
 }
@@ -117,6 +116,7 @@ int dos_init(const char *spec)
         dos_parse_path(internal.c_str(), &drive, comps) == NO_ERROR) {
         dos_state.cur_drive = drive;
         dos_state.drives[drive].cur = comps;
+        dos_state.drives[drive].cur_short.clear();
         dos_state.drives[drive].cur_host = cwd;
     } else {
         for (int i = 0; i < 26; i++) {
@@ -155,21 +155,37 @@ std::string dos_drive_root(int drive)
     return dos_state.drives[drive].root;
 }
 
-// Whether a host name can show as a name of `want` characters: every UTF-8 sequence (or
-// stray byte) shows as one character, so an ASCII name keeps its length and no name grows.
+// Whether a host name has `want` characters: case folding maps each character to one
+// character, so only a name of as many characters can match without regard to case.
 static bool length_may_match(const char *host, size_t want)
 {
     size_t n = 0;
-    bool ascii = true;
     for (const char *p = host; *p; ++p, ++n)
         if (static_cast<unsigned char>(*p) >= 0x80)
-            ascii = false;
-    return ascii ? n == want : n >= want;
+            return utext_count(host, std::strlen(host)) == want;
+    return n == want;
 }
+
+// The names of one directory as one read gave them, with (FAT build, once asked for) the
+// 8.3 name of each: the aliases are given once per read of the directory, not per look-up.
+struct DirNames {
+    std::vector<std::string> names;
+    std::vector<std::string> shorts;
+    bool has_shorts = false;
+
+    const std::vector<std::string> &short_names()
+    {
+        if (!has_shorts) {
+            shorts = dos_short_names(names);
+            has_shorts = true;
+        }
+        return shorts;
+    }
+};
 
 // The names of directories read while look-ups are shared, by host path.
 static bool dir_reads_shared = false;
-static std::unordered_map<std::string, std::vector<std::string>> shared_dir_names;
+static std::unordered_map<std::string, DirNames> shared_dir_names;
 
 void dos_share_dir_reads(bool on)
 {
@@ -192,74 +208,109 @@ template <typename Fn> static bool for_each_dir_name(const std::string &dir, Fn 
     return true;
 }
 
-namespace {
-
-// The entries of a directory that match a name (code page 437) exactly and loosely.
-struct NameMatches {
-    std::string name;
-    std::string upper;
-    std::vector<std::string> exact, loose;
-
-    explicit NameMatches(const std::string &n) : name(n), upper(dos_upper(n)) {}
-
-    void offer(const char *host)
-    {
-        // Without short names only a name of the same length can match: most are passed
-        // over without being converted.
-        if (!FAT_NAMES && !length_may_match(host, name.size()))
-            return;
-        std::string shown = cp437_from_utf8(host);
-        if (shown == name)
-            exact.push_back(host);
-        else if (dos_name_equal_ci(shown, name) || (FAT_NAMES && dos_short_name(shown) == upper))
-            loose.push_back(host);
+// The names of a host directory: the shared read while reads are shared, else a fresh one
+// into `fresh`. Null when it cannot be read.
+static DirNames *dir_names(const std::string &dir, DirNames &fresh)
+{
+    if (seam_errno_fault(SeamOp::OPENDIR, dir))
+        return nullptr;
+    if (dir_reads_shared) {
+        auto it = shared_dir_names.find(dir);
+        if (it == shared_dir_names.end()) {
+            DirNames names;
+            if (!for_each_dir_name(dir, [&names](const char *n) { names.names.emplace_back(n); }))
+                return nullptr;
+            it = shared_dir_names.emplace(dir, std::move(names)).first;
+        }
+        return &it->second;
     }
-};
+    fresh = DirNames{};
+    if (!for_each_dir_name(dir, [&fresh](const char *n) { fresh.names.emplace_back(n); }))
+        return nullptr;
+    return &fresh;
+}
 
-}  // namespace
+// A valid 8.3 name in upper case is its own 8.3 name in any directory: of the names that
+// differ from it only in case it comes first in byte order, and no alias takes an 8.3 name.
+static bool is_own_short_name(const std::string &name)
+{
+    return dos_is_83_name(name) && dos_upper(name) == name;
+}
 
-bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name)
+std::string dos_dir_short_name(const std::string &dir, const std::string &host_name)
+{
+    if (is_own_short_name(host_name))
+        return host_name;
+    DirNames fresh;
+    DirNames *d = dir_names(dir, fresh);
+    if (d) {
+        const std::vector<std::string> &shorts = d->short_names();
+        for (size_t i = 0; i < d->names.size(); i++)
+            if (d->names[i] == host_name)
+                return shorts[i];
+    }
+    // Not in the directory (gone meanwhile): the alias of the name alone.
+    return dos_short_name(host_name);
+}
+
+bool dos_host_lookup(const std::string &dir, const std::string &name, std::string &host_name,
+                     std::string *short_name)
 {
     // A run of copies has read the directory once already.
-    if (int known = dos_batch_host_lookup(dir, name, host_name); known >= 0)
+    if (int known = dos_batch_host_lookup(dir, name, host_name, short_name); known >= 0)
         return known == 1;
     // The spelling as typed is the exact match, and the cheapest to try.
-    std::string typed = utf8_from_cp437(name);
     struct stat st;
-    if (lstat(dos_host_join(dir, typed).c_str(), &st) == 0) {
-        host_name = typed;
+    if (lstat(dos_host_join(dir, name).c_str(), &st) == 0) {
+        host_name = name;
+        if (FAT_NAMES && short_name)
+            *short_name = dos_dir_short_name(dir, name);
         return true;
     }
     // A search pattern names no one entry: the search itself reads the directory, so it is
     // not read twice here.
     if (dos_has_wildcards(name))
         return false;
-    if (seam_errno_fault(SeamOp::OPENDIR, dir))
+    DirNames fresh;
+    DirNames *d = dir_names(dir, fresh);
+    if (!d)
         return false;
-    NameMatches m(name);
-    if (dir_reads_shared) {
-        auto it = shared_dir_names.find(dir);
-        if (it == shared_dir_names.end()) {
-            std::vector<std::string> names;
-            if (!for_each_dir_name(dir, [&names](const char *n) { names.emplace_back(n); }))
-                return false;
-            it = shared_dir_names.emplace(dir, std::move(names)).first;
+    const std::vector<std::string> &names = d->names;
+    const std::string upper = dos_upper(name);
+    // The FAT build knows each entry by the one 8.3 name its directory gave it: a name
+    // typed or listed so finds that entry and no other.
+    if (FAT_NAMES) {
+        const std::vector<std::string> &shorts = d->short_names();
+        for (size_t i = 0; i < names.size(); i++) {
+            if (shorts[i] == upper) {
+                host_name = names[i];
+                if (short_name)
+                    *short_name = shorts[i];
+                return true;
+            }
         }
-        for (const std::string &n : it->second)
-            m.offer(n.c_str());
-    } else if (!for_each_dir_name(dir, [&m](const char *n) { m.offer(n); })) {
+    }
+    // Without regard to case: only a name of as many characters can match, so most are
+    // passed over without being folded. Several such names and no exact one: ambiguous,
+    // so nothing is guessed.
+    const size_t chars = utext_count(name.data(), name.size());
+    size_t exact = 0, loose = 0, found = 0;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (names[i] == name) {
+            exact++;
+            found = i;
+        } else if (!exact && length_may_match(names[i].c_str(), chars) &&
+                   dos_upper(names[i]) == upper) {
+            if (!loose++)
+                found = i;
+        }
+    }
+    if (exact != 1 && (exact || loose != 1))
         return false;
-    }
-    // Several candidates and no single exact one: ambiguous, so nothing is guessed.
-    if (m.exact.size() == 1) {
-        host_name = m.exact[0];
-        return true;
-    }
-    if (m.exact.empty() && m.loose.size() == 1) {
-        host_name = m.loose[0];
-        return true;
-    }
-    return false;
+    host_name = names[found];
+    if (FAT_NAMES && short_name)
+        *short_name = d->short_names()[found];
+    return true;
 }
 
 uint16_t dos_resolve(const char *path, DosResolved &r)
@@ -270,18 +321,21 @@ uint16_t dos_resolve(const char *path, DosResolved &r)
     r.host = dos_state.drives[r.drive].root;
     r.parent_host = r.host;
     r.found = 0;
+    r.shorts.clear();
     r.typed_last = r.comps.empty() ? "" : r.comps.back();
     bool missing = false;
     for (size_t i = 0; i < r.comps.size(); i++) {
         r.parent_host = r.host;
-        std::string name;
-        if (!missing && dos_host_lookup(r.host, r.comps[i], name)) {
-            r.comps[i] = cp437_from_utf8(name);
+        std::string name, short_name;
+        if (!missing && dos_host_lookup(r.host, r.comps[i], name, FAT_NAMES ? &short_name : nullptr)) {
+            r.comps[i] = name;
             r.host = dos_host_join(r.host, name);
             r.found++;
+            if (FAT_NAMES)
+                r.shorts.push_back(short_name);
         } else {
             missing = true;
-            r.host = dos_host_join(r.host, utf8_from_cp437(r.comps[i]));
+            r.host = dos_host_join(r.host, r.comps[i]);
         }
     }
     return NO_ERROR;
@@ -327,7 +381,7 @@ uint16_t dos_resolve_search(const char *spec, DosResolved &r)
     r.parent_host = r.host;
     r.comps.emplace_back(pattern);
     r.typed_last = pattern;
-    r.host = dos_host_join(r.host, utf8_from_cp437(pattern));
+    r.host = dos_host_join(r.host, pattern);
     return NO_ERROR;
 }
 
@@ -407,7 +461,7 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
         if (best >= 0) {
             std::vector<std::string> comps;
             for (size_t k = best_len; k < parts.size(); k++)
-                comps.push_back(cp437_from_utf8(parts[k]));
+                comps.push_back(parts[k]);
             std::string out = dos_join_path(best, comps);
             if (out.size() > PATH_MAX_LEN)
                 return ERROR_FILENAME_EXCED_RANGE;
@@ -423,14 +477,15 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
 }
 
 // The components of a directory or path as the build's own directory search shows them:
-// the FAT build knows every existing entry by its 8.3 name only (the first `found`).
-static std::vector<std::string> spelled(const std::vector<std::string> &comps, size_t found)
+// the FAT build knows every existing entry (the first shorts.size()) by its 8.3 name only.
+static std::vector<std::string> spelled(const std::vector<std::string> &comps,
+                                        const std::vector<std::string> &shorts)
 {
     if (!FAT_NAMES)
         return comps;
     std::vector<std::string> out = comps;
-    for (size_t i = 0; i < found && i < out.size(); i++)
-        out[i] = dos_short_name(out[i]);
+    for (size_t i = 0; i < shorts.size() && i < out.size(); i++)
+        out[i] = shorts[i];
     return out;
 }
 
@@ -440,7 +495,7 @@ uint16_t dos_full_path(const char *path, char *out, size_t out_size)
     uint16_t rc = dos_resolve(path, r);
     if (rc)
         return rc;
-    std::string full = dos_join_path(r.drive, spelled(r.comps, r.found));
+    std::string full = dos_join_path(r.drive, spelled(r.comps, r.shorts));
     if (full.size() > PATH_MAX_LEN)
         return ERROR_FILENAME_EXCED_RANGE;
     if (!out || full.size() + 1 > out_size)
@@ -474,6 +529,7 @@ static uint16_t follow_cwd(int drive)
     // The directory went away: fall back to the root of the drive.
     if (chdir(d.root.c_str()) == 0) {
         d.cur.clear();
+        d.cur_short.clear();
         d.cur_host = d.root;
         return NO_ERROR;
     }
@@ -496,8 +552,15 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
     int d = drive == 0 ? dos_state.cur_drive : drive - 1;
     if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
         return ERROR_INVALID_DRIVE;
-    const std::vector<std::string> &cur = dos_state.drives[d].cur;
-    std::string dir = dos_join_path(d, spelled(cur, cur.size())).substr(3);
+    DosDrive &dd = dos_state.drives[d];
+    if (FAT_NAMES && dd.cur_short.size() != dd.cur.size()) {
+        // The 8.3 names of the directory, read once after it became current.
+        DosResolved r;
+        if (dos_resolve(dos_join_path(d, dd.cur).c_str(), r) == NO_ERROR &&
+            r.shorts.size() == dd.cur.size())
+            dd.cur_short = r.shorts;
+    }
+    std::string dir = dos_join_path(d, spelled(dd.cur, dd.cur_short)).substr(3);
     if (!len)
         return ERROR_INVALID_PARAMETER;
     if (!buf || dir.size() + 1 > *len) {
@@ -521,6 +584,7 @@ uint16_t dos_ch_dir(const char *path)
     DosDrive &d = dos_state.drives[r.drive];
     DosDrive saved = d;
     d.cur = r.comps;
+    d.cur_short = r.shorts;
     d.cur_host = r.host;
     if (r.drive == dos_state.cur_drive) {
         if (int e = seam_errno_fault(SeamOp::CHDIR, r.host)) {

@@ -1,8 +1,7 @@
-// Drive space, volume labels and file-system types; the environment in code page 437;
+// Drive space, volume labels and file-system types; the environment as the host holds it;
 // the search path, version, clock, sleep and beep; and the errno-to-OS/2 table.
 #include "platform/posix/dos_host.h"
 
-#include "platform/cp437.h"
 #include "platform/seams.h"
 #include "platform/vio.h"
 
@@ -222,13 +221,22 @@ uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size)
         return ERROR_BUFFER_OVERFLOW;
     std::string label;
     if (a && a->label)
-        label = cp437_from_utf8(*a->label);
+        label = *a->label;
     else if (!dos_state.drives[d].label.empty())
         label = dos_state.drives[d].label;
     else
-        label = cp437_from_utf8(device_label(dir));
-    if (label.size() > 12)
-        label.resize(12);
+        label = device_label(dir);
+    // At most 12 bytes, cut where a character ends.
+    if (label.size() > 12) {
+        size_t cut = 0;
+        for (uint32_t cp = 0; cut < label.size();) {
+            size_t n = utext_next(label.data() + cut, label.size() - cut, &cp);
+            if (cut + n > 12)
+                break;
+            cut += n;
+        }
+        label.resize(cut);
+    }
     FsInfo fi{};
     fi.cchVolLabel = static_cast<uint8_t>(label.size());
     std::memcpy(fi.szVolLabel, label.data(), label.size());
@@ -306,13 +314,12 @@ const char *dos_get_env(const char *name)
 {
     if (!name)
         return nullptr;
-    const char *v = std::getenv(utf8_from_cp437(name).c_str());
+    const char *v = std::getenv(name);
     if (!v)
         return nullptr;
     std::string &slot = env_cache[name];
-    std::string conv = cp437_from_utf8(v);
-    if (slot != conv)
-        slot = conv;
+    if (slot != v)
+        slot = v;
     return slot.c_str();
 }
 
@@ -320,15 +327,14 @@ int dos_set_env(const char *name, const char *value)
 {
     if (!name || !name[0] || std::strchr(name, '='))
         return -1;
-    std::string n = utf8_from_cp437(name);
-    int rc = value ? setenv(n.c_str(), utf8_from_cp437(value).c_str(), 1) : unsetenv(n.c_str());
+    int rc = value ? setenv(name, value, 1) : unsetenv(name);
     return rc == 0 ? 0 : -1;
 }
 
 std::vector<std::string> dos_env_dirs(const char *name)
 {
     std::vector<std::string> dirs;
-    const char *v = name ? std::getenv(utf8_from_cp437(name).c_str()) : nullptr;
+    const char *v = name ? std::getenv(name) : nullptr;
     if (!v)
         return dirs;
     std::string s = v;

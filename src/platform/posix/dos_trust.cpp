@@ -2,7 +2,6 @@
 // directory, on POSIX.
 #include "platform/trust.h"
 
-#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/seams.h"
 #include "platform/posix/dos_host.h"
@@ -185,7 +184,7 @@ std::string dos_shown_path(const std::string &path)
     std::string host;
     if (dos_host_path(path.c_str(), host) != NO_ERROR)
         return path;
-    return cp437_from_utf8(host);
+    return host;
 }
 
 int dos_make_private(const char *path)

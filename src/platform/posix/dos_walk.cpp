@@ -2,7 +2,6 @@
 // directory entry, and a file's status read only when its information is asked for.
 #include "platform/dos_walk.h"
 
-#include "platform/cp437.h"
 #include "platform/posix/dos_dirfd.h"
 #include "platform/posix/dos_host.h"
 
@@ -92,19 +91,32 @@ uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names)
         return dos_error_from_errno(errno);
     s->read = true;
     std::vector<std::pair<std::string, size_t>> keys;
-    int rc = dos_dirfd_each(s->dir.fd, [&names, &keys](const char *host, DirFdType type) {
+    int rc = dos_dirfd_each(s->dir.fd, [&names](const char *host, DirFdType type) {
         DosWalkName n;
         n.host = host;
-        std::string stored = cp437_from_utf8(n.host);
-        n.name = FAT_NAMES ? dos_short_name(stored) : stored;
         n.kind = type == DirFdType::DIR    ? DIR_NAME_DIR
                  : type == DirFdType::FILE ? DIR_NAME_FILE
                                            : DIR_NAME_OTHER;
-        keys.emplace_back(dos_upper(n.name), names.size());
         names.push_back(std::move(n));
     });
     if (rc != 0)
         return dos_error_from_errno(rc);
+    // The FAT build's 8.3 names come from the directory's names as a whole.
+    if (FAT_NAMES) {
+        std::vector<std::string> hosts;
+        hosts.reserve(names.size());
+        for (const DosWalkName &n : names)
+            hosts.push_back(n.host);
+        std::vector<std::string> shorts = dos_short_names(hosts);
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i].name = std::move(shorts[i]);
+    } else {
+        for (DosWalkName &n : names)
+            n.name = n.host;
+    }
+    keys.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        keys.emplace_back(dos_upper(names[i].name), i);
     // The order of the directory search: by the upper-case name, then the name itself.
     std::sort(keys.begin(), keys.end(), [&names](const auto &a, const auto &b) {
         if (a.first != b.first)

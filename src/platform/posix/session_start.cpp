@@ -135,16 +135,13 @@ int spawn_detached(const std::vector<std::string> &words)
 
 int dos_start_session(const SessionRequest &request)
 {
-    SessionRequest r = request;
-    r.pgm_title = utf8_from_cp437(r.pgm_title);
-    for (std::string &a : r.args)
-        a = utf8_from_cp437(a);
+    const SessionRequest &r = request;
     std::string program_host;
     if (r.found) {
         if (dos_host_path(r.program.c_str(), program_host) != 0)
             return ENOENT;
     } else {
-        program_host = utf8_from_cp437(r.program);
+        program_host = r.program;
     }
     return spawn_detached(session_plan(r, program_host, read_host()).argv);
 }
