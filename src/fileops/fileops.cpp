@@ -310,8 +310,11 @@ static int16_t run_one(const char *source, const char *target, FileStep step, in
     if (target_dir < 0)
         target_dir = path_is_directory(t);
     if (target_dir) {
+        // The target takes the source's exact name: one that holds a backslash (the FAT
+        // build lists it by its 8.3 name) or does not fit a path cannot be made there.
+        std::string name = source_name(source);
         char joined[PATH_BUF];
-        if (path_join(t, source_name(source).c_str(), joined) != 0)
+        if (name.find('\\') != std::string::npos || path_join(t, name.c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof t, joined, t);
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // The full path of the last successful rename's target.
 static char last_target[PATH_BUF] = "";
@@ -35,8 +36,10 @@ int16_t fop_rename_command(const char *request)
     // Wildcards first, then the directory test: the reverse order of a copy.
     if (path_is_directory(target)) {
         char joined[PATH_BUF];
-        // The file keeps its exact name (not the 8.3 name a FAT path spells).
-        if (path_join(target, fop_source_name(source).c_str(), joined) != 0)
+        // The file keeps its exact name (not the 8.3 name a FAT path spells); one that
+        // holds a backslash cannot be spelled in the target's path.
+        std::string name = fop_source_name(source);
+        if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof target, joined, target);
     }
