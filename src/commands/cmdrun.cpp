@@ -18,6 +18,7 @@
 #include "filelist/sortmenu.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/mainmenu.h"
 #include "screen/screen.h"
 #include "screen/video.h"
@@ -48,11 +49,11 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     std::string shown = text ? text : entry->command && entry->command[0] ? entry->command : "*";
     if (!text)
         shown[0] = '*';
-    size_t most = list_cols > 1 ? static_cast<size_t>(list_cols - 1) : 1;
-    if (most > ENTRY_COMMAND_MAX)
-        most = ENTRY_COMMAND_MAX;
-    if (shown.size() > most)
-        shown.resize(most);
+    // At most the row's columns, and the field's bytes, cut between characters.
+    int cols = list_cols > 1 ? list_cols - 1 : 1;
+    shown.resize(utext_fit(shown.data(), shown.size(), cols));
+    while (shown.size() > ENTRY_COMMAND_MAX)
+        shown.resize(utext_prev(shown.data(), shown.size()));
     cmd_store_row(entry, shown.c_str());
     if (int16_t row = row_of(index)) {
         // The row's text follows the entry; it is drawn only while the list is showing.
