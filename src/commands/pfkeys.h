@@ -57,7 +57,8 @@ extern int16_t pf_set_shown;
 // Blanks between two labels of the line last built; a click at column x (from 1) hits
 // label (x - 1) / (pf_gap + 5) + 1 when (x - 1) % (pf_gap + 5) < 5.
 extern int16_t pf_gap;
-// The text of the line last built (code page 437, 0x18 and 0x19 are the arrows).
+// The text of the line last built (UTF-8; the control bytes 0x18 and 0x19 show as the
+// arrows).
 extern std::string pf_line;
 // On: the first failure of a command run ends the run. Toggled by the flush key.
 extern int16_t flush_mode;

@@ -8,6 +8,7 @@
 #include "filelist/entry.h"
 #include "base/path.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 
@@ -259,8 +260,8 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             case 'N': {
                 size_t dot = names->name.rfind('.');
                 text = dot == std::string::npos ? names->name : names->name.substr(0, dot);
-                if (target == SubstTarget::BUILTIN && text.size() > STEM_MAX)
-                    text.resize(STEM_MAX);
+                if (target == SubstTarget::BUILTIN)
+                    text.resize(utext_offset_of(text.data(), text.size(), STEM_MAX));
                 break;
             }
             case 'P':
