@@ -234,6 +234,26 @@ TEST_F(NamesRunTest, ATypedShellCommandGetsEachRowsExactName)
     EXPECT_EQ(got, expected);
 }
 
+// The attribute and date commands on a row whose file no path names fail in the row with
+// the C library's reason and change nothing; the other rows take the change.
+TEST_F(NamesRunTest, AttributeAndDateRowsFailWithTheReason)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build reaches these files by their 8.3 names";
+    // The date first: a read-only file keeps its date.
+    for (const char *command : {"/UD", "/A+R"}) {
+        run_every_row(command);
+        for (const NameCase &c : NAMES) {
+            std::string want = c.spellable        ? "*"
+                               : c.name == LONG_NAME ? "*rc=36 File name too long"
+                                                     : "*rc=22 Invalid argument";
+            EXPECT_EQ(row_of(c), want) << command << " " << c.what;
+            EXPECT_NE(entry_of(c).name, nullptr) << command << " " << c.what << ": the row is gone";
+            EXPECT_EQ(read_file("D/" + c.name), c.what) << c.what;
+        }
+    }
+}
+
 // With the flush switch on, a row that cannot name its file fails like any failed row:
 // its reason stays in its row and the rest of the run is cleared.
 TEST_F(NamesRunTest, WithFlushOnTheRunStopsAtTheRowAsAfterAnyFailure)
