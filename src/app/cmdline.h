@@ -15,7 +15,7 @@ enum ArgKind {
 struct ArgInfo {
     ArgKind kind;
     char letter;       // upper-cased option letter (H for --help, L for --version)
-    std::string spec;  // internal specification, code page 437
+    std::string spec;  // internal specification (UTF-8)
 };
 
 // Classifies one argument. "/*" and "-*" start a setting; another argument starting with

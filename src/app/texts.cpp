@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-// The key has its high bit set, so no character of these ASCII texts turns into a NUL.
+// The key has its high bit set, so no character of these ASCII texts turns into a NUL. A
+// UTF-8 text could hold the key's byte itself: the build refuses such a text.
 static constexpr unsigned char TEXT_KEY = 0xA5;
 
 constexpr size_t TEXT_WIDTH = 80;
@@ -17,20 +18,23 @@ struct ScrambledText {
     constexpr ScrambledText(const char *text) : s{}
     {
         size_t i = 0;
-        for (; text[i] && i + 1 < TEXT_WIDTH; ++i)
+        for (; text[i] && i + 1 < TEXT_WIDTH; ++i) {
+            if (static_cast<unsigned char>(text[i]) == TEXT_KEY)
+                throw "a text holds the scrambling key's byte";
             s[i] = static_cast<char>(static_cast<unsigned char>(text[i]) ^ TEXT_KEY);
+        }
         s[i] = '\0';
     }
 };
 
-static ScrambledText banner[] = {
+constinit static ScrambledText banner[] = {
     FAT_BUILD ? "MERVO 1.0 - full-screen disk manager for the text terminal (FAT build)"
               : "MERVO-HPFS 1.0 - full-screen disk manager for the text terminal",
     "Copyright (c) the MERVO developers",
     "",
 };
 
-static ScrambledText banner_tail[] = {
+constinit static ScrambledText banner_tail[] = {
     "\n",
     FAT_BUILD ? "Usage: mervo [options] [filespec ...]\n"
               : "Usage: mervo-hpfs [options] [filespec ...]\n",
@@ -41,14 +45,14 @@ static ScrambledText banner_tail[] = {
     "",
 };
 
-static ScrambledText version[] = {
+constinit static ScrambledText version[] = {
     FAT_BUILD ? "MERVO 1.0, FAT build (8.3 names, own buffered copy), built"
               : "MERVO-HPFS 1.0, long-name build (long names, system copy), built",
     "A full-screen, keyboard- and mouse-driven disk manager for the text terminal.\n",
     "",
 };
 
-static ScrambledText logo[] = {
+constinit static ScrambledText logo[] = {
     FAT_BUILD ? "M E R V O" : "M E R V O - H P F S",
     "Disk manager for the text terminal",
     "",

@@ -16,7 +16,9 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/sortmenu.h"
+#include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/mainmenu.h"
 #include "screen/screen.h"
 #include "screen/video.h"
@@ -47,11 +49,11 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     std::string shown = text ? text : entry->command && entry->command[0] ? entry->command : "*";
     if (!text)
         shown[0] = '*';
-    size_t most = list_cols > 1 ? static_cast<size_t>(list_cols - 1) : 1;
-    if (most > ENTRY_COMMAND_MAX)
-        most = ENTRY_COMMAND_MAX;
-    if (shown.size() > most)
-        shown.resize(most);
+    // At most the row's columns, and the field's bytes, cut between characters.
+    int cols = list_cols > 1 ? list_cols - 1 : 1;
+    shown.resize(utext_fit(shown.data(), shown.size(), cols));
+    while (shown.size() > ENTRY_COMMAND_MAX)
+        shown.resize(utext_prev(shown.data(), shown.size()));
     cmd_store_row(entry, shown.c_str());
     if (int16_t row = row_of(index)) {
         // The row's text follows the entry; it is drawn only while the list is showing.
@@ -161,12 +163,20 @@ std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
 
 // ---- External commands ----
 
+// The OS/2 code of why no internal path names the file of the piece just given to
+// cmd_run_external (0 when one does): the piece never ran, and its row tells why.
+static uint16_t unnamed_rc = 0;
+
 int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
 {
+    unnamed_rc = 0;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
-    if (int rc = subst_apply(index, entry, piece))
+    if (int rc = subst_apply(index, entry, piece)) {
+        if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE)
+            unnamed_rc = static_cast<uint16_t>(rc);
         return rc;
+    }
     if (subst_last_target() == SubstTarget::BUILTIN) {
         int rc = cmd_drive_cd(piece);
         if (rc != 1)
@@ -290,13 +300,20 @@ int cmd_run_rows()
                         stop = true;
                     break;
                 }
+                unnamed_rc = 0;
                 if (r & CMD_RUN_EXTERNAL)
                     cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, *piece));
-                cmd_finish_row(r, i, entry);
+                // A piece that never ran changed nothing: the entry and its row stay.
+                if (!unnamed_rc)
+                    cmd_finish_row(r, i, entry);
                 flags = r;
             }
             report = false;
-            if (cmd_rc > 0) {
+            if (cmd_rc > 0 && unnamed_rc) {
+                char shown[96];
+                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_rc, dos_error_text(unnamed_rc));
+                cmd_show_row(i, shown, entry);
+            } else if (cmd_rc > 0) {
                 char shown[32];
                 std::snprintf(shown, sizeof shown, "*rc=%d ", cmd_rc);
                 cmd_show_row(i, shown, entry);

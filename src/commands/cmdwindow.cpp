@@ -11,6 +11,7 @@
 #include "commands/subst.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/editline.h"
@@ -89,9 +90,12 @@ std::string prompt_text(int width)
 {
     char dir[PATH_BUF];
     std::string prompt = path_cur_dir(0, dir) == 0 ? std::string(dir) + ">" : ">";
-    size_t most = static_cast<size_t>(width - width / 4 > 1 ? width - width / 4 : 1);
-    if (prompt.size() > most)
-        prompt.erase(0, prompt.size() - most);
+    int most = width - width / 4 > 1 ? width - width / 4 : 1;
+    // Columns, not bytes: whole characters leave from the left.
+    while (!prompt.empty() && utext_width(prompt) > most) {
+        uint32_t cp = 0;
+        prompt.erase(0, utext_next(prompt.data(), prompt.size(), &cp));
+    }
     return prompt;
 }
 
@@ -200,10 +204,11 @@ int cmd_window(const char *file_name)
     };
     set_line(*initial, !initial->empty());
     for (;;) {
-        int width = cw.frame.right - cw.frame.left + 1 - static_cast<int>(prompt.size());
+        int prompt_cols = utext_width(prompt);
+        int width = cw.frame.right - cw.frame.left + 1 - prompt_cols;
         if (cmd_window_wait_hook)
             cmd_window_wait_hook();
-        int16_t key = edit_line(0, static_cast<int>(prompt.size()), width > 1 ? width : 1,
+        int16_t key = edit_line(0, prompt_cols, width > 1 ? width : 1,
                                 CLR_SCRATCH_REVERSE, EF_NO_BRACKETS, CMD_WINDOW_LINE_MAX, buffer,
                                 cw.frame);
         std::string line(buffer, strnlen(buffer, CMD_WINDOW_LINE_MAX));

@@ -1,8 +1,12 @@
 // Function-key table, Enter rules and the label line built from the key labels.
 #include "commands/pfkeys.h"
 
+#include "platform/utext.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 PfKeyTable pf_key_table;
 std::vector<ExecuteRule> execute_rules[PF_MODES];
@@ -94,8 +98,10 @@ int pf_define(int mode, const char *value)
     }
     PfKeySlot fresh;
     fresh.defined = true;
-    for (size_t i = 0; i < 3 && i < label.size(); ++i)
-        fresh.label[i] = label[i];
+    // The label line gives a label three columns: a longer one is cut between characters.
+    size_t keep = utext_fit(label.data(), label.size(), 3);
+    keep = std::min(keep, sizeof fresh.label - 1);
+    std::memcpy(fresh.label, label.data(), keep);
     fresh.text = std::move(text);
     slot = std::move(fresh);
     return 0;
@@ -107,6 +113,13 @@ int pf_label_gap(int columns)
     if (w < 10)
         w = 10;
     return w / 10 + 1;
+}
+
+std::string pf_label_cell(const char *label)
+{
+    size_t len = utext_fit(label, std::strlen(label), 3);
+    int pad = 3 - utext_width(label, len);
+    return std::string(static_cast<size_t>(std::max(pad, 0)), ' ') + std::string(label, len);
 }
 
 std::string pf_label_text(int shift_class, int mode, int columns, bool flush_on)
@@ -122,10 +135,8 @@ std::string pf_label_text(int shift_class, int mode, int columns, bool flush_on)
     std::string line = " ";
     for (int k = 1; k <= 10; ++k) {
         const PfKeySlot *slot = pf_slot(mode, first + k - 1);
-        char cell[16];
         // Labels take three columns, shorter ones right-aligned.
-        std::snprintf(cell, sizeof cell, "%d=%3.3s", k, slot ? slot->label : "   ");
-        line += cell;
+        line += std::to_string(k) + "=" + pf_label_cell(slot ? slot->label : "");
         line.append(static_cast<size_t>(gap), ' ');
     }
     line.resize(line.size() - 2);

@@ -15,10 +15,11 @@ constexpr int PF_SHIFT_OFFSET = 12;
 constexpr int PF_CTRL_OFFSET = 24;
 constexpr int PF_ALT_OFFSET = 36;
 
-// A slot: empty, or a label of at most 3 characters and the definition text.
+// A slot: empty, or a label of at most 3 columns (UTF-8, whole characters) and the
+// definition text.
 struct PfKeySlot {
     bool defined = false;
-    char label[4] = {};
+    char label[16] = {};
     std::string text;
 };
 
@@ -56,13 +57,17 @@ extern int16_t pf_set_shown;
 // Blanks between two labels of the line last built; a click at column x (from 1) hits
 // label (x - 1) / (pf_gap + 5) + 1 when (x - 1) % (pf_gap + 5) < 5.
 extern int16_t pf_gap;
-// The text of the line last built (code page 437, 0x18 and 0x19 are the arrows).
+// The text of the line last built (UTF-8; the control bytes 0x18 and 0x19 show as the
+// arrows).
 extern std::string pf_line;
 // On: the first failure of a command run ends the run. Toggled by the flush key.
 extern int16_t flush_mode;
 
 // Gap between labels on a screen of `columns` columns (2 at 80 columns, 7 at 132).
 int pf_label_gap(int columns);
+
+// A label as the label line and the key list show it: three columns, right-aligned.
+std::string pf_label_cell(const char *label);
 
 // The label line for shift class `shift_class` (0 none, 1 Shift, 2 Ctrl, 3 Alt, 4 Caps
 // Lock), the set of `mode`, a screen of `columns` columns and the flush state.

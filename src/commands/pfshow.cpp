@@ -2,6 +2,7 @@
 #include "commands/pfshow.h"
 
 #include "commands/pfkeys.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -25,7 +26,7 @@ const char *state_name(int slot)
 }
 
 // The lines of the list: one per defined key, and one more for each further `width`
-// characters of a long definition.
+// columns of a long definition (a character is never split between two lines).
 std::vector<std::string> table_lines(int mode, int width)
 {
     std::vector<std::string> lines;
@@ -34,13 +35,19 @@ std::vector<std::string> table_lines(int mode, int width)
         if (!s)
             continue;
         const std::string &text = s->text;
-        char line[160];
-        std::string first = text.substr(0, static_cast<size_t>(width));
-        std::snprintf(line, sizeof line, "%-6.6s F%-2d  %3.3s   %s", state_name(slot),
-                      (slot - 1) % 12 + 1, s->label, first.c_str());
-        lines.emplace_back(line);
-        for (size_t at = static_cast<size_t>(width); at < text.size(); at += static_cast<size_t>(width))
-            lines.push_back(std::string(18, ' ') + text.substr(at, static_cast<size_t>(width)));
+        char head[32];
+        std::snprintf(head, sizeof head, "%-6.6s F%-2d  ", state_name(slot), (slot - 1) % 12 + 1);
+        std::string line = std::string(head) + pf_label_cell(s->label) + "   ";
+        size_t at = 0;
+        do {
+            size_t n = utext_fit(text.data() + at, text.size() - at, width);
+            if (n == 0 && at < text.size()) // a double-width character in a one-column rest
+                n = utext_offset_of(text.data() + at, text.size() - at, 1);
+            line += text.substr(at, n);
+            lines.push_back(std::move(line));
+            line = std::string(18, ' ');
+            at += n;
+        } while (at < text.size());
     }
     return lines;
 }
@@ -55,7 +62,10 @@ void write_header(Window &w, int width)
 {
     win_clear(w);
     write_row(w, 0, width, "State  Key  Abbr.                 Function Key Definition");
-    write_row(w, 1, width, std::string(static_cast<size_t>(width), static_cast<char>(0xC4)));
+    std::string rule;
+    for (int i = 0; i < width; ++i)
+        rule += "\u2500"; // ─
+    write_row(w, 1, width, rule);
 }
 
 // Waits for a key or a button press. Returns false for Esc or the second button.

@@ -6,6 +6,7 @@
 #include "base/build.h"
 #include "base/path.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 
 #include <cstring>
 
@@ -110,7 +111,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
             type_set = true;
         };
         if (opt.size() >= 4 && text_icmp(opt.substr(0, 4).c_str(), "TIT:") == 0)
-            title = opt.substr(4, SESSION_TITLE_MAX);
+            title = opt.substr(4);
         else if (same_ci(opt, "BG"))
             r.fg_bg = 1;
         else if (same_ci(opt, "FS"))
@@ -191,8 +192,16 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
         r.pgm_inputs += words[static_cast<size_t>(i)] + " ";
     }
     r.pgm_title = title.empty() ? base : title;
-    if (r.pgm_title.size() > SESSION_TITLE_MAX)
-        r.pgm_title.resize(SESSION_TITLE_MAX);
+    // The title is cut to its bytes between characters.
+    size_t cut = 0;
+    while (cut < r.pgm_title.size()) {
+        uint32_t cp = 0;
+        size_t n = utext_next(r.pgm_title.data() + cut, r.pgm_title.size() - cut, &cp);
+        if (cut + n > SESSION_TITLE_MAX)
+            break;
+        cut += n;
+    }
+    r.pgm_title.resize(cut);
     r.icon_file = search(dirs, base + ".ICO");
     return 0;
 }

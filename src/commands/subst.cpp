@@ -8,6 +8,7 @@
 #include "filelist/entry.h"
 #include "base/path.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 
@@ -259,8 +260,8 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             case 'N': {
                 size_t dot = names->name.rfind('.');
                 text = dot == std::string::npos ? names->name : names->name.substr(0, dot);
-                if (target == SubstTarget::BUILTIN && text.size() > STEM_MAX)
-                    text.resize(STEM_MAX);
+                if (target == SubstTarget::BUILTIN)
+                    text.resize(utext_offset_of(text.data(), text.size(), STEM_MAX));
                 break;
             }
             case 'P':
@@ -506,9 +507,15 @@ int subst_apply(int16_t index, const FileEntry *entry, std::string &command)
     std::string directory = entry ? spec_dir_of(entry->spec_index) : "";
     std::string path = name.empty() ? "" : entry_path(entry, entry->name);
     const bool archive_mode = entry_list.mode != LIST_MODE_DIRECTORY;
-    // A host name holding a backslash has no internal path: it would name another file.
-    const bool backslash = !archive_mode && name.find('\\') != std::string::npos;
-    if (!name.empty() && (path.empty() || backslash))
+    // A host name holding a backslash has no internal path: it would name another file. A
+    // path over the length limit has none either. Both are the file's own failure.
+    if (!archive_mode && !name.empty()) {
+        if (name.find('\\') != std::string::npos)
+            return ERROR_INVALID_NAME;
+        if (path.empty())
+            return ERROR_FILENAME_EXCED_RANGE;
+    }
+    if (!name.empty() && path.empty())
         return SOURCE_NOT_FOUND;
     std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
                                        : std::string();

@@ -31,12 +31,14 @@ extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
 // `index` of the list). Returns 0, or -29 ("Invalid Command") after a missing environment
 // variable (its message box has been shown) or when the command starts with a "/" that is
 // neither a run option nor "//" (an unknown internal command such as /XYZ).
-// Also -8 ("Source Not Found") when the file has no host path, and -29 when a name could not
-// be inserted safely. On return `command` is ready for its target, which the caller takes
-// from subst_last_target() (not from the substituted text, whose first word may have come
-// from a file name): for SHELL it is UTF-8 text for `COMSPEC -c` with every inserted file
-// name quoted, so it must not be converted from code page 437 again; for BUILTIN it stays
-// code page 437 text naming files by internal paths.
+// Also -8 ("Source Not Found") when the file has no host path, -29 when a name could not
+// be inserted safely, and the OS/2 code ERROR_INVALID_NAME (a name holding a backslash) or
+// ERROR_FILENAME_EXCED_RANGE (a path over 255 characters) when no internal path can name
+// the listed file; the command must not run then. On return `command` is ready for its
+// target, which the caller takes from subst_last_target() (not from the substituted text,
+// whose first word may have come from a file name): for SHELL it names files by their exact
+// host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN it names them by
+// internal paths.
 int subst_apply(int16_t index, const FileEntry *entry, std::string &command);
 
 // The target decided by the last subst_apply.

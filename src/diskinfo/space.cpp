@@ -7,6 +7,7 @@
 #include "base/start.h"
 #include "filelist/layout.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/mainmenu.h"
 #include "screen/mouse.h"
@@ -74,6 +75,13 @@ std::vector<std::string> report_lines(int drive, const SpaceReport &report)
     }
     int label_len = report.have_volume ? std::min<int>(volume.cchVolLabel, 12) : 0;
     label_len = static_cast<int>(strnlen(volume.szVolLabel, static_cast<size_t>(label_len)));
+    // A UTF-8 label cut at its twelfth byte loses the part of a character left at the end.
+    for (int cut = 1; cut <= 3 && cut < label_len; ++cut)
+        if (!utext_valid(volume.szVolLabel, static_cast<size_t>(label_len)) &&
+            utext_valid(volume.szVolLabel, static_cast<size_t>(label_len - cut))) {
+            label_len -= cut;
+            break;
+        }
     if (label_len > 0)
         std::snprintf(line, sizeof line, " The volume label in drive %c is %.*s.", letter,
                       label_len, volume.szVolLabel);
@@ -135,7 +143,7 @@ void define_window(int drive, const SpaceReport &report, Window &w)
     scr_ensure_init();
     int inner = WINDOW_INNER;
     for (const std::string &line : report_lines(drive, report))
-        inner = std::max(inner, static_cast<int>(line.size()));
+        inner = std::max(inner, utext_width(line));
     // A wider window grows to the right first, up to the screen's edge, so the main menu
     // it was opened from keeps its frame; only what still does not fit goes to the left.
     int last_col = scr.cols - 1;

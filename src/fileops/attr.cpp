@@ -8,6 +8,7 @@
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 
@@ -42,6 +43,7 @@ int errno_of(uint16_t code)
     case ERROR_DISK_FULL: return ENOSPC;
     case ERROR_EAS_NOT_SUPPORTED: return ENOTSUP;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_INVALID_NAME: return EINVAL;
     default: return EIO;
     }
 }
@@ -328,9 +330,9 @@ int date_stamp(const char *text, const FileEntry *entry)
     uint16_t date = 0, time = 0;
     date_pack(rec, &date, &time);
     char path[PATH_BUF];
-    copy_bounded(sizeof path, entry_path(entry, entry->name), path);
-    if (!path[0])
-        return -2;
+    // A name no path can spell is the file's own failure, with its reason.
+    if (uint16_t rc = fop_entry_path(*entry, path))
+        return errno_of(rc);
     // A read-only file keeps its date, whoever runs the program.
     int a = file_get_attr(path);
     if (a < 0)
@@ -361,9 +363,9 @@ int attr_command(int16_t index, FileEntry *entry, const char *command)
     if (list_in_archive() || !entry || !entry->name)
         return 0;
     char path[PATH_BUF];
-    copy_bounded(sizeof path, entry_path(entry, entry->name), path);
-    if (!path[0])
-        return -25;
+    // A name no path can spell is the file's own failure, with its reason.
+    if (uint16_t rc = fop_entry_path(*entry, path))
+        return errno_of(rc);
     int failure = 0;
     int16_t r = attr_apply(path, change_text(command), &failure);
     if (r < 0 && r != -5)
@@ -376,6 +378,10 @@ int date_command(int16_t index, FileEntry *entry, const char *command)
 {
     if (list_in_archive() || !entry || !entry->name || (entry->attr & FILE_DIRECTORY))
         return 0;
+    // A file no path names was not touched: its entry stays as it is.
+    char path[PATH_BUF];
+    if (uint16_t rc = fop_entry_path(*entry, path))
+        return errno_of(rc);
     int r = date_stamp(command, entry);
     if (r >= 0)
         reread(index, entry);

@@ -6,6 +6,7 @@
 #include "fileops/fop_internal.h"
 #include "filelist/listview.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keymap.h"
 #include "screen/mainmenu.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -69,21 +71,17 @@ MenuItem items[] = {
     {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
 };
 
-// The longest name the title shows whole; a longer one is cut and ends in "...", so the
-// dialog always fits a menu row.
-constexpr size_t TITLE_NAME_MAX = 24;
+// The most columns of a name the title shows whole; a longer one is cut between characters
+// and ends in "...", so the dialog always fits a menu row.
+constexpr int TITLE_NAME_MAX = 24;
 
 void make_title(const char *name, char *title, size_t size)
 {
-    char shown[TITLE_NAME_MAX + 1];
     size_t n = std::strlen(name);
-    if (n <= TITLE_NAME_MAX) {
-        std::memcpy(shown, name, n + 1);
-    } else {
-        std::memcpy(shown, name, TITLE_NAME_MAX - 3);
-        std::memcpy(shown + TITLE_NAME_MAX - 3, "...", 4);
-    }
-    std::snprintf(title, size, " Change %s Attributes ", shown);
+    std::string shown(name, n);
+    if (utext_width(name, n) > TITLE_NAME_MAX)
+        shown = std::string(name, utext_fit(name, n, TITLE_NAME_MAX - 3)) + "...";
+    std::snprintf(title, size, " Change %s Attributes ", shown.c_str());
 }
 
 void set_mark(int item, uint8_t bit)
@@ -124,20 +122,22 @@ int16_t attr_dialog()
     set_mark(ITEM_READONLY, FILE_READONLY);
     set_mark(ITEM_SYSTEM, FILE_SYSTEM);
 
-    static char title[MENU_TEXT_MAX];
+    // Room for a whole name of 255 bytes, so the cut above is the only one.
+    static char title[320];
     make_title(entry->name, title, sizeof title);
     // The separators span the menu: as wide as the title's row or the longest item.
-    size_t width = std::strlen(title) + 2;
+    int width = utext_width(title, std::strlen(title)) + 2;
     for (const MenuItem &it : items)
-        width = std::max(width, std::strlen(it.text));
-    width = std::min(width, static_cast<size_t>(MENU_TEXT_MAX - 1));
-    for (int i : {ITEM_SEPARATOR_1, ITEM_SEPARATOR_2}) {
-        std::memset(items[i].text, 0xC4, width);
-        items[i].text[width] = '\0';
-    }
+        if (it.action != separator) // not the rule of the last dialog
+            width = std::max(width, utext_width(it.text, strnlen(it.text, MENU_TEXT_MAX)));
+    std::string rule;
+    for (int i = 0; i < width && rule.size() + 3 < MENU_TEXT_MAX; ++i)
+        rule += "\u2500"; // ─
+    for (int i : {ITEM_SEPARATOR_1, ITEM_SEPARATOR_2})
+        std::memcpy(items[i].text, rule.c_str(), rule.size() + 1);
 
     int top = (screen_window.bottom - 12) / 2;
-    int left = (screen_window.right - static_cast<int>(std::strlen(title)) - 1) / 2;
+    int left = (screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
                          CLR_SHADOW, menu_bar_slot(), items, title);
     if (r != -1)

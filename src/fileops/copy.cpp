@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
 // True when source and target are one path. The same file under another path (a second
@@ -159,9 +160,8 @@ static int16_t copy_once(const char *source, const char *target)
         return e == EINVAL ? -2 : -4;
     }
     if (announce_files) {
-        char text[80];
-        std::snprintf(text, sizeof text, "Copying %.65s", source);
-        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        std::string line = "Copying " + fop_fit(source, 65);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
     int16_t r = 0;
     for (;;) {
@@ -248,8 +248,13 @@ int16_t fop_copy_command(const char *request)
 // file entry needs no test.
 static int16_t copy_tagged(FileEntry &e, int16_t, const char *answer)
 {
+    char path[PATH_BUF];
+    if (uint16_t rc = fop_entry_path(e, path)) {
+        fop_box_unnamed("Copy", e, rc);
+        return -2;
+    }
     char request[PATH_BUF * 2 + 2] = "";
-    fop_request(request, sizeof request, entry_path(&e, e.name), answer);
+    fop_request(request, sizeof request, path, answer);
     int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
@@ -282,8 +287,13 @@ int16_t fop_copy_dialog()
 
     const int os2 = FAT_BUILD ? 0 : 1;
     if (which == 1) {
+        char path[PATH_BUF];
+        if (uint16_t rc = fop_entry_path(*cur, path)) {
+            fop_box_unnamed("Copy", *cur, rc);
+            return -10;
+        }
         char request[PATH_BUF * 2 + 2] = "";
-        fop_request(request, sizeof request, entry_path(cur, cur->name), answer);
+        fop_request(request, sizeof request, path, answer);
         int16_t r = fop_copy_command(request);
         if (r != 0)
             fop_box(fop_error_text(r, os2));

@@ -8,6 +8,7 @@
 #include "filelist/scan.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/editline.h"
 #include "screen/menu.h"
@@ -17,16 +18,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // The C library's error number of the last failed removal of the current request.
 static int16_t erase_error = 0;
 
 int16_t fop_erase_step(const char *source, const char *)
 {
-    char text[96];
     if (confirm_files) {
-        std::snprintf(text, sizeof text, "Erase %.65s (Yes/No/Exit)?", source);
-        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        std::string line = "Erase " + fop_fit(source, 65) + " (Yes/No/Exit)?";
+        msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         int choice = msg_choice("NEY");
         // Exit, or input that has ended for good, ends the whole request.
         if (choice == 2 || choice == 0)
@@ -34,8 +35,8 @@ int16_t fop_erase_step(const char *source, const char *)
         if (choice == 1)
             return 0;
     } else if (announce_files) {
-        std::snprintf(text, sizeof text, "Erasing %.65s", source);
-        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        std::string line = "Erasing " + fop_fit(source, 65);
+        msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
     // The platform refuses read-only files, as OS/2 does.
     if (crt_remove(source) != 0) {
@@ -53,9 +54,8 @@ int16_t fop_erase_command(const char *request)
     if (std::strpbrk(name, "*?"))
         return -2;
     if (path_is_directory(name)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%.65s\\*.*, Are You Sure (Y/N)?", name);
-        msg_show(color_attr(CLR_BOTTOM_STATUS), text);
+        std::string line = fop_fit(name, 65) + "\\*.*, Are You Sure (Y/N)?";
+        msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         if (msg_choice("NY") != 2)
             return -5;
     }
@@ -69,7 +69,7 @@ int16_t fop_erase_command(const char *request)
 static int16_t confirm(const char *title, const char *question)
 {
     scr_ensure_init();
-    int qlen = static_cast<int>(std::strlen(question));
+    int qlen = utext_width(question, std::strlen(question));
     Window w = {};
     win_define_box(screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
                    BORDER_SINGLE, w);
@@ -99,7 +99,10 @@ static int16_t confirm(const char *title, const char *question)
 static int16_t erase_entry(FileEntry &e, bool tagged)
 {
     char path[PATH_BUF];
-    copy_bounded(sizeof path, entry_path(&e, e.name), path);
+    if (uint16_t rc = fop_entry_path(e, path)) {
+        fop_box_unnamed("Erase", e, rc);
+        return -2;
+    }
     char request[PATH_BUF + 4] = "";
     fop_append_word(request, sizeof request, path);
     int16_t r = fop_erase_command(request);

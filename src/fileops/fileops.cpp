@@ -15,6 +15,7 @@
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/mainmenu.h"
 #include "screen/menu.h"
@@ -207,8 +208,7 @@ static void split_name(const char *component, std::string &name, std::string &ex
 
 // The name a copy takes from its source. The FAT build spells full paths with 8.3 names,
 // but a copy keeps the name its source has on disk (abc.txt stays abc.txt, a long name stays
-// long), so copying never renames a user's file; only a name that code page 437 cannot
-// hold takes the 8.3 name the list shows.
+// long), so copying never renames a user's file.
 static std::string source_name(const char *source)
 {
     std::string name = name_of(source);
@@ -223,6 +223,35 @@ static std::string source_name(const char *source)
         }
     }
     return name;
+}
+
+std::string fop_source_name(const char *source)
+{
+    return source_name(source);
+}
+
+uint16_t fop_entry_path(const FileEntry &e, char *path)
+{
+    path[0] = '\0';
+    if (!e.name)
+        return ERROR_FILE_NOT_FOUND;
+    if (std::strchr(e.name, '\\'))
+        return ERROR_INVALID_NAME;
+    copy_bounded(PATH_BUF, entry_path(&e, e.name), path);
+    return path[0] ? 0 : ERROR_FILENAME_EXCED_RANGE;
+}
+
+void fop_box_unnamed(const char *what, const FileEntry &e, uint16_t rc)
+{
+    std::string text = std::string(what) + " " + fop_fit(e.name, 50) + " error (" +
+                       dos_error_text(rc) + ")";
+    fop_box(text.c_str());
+}
+
+std::string fop_fit(const char *text, int cols)
+{
+    size_t n = std::strlen(text);
+    return std::string(text, utext_fit(text, n, cols));
 }
 
 int16_t fop_expand_target(const char *source, char *target)
@@ -272,13 +301,20 @@ static int16_t make_full(const char *path, char *out, int16_t fail)
 // it is made then and kept in `target_dir`).
 static int16_t run_one(const char *source, const char *target, FileStep step, int &target_dir)
 {
+    // An erase has no target: none is made, so a name too long for a path of the current
+    // directory (the FAT build's files go by their 8.3 names) can still be erased.
+    if (step == fop_erase_step)
+        return step(source, "");
     char t[PATH_BUF];
     copy_bounded(sizeof t, target, t);
     if (target_dir < 0)
         target_dir = path_is_directory(t);
     if (target_dir) {
+        // The target takes the source's exact name: one that holds a backslash (the FAT
+        // build lists it by its 8.3 name) or does not fit a path cannot be made there.
+        std::string name = source_name(source);
         char joined[PATH_BUF];
-        if (path_join(t, source_name(source).c_str(), joined) != 0)
+        if (name.find('\\') != std::string::npos || path_join(t, name.c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof t, joined, t);
     }
@@ -309,7 +345,8 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
         }
         std::string path(source, dir_len);
         path += buf.achName;
-        if (path.size() > PATH_MAX_LEN) {
+        // A name holding a backslash would make the path name another file.
+        if (path.size() > PATH_MAX_LEN || std::strchr(buf.achName, '\\')) {
             r = -2;
             break;
         }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The system copy's return codes with a text of their own, searched in this order.
 struct FopCopyError {
@@ -51,3 +52,16 @@ void fop_list_target(const char *target);
 // A request "source target" for the dialogs: the source quoted where needed, the answer
 // quoted where needed unless the user quoted it.
 void fop_request(char *request, size_t size, const char *source, const char *answer);
+
+// The full path of a listed entry into `path` (PATH_BUF bytes). Returns 0, or the OS/2 code
+// of why no internal path names it: ERROR_INVALID_NAME for a name holding a backslash (a
+// path would read it as a directory and name another file), ERROR_FILENAME_EXCED_RANGE for
+// a path over 255 characters. `path` is empty then.
+uint16_t fop_entry_path(const FileEntry &e, char *path);
+// "<what> <name> error (<reason>)" for an entry fop_entry_path refused, in a box.
+void fop_box_unnamed(const char *what, const FileEntry &e, uint16_t rc);
+// The name a copy or a move gives its target from its source's full path: the source's
+// exact host name (the FAT build's paths spell 8.3 names, but a copy never renames a file).
+std::string fop_source_name(const char *source);
+// `text` cut to at most `cols` columns between characters, for messages that show a path.
+std::string fop_fit(const char *text, int cols);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // The full path of the last successful rename's target.
 static char last_target[PATH_BUF] = "";
@@ -35,7 +36,10 @@ int16_t fop_rename_command(const char *request)
     // Wildcards first, then the directory test: the reverse order of a copy.
     if (path_is_directory(target)) {
         char joined[PATH_BUF];
-        if (path_join(target, name_of(source), joined) != 0)
+        // The file keeps its exact name (not the 8.3 name a FAT path spells); one that
+        // holds a backslash cannot be spelled in the target's path.
+        std::string name = fop_source_name(source);
+        if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof target, joined, target);
     }
@@ -61,7 +65,10 @@ int16_t fop_rename_command(const char *request)
 static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
 {
     char path[PATH_BUF];
-    copy_bounded(sizeof path, entry_path(&e, e.name), path);
+    if (uint16_t rc = fop_entry_path(e, path)) {
+        fop_box_unnamed("Rename", e, rc);
+        return -2;
+    }
     char request[PATH_BUF * 2 + 2];
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);

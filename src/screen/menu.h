@@ -23,7 +23,7 @@ constexpr const char *MENU_CHECK_GLYPH = "\u221A";
 // it. A result of 27 keeps the menu open on the item.
 using MenuAction = int16_t (*)(int16_t &close_flag);
 
-constexpr int MENU_TEXT_MAX = 96;
+constexpr int MENU_TEXT_MAX = 160; // bytes: a rule of 50 box-drawing characters fits
 
 // A row of a static menu table; the table ends with a row whose text is empty.
 struct MenuItem {

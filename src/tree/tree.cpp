@@ -98,8 +98,9 @@ static void scan_open_dir(HDirRead dir, char *prefix, size_t prefix_len)
             if (e.name[0] == '.' || (e.attr & (FILE_HIDDEN | FILE_SYSTEM)))
                 continue;
             size_t n = std::strlen(e.name);
-            // A path longer than a path can be is not part of the tree.
-            if (prefix_len + n > PATH_MAX_LEN)
+            // A path longer than a path can be is not part of the tree, nor a name holding a
+            // backslash: its path would name a directory below another one.
+            if (prefix_len + n > PATH_MAX_LEN || std::strchr(e.name, '\\'))
                 continue;
             HDirRead child = DIR_READ_NONE;
             uint16_t attr = 0;

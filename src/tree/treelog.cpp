@@ -1,6 +1,8 @@
 // The tree log: the tree of a drive kept in the user's cache directory for the rest of the
-// run, stamped with the start stamp so that a log of another run is never loaded. The
-// reader takes any bytes and loads only a log whose records form a whole tree.
+// run, stamped with the start stamp so that a log of another run (of an older version too)
+// is never loaded. Paths are stored as their bytes (UTF-8 names, or whatever bytes a host
+// name holds). The reader takes any bytes and loads only a log whose records form a whole
+// tree.
 #include "tree/tree.h"
 
 #include "tree/tree_internal.h"

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/editline.h"
@@ -34,7 +35,7 @@ TreeOps tree_ops = {.dir_op = nullptr};
 
 namespace {
 
-// Line characters of code page 437.
+// Line characters, as code page 437 glyph bytes (put_cell and win_put_run take those).
 constexpr uint8_t GLYPH_TEE = 0xC3;        // ├
 constexpr uint8_t GLYPH_CORNER = 0xC0;     // └
 constexpr uint8_t GLYPH_HORIZONTAL = 0xC4; // ─
@@ -84,15 +85,26 @@ int label_col(const TreeNode *node)
 void bar_of(const TreeNode *node, int *col, int *width)
 {
     *col = label_col(node) - 1;
-    *width = static_cast<int>(label_of(node).size());
+    *width = utext_width(label_of(node));
 }
 
-// One cell of the tree area, clipped to it.
+// One cell of the tree area (a code page 437 glyph byte), clipped to it.
 void put_cell(Window &area, int row, int col, uint8_t c, uint8_t slot)
 {
     if (row < 0 || col < 0 || area.top + row > area.bottom || area.left + col > area.right)
         return;
     scr_put_cell(area.top + row, area.left + col, cp437_to_unicode(c), color_attr(slot));
+}
+
+// A label at (row, col) of the tree area, cut between characters at its right edge.
+void put_label(Window &area, int row, int col, const std::string &label, uint8_t slot)
+{
+    int room = area.right - (area.left + col) + 1;
+    if (row < 0 || col < 0 || area.top + row > area.bottom || room <= 0)
+        return;
+    size_t n = utext_fit(label.data(), label.size(), room);
+    scr_put_text(area.top + row, area.left + col, color_attr(slot), static_cast<int>(n),
+                 label.data());
 }
 
 void blank_row(Window &area, int row)
@@ -356,9 +368,7 @@ void tree_draw_line(Window &area, TreeNode *node, int *row, int *col, int *width
     }
     std::string label = label_of(node);
     uint8_t slot = is_current(node) ? CLR_TAG : CLR_DEFAULT;
-    int c = label_col(node);
-    for (size_t i = 0; i < label.size(); ++i)
-        put_cell(area, *row, c + static_cast<int>(i), static_cast<uint8_t>(label[i]), slot);
+    put_label(area, *row, label_col(node), label, slot);
     bar_of(node, col, width);
 }
 
@@ -495,7 +505,7 @@ int16_t tree_window(int16_t may_read_log)
     int deepest = 0, longest = 0;
     for (const TreeNode *n = tree_head; n; n = n->next) {
         deepest = std::max(deepest, static_cast<int>(n->level));
-        longest = std::max(longest, static_cast<int>(label_of(n).size()));
+        longest = std::max(longest, utext_width(label_of(n)));
     }
     int width = std::max(MIN_WIDTH, 3 * deepest + longest + 9);
     int last_col = scr.cols - 1;

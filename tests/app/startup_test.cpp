@@ -11,6 +11,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/utext.h"
 #include "screen/message.h"
 #include "support/app_fixture.h"
 #include "support/screen_golden.h"
@@ -69,7 +70,9 @@ TEST_F(StartupTest, LogoOffShowsTheCentredTitleLine)
     size_t lead = title.find_first_not_of(' ');
     ASSERT_NE(lead, std::string::npos);
     EXPECT_EQ(lead, (80 - title.size() + lead) / 2);
-    EXPECT_EQ(bottom.find(title.substr(lead)), lead) << bottom;
+    size_t at = bottom.find(title.substr(lead));
+    ASSERT_NE(at, std::string::npos) << bottom;
+    EXPECT_EQ(static_cast<size_t>(utext_width(bottom.substr(0, at))), lead) << bottom;
 }
 
 // The start-up looks for MERVO.CNF and then MERVO.PRO in the start directory with one read

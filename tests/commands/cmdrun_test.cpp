@@ -753,6 +753,33 @@ TEST_F(CmdRunTest, FunctionKeyWindowShowsAPageAtATime)
     EXPECT_EQ(command_of("A.TXT"), "*DSPF");
 }
 
+// A definition of wide characters wraps by columns, never inside a character, and its
+// Unicode label is right-aligned in three columns.
+TEST_F(CmdRunTest, FunctionKeyWindowWrapsWideDefinitionsByColumns)
+{
+    make_file("A.TXT");
+    start();
+    // 58 columns take the text: 29 wide characters fill a line, the 30th starts the next.
+    std::string wide;
+    for (int i = 0; i < 30; ++i)
+        wide += "\xE6\x97\xA5";
+    ASSERT_EQ(pf_define(0, ("1 (\xE2\x96\xA0) " + wide).c_str()), 0);
+    pages.clear();
+    pf_show_page_hook = take_page;
+    type("A.TXT", "/DSPF");
+    keys({KEY_ENTER, ' '});
+    run();
+    ASSERT_EQ(pages.size(), 1u);
+    std::string first_line;
+    for (int i = 0; i < 29; ++i)
+        first_line += "\xE6\x97\xA5";
+    EXPECT_NE(pages[0].find("\xE2\x94\x82Normal F1     \xE2\x96\xA0   " + first_line + "\xE2\x94\x82"),
+              std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("\xE2\x94\x82" + std::string(18, ' ') + "\xE6\x97\xA5" +
+                            std::string(56, ' ') + "\xE2\x94\x82"),
+              std::string::npos) << pages[0];
+}
+
 TEST_F(CmdRunTest, EscClosesTheFunctionKeyWindowAtOnce)
 {
     make_file("A.TXT");

@@ -9,6 +9,7 @@
 #include "filelist/listview.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
+#include "platform/utext.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
 
@@ -161,8 +162,12 @@ TEST_F(CmdWindowTest, TheWindowHasItsPromptAtTheTopAndGivesTheScreenBack)
     cmd_window_wait_hook = nullptr;
     ASSERT_EQ(window_rows.size(), 5u);
     EXPECT_NE(window_rows[0].find(" OS/2 Commands "), std::string::npos) << window_rows[0];
-    EXPECT_EQ(window_rows[0].find(" Press ESC to return to MERVO "), 47u) << window_rows[0];
-    EXPECT_EQ(window_rows[1].substr(1, 11), " C:\\> SETUP") << window_rows[1];
+    // Positions are columns: the frame's line characters take three bytes each.
+    size_t press = window_rows[0].find(" Press ESC to return to MERVO ");
+    ASSERT_NE(press, std::string::npos) << window_rows[0];
+    EXPECT_EQ(utext_width(window_rows[0].substr(0, press)), 47) << window_rows[0];
+    size_t body = utext_offset_at_col(window_rows[1].data(), window_rows[1].size(), 1);
+    EXPECT_EQ(window_rows[1].substr(body, 11), " C:\\> SETUP") << window_rows[1];
     EXPECT_EQ(window_rows[3].find_first_not_of(' '), std::string::npos) << "output area: " << window_rows[3];
     // Esc gives the list its screen back (the row's field shows the command's result).
     for (int r = 0; r < 25; ++r) {

@@ -142,3 +142,28 @@ TEST_F(PfLabelTest, DefinitionsReplaceAndEmptySlots)
     EXPECT_EQ(pf_slot(0, 49), nullptr);
     EXPECT_EQ(pf_slot(5, 1), nullptr);
 }
+
+// A label is three columns of whole characters: a wide character counts two, a combining
+// mark stays with its letter, and a shorter label is right-aligned by columns.
+TEST_F(PfLabelTest, UnicodeLabelsTakeThreeColumnsOfWholeCharacters)
+{
+    static const struct {
+        const char *definition;
+        const char *label;
+        const char *cell;
+    } CASES[] = {
+        {"3 (\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E) X", "\xE6\x97\xA5", " \xE6\x97\xA5"},
+        {"3 (\xCE\xA9mega) X", "\xCE\xA9me", "\xCE\xA9me"},
+        {"3 (\xC3\x9C" "bersicht) X", "\xC3\x9C" "be", "\xC3\x9C" "be"},
+        {"3 (\xE2\x96\xA0) X", "\xE2\x96\xA0", "  \xE2\x96\xA0"},
+        {"3 (e\xCC\x81x) X", "e\xCC\x81x", " e\xCC\x81x"},
+        {"3 (a\xF0\x9F\x98\x80" "b) X", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+    };
+    for (const auto &c : CASES) {
+        ASSERT_EQ(pf_define(0, c.definition), 0) << c.definition;
+        EXPECT_STREQ(pf_slot(0, 3)->label, c.label) << c.definition;
+        std::string line = pf_label_text(0, 0, 80, true);
+        std::string want = "3=" + std::string(c.cell) + "  4=";
+        EXPECT_NE(line.find(want), std::string::npos) << c.definition << "\n" << line;
+    }
+}

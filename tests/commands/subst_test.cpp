@@ -272,15 +272,15 @@ TEST_F(SubstTest, MissingHostDirectoryFailsTheShellCommandOnly)
     EXPECT_EQ(command, "COPY C:\\WORK\\A.TXT A:");
 
     // A host name holding a backslash has no internal path that leads back to it, for
-    // neither target.
+    // neither target: the file's own failure, not a missing source.
     if (!FAT_BUILD) {
         make_file("B/back\\slash");
         list_in("B");
         ASSERT_EQ(entry_list.last, 1);
         command = "cat";
-        EXPECT_EQ(subst_apply(1, nullptr, command), -8);
+        EXPECT_EQ(subst_apply(1, nullptr, command), ERROR_INVALID_NAME);
         command = "ERASE /";
-        EXPECT_EQ(subst_apply(1, nullptr, command), -8);
+        EXPECT_EQ(subst_apply(1, nullptr, command), ERROR_INVALID_NAME);
         ASSERT_EQ(dos_ch_dir("C:\\"), 0);
     }
 }

@@ -67,7 +67,7 @@ protected:
         disk_info_write(2, w);
         std::string text;
         for (int row = 2; row <= 12; ++row) {
-            std::string line = headless_screen_row(row).substr(30, 46);
+            std::string line = headless_screen_text(row, 30, 46);
             line.erase(line.find_last_not_of(' ') + 1);
             text += line + "\n";
         }
@@ -267,6 +267,31 @@ TEST_F(SpaceTest, WindowWaitsForAKeyAndLeavesItForTheMenu)
     EXPECT_EQ(disk_info_window(), 27);
     EXPECT_EQ(headless_screen_dump(true), before) << "the screen under the window returns";
     EXPECT_EQ(keyboard_peek(), 27) << "the key goes on to the menu";
+}
+
+} // namespace
+
+namespace {
+
+// A volume label of UTF-8 characters shows whole characters only: a label the file system
+// query cuts at its twelfth byte loses the part of a character left at the end.
+TEST_F(SpaceTest, UnicodeLabelsShowWholeCharacters)
+{
+    static const struct {
+        const char *label;
+        const char *shown;
+    } CASES[] = {
+        {"\xC3\x9C" "BERSICHT", "\xC3\x9C" "BERSICHT"},
+        {"\xCE\xA9mega\xE6\x97\xA5\xE6\x9C\xAC", "\xCE\xA9mega\xE6\x97\xA5\xE6\x9C\xAC"},
+        // 2 + 9 bytes, and the first byte of the next character as the twelfth.
+        {"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\xA1", "\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+    };
+    for (const auto &c : CASES) {
+        headless_fs_inject('C', fat_drive(1000, 250, c.label));
+        std::string text = window_text();
+        std::string want = std::string("\n The volume label in drive C is ") + c.shown + ".\n";
+        EXPECT_NE(text.find(want), std::string::npos) << c.label << "\n" << text;
+    }
 }
 
 } // namespace

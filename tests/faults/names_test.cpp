@@ -3,6 +3,8 @@
 // terminal is glyphs and the renderer's own sequences only.
 #include "faults/real_program.h"
 
+#include "base/build.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,6 +123,54 @@ TEST_F(FaultNames, NamesOf255BytesAreListed)
     }
     std::string out = page_through(std::size(CASES));
     EXPECT_EQ(first_raw_control(out), "");
+}
+
+// Unicode names in the real terminal: a typed ERASE on a row erases exactly that row's
+// file. In the HPFS build a name with a backslash and a path over 255 characters cannot be
+// named by a path: their rows show the reason (with the flush switch on, as at start, the
+// run then ends as after any failure), and the files stay.
+TEST_F(FaultNames, RowsOfUnicodeNamesEraseOnlyTheirOwnFile)
+{
+    const std::string first = "0\xC3\xBCnic\xC3\xB8" "de.txt";
+    const std::string backslash = "a\\b";
+    const std::string long_name = std::string(251, 'L') + ".txt";
+    const std::vector<std::string> rest = {
+        "M\xC3\xBCller \xE2\x80\x93 R\xC3\xA9sum\xC3\xA9.txt", "\xCE\xA9mega\xF0\x9F\x98\x80.txt",
+        "\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE2\x96\xA0.txt"};
+    for (const std::string &n : rest)
+        make_raw(n);
+    for (const std::string &n : {first, backslash, long_name})
+        make_raw(n);
+    PtySession s;
+    ASSERT_TRUE(start_to_list(s));
+    // The list is sorted by name: the first three rows are these three files (the FAT
+    // build lists their 8.3 names in the same order).
+    for (int row = 0; row < 3; ++row) {
+        s.send("ERASE /");
+        size_t mark = s.output().size();
+        s.send(KEY_DOWN);
+        ASSERT_GE(s.wait_for(CURSOR_SHOWN_SEQ, mark, 5000), 0) << "row " << row;
+    }
+    size_t mark = s.output().size();
+    s.send("\r");
+    // The run is over once its last file is gone (the FAT build reaches every row's file
+    // by its 8.3 name) and, in the HPFS build, the backslash row shows its reason.
+    const std::string last = root + "/" + (FAT_BUILD ? long_name : first);
+    for (int tries = 0; tries < 50 && fs::exists(last); ++tries)
+        s.read_some(100);
+    if (!FAT_BUILD) {
+        EXPECT_GE(s.wait_for("*rc=123", mark, 5000), 0) << "the backslash row shows no reason";
+    }
+    std::string out = s.output();
+    EXPECT_TRUE(leave(s));
+    EXPECT_EQ(first_raw_control(out), "");
+    EXPECT_FALSE(fs::exists(root + "/" + first));
+    for (const std::string &n : rest)
+        EXPECT_TRUE(fs::exists(root + "/" + n)) << n;
+    EXPECT_EQ(fs::exists(root + "/" + backslash), !FAT_BUILD);
+    // After the failure in flush mode the long name's row was not run (HPFS); the FAT
+    // build erased it.
+    EXPECT_EQ(fs::exists(root + "/" + long_name), !FAT_BUILD);
 }
 
 } // namespace

@@ -496,6 +496,37 @@ TEST_F(AttrProgram, TheDialogShowsTheMarksAndRunsItsLineOnTaggedEntries)
     EXPECT_TRUE(screen_matches_golden(std::string("fileops/attr_dialog_done") + BUILD_SUFFIX));
 }
 
+// The dialog's title shows a long name cut by columns between characters, and its rules
+// span the menu's columns.
+TEST_F(AttrProgram, TheTitleCutsAWideNameByColumns)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build lists 8.3 names";
+    std::string name;
+    for (int i = 0; i < 15; ++i)
+        name += "\xE6\x97\xA5";
+    name += ".txt";
+    make_file(name, "w");
+    start();
+    cursor_on(name.c_str());
+    dos_beep_hook = capture_on_beep;
+    for (int k : {static_cast<int>(KEY_ALT_A), int('#'), int(KEY_ESC)})
+        headless_key_code(k);
+    run();
+    ASSERT_EQ(beep_screens.size(), 1u);
+    // 24 columns at most: 10 wide characters (20 columns) and "...".
+    std::string shown;
+    for (int i = 0; i < 10; ++i)
+        shown += "\xE6\x97\xA5";
+    std::string title = " Change " + shown + "... Attributes ";
+    EXPECT_NE(beep_screens[0].find(title), std::string::npos) << beep_screens[0];
+    std::string rule;
+    for (int i = 0; i < 45; ++i)
+        rule += "\xE2\x94\x80";
+    EXPECT_NE(beep_screens[0].find("\xE2\x94\x82" + rule + "\xE2\x94\x82"), std::string::npos)
+        << beep_screens[0];
+}
+
 TEST_F(AttrProgram, TheDialogLeavesEverythingOnQuitOrEsc)
 {
     make_file("A.TXT", "a");

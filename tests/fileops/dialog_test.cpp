@@ -11,6 +11,7 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/view.h"
+#include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
@@ -368,3 +369,110 @@ TEST_F(FopDialog, ACopyIntoTheListedDirectoryIsListed)
 }
 
 }  // namespace
+
+namespace {
+
+class FopNamesDialog : public FopDialog {
+protected:
+    // The listed entry whose file has the host name `name` (the FAT build lists 8.3 names).
+    int16_t index_of_host(const std::string &name)
+    {
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            const FileEntry &e = entry_list.entries[i];
+            std::string host_path;
+            if (!e.name || e.mark == MARK_REMOVED)
+                continue;
+            if (!FAT_BUILD ? name == e.name
+                           : dos_host_path(entry_path(&e, e.name), host_path) == 0 &&
+                                 host_path.substr(host_path.rfind('/') + 1) == name)
+                return i;
+        }
+        return 0;
+    }
+    void cursor_on_host(const std::string &name)
+    {
+        int16_t i = index_of_host(name);
+        ASSERT_GT(i, 0) << name;
+        list_view.top = 1;
+        list_view.row = i;
+    }
+};
+
+const std::string LONG_NAME = std::string(251, 'L') + ".txt";
+
+// The dialogs copy and move the current file under its exact host name, in both builds.
+TEST_F(FopNamesDialog, CopyAndMoveKeepTheExactName)
+{
+    static const char *const NAMES[] = {
+        "M\xC3\xBCller \xE2\x80\x93 R\xC3\xA9sum\xC3\xA9.txt",
+        "\xCE\xA9mega\xF0\x9F\x98\x80.txt",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\xA1\xE3\x83\xA2.txt",
+    };
+    for (const char *n : NAMES)
+        make_file(n, n);
+    make_dir("E");
+    make_dir("F");
+    start();
+    for (const char *n : NAMES) {
+        cursor_on_host(n);
+        keys({KEY_ENTER});
+        type("E");
+        EXPECT_EQ(fop_copy_dialog(), -10) << n;
+        EXPECT_EQ(read_file(std::string("E/") + n), n) << n;
+        sync();
+        cursor_on_host(n);
+        keys({KEY_ENTER});
+        type("F");
+        EXPECT_EQ(fop_move_dialog(), -10) << n;
+        EXPECT_EQ(read_file(std::string("F/") + n), n) << n;
+        EXPECT_FALSE(exists(n)) << n;
+        sync();
+    }
+}
+
+// A current file that no internal path can name is not acted on: the box says why and the
+// file stays (the HPFS build, which lists the exact names).
+TEST_F(FopNamesDialog, AFileNoPathCanNameIsRefusedWithTheReason)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build reaches these files by their 8.3 names";
+    make_file("a\\b", "x");
+    make_file(LONG_NAME, "x");
+    make_dir("a");
+    make_file("a/b", "other file");
+    make_dir("E");
+    start();
+    static const struct {
+        const char *what;
+        int16_t (*dialog)();
+        bool asks_where;
+    } OPS[] = {
+        {"Erase", fop_erase_dialog, false},
+        {"Copy", fop_copy_dialog, true},
+        {"Rename", fop_move_dialog, true},
+    };
+    for (const auto &op : OPS) {
+        for (const std::string &name : {std::string("a\\b"), LONG_NAME}) {
+            cursor_on_host(name);
+            keys({KEY_ENTER});
+            if (op.asks_where)
+                type("E");
+            else
+                keys({KEY_ENTER});
+            EXPECT_EQ(op.dialog(), -10) << op.what;
+            std::string reason = name == LONG_NAME ? "File name too long"
+                                                   : dos_error_text(ERROR_INVALID_NAME);
+            EXPECT_EQ(msg_box_last_text().rfind(std::string(op.what) + " ", 0), 0u)
+                << msg_box_last_text();
+            EXPECT_NE(msg_box_last_text().find("error (" + reason + ")"), std::string::npos)
+                << op.what << ": " << msg_box_last_text();
+            EXPECT_TRUE(exists(name)) << op.what;
+            EXPECT_GT(index_of_host(name), 0) << op.what << ": the entry left the list";
+        }
+    }
+    // The file the backslash name would spell was never touched.
+    EXPECT_EQ(read_file("a/b"), "other file");
+    EXPECT_TRUE(std::filesystem::is_empty(host("E")));
+}
+
+} // namespace

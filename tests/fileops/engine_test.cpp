@@ -81,7 +81,7 @@ TEST(FopWords, QuotedWordsHoldBlanksAndDoubledQuotes)
         {"\"\" B", 2, "B"},
         {"\"a b\"c d", 1, "a bc"},
         {"\"a b\"c d", 2, "d"},
-        {"caf\x82.txt \"\x82 \x82\"", 2, "\x82 \x82"},
+        {"caf\xC3\xA9.txt \"\xC3\xA9 \xE6\x97\xA5\"", 2, "\xC3\xA9 \xE6\x97\xA5"},
     };
     for (const auto &c : CASES) {
         char buf[PATH_BUF];
@@ -114,7 +114,7 @@ TEST(FopWords, AppendedPathsSplitBackIntoTheSamePaths)
 {
     static const char *const PATHS[] = {
         "C:\\plain.txt", "C:\\a b.txt", "C:\\it\"s.txt", "\"quoted\"", "C:\\x \"y\".txt",
-        "C:\\tab\there", "C:\\caf\x82 au lait",
+        "C:\\tab\there", "C:\\caf\xC3\xA9 au lait", "C:\\\xE6\x97\xA5\xE6\x9C\xAC \xE2\x96\xA0.txt",
     };
     for (const char *a : PATHS) {
         for (const char *b : PATHS) {

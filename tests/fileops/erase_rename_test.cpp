@@ -166,6 +166,28 @@ TEST_F(FopErase, ConfirmedErasesAskForEachFile)
     EXPECT_NE(screen().find(FAT_BUILD ? "Erasing C:\\G.TXT" : "Erasing C:\\g.txt"), std::string::npos) << screen();
 }
 
+// The message line names the file in at most 65 columns, cut between characters: a path
+// of wide characters is cut before the character that would pass the 65th column.
+TEST_F(FopErase, TheMessageCutsAWidePathBetweenCharacters)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build names files by 8.3 names";
+    std::string name;
+    for (int i = 0; i < 40; ++i)
+        name += "\xE6\x97\xA5";
+    make_file(name);
+    announce_files = 1;
+    EXPECT_EQ(fop_erase_command(name.c_str()), 0);
+    announce_files = 0;
+    // "C:\\" takes 3 columns, then 31 wide characters (62 columns): 65 in all.
+    std::string shown = "Erasing C:\\";
+    for (int i = 0; i < 31; ++i)
+        shown += "\xE6\x97\xA5";
+    size_t at = screen().find(shown);
+    ASSERT_NE(at, std::string::npos) << screen();
+    EXPECT_NE(screen().substr(at + shown.size(), 3), "\xE6\x97\xA5") << screen();
+}
+
 using FopRename = FopTest;
 
 // A listing of C:\ with one entry, made the list's current entry.

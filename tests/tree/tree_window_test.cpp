@@ -3,7 +3,9 @@
 // removing directories from it.
 #include "tree/tree_fixture.h"
 
+#include "base/build.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/keyboard.h"
 #include "support/screen_golden.h"
 
@@ -255,3 +257,62 @@ TEST_F(TreeWindowTest, ClickOnANodeChangesToIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Directory names of wide, Greek and accented characters: the window is as wide as their
+// columns need (not their bytes), each label is shown whole, and the bar covers exactly the
+// label's columns. A name holding a backslash is no part of the tree (its path would name
+// a directory below another one).
+TEST_F(TreeWindowTest, UnicodeLabelsTakeTheirColumns)
+{
+    if (FAT_BUILD)
+        GTEST_SKIP() << "the FAT build's tree shows 8.3 names";
+    static const struct {
+        const char *name;
+        int cols;
+    } DIRS[] = {
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE7\xAC\x94\xE8\xAE\xB0\xE6\x9C\xAC"
+         "\xE4\xB8\xAD\xE6\x96\x87\xE7\xAC\x94\xE8\xAE\xB0\xE6\x9C\xAC", 20},
+        {"\xCE\xA9mega", 5},
+        {"R\xC3\xA9sum\xC3\xA9", 6},
+    };
+    for (const auto &d : DIRS)
+        make_dir(d.name);
+    make_dir("a\\b");
+    // End moves the bar onto the last directory, the widest.
+    key(KEY_END);
+    shot();
+    run();
+    ASSERT_EQ(shots.size(), 1u);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < shots[0].size();) {
+        size_t end = shots[0].find('\n', at);
+        rows.push_back(shots[0].substr(at, end - at));
+        at = end == std::string::npos ? shots[0].size() : end + 1;
+    }
+    // 3 columns a level, the longest label (20 columns) and 9 more: 32 columns wide.
+    EXPECT_EQ(utext_width(rows[0].substr(0, rows[0].find("\xe2\x94\x8c"))), 79 - 32) << rows[0];
+    for (const auto &d : DIRS) {
+        bool shown = false;
+        for (const std::string &r : rows)
+            shown = shown || r.find(d.name) != std::string::npos;
+        EXPECT_TRUE(shown) << d.name << "\n" << shots[0];
+    }
+    for (const std::string &n : nodes())
+        EXPECT_EQ(n.find('\\', 3), std::string::npos) << n;
+    // The bar on the last directory (screen row 5) covers its 20 columns and no more: the
+    // label starts at the tree's column 8 (3 a level and 5), behind the frame and a margin.
+    size_t attrs = shots[0].find("-- attributes\n");
+    ASSERT_NE(attrs, std::string::npos);
+    std::vector<std::string> runs;
+    for (size_t at = attrs + 14; at < shots[0].size();) {
+        size_t end = shots[0].find('\n', at);
+        runs.push_back(shots[0].substr(at, end - at));
+        at = end == std::string::npos ? shots[0].size() : end + 1;
+    }
+    ASSERT_GT(runs.size(), 5u);
+    EXPECT_EQ(runs[5], "07x47 17x1 07x9 70x20 07x2 17x1") << shots[0];
+}
+
+} // namespace
