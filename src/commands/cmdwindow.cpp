@@ -208,7 +208,7 @@ int cmd_window(const char *file_name)
         int width = cw.frame.right - cw.frame.left + 1 - prompt_cols;
         if (cmd_window_wait_hook)
             cmd_window_wait_hook();
-        int16_t key = edit_line(0, prompt_cols, width > 1 ? width : 1,
+        int key = edit_line(0, prompt_cols, width > 1 ? width : 1,
                                 CLR_SCRATCH_REVERSE, EF_NO_BRACKETS, CMD_WINDOW_LINE_MAX, buffer,
                                 cw.frame);
         std::string line(buffer, strnlen(buffer, CMD_WINDOW_LINE_MAX));

@@ -64,7 +64,7 @@ bool ask_find_text()
     w.restore_on_close = 1;
     if (win_open(w))
         win_write_at(1, -1, w, "Enter file name to search for:");
-    int16_t key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, FIND_TEXT_MAX, find_text, w);
+    int key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, FIND_TEXT_MAX, find_text, w);
     win_close(w);
     if (key == 27) {
         // Esc leaves the field padded; the remembered text is kept without the padding.

@@ -66,7 +66,7 @@ bool ask_pattern(char *pattern)
     if (win_open(w))
         win_write_at(1, -1, w, "Enter file name to tag:");
     pattern[0] = '\0';
-    int16_t key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, TAG_TEXT_MAX, pattern, w);
+    int key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, TAG_TEXT_MAX, pattern, w);
     win_close(w);
     return key != 27 && pattern[0] != '\0';
 }

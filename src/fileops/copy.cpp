@@ -280,7 +280,7 @@ int16_t fop_copy_dialog()
         std::snprintf(title, sizeof title, " Copy Tagged File(s) ");
     char answer[ASK_TEXT_MAX + 1] = "";
     mouse_hide();
-    int16_t key = ask_text("Copy to Where:", title, answer);
+    int key = ask_text("Copy to Where:", title, answer);
     mouse_show();
     if (key == 27 || !answer[0])
         return key;

@@ -23,7 +23,7 @@ static int read_key()
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return -1;
-    return keyboard_key_code(key.chChar, key.chScan);
+    return keyboard_key_of(key);
 }
 
 // A line of 0xC4 across the client area.

@@ -82,7 +82,7 @@ static int16_t confirm(const char *title, const char *question)
     int16_t result = 27;
     for (;;) {
         char field[2] = "Y";
-        int16_t key = edit_line(1, qlen + 3, 1, menu_bar_slot(), EF_UPPER, 1, field, w);
+        int key = edit_line(1, qlen + 3, 1, menu_bar_slot(), EF_UPPER, 1, field, w);
         if (key == 27)
             break;
         if (field[0] == 'Y' || field[0] == 'N') {

@@ -106,7 +106,7 @@ int16_t fop_move_dialog()
     for (;;) {
         answer[0] = '\0';
         mouse_hide();
-        int16_t key = ask_text(prompt, title, answer);
+        int key = ask_text(prompt, title, answer);
         mouse_show();
         if (key == 27 || !answer[0])
             return key;

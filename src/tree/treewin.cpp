@@ -178,7 +178,7 @@ void make_directory(Browse &b)
     if (popup && box.client_mode == 1)
         win_write_at(1, -1, box, "Enter name of directory:");
     char name[NAME_MAX + 1] = {};
-    int16_t key = edit_line(3, 6, NAME_MAX, menu_bar_slot(), EF_REQUIRED, NAME_MAX, name, box);
+    int key = edit_line(3, 6, NAME_MAX, menu_bar_slot(), EF_REQUIRED, NAME_MAX, name, box);
     popup_close(box, popup);
     if (key == KEY_ESC)
         return;
@@ -217,13 +217,13 @@ bool wait_input()
 
 // The key of the next input, or 0 for a click that was handled (`result` set when it ends
 // the window).
-int16_t next_input(Browse &b, int16_t *result)
+int next_input(Browse &b, int16_t *result)
 {
     for (;;) {
         if (keyboard_peek())
-            return static_cast<int16_t>(keyboard_get());
+            return keyboard_get();
         if (mouse_handle == MOUSE_NO_HANDLE)
-            return static_cast<int16_t>(keyboard_get());
+            return keyboard_get();
         int buttons = mouse_read();
         int down = mouse_button_down(buttons);
         if (down == 2) {
@@ -274,7 +274,7 @@ int16_t browse()
     for (;;) {
         tree_mark(CLR_REVERSE, b.row, b.col, b.width, tree_area);
         int16_t result = 0;
-        int16_t key = next_input(b, &result);
+        int key = next_input(b, &result);
         tree_mark(is_current(b.marked) ? CLR_TAG : CLR_DEFAULT, b.row, b.col, b.width, tree_area);
         if (result)
             return result;
