@@ -80,7 +80,7 @@ void put_cells(int row, int col, uint8_t attr, const uint32_t *chars, int n)
         mouse_show();
 }
 
-// Writes the UTF-8 text in n columns at (row, col), blank-filled after the text.
+// Writes the NUL-terminated UTF-8 text in n columns at (row, col), blank-filled after it.
 void put_text(int row, int col, uint8_t attr, const char *text, int n)
 {
     n = std::min(n, LIST_ROW_COLS);
@@ -568,6 +568,7 @@ void status_show_total()
     text[0] = ' ';
     format_size(0, 11, displayed_total, text + 1);
     std::memcpy(text + 12, " (00.0%) FILE -   ", 18);
+    text[30] = '\0';
     int64_t pm = status_per_mille(displayed_total, start_state.free_bytes);
     char *digits = text + 14;
     if (pm >= 1000) {
