@@ -35,9 +35,20 @@ static void filler(Bytes &b, size_t n)
         b.push_back(pattern[i % sizeof pattern]);
 }
 
+Bytes zip_stub(size_t n)
+{
+    static const uint8_t pattern[] = {'P', 'K', 1, 2, 'P', 'K', 5, 6, 'P', 'K', 6, 7, 0, 'P', 'K', 6, 6};
+    Bytes b;
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(i == 0 ? 'M' : i == 1 ? 'Z' : pattern[i % sizeof pattern]);
+    return b;
+}
+
 Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &options)
 {
-    Bytes b;
+    Bytes b = zip_stub(options.stub);
+    // Offsets are stored from the archive's start unless the stub is counted.
+    const size_t base = options.stub_counted ? 0 : options.stub;
     std::vector<size_t> local_at;
     for (const ZipMember &m : members) {
         local_at.push_back(b.size());
@@ -66,7 +77,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         put32(b, at + 24, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 28, static_cast<uint16_t>(m.name.size()));
         put16(b, at + 30, static_cast<uint16_t>((m.zip64_size ? 12 : 0) + m.extra.size()));
-        put32(b, at + 42, static_cast<uint32_t>(local_at[i]));
+        put32(b, at + 42, static_cast<uint32_t>(local_at[i] - base));
         append(b, m.name);
         if (m.zip64_size) {
             size_t x = b.size();
@@ -79,7 +90,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
     size_t cd_size = b.size() - cd_at;
     uint64_t count = options.claimed_members >= 0 ? static_cast<uint64_t>(options.claimed_members)
                                                   : members.size();
-    uint64_t offset = options.cd_offset >= 0 ? static_cast<uint64_t>(options.cd_offset) : cd_at;
+    uint64_t offset = options.cd_offset >= 0 ? static_cast<uint64_t>(options.cd_offset) : cd_at - base;
     if (options.zip64_end) {
         size_t z = b.size();
         b.resize(z + 56);
@@ -92,7 +103,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         size_t l = b.size();
         b.resize(l + 20);
         put32(b, l, 0x07064B50);
-        put64(b, l + 8, z);
+        put64(b, l + 8, z - base);
         put32(b, l + 16, 1);
     }
     size_t e = b.size();

@@ -30,7 +30,13 @@ struct ZipOptions {
     bool zip64_end = false;        // ZIP64 end record and locator, 32-bit fields saturated
     int64_t claimed_members = -1;  // members the end record claims (-1: the real count)
     int64_t cd_offset = -1;        // central-directory offset stored (-1: the real one)
+    size_t stub = 0;               // bytes in front of the archive (a self-extractor's stub)
+    bool stub_counted = false;     // the stored offsets count the stub (as "zip -A" leaves them)
 };
+
+// The stub a self-extracting archive starts with: "MZ" and bytes that hold the signatures
+// of every ZIP record, so that a reader that searches the stub is misled.
+Bytes zip_stub(size_t n);
 
 Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &options = {});
 

@@ -245,6 +245,36 @@ TEST(ArchiveReader, ReadsZip64Records)
     EXPECT_EQ(m[0].size, int64_t{5} << 30);
 }
 
+TEST(ArchiveReader, ZipBehindAStubIsListed)
+{
+    std::vector<ZipMember> members = zip_names({"SETUP.INI", "DATA/A.BIN", "DATA/B.BIN"});
+    std::vector<ZipMember> big = {{.name = "BIG.ISO", .size = 5ull << 30, .zip64_size = true},
+                                  {.name = "DATA/SMALL.TXT", .size = 3}};
+    static const size_t stubs[] = {1, 3, 89, 65536};
+    for (size_t stub : stubs) {
+        // Offsets counted from the archive's start (a stub put in front) or from the file's
+        // (a self-extractor whose offsets were adjusted).
+        for (bool counted : {false, true}) {
+            ZipOptions o{.stub = stub, .stub_counted = counted};
+            std::string what = std::to_string(stub) + "-byte stub" + (counted ? " counted" : "");
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o)), "0: SETUP.INI DATA/") << what;
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o), "\\DATA\\*.*"),
+                      "0: A.BIN B.BIN") << what;
+            o.comment = std::string(300, 'c');
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o)), "0: SETUP.INI DATA/")
+                << what << " and a comment";
+            ZipOptions z64{.zip64_end = true, .stub = stub, .stub_counted = counted};
+            std::vector<ArcMember> m;
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(big, z64), "\\*.*", &m),
+                      "0: BIG.ISO DATA/") << what << " ZIP64";
+            ASSERT_EQ(m.size(), 2u) << what;
+            EXPECT_EQ(m[0].size, int64_t{5} << 30) << what;
+        }
+    }
+    // An empty archive behind a stub has no member, and is no damaged one.
+    EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive({}, {.stub = 89})), "-19:");
+}
+
 // A stored name and the UTF-8 text it lists as.
 struct NameCase {
     const char *what;
@@ -419,8 +449,12 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     put16(long_name, cd + 2 * 47 + 28, 4000);
     // A central-directory offset beyond the file.
     Bytes far_offset = zip_archive(three, {.cd_offset = 1 << 30});
-    // An offset into the middle of a local header.
+    // An offset into the middle of a local header: the directory still ends at the end
+    // record, so the offset is corrected as for an archive behind a stub.
     Bytes mid_offset = zip_archive(three, {.cd_offset = 3});
+    // The same with a directory size that leads nowhere either.
+    Bytes mid_offset_size = mid_offset;
+    put32(mid_offset_size, mid_offset_size.size() - 22 + 12, 50);
 
     // An LZH member whose name length runs past its header, after one good member.
     Bytes lzh = lzh_archive({{.name = "GOOD"}, {.name = "BAD"}});
@@ -457,7 +491,8 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
         {"zip claiming 60000 members", ARC_KIND_ZIP, &claims, "0: A B C"},
         {"zip name past the directory", ARC_KIND_ZIP, &long_name, "0: A B"},
         {"zip directory offset outside the file", ARC_KIND_ZIP, &far_offset, "-20:"},
-        {"zip directory offset into member data", ARC_KIND_ZIP, &mid_offset, "-19:"},
+        {"zip directory offset into member data", ARC_KIND_ZIP, &mid_offset, "0: A B C"},
+        {"zip directory offset and size into member data", ARC_KIND_ZIP, &mid_offset_size, "-19:"},
         {"lzh name past the header", ARC_KIND_LZH, &lzh, "0: GOOD"},
         {"lzh extended header past the file", ARC_KIND_LZH, &lzh_ext, "0: GOOD"},
         {"lzh extended headers larger than the packed size", ARC_KIND_LZH, &lzh_packed, "0: GOOD"},
