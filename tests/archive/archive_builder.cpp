@@ -176,18 +176,25 @@ static std::string lzh_dir(const std::string &dir)
     return out;
 }
 
-// Extended headers: type, data, next size; `sizes_first` is the size of the first.
+// Extended headers: type, data, next size (`width` bytes); `first_size` is the size of
+// the first.
 static Bytes lzh_ext_chain(const std::vector<std::pair<uint8_t, std::string>> &ext,
-                           uint16_t *first_size)
+                           uint32_t *first_size, size_t width = 2)
 {
     Bytes b;
-    *first_size = ext.empty() ? 0 : static_cast<uint16_t>(ext[0].second.size() + 3);
+    auto size_of = [width](const std::string &data) {
+        return static_cast<uint32_t>(data.size() + 1 + width);
+    };
+    *first_size = ext.empty() ? 0 : size_of(ext[0].second);
     for (size_t i = 0; i < ext.size(); ++i) {
         b.push_back(ext[i].first);
         append(b, ext[i].second);
-        uint16_t next = i + 1 < ext.size() ? static_cast<uint16_t>(ext[i + 1].second.size() + 3) : 0;
+        uint32_t next = i + 1 < ext.size() ? size_of(ext[i + 1].second) : 0;
         size_t at = b.size();
-        put16(b, at, next);
+        if (width == 2)
+            put16(b, at, static_cast<uint16_t>(next));
+        else
+            put32(b, at, next);
     }
     return b;
 }
@@ -197,7 +204,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
     Bytes b;
     for (const LzhMember &m : members) {
         std::vector<std::pair<uint8_t, std::string>> ext = m.extra_ext;
-        if (m.level == 2 || m.name_in_ext)
+        if (m.level >= 2 || m.name_in_ext)
             ext.insert(ext.begin(), {0x01, m.name});
         if (!m.dir.empty())
             ext.push_back({0x02, lzh_dir(m.dir)});
@@ -205,7 +212,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             std::string base_name = m.name_in_ext ? "" : m.name;
             if (m.level == 0 && !m.dir.empty())
                 base_name = m.dir + "\\" + m.name;
-            uint16_t first = 0;
+            uint32_t first = 0;
             Bytes chain = m.level == 1 ? lzh_ext_chain(ext, &first) : Bytes{};
             size_t base = 22 + base_name.size() + (m.level == 0 ? 2 : 5);
             size_t at = b.size();
@@ -222,11 +229,27 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             std::memcpy(&b[at + 22], base_name.data(), base_name.size());
             if (m.level == 1) {
                 b[at + base - 3] = 'U';
-                put16(b, at + base - 2, first);
+                put16(b, at + base - 2, static_cast<uint16_t>(first));
             }
             b.insert(b.end(), chain.begin(), chain.end());
+        } else if (m.level == 3) {
+            uint32_t first = 0;
+            Bytes chain = lzh_ext_chain(ext, &first, 4);
+            size_t at = b.size();
+            b.resize(at + 32);
+            put16(b, at, 4);
+            std::memcpy(&b[at + 2], "-lh5-", 5);
+            put32(b, at + 7, m.packed);
+            put32(b, at + 11, m.size);
+            put32(b, at + 15, m.unix_time);
+            b[at + 19] = 0x20;
+            b[at + 20] = 3;
+            b[at + 23] = 'U';
+            put32(b, at + 24, static_cast<uint32_t>(32 + chain.size()));
+            put32(b, at + 28, first);
+            b.insert(b.end(), chain.begin(), chain.end());
         } else {
-            uint16_t first = 0;
+            uint32_t first = 0;
             Bytes chain = lzh_ext_chain(ext, &first);
             size_t total = 26 + chain.size();
             // Today's tools pad a header whose size has a low byte of 0.
@@ -243,7 +266,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             b[at + 19] = 0x20;
             b[at + 20] = 2;
             b[at + 23] = 'U';
-            put16(b, at + 24, first);
+            put16(b, at + 24, static_cast<uint16_t>(first));
             b.insert(b.end(), chain.begin(), chain.end());
             if (pad)
                 b.push_back(0);

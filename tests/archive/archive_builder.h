@@ -1,5 +1,5 @@
 // Small archives written header by header in the tests: ZIP (with comments, ZIP64 records,
-// UTF-8 names and extra fields), ARC, LZH of levels 0, 1 and 2, and ZOO (deleted members, long names).
+// UTF-8 names and extra fields), ARC, LZH of levels 0 to 3, and ZOO (deleted members, long names).
 // Member data is a run of filler bytes the readers must skip.
 #pragma once
 
@@ -58,9 +58,9 @@ struct LzhMember {
     uint32_t packed = 5;          // data bytes (without extended headers)
     uint16_t date = 0x5A21;
     uint16_t time = 0x6000;
-    uint32_t unix_time = 1700000000;  // level 2
+    uint32_t unix_time = 1700000000;  // levels 2 and 3
     int level = 0;
-    // Extended headers put before the name and directory ones (type, data), levels 1, 2.
+    // Extended headers put before the name and directory ones (type, data), levels 1 to 3.
     std::vector<std::pair<uint8_t, std::string>> extra_ext = {};
     bool name_in_ext = false;     // level 1: the name as an 0x01 header, none in the base
 };

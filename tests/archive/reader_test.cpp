@@ -129,8 +129,19 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 2}, {.name = "top.txt", .level = 2}}),
          "\\src\\lib\\*.*", "0: x.c"},
         {"lzh mixed levels", ARC_KIND_LZH,
-         lzh_archive({{.name = "A", .level = 0}, {.name = "B", .level = 1}, {.name = "C", .level = 2}}),
-         "\\*.*", "0: A B C"},
+         lzh_archive({{.name = "A", .level = 0}, {.name = "B", .level = 1}, {.name = "C", .level = 2},
+                      {.name = "D", .level = 3}}),
+         "\\*.*", "0: A B C D"},
+        {"lzh level 3", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 3}, {.name = "top.txt", .level = 3}}),
+         "\\*.*", "0: src/ top.txt"},
+        {"lzh level 3 two levels down", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 3}, {.name = "top.txt", .level = 3}}),
+         "\\src\\lib\\*.*", "0: x.c"},
+        {"lzh level 3 with an extended header longer than a 2-byte size holds", ARC_KIND_LZH,
+         lzh_archive({{.name = "big.txt", .level = 3, .extra_ext = {{0x3F, std::string(70000, 'c')}}},
+                      {.name = "next.txt", .level = 3}}),
+         "\\*.*", "0: big.txt next.txt"},
         {"zoo", ARC_KIND_ZOO, zoo_archive({{.name = "A.TXT"}, {.name = "B.TXT"}}), "\\*.*",
          "0: A.TXT B.TXT"},
         {"zoo without deleted members", ARC_KIND_ZOO,
@@ -172,15 +183,19 @@ TEST(ArchiveReader, TakesTheFieldsOfEachFormat)
     EXPECT_EQ(m[0].time, 0x4444);
     EXPECT_EQ(m[0].attr, 0x20);
 
-    // Level 2 keeps seconds since 1970, shown in local time like a disk file's time.
-    listing(ARC_KIND_LZH, lzh_archive({{.name = "F", .size = 5, .unix_time = 1500000000, .level = 2}}),
-            "\\*.*", &m);
-    ASSERT_EQ(m.size(), 1u);
-    uint16_t date = 0, time = 0;
-    dos_pack_unix_time(1500000000, &date, &time);
-    EXPECT_EQ(m[0].date, date);
-    EXPECT_EQ(m[0].time, time);
-    EXPECT_EQ(fdate_year(m[0].date) >= 2017 && fdate_year(m[0].date) <= 2017, true);
+    // Levels 2 and 3 keep seconds since 1970, shown in local time like a disk file's time.
+    for (int level : {2, 3}) {
+        listing(ARC_KIND_LZH,
+                lzh_archive({{.name = "F", .size = 5, .unix_time = 1500000000, .level = level}}),
+                "\\*.*", &m);
+        ASSERT_EQ(m.size(), 1u) << "level " << level;
+        uint16_t date = 0, time = 0;
+        dos_pack_unix_time(1500000000, &date, &time);
+        EXPECT_EQ(m[0].date, date) << "level " << level;
+        EXPECT_EQ(m[0].time, time) << "level " << level;
+        EXPECT_EQ(m[0].size, 5) << "level " << level;
+        EXPECT_EQ(fdate_year(m[0].date), 2017) << "level " << level;
+    }
 
     listing(ARC_KIND_ZOO, zoo_archive({{.name = "F", .size = 55, .date = 0x5555, .time = 0x6666}}),
             "\\*.*", &m);
@@ -467,6 +482,21 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     // A level-1 extended chain longer than the packed size that should hold it.
     Bytes lzh_packed = lzh_archive({{.name = "GOOD", .level = 1}, {.name = "X", .dir = "D", .level = 1}});
     put32(lzh_packed, second1 + 7, 1);
+    // Level 3: a member in front of each damage, which must still be listed.
+    auto lzh3 = [] { return lzh_archive({{.name = "GOOD", .level = 3}, {.name = "X", .dir = "D", .level = 3}}); };
+    size_t second3 = 32 + (1 + 4 + 4) + 5;
+    Bytes lzh3_total = lzh3();  // a total header size past the file
+    put32(lzh3_total, second3 + 24, 0xFFFFFFF0);
+    Bytes lzh3_short = lzh3();  // a total shorter than the fixed part
+    put32(lzh3_short, second3 + 24, 31);
+    Bytes lzh3_word = lzh3();   // size fields of another width
+    put16(lzh3_word, second3, 2);
+    Bytes lzh3_ext = lzh3();    // the first extended header runs past the header
+    put32(lzh3_ext, second3 + 28, 0x7FFFFFFF);
+    Bytes lzh3_tiny = lzh3();   // an extended header too short for its type and next size
+    put32(lzh3_tiny, second3 + 28, 4);
+    Bytes lzh3_next = lzh3();   // the next size inside the chain runs past the header
+    put32(lzh3_next, second3 + 32 + 1 + 1, 0xFFFFFFFF);
     // An ARC member whose compressed size points past the end.
     Bytes arc = arc_archive({{.name = "ONE"}, {.name = "TWO"}, {.name = "THREE"}});
     put32(arc, 29 + 6 + 15, 0x7FFFFFFF);
@@ -496,6 +526,12 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
         {"lzh name past the header", ARC_KIND_LZH, &lzh, "0: GOOD"},
         {"lzh extended header past the file", ARC_KIND_LZH, &lzh_ext, "0: GOOD"},
         {"lzh extended headers larger than the packed size", ARC_KIND_LZH, &lzh_packed, "0: GOOD"},
+        {"lzh level 3 total past the file", ARC_KIND_LZH, &lzh3_total, "0: GOOD"},
+        {"lzh level 3 total shorter than its fixed part", ARC_KIND_LZH, &lzh3_short, "0: GOOD"},
+        {"lzh level 3 with 2-byte size fields", ARC_KIND_LZH, &lzh3_word, "0: GOOD"},
+        {"lzh level 3 extended header past the header", ARC_KIND_LZH, &lzh3_ext, "0: GOOD"},
+        {"lzh level 3 extended header of 4 bytes", ARC_KIND_LZH, &lzh3_tiny, "0: GOOD"},
+        {"lzh level 3 next size past the header", ARC_KIND_LZH, &lzh3_next, "0: GOOD"},
         {"arc size past the end", ARC_KIND_ARC, &arc, "0: ONE TWO"},
         {"zoo loop", ARC_KIND_ZOO, &zoo, "0: A B"},
         {"zoo next entry outside the file", ARC_KIND_ZOO, &zoo_far, "0: A"},
@@ -512,6 +548,7 @@ TEST(ArchiveReader, EveryTruncationEndsTheList)
         {ARC_KIND_ARC, arc_archive({{.name = "A"}, {.name = "B"}})},
         {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 0}, {.name = "B", .dir = "D", .level = 1},
                                     {.name = "C", .dir = "E", .level = 2}})},
+        {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 3}, {.name = "C", .dir = "E", .level = 3}})},
         {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"}})},
     };
     for (const auto &[kind, archive] : archives) {
