@@ -295,7 +295,7 @@ Bytes zoo_archive(const std::vector<ZooMember> &members)
         if (i == members.size())
             break;
         const ZooMember &m = members[i];
-        bool var = !m.long_name.empty();
+        bool var = !m.long_name.empty() || !m.dir.empty();
         b[at + 4] = var ? 2 : 1;
         b[at + 5] = 2;
         put16(b, at + 14, m.date);
@@ -305,12 +305,20 @@ Bytes zoo_archive(const std::vector<ZooMember> &members)
         b[at + 30] = m.deleted ? 1 : 0;
         std::memcpy(&b[at + 38], m.name.data(), m.name.size() < 12 ? m.name.size() : 12);
         if (var) {
-            size_t var_len = 2 + m.long_name.size() + 1;
-            put16(b, at + 51, static_cast<uint16_t>(var_len));
-            b.push_back(static_cast<uint8_t>(m.long_name.size() + 1));
-            b.push_back(0);
-            append(b, m.long_name);
-            b.push_back(0);
+            // Each length counts the name's NUL; an absent name has length 0.
+            size_t n = m.long_name.empty() ? 0 : m.long_name.size() + 1;
+            size_t d = m.dir.empty() ? 0 : m.dir.size() + 1;
+            put16(b, at + 51, static_cast<uint16_t>(2 + n + d));
+            b.push_back(static_cast<uint8_t>(n));
+            b.push_back(static_cast<uint8_t>(d));
+            if (n) {
+                append(b, m.long_name);
+                b.push_back(0);
+            }
+            if (d) {
+                append(b, m.dir);
+                b.push_back(0);
+            }
         }
         put32(b, at + 10, static_cast<uint32_t>(b.size()));
         filler(b, 3);

@@ -1,5 +1,5 @@
 // Small archives written header by header in the tests: ZIP (with comments, ZIP64 records,
-// UTF-8 names and extra fields), ARC, LZH of levels 0 to 3, and ZOO (deleted members, long names).
+// UTF-8 names and extra fields), ARC, LZH of levels 0 to 3, and ZOO (deleted members, long names, directories).
 // Member data is a run of filler bytes the readers must skip.
 #pragma once
 
@@ -68,7 +68,10 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end = true);
 
 struct ZooMember {
     std::string name = {};        // the short name (at most 12 characters)
-    std::string long_name = {};   // empty: an entry of type 1 without a variable part
+    std::string long_name = {};   // empty, with `dir` empty too: an entry of type 1 without a
+                                  // variable part
+    std::string dir = {};         // the directory, levels split by '/'
+
     uint32_t size = 10;
     uint16_t date = 0x5A21;
     uint16_t time = 0x6000;

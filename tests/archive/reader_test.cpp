@@ -148,6 +148,17 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          zoo_archive({{.name = "OLD.TXT", .deleted = true}, {.name = "NEW.TXT"},
                       {.name = "GONE.TXT", .deleted = true}}),
          "\\*.*", "0: NEW.TXT"},
+        {"zoo members stored with a directory fold into it", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"},
+                      {.name = "TOP.TXT"}, {.name = "C.C", .dir = "SRC"}}),
+         "\\*.*", "0: src/ TOP.TXT"},
+        {"zoo inside a directory", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"},
+                      {.name = "TOP.TXT"}, {.name = "C.C", .dir = "SRC"}}),
+         "\\src\\*.*", "0: A.C lib/ C.C"},
+        {"zoo two levels down", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"}}),
+         "\\src\\lib\\*.*", "0: B.C"},
         {"zoo of deleted members only", ARC_KIND_ZOO,
          zoo_archive({{.name = "OLD.TXT", .deleted = true}}), "\\*.*", "-19:"},
     };
@@ -423,6 +434,11 @@ TEST(ArchiveReader, ZooLongNamesInTheHpfsBuildOnly)
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].name, FAT_BUILD ? "LONGFI~1.TXT" : "long file name.txt");
     EXPECT_EQ(m[1].name, "SHORT.TXT");
+    // Both builds fold a member into its directory, by either name.
+    listing(ARC_KIND_ZOO, zoo_archive({{.name = "LONGFI~1.TXT", .long_name = "long file name.txt",
+                                        .dir = "docs/old"}}), "\\docs\\old\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name, FAT_BUILD ? "LONGFI~1.TXT" : "long file name.txt");
 }
 
 TEST(ArchiveReader, BadFirstHeadersFailAsTheirKindSays)
@@ -508,6 +524,9 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     // A ZOO chain into the middle of nowhere.
     Bytes zoo_far = zoo_archive({{.name = "A"}, {.name = "B"}});
     put32(zoo_far, 34 + 6, 0xFFFFFF00);
+    // A ZOO directory longer than the variable part that should hold it: listed flat.
+    Bytes zoo_dir = zoo_archive({{.name = "A", .dir = "D"}});
+    put16(zoo_dir, 34 + 51, 3);
     // A ZOO entry pointing to itself.
     Bytes zoo_self = zoo_archive({{.name = "A"}, {.name = "B"}});
     put32(zoo_self, 34 + 6, 34);
@@ -536,6 +555,7 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
         {"zoo loop", ARC_KIND_ZOO, &zoo, "0: A B"},
         {"zoo next entry outside the file", ARC_KIND_ZOO, &zoo_far, "0: A"},
         {"zoo entry pointing to itself", ARC_KIND_ZOO, &zoo_self, "0: A"},
+        {"zoo directory past the variable part", ARC_KIND_ZOO, &zoo_dir, "0: A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(listing(c.kind, *c.archive), c.expected) << c.what;
@@ -549,7 +569,8 @@ TEST(ArchiveReader, EveryTruncationEndsTheList)
         {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 0}, {.name = "B", .dir = "D", .level = 1},
                                     {.name = "C", .dir = "E", .level = 2}})},
         {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 3}, {.name = "C", .dir = "E", .level = 3}})},
-        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"}})},
+        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"},
+                                    {.name = "C", .dir = "E"}})},
     };
     for (const auto &[kind, archive] : archives) {
         for (size_t n = 0; n < archive.size(); ++n) {
