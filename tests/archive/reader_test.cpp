@@ -86,8 +86,8 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          "\\pkg-1.0\\*.*", "0: README src/"},
         {"a level with no member", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT"})),
          "\\NONE\\*.*", "-19:"},
-        {"doubled and leading separators count once", ARC_KIND_ZIP,
-         zip_archive(zip_names({"/abs//x.txt", "a\\b.txt"})), "\\*.*", "0: abs/ a/"},
+        {"doubled separators count once, a leading one is the marked root", ARC_KIND_ZIP,
+         zip_archive(zip_names({"/abs//x.txt", "a\\b.txt"})), "\\*.*", "0: </>/ a/"},
         {"a '[' without ']' in the last part counts as a match", ARC_KIND_ZIP,
          zip_archive(zip_names({"A.TXT", "B.TXT"})), "\\[AB", "0: A.TXT B.TXT"},
         {"a set in the last part", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT", "B.TXT", "C.TXT"})),
@@ -401,6 +401,38 @@ TEST(ArchiveReader, MemberNamesBecomeUtf8Text)
     };
     for (const NameCase &c : cases)
         EXPECT_EQ(listing(c.kind, c.archive), c.expected) << c.what;
+}
+
+// Names that would lead out of the archive's levels: their "." and ".." parts and their
+// root are listed as marked levels that lead only deeper into the archive.
+TEST(ArchiveReader, DotPartsAndRootsAreMarkedLevelsInsideTheArchive)
+{
+    const Bytes zip = zip_archive(zip_names({"../x", "./y", "a/../b", "/abs/z", "..", "\\win\\w",
+                                             "../../deep", "c/./d", "...", ".hidden"}));
+    const Bytes lzh = lzh_archive({{.name = "x", .dir = "..", .level = 2},
+                                   {.name = "y", .dir = "../..", .level = 3},
+                                   {.name = "../z", .level = 0}});
+    const Bytes zoo = zoo_archive({{.name = "X", .dir = "../up"}, {.name = "Y", .dir = "/abs"}});
+    const Bytes arc = arc_archive({{.name = "..\\X"}, {.name = "."}});
+    const std::vector<LevelCase> cases = {
+        {"zip top", ARC_KIND_ZIP, zip, "\\*.*", "0: <..>/ <.>/ a/ </>/ <..> c/ ... .hidden"},
+        {"zip inside ..", ARC_KIND_ZIP, zip, "\\<..>\\*.*", "0: x <..>/"},
+        {"zip two .. down", ARC_KIND_ZIP, zip, "\\<..>\\<..>\\*.*", "0: deep"},
+        {"zip inside .", ARC_KIND_ZIP, zip, "\\<.>\\*.*", "0: y"},
+        {"zip .. in the middle", ARC_KIND_ZIP, zip, "\\a\\<..>\\*.*", "0: b"},
+        {"zip . in the middle", ARC_KIND_ZIP, zip, "\\c\\<.>\\*.*", "0: d"},
+        {"zip root", ARC_KIND_ZIP, zip, "\\</>\\*.*", "0: abs/ win/"},
+        {"zip unmarked .. selects nothing", ARC_KIND_ZIP, zip, "\\..\\*.*", "-19:"},
+        {"zip unmarked . selects nothing", ARC_KIND_ZIP, zip, "\\.\\*.*", "-19:"},
+        {"lzh top", ARC_KIND_LZH, lzh, "\\*.*", "0: <..>/"},
+        {"lzh inside ..", ARC_KIND_LZH, lzh, "\\<..>\\*.*", "0: x <..>/ z"},
+        {"zoo top", ARC_KIND_ZOO, zoo, "\\*.*", "0: <..>/ </>/"},
+        {"zoo root", ARC_KIND_ZOO, zoo, "\\</>\\*.*", "0: abs/"},
+        {"arc", ARC_KIND_ARC, arc, "\\*.*", "0: <..>/ <.>"},
+    };
+    for (const LevelCase &c : cases)
+        EXPECT_EQ(listing(c.kind, c.archive, c.pattern), c.expected)
+            << c.what << " with " << c.pattern;
 }
 
 TEST(ArchiveReader, CodePage437LevelsAreEnteredByTheirUtf8Names)
