@@ -50,26 +50,42 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
     // Offsets are stored from the archive's start unless the stub is counted.
     const size_t base = options.stub_counted ? 0 : options.stub;
     std::vector<size_t> local_at;
-    for (const ZipMember &m : members) {
+    std::vector<ZipMember> stored = members;
+    for (ZipMember &m : stored)
+        if (!m.data.empty()) {
+            m.size = m.data.size();
+            m.packed = static_cast<uint32_t>(m.data.size());
+        }
+    for (const ZipMember &m : stored) {
         local_at.push_back(b.size());
         size_t at = b.size();
         b.resize(at + 30);
         put32(b, at, 0x04034B50);
+        put16(b, at + 4, 10);
         put16(b, at + 6, m.utf8 ? 0x0800 : 0);
         put16(b, at + 10, m.time);
         put16(b, at + 12, m.date);
+        if (!m.data.empty())
+            put32(b, at + 14, zip_crc32(m.data));
         put32(b, at + 18, m.packed);
         put32(b, at + 22, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 26, static_cast<uint16_t>(m.name.size()));
         append(b, m.name);
-        filler(b, m.packed);
+        if (m.data.empty())
+            filler(b, m.packed);
+        else
+            append(b, m.data);
     }
     size_t cd_at = b.size();
-    for (size_t i = 0; i < members.size(); ++i) {
-        const ZipMember &m = members[i];
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const ZipMember &m = stored[i];
         size_t at = b.size();
         b.resize(at + 46);
         put32(b, at, 0x02014B50);
+        put16(b, at + 4, 20);
+        put16(b, at + 6, 10);
+        if (!m.data.empty())
+            put32(b, at + 16, zip_crc32(m.data));
         put16(b, at + 8, m.utf8 ? 0x0800 : 0);
         put16(b, at + 12, m.time);
         put16(b, at + 14, m.date);
