@@ -357,6 +357,9 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
     put_archive("OLD.ARC", arc_archive({{.name = "INSIDE.TXT"}}));
     put_archive("OLD.ZOO", zoo_archive({{.name = "INSIDE.TXT"}}));
     put_archive("PLAIN.LHA", lzh_archive({{.name = "INSIDE.TXT", .level = 2}}));
+    // A self-extractor: its program in front, the archive behind it.
+    put_archive("SETUP.EXE", zip_archive({{.name = "INSIDE.TXT"}}, {.stub = 89}));
+    make_file("PROGRAM.EXE", "MZ" + std::string(200, 'x'));
     make_file("DATA.TXT", "plain text");
     make_file("NOEXT", "plain");
     start();
@@ -369,6 +372,7 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
         {"OLD.LZH", 0, LIST_MODE_LZH},   {"OLD.ARC", 0, LIST_MODE_ARC},
         {"OLD.ZOO", 0, LIST_MODE_ZOO},   {"PLAIN.LHA", 0, LIST_MODE_LZH},
         {"DATA.TXT", ARC_CORRUPTED, 0},  {"NOEXT", ARC_CORRUPTED, 0},
+        {"SETUP.EXE", 0, LIST_MODE_ZIP}, {"PROGRAM.EXE", ARC_CORRUPTED, 0},
     };
     for (const auto &c : cases) {
         // The FAT build lists DATA.ZIPX by its 8.3 alias, whose extension is ZIP anyway.
