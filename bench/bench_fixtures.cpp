@@ -55,6 +55,8 @@ const BenchArchive BENCH_ARCHIVES[3] = {
     {.kind = ARC_KIND_LZH, .name = "MANY.LZH", .members = 500},
     {.kind = ARC_KIND_ARC, .name = "MANY.ARC", .members = 500},
 };
+const BenchArchive BENCH_STUB_ARCHIVE = {.kind = ARC_KIND_ZIP, .name = "SETUP.ZIP",
+                                         .members = 2500, .stub = 65536};
 
 namespace {
 
@@ -113,7 +115,7 @@ Bytes archive_bytes(const BenchArchive &a, int &top_level)
             arc.push_back({.name = m.name, .size = size, .packed = packed});
     }
     top_level = files + static_cast<int>(dirs.size());
-    return a.kind == ARC_KIND_ZIP ? zip_archive(zip)
+    return a.kind == ARC_KIND_ZIP ? zip_archive(zip, {.stub = a.stub, .stub_counted = true})
            : a.kind == ARC_KIND_LZH ? lzh_archive(lzh)
                                     : arc_archive(arc);
 }

@@ -3,6 +3,7 @@
 // library benchmarks and the side-by-side table read the same fixtures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A tree of `count` directories under `dir`, eight below each, breadth first, with one
@@ -22,8 +23,13 @@ struct BenchArchive {
     int kind;          // ARC_KIND_ZIP ...
     const char *name;  // the file name it is written under
     int members;
+    size_t stub = 0;   // bytes in front of the archive, as a self-extractor's program
 };
 extern const BenchArchive BENCH_ARCHIVES[3];
+// The ZIP of BENCH_ARCHIVES behind a 64 KiB program, its offsets counted from the file's
+// start as self-extractors leave them (unzip then lists it without a warning, which would
+// end its run with status 1).
+extern const BenchArchive BENCH_STUB_ARCHIVE;
 
 // Writes `archive` to `path`; the number of entries its top level lists (files, and one
 // directory entry per subdirectory), or -1 when it cannot be written.

@@ -946,6 +946,10 @@ Result archive_row(Bench &b, const BenchArchive &archive, const char *peer_tool,
 Result row_zip(Bench &b) { return archive_row(b, BENCH_ARCHIVES[0], "/usr/bin/unzip", "-l"); }
 Result row_lzh(Bench &b) { return archive_row(b, BENCH_ARCHIVES[1], "/usr/bin/lhasa", "l"); }
 Result row_arc(Bench &b) { return archive_row(b, BENCH_ARCHIVES[2], "/usr/bin/nomarch", "-l"); }
+Result row_zip_stub(Bench &b)
+{
+    return archive_row(b, BENCH_STUB_ARCHIVE, "/usr/bin/unzip", "-l");
+}
 
 // ---- Copies ----
 
@@ -1335,6 +1339,8 @@ const BenchRow ROWS[] = {
      Goal::RATIO_AT_MOST, 1.1, "<= 1.1", row_find},
     {"zip", "list a ZIP of 2,500 members", "unzip -l", Unit::MS, Goal::RATIO_AT_MOST, 0.5,
      "<= 0.5", row_zip},
+    {"zipstub", "list a ZIP of 2,500 members behind a 64 KiB stub", "unzip -l", Unit::MS,
+     Goal::RATIO_AT_MOST, 0.5, "<= 0.5", row_zip_stub},
     {"lzh", "list an LZH of 500 members", "lhasa l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,
      "<= 1.0", row_lzh},
     {"arc", "list an ARC of 500 members", "nomarch -l", Unit::MS, Goal::RATIO_AT_MOST, 1.0,

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 const char *const ARCHIVE_KIND_NAMES[6] = {"", "ARC", "ZIP", "LZH", "ZOO", ""};
 
@@ -179,16 +180,42 @@ int arc_kind_of_name(const char *name)
     return 0;
 }
 
-// The kind a file's first bytes show, for a name whose extension names none; 0 when they
-// show no archive.
+// Whether the file ends with a ZIP end record whose comment runs to the end of the file,
+// as a self-extractor does behind its program.
+static bool ends_as_zip(int file, int64_t size)
+{
+    constexpr size_t EOCD = 22;
+    constexpr size_t SEARCH = 65535 + EOCD;
+    if (size < static_cast<int64_t>(EOCD))
+        return false;
+    size_t n = static_cast<size_t>(std::min<int64_t>(size, SEARCH));
+    std::vector<uint8_t> tail(n);
+    if (crt_read_at(file, size - static_cast<int64_t>(n), tail.data(), n) !=
+        static_cast<long>(n))
+        return false;
+    for (size_t at = n - EOCD + 1; at-- > 0;) {
+        const uint8_t *e = tail.data() + at;
+        if (e[0] == 'P' && e[1] == 'K' && e[2] == 5 && e[3] == 6 &&
+            at + EOCD + static_cast<size_t>(e[20] | (e[21] << 8)) == n)
+            return true;
+    }
+    return false;
+}
+
+// The kind a file's first bytes show, for a name whose extension names none (or, for a
+// ZIP with a program in front of it, its end record); 0 when they show no archive.
 static int kind_of_contents(const char *path)
 {
     int file = crt_open(path, CRT_READ | CRT_NO_WAIT);
     if (file < 0)
         return 0;
     uint8_t h[32] = {};
-    long n = crt_file_size(file) >= 0 ? crt_read_at(file, 0, h, sizeof h) : -1;
+    int64_t size = crt_file_size(file);
+    long n = size >= 0 ? crt_read_at(file, 0, h, sizeof h) : -1;
+    bool zip_end = n >= 2 && h[0] == 'M' && h[1] == 'Z' && ends_as_zip(file, size);
     crt_close(file);
+    if (zip_end)
+        return ARC_KIND_ZIP;
     if (n < 4)
         return 0;
     if (h[0] == 'P' && h[1] == 'K' && ((h[2] == 3 && h[3] == 4) || (h[2] == 5 && h[3] == 6)))

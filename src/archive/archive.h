@@ -34,7 +34,8 @@ int arc_scan(int kind, const char *pattern, const char *path);
 int arc_kind_of_name(const char *name);
 
 // The internal commands ARC, ZIP, LZH, ZOO (kind 1 to 4) and EXP (kind 0: the kind is taken
-// from the extension) on the row of `entry`, with the command's text (`request`, passed to
+// from the extension, else from the first bytes, or a ZIP end record behind a program) on
+// the row of `entry`, with the command's text (`request`, passed to
 // arc_list). Returns the row's result code: 0 listed, else a negative ErrorCode (-20 for
 // EXP on a name of no archive kind, -19 when the row has no file).
 int arc_command(int kind, FileEntry *entry, const char *request);

@@ -1,19 +1,31 @@
-// The LZH reader: member headers of levels 0, 1 and 2, each followed by its compressed
-// data, ended by a zero byte. The extended headers of levels 1 and 2 are walked along their
-// whole chain and taken by type: 0x01 the file name, 0x02 the directory (0xFF between
-// levels); other types are skipped.
+// The LZH reader: member headers of levels 0 to 3, each followed by its compressed data,
+// ended by a zero byte. The extended headers of levels 1 to 3 are walked along their whole
+// chain and taken by type: 0x01 the file name, 0x02 the directory (0xFF between levels);
+// other types are skipped. Level 3 is level 2 with 4-byte header sizes.
 #include "archive/archive.h"
 #include "archive/reader.h"
 
 #include "base/path.h"
 #include "platform/dos.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// The fixed part of a level-0 or level-1 header up to the name, and of a level-2 header.
+// The fixed part of a level-0 or level-1 header up to the name, and of a level-2 and a
+// level-3 header.
 constexpr size_t BASE_FIXED = 22;
 constexpr size_t LEVEL2_FIXED = 26;
+constexpr size_t LEVEL3_FIXED = 32;
+// A level-3 header starts with the width of its size fields, and keeps its total size
+// and the first extended header's size at these offsets.
+constexpr uint16_t LEVEL3_WORD = 4;
+constexpr size_t OFF_LEVEL3_TOTAL = 24;
+constexpr size_t OFF_LEVEL3_FIRST = 28;
+// Of an extended header longer than this only the front is read; a name or a directory
+// is never longer, and the program keeps no longer path.
+constexpr size_t EXT_READ_MAX = 4096;
 
 constexpr size_t OFF_PACKED = 7;
 constexpr size_t OFF_SIZE = 11;
@@ -31,29 +43,38 @@ int arc_open_lzh(FileEntry *entry, const char *pattern)
 }
 
 // Walks the extended headers from `at` (the first of size `size`), taking the name and the
-// directory. `limit` is where the headers must end. Returns the bytes they take, or -1
-// when the chain is damaged.
-static int64_t read_extended(ArcSource &src, int64_t at, size_t size, int64_t limit,
-                             std::string &name, std::string &dir)
+// directory. Each header ends with the next one's size, `width` (2 or 4) bytes long.
+// `limit` is where the headers must end. Returns the bytes they take, or -1 when the chain
+// is damaged.
+static int64_t read_extended(ArcSource &src, int64_t at, uint64_t size, int64_t limit,
+                             size_t width, std::string &name, std::string &dir)
 {
     static std::vector<uint8_t> ext;
     int64_t start = at;
-    // Every header is at least three bytes long and lies in front of `limit`, so the
-    // chain ends.
+    // Every header holds its type and the next size, lies in front of `limit` and moves
+    // the walk on by its size, so the chain ends.
     while (size != 0) {
-        if (size < 3 || static_cast<int64_t>(size) > limit - at)
+        if (size < 1 + width || size > static_cast<uint64_t>(limit - at))
             return -1;
-        ext.resize(size);
-        if (!arc_source_read(src, at, ext.data(), size))
+        size_t keep = static_cast<size_t>(std::min<uint64_t>(size, EXT_READ_MAX));
+        ext.resize(keep);
+        if (!arc_source_read(src, at, ext.data(), keep))
             return -1;
+        uint8_t next[4];
+        const uint8_t *next_at = ext.data() + keep - width;
+        if (keep < size) {
+            if (!arc_source_read(src, at + static_cast<int64_t>(size - width), next, width))
+                return -1;
+            next_at = next;
+        }
         const char *data = reinterpret_cast<const char *>(ext.data() + 1);
-        size_t len = size - 3;
+        size_t len = keep < size ? keep - 1 : keep - 1 - width;
         if (ext[0] == EXT_NAME)
             name.assign(data, len);
         else if (ext[0] == EXT_DIR)
             dir.assign(data, len);
         at += static_cast<int64_t>(size);
-        size = arc_u16(ext.data() + size - 2);
+        size = width == 2 ? arc_u16(next_at) : arc_u32(next_at);
     }
     return at - start;
 }
@@ -89,7 +110,7 @@ int arc_next_lzh(FileEntry *entry)
             if (level == 1) {
                 // The packed size of level 1 counts the extended headers.
                 int64_t ext = read_extended(st.src, data_at, arc_u16(h + base - 2), st.src.size,
-                                            name, dir);
+                                            2, name, dir);
                 if (ext < 0 || static_cast<uint64_t>(ext) > packed)
                     return arc_reader_end(ARC_KIND_LZH);
                 data_at += ext;
@@ -103,10 +124,25 @@ int arc_next_lzh(FileEntry *entry)
             if (end > st.src.size)
                 return arc_reader_end(ARC_KIND_LZH);
             int64_t ext = read_extended(st.src, st.pos + static_cast<int64_t>(LEVEL2_FIXED),
-                                        arc_u16(h + 24), end, name, dir);
+                                        arc_u16(h + 24), end, 2, name, dir);
             if (ext < 0)
                 return arc_reader_end(ARC_KIND_LZH);
             // Level 2 keeps the time as seconds since 1970.
+            dos_pack_unix_time(static_cast<int64_t>(arc_u32(h + OFF_TIME)), &date, &time);
+            data_at = end;
+        } else if (level == 3) {
+            // The same bounds as level 2: the header lies in the file, its extended headers
+            // inside it, and the data starts behind it.
+            if (arc_u16(h) != LEVEL3_WORD || !arc_source_read(st.src, st.pos, h, LEVEL3_FIXED))
+                return arc_reader_end(ARC_KIND_LZH);
+            uint64_t total = arc_u32(h + OFF_LEVEL3_TOTAL);
+            if (total < LEVEL3_FIXED || total > static_cast<uint64_t>(st.src.size - st.pos))
+                return arc_reader_end(ARC_KIND_LZH);
+            int64_t end = st.pos + static_cast<int64_t>(total);
+            int64_t ext = read_extended(st.src, st.pos + static_cast<int64_t>(LEVEL3_FIXED),
+                                        arc_u32(h + OFF_LEVEL3_FIRST), end, 4, name, dir);
+            if (ext < 0)
+                return arc_reader_end(ARC_KIND_LZH);
             dos_pack_unix_time(static_cast<int64_t>(arc_u32(h + OFF_TIME)), &date, &time);
             data_at = end;
         } else {

@@ -264,6 +264,25 @@ void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separat
     // Separators are ASCII in both encodings, so the path converts as a whole.
     if (text == ArcNameText::GUESS && !utext_valid(path.data(), path.size()))
         path = utf8_from_cp437(path);
+    // The separators ("" for ARC) say whether the name starts at a root.
+    bool absolute = n > 0 && stored[0] && std::strchr(separators, static_cast<char>(stored[0]));
+    if (!absolute && path.find("\\.") == std::string::npos)
+        return;
+    // The root of an absolute name and the parts "." and ".." are kept as stored, but
+    // marked, so that they are neither taken for the list's own way up nor lead anywhere
+    // but to a level of the archive.
+    std::string marked = absolute ? std::string("\\") + ARC_MARK_ROOT : std::string();
+    size_t at = 1;
+    while (at <= path.size()) {
+        size_t cut = path.find('\\', at);
+        if (cut == std::string::npos)
+            cut = path.size();
+        std::string part = path.substr(at, cut - at);
+        marked += '\\';
+        marked += part == "." ? ARC_MARK_DOT : part == ".." ? ARC_MARK_DOTDOT : part;
+        at = cut + 1;
+    }
+    path = marked;
 }
 
 bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time, int64_t size,

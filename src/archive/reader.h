@@ -147,10 +147,17 @@ enum class ArcNameText {
     GUESS,  // UTF-8 when the bytes are valid UTF-8, else code page 437 converted to UTF-8
 };
 
+// How the parts of a stored name that would lead out of the archive's levels are listed:
+// the root of an absolute name, "." and "..". Each is a level of its own inside the archive.
+inline constexpr char ARC_MARK_ROOT[] = "</>";
+inline constexpr char ARC_MARK_DOT[] = "<.>";
+inline constexpr char ARC_MARK_DOTDOT[] = "<..>";
+
 // Sets the reader's member path to '\' and the stored name (n bytes, cut at a NUL) with
 // each separator byte of `separators` turned into '\' and runs of them made one, then
 // makes it UTF-8 text as `text` says. Separators are taken from the stored bytes, so a
 // code page 437 name splits as it was stored (0xFF between LZH levels stays a separator).
+// The root of an absolute name, "." and ".." become levels of their marked names.
 void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators,
                   ArcNameText text);
 

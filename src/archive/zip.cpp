@@ -50,14 +50,18 @@ static int find_directory(ArcReaderState &st)
     int64_t tail_at = size - static_cast<int64_t>(tail_len);
     // The tail is read once and kept: a small archive's central directory lies in it and
     // is not read again, nor is the end of a larger one's.
-    std::vector<uint8_t> tail;
+    std::vector<uint8_t> read;
     try {
-        tail.resize(tail_len);
+        read.resize(tail_len);
     } catch (const std::bad_alloc &) {
         return ARC_OUT_OF_MEMORY;
     }
-    if (!arc_source_read(st.src, tail_at, tail.data(), tail_len))
+    if (!arc_source_read(st.src, tail_at, read.data(), tail_len))
         return ARC_CORRUPTED;
+    // Kept from here on, the tail serves the reads that fall into it.
+    st.src.tail = std::move(read);
+    st.src.tail_at = tail_at;
+    const std::vector<uint8_t> &tail = st.src.tail;
 
     // The record nearest the end whose comment ends with the file is the one; a signature
     // inside a comment does not end there. Without such a record the last signature is
@@ -82,26 +86,51 @@ static int find_directory(ArcReaderState &st)
     }
     const uint8_t *e = tail.data() + at;
     int64_t eocd_at = tail_at + static_cast<int64_t>(at);
+    uint64_t cd_size = arc_u32(e + 12);
     uint64_t cd_offset = arc_u32(e + 16);
     int64_t end = eocd_at;
 
-    // ZIP64: a locator right in front of the record points to the 64-bit end record.
+    // ZIP64: a locator right in front of the record points to the 64-bit end record. Behind
+    // a stub the pointer is short by the stub's length; the record is then looked for right
+    // in front of the locator, where writers put it.
     if (at >= LOCATOR_SIZE && signature(e - LOCATOR_SIZE, 6, 7)) {
-        uint64_t z64_at = arc_u64(e - LOCATOR_SIZE + 8);
+        int64_t locator_at = eocd_at - static_cast<int64_t>(LOCATOR_SIZE);
+        uint64_t stored_at = arc_u64(e - LOCATOR_SIZE + 8);
         uint8_t z[ZIP64_EOCD_SIZE];
-        if (z64_at <= static_cast<uint64_t>(eocd_at) - LOCATOR_SIZE &&
-            arc_source_read(st.src, static_cast<int64_t>(z64_at), z, sizeof z) &&
-            signature(z, 6, 6)) {
+        int64_t z64_at = -1;
+        if (stored_at <= static_cast<uint64_t>(locator_at) &&
+            arc_source_read(st.src, static_cast<int64_t>(stored_at), z, sizeof z) &&
+            signature(z, 6, 6))
+            z64_at = static_cast<int64_t>(stored_at);
+        else if (locator_at >= static_cast<int64_t>(ZIP64_EOCD_SIZE) &&
+                 arc_source_read(st.src, locator_at - static_cast<int64_t>(ZIP64_EOCD_SIZE), z,
+                                 sizeof z) &&
+                 signature(z, 6, 6))
+            z64_at = locator_at - static_cast<int64_t>(ZIP64_EOCD_SIZE);
+        if (z64_at >= 0) {
+            cd_size = arc_u64(z + 40);
             cd_offset = arc_u64(z + 48);
-            end = static_cast<int64_t>(z64_at);
+            end = z64_at;
         } else if (cd_offset == SATURATED32) {
             return ARC_CORRUPTED;
         }
     }
+    // Data in front of the archive (a self-extracting stub, padding) moves everything by
+    // its length, while the stored offsets still count from the archive's own start. The
+    // directory ends where the end records begin, so the difference between that and where
+    // the records say it ends is added to the offset, as other readers do. Where no
+    // directory header starts at the corrected offset, the stored one is kept.
+    if (cd_size <= static_cast<uint64_t>(end) && cd_offset <= static_cast<uint64_t>(end) - cd_size &&
+        cd_offset + cd_size < static_cast<uint64_t>(end)) {
+        int64_t moved = end - static_cast<int64_t>(cd_size);
+        uint8_t sig[4];
+        size_t ahead = static_cast<size_t>(std::min<int64_t>(CDIR_WINDOW, end - moved));
+        if (cd_size >= CDIR_HEADER && arc_source_read(st.src, moved, sig, sizeof sig, ahead) &&
+            signature(sig, 1, 2))
+            cd_offset = static_cast<uint64_t>(moved);
+    }
     if (cd_offset > static_cast<uint64_t>(end))
         return ARC_CORRUPTED;
-    st.src.tail = std::move(tail);
-    st.src.tail_at = tail_at;
     st.pos = static_cast<int64_t>(cd_offset);
     st.end = end;
     return 0;

@@ -1,6 +1,7 @@
 // The ZOO reader: an archive header pointing to the first directory entry, and a chain of
 // entries each pointing to the next one further on. Deleted entries are passed over; the
-// HPFS build lists a member by its long name where it has one.
+// HPFS build lists a member by its long name where it has one. A member stored with a
+// directory is folded into it, as ZIP and LZH members are.
 #include "archive/archive.h"
 #include "archive/reader.h"
 
@@ -42,24 +43,33 @@ int arc_open_zoo(FileEntry *entry, const char *pattern)
     return arc_open_first(ARC_KIND_ZOO, entry, pattern, read_header, arc_next_zoo);
 }
 
-// The long name of an entry of type 2, read from its variable part; empty when it has none.
-static std::string long_name(ArcSource &src, int64_t at, const uint8_t *e)
+// The names of an entry's variable part (type 2 only): the long name and the directory,
+// each left empty when the entry has none or the part cannot hold it. The part starts with
+// their two lengths; the long name comes first, the directory behind it.
+static void variable_names(ArcSource &src, int64_t at, const uint8_t *e, std::string &name,
+                           std::string &dir)
 {
+    name.clear();
+    dir.clear();
     if (e[OFF_TYPE] != 2)
-        return {};
+        return;
     size_t var_len = arc_u16(e + OFF_VAR_LEN);
     if (var_len < 2)
-        return {};
+        return;
     uint8_t lens[2];
-    if (!arc_source_read(src, at + static_cast<int64_t>(ZOO_ENTRY), lens, 2))
-        return {};
+    int64_t var_at = at + static_cast<int64_t>(ZOO_ENTRY);
+    if (!arc_source_read(src, var_at, lens, 2))
+        return;
     size_t n = lens[0];
-    if (n == 0 || n + 2 > var_len)
-        return {};
-    char name[256];
-    if (!arc_source_read(src, at + static_cast<int64_t>(ZOO_ENTRY) + 2, name, n))
-        return {};
-    return std::string(name, strnlen(name, n));
+    size_t d = lens[1];
+    if (n + 2 > var_len)
+        return;
+    char text[256];
+    if (n != 0 && arc_source_read(src, var_at + 2, text, n))
+        name.assign(text, strnlen(text, n));
+    if (d != 0 && n + d + 2 <= var_len &&
+        arc_source_read(src, var_at + 2 + static_cast<int64_t>(n), text, d))
+        dir.assign(text, strnlen(text, d));
 }
 
 int arc_next_zoo(FileEntry *entry)
@@ -87,14 +97,15 @@ int arc_next_zoo(FileEntry *entry)
                 return arc_reader_end(ARC_KIND_ZOO);
             continue;
         }
-        std::string name;
-        if (!FAT_BUILD)
-            name = long_name(st.src, at, e);
-        if (name.empty())
+        std::string name, dir;
+        variable_names(st.src, at, e, name, dir);
+        if (FAT_BUILD || name.empty())
             name.assign(reinterpret_cast<const char *>(e + OFF_NAME),
                         strnlen(reinterpret_cast<const char *>(e + OFF_NAME), NAME_FIELD));
-        arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(name.data()), name.size(), "",
-                     ArcNameText::GUESS);
+        // The directory is stored with '/' between its levels.
+        std::string stored = dir.empty() ? name : dir + "/" + name;
+        arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(stored.data()), stored.size(),
+                     "/", ArcNameText::GUESS);
         entry->attr = 0;
         entry->date = arc_u16(e + OFF_DATE);
         entry->time = arc_u16(e + OFF_TIME);

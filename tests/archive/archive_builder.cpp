@@ -35,30 +35,57 @@ static void filler(Bytes &b, size_t n)
         b.push_back(pattern[i % sizeof pattern]);
 }
 
+Bytes zip_stub(size_t n)
+{
+    static const uint8_t pattern[] = {'P', 'K', 1, 2, 'P', 'K', 5, 6, 'P', 'K', 6, 7, 0, 'P', 'K', 6, 6};
+    Bytes b;
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(i == 0 ? 'M' : i == 1 ? 'Z' : pattern[i % sizeof pattern]);
+    return b;
+}
+
 Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &options)
 {
-    Bytes b;
+    Bytes b = zip_stub(options.stub);
+    // Offsets are stored from the archive's start unless the stub is counted.
+    const size_t base = options.stub_counted ? 0 : options.stub;
     std::vector<size_t> local_at;
-    for (const ZipMember &m : members) {
+    std::vector<ZipMember> stored = members;
+    for (ZipMember &m : stored)
+        if (!m.data.empty()) {
+            m.size = m.data.size();
+            m.packed = static_cast<uint32_t>(m.data.size());
+        }
+    for (const ZipMember &m : stored) {
         local_at.push_back(b.size());
         size_t at = b.size();
         b.resize(at + 30);
         put32(b, at, 0x04034B50);
+        put16(b, at + 4, 10);
         put16(b, at + 6, m.utf8 ? 0x0800 : 0);
         put16(b, at + 10, m.time);
         put16(b, at + 12, m.date);
+        if (!m.data.empty())
+            put32(b, at + 14, zip_crc32(m.data));
         put32(b, at + 18, m.packed);
         put32(b, at + 22, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 26, static_cast<uint16_t>(m.name.size()));
         append(b, m.name);
-        filler(b, m.packed);
+        if (m.data.empty())
+            filler(b, m.packed);
+        else
+            append(b, m.data);
     }
     size_t cd_at = b.size();
-    for (size_t i = 0; i < members.size(); ++i) {
-        const ZipMember &m = members[i];
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const ZipMember &m = stored[i];
         size_t at = b.size();
         b.resize(at + 46);
         put32(b, at, 0x02014B50);
+        put16(b, at + 4, 20);
+        put16(b, at + 6, 10);
+        if (!m.data.empty())
+            put32(b, at + 16, zip_crc32(m.data));
         put16(b, at + 8, m.utf8 ? 0x0800 : 0);
         put16(b, at + 12, m.time);
         put16(b, at + 14, m.date);
@@ -66,7 +93,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         put32(b, at + 24, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 28, static_cast<uint16_t>(m.name.size()));
         put16(b, at + 30, static_cast<uint16_t>((m.zip64_size ? 12 : 0) + m.extra.size()));
-        put32(b, at + 42, static_cast<uint32_t>(local_at[i]));
+        put32(b, at + 42, static_cast<uint32_t>(local_at[i] - base));
         append(b, m.name);
         if (m.zip64_size) {
             size_t x = b.size();
@@ -79,7 +106,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
     size_t cd_size = b.size() - cd_at;
     uint64_t count = options.claimed_members >= 0 ? static_cast<uint64_t>(options.claimed_members)
                                                   : members.size();
-    uint64_t offset = options.cd_offset >= 0 ? static_cast<uint64_t>(options.cd_offset) : cd_at;
+    uint64_t offset = options.cd_offset >= 0 ? static_cast<uint64_t>(options.cd_offset) : cd_at - base;
     if (options.zip64_end) {
         size_t z = b.size();
         b.resize(z + 56);
@@ -92,7 +119,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         size_t l = b.size();
         b.resize(l + 20);
         put32(b, l, 0x07064B50);
-        put64(b, l + 8, z);
+        put64(b, l + 8, z - base);
         put32(b, l + 16, 1);
     }
     size_t e = b.size();
@@ -165,18 +192,25 @@ static std::string lzh_dir(const std::string &dir)
     return out;
 }
 
-// Extended headers: type, data, next size; `sizes_first` is the size of the first.
+// Extended headers: type, data, next size (`width` bytes); `first_size` is the size of
+// the first.
 static Bytes lzh_ext_chain(const std::vector<std::pair<uint8_t, std::string>> &ext,
-                           uint16_t *first_size)
+                           uint32_t *first_size, size_t width = 2)
 {
     Bytes b;
-    *first_size = ext.empty() ? 0 : static_cast<uint16_t>(ext[0].second.size() + 3);
+    auto size_of = [width](const std::string &data) {
+        return static_cast<uint32_t>(data.size() + 1 + width);
+    };
+    *first_size = ext.empty() ? 0 : size_of(ext[0].second);
     for (size_t i = 0; i < ext.size(); ++i) {
         b.push_back(ext[i].first);
         append(b, ext[i].second);
-        uint16_t next = i + 1 < ext.size() ? static_cast<uint16_t>(ext[i + 1].second.size() + 3) : 0;
+        uint32_t next = i + 1 < ext.size() ? size_of(ext[i + 1].second) : 0;
         size_t at = b.size();
-        put16(b, at, next);
+        if (width == 2)
+            put16(b, at, static_cast<uint16_t>(next));
+        else
+            put32(b, at, next);
     }
     return b;
 }
@@ -186,7 +220,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
     Bytes b;
     for (const LzhMember &m : members) {
         std::vector<std::pair<uint8_t, std::string>> ext = m.extra_ext;
-        if (m.level == 2 || m.name_in_ext)
+        if (m.level >= 2 || m.name_in_ext)
             ext.insert(ext.begin(), {0x01, m.name});
         if (!m.dir.empty())
             ext.push_back({0x02, lzh_dir(m.dir)});
@@ -194,7 +228,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             std::string base_name = m.name_in_ext ? "" : m.name;
             if (m.level == 0 && !m.dir.empty())
                 base_name = m.dir + "\\" + m.name;
-            uint16_t first = 0;
+            uint32_t first = 0;
             Bytes chain = m.level == 1 ? lzh_ext_chain(ext, &first) : Bytes{};
             size_t base = 22 + base_name.size() + (m.level == 0 ? 2 : 5);
             size_t at = b.size();
@@ -211,11 +245,27 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             std::memcpy(&b[at + 22], base_name.data(), base_name.size());
             if (m.level == 1) {
                 b[at + base - 3] = 'U';
-                put16(b, at + base - 2, first);
+                put16(b, at + base - 2, static_cast<uint16_t>(first));
             }
             b.insert(b.end(), chain.begin(), chain.end());
+        } else if (m.level == 3) {
+            uint32_t first = 0;
+            Bytes chain = lzh_ext_chain(ext, &first, 4);
+            size_t at = b.size();
+            b.resize(at + 32);
+            put16(b, at, 4);
+            std::memcpy(&b[at + 2], "-lh5-", 5);
+            put32(b, at + 7, m.packed);
+            put32(b, at + 11, m.size);
+            put32(b, at + 15, m.unix_time);
+            b[at + 19] = 0x20;
+            b[at + 20] = 3;
+            b[at + 23] = 'U';
+            put32(b, at + 24, static_cast<uint32_t>(32 + chain.size()));
+            put32(b, at + 28, first);
+            b.insert(b.end(), chain.begin(), chain.end());
         } else {
-            uint16_t first = 0;
+            uint32_t first = 0;
             Bytes chain = lzh_ext_chain(ext, &first);
             size_t total = 26 + chain.size();
             // Today's tools pad a header whose size has a low byte of 0.
@@ -232,7 +282,7 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end)
             b[at + 19] = 0x20;
             b[at + 20] = 2;
             b[at + 23] = 'U';
-            put16(b, at + 24, first);
+            put16(b, at + 24, static_cast<uint16_t>(first));
             b.insert(b.end(), chain.begin(), chain.end());
             if (pad)
                 b.push_back(0);
@@ -261,7 +311,7 @@ Bytes zoo_archive(const std::vector<ZooMember> &members)
         if (i == members.size())
             break;
         const ZooMember &m = members[i];
-        bool var = !m.long_name.empty();
+        bool var = !m.long_name.empty() || !m.dir.empty();
         b[at + 4] = var ? 2 : 1;
         b[at + 5] = 2;
         put16(b, at + 14, m.date);
@@ -271,12 +321,20 @@ Bytes zoo_archive(const std::vector<ZooMember> &members)
         b[at + 30] = m.deleted ? 1 : 0;
         std::memcpy(&b[at + 38], m.name.data(), m.name.size() < 12 ? m.name.size() : 12);
         if (var) {
-            size_t var_len = 2 + m.long_name.size() + 1;
-            put16(b, at + 51, static_cast<uint16_t>(var_len));
-            b.push_back(static_cast<uint8_t>(m.long_name.size() + 1));
-            b.push_back(0);
-            append(b, m.long_name);
-            b.push_back(0);
+            // Each length counts the name's NUL; an absent name has length 0.
+            size_t n = m.long_name.empty() ? 0 : m.long_name.size() + 1;
+            size_t d = m.dir.empty() ? 0 : m.dir.size() + 1;
+            put16(b, at + 51, static_cast<uint16_t>(2 + n + d));
+            b.push_back(static_cast<uint8_t>(n));
+            b.push_back(static_cast<uint8_t>(d));
+            if (n) {
+                append(b, m.long_name);
+                b.push_back(0);
+            }
+            if (d) {
+                append(b, m.dir);
+                b.push_back(0);
+            }
         }
         put32(b, at + 10, static_cast<uint32_t>(b.size()));
         filler(b, 3);

@@ -1,5 +1,5 @@
 // Small archives written header by header in the tests: ZIP (with comments, ZIP64 records,
-// UTF-8 names and extra fields), ARC, LZH of levels 0, 1 and 2, and ZOO (deleted members, long names).
+// UTF-8 names and extra fields), ARC, LZH of levels 0 to 3, and ZOO (deleted members, long names, directories).
 // Member data is a run of filler bytes the readers must skip.
 #pragma once
 
@@ -18,6 +18,9 @@ struct ZipMember {
     bool zip64_size = false;  // size 0xFFFFFFFF with the real size in the ZIP64 extra field
     uint32_t packed = 4;      // bytes of filler stored as the member's data
     std::string extra = {};   // central-directory extra field bytes behind the ZIP64 field
+    // Contents stored uncompressed, so that an extracting tool can write the member: when
+    // set, the sizes are its length and the CRC-32 is its own (else the data is filler).
+    std::string data = {};
 };
 
 // An Info-ZIP Unicode Path extra field (0x7075): version, CRC-32 and the UTF-8 name.
@@ -30,7 +33,13 @@ struct ZipOptions {
     bool zip64_end = false;        // ZIP64 end record and locator, 32-bit fields saturated
     int64_t claimed_members = -1;  // members the end record claims (-1: the real count)
     int64_t cd_offset = -1;        // central-directory offset stored (-1: the real one)
+    size_t stub = 0;               // bytes in front of the archive (a self-extractor's stub)
+    bool stub_counted = false;     // the stored offsets count the stub (as "zip -A" leaves them)
 };
+
+// The stub a self-extracting archive starts with: "MZ" and bytes that hold the signatures
+// of every ZIP record, so that a reader that searches the stub is misled.
+Bytes zip_stub(size_t n);
 
 Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &options = {});
 
@@ -52,9 +61,9 @@ struct LzhMember {
     uint32_t packed = 5;          // data bytes (without extended headers)
     uint16_t date = 0x5A21;
     uint16_t time = 0x6000;
-    uint32_t unix_time = 1700000000;  // level 2
+    uint32_t unix_time = 1700000000;  // levels 2 and 3
     int level = 0;
-    // Extended headers put before the name and directory ones (type, data), levels 1, 2.
+    // Extended headers put before the name and directory ones (type, data), levels 1 to 3.
     std::vector<std::pair<uint8_t, std::string>> extra_ext = {};
     bool name_in_ext = false;     // level 1: the name as an 0x01 header, none in the base
 };
@@ -62,7 +71,10 @@ Bytes lzh_archive(const std::vector<LzhMember> &members, bool end = true);
 
 struct ZooMember {
     std::string name = {};        // the short name (at most 12 characters)
-    std::string long_name = {};   // empty: an entry of type 1 without a variable part
+    std::string long_name = {};   // empty, with `dir` empty too: an entry of type 1 without a
+                                  // variable part
+    std::string dir = {};         // the directory, levels split by '/'
+
     uint32_t size = 10;
     uint16_t date = 0x5A21;
     uint16_t time = 0x6000;

@@ -176,6 +176,56 @@ TEST_F(ArchiveListTest, EnterAndEscWalkTheLevelsAndEscAtTheTopReturnsToTheArchiv
     EXPECT_EQ(headless_screen_row(0).find("TEST.ZIP"), std::string::npos) << headless_screen_row(0);
 }
 
+// Members named with ".." or a root show as marked levels: Enter leads deeper into the
+// archive, Esc back up level by level, and out of the archive only from its top.
+TEST_F(ArchiveListTest, MarkedDotLevelsLeadOnlyDeeperIntoTheArchive)
+{
+    make_file("OTHER.DAT", "x");
+    put_archive("EVIL.ZIP", zip_archive({{.name = "../../x"}, {.name = "/etc/y"}, {.name = "z"}}));
+    start();
+    ASSERT_EQ(list(0, "EVIL.ZIP"), 0);
+    run();
+    EXPECT_EQ(names(), (std::vector<std::string>{"<..>", "</>", "z"}));
+    // The FAT build shows "<..>" split as an 8.3 name at its last dot.
+    std::string screen = headless_screen_dump();
+    EXPECT_NE(screen.find(FAT_BUILD ? "<.        >" : "<..>"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("</>"), std::string::npos) << screen;
+    static const struct {
+        int key;  // 13 Enter, 27 Esc
+        const char *at;  // the row the cursor is put on before the key, or null
+        const char *path;
+        std::vector<std::string> names;
+    } steps[] = {
+        {13, "<..>", "\\<..>\\*.*", {"<..>"}},
+        {13, "<..>", "\\<..>\\<..>\\*.*", {"x"}},
+        {27, nullptr, "\\<..>\\*.*", {"<..>"}},
+        {27, nullptr, "\\*.*", {"<..>", "</>", "z"}},
+        {13, "</>", "\\</>\\*.*", {"etc"}},
+        {13, "etc", "\\</>\\etc\\*.*", {"y"}},
+        {27, nullptr, "\\</>\\*.*", {"etc"}},
+        {27, nullptr, "\\*.*", {"<..>", "</>", "z"}},
+    };
+    for (const auto &s : steps) {
+        if (s.at)
+            cursor_to(s.at);
+        headless_key_code(s.key);
+        run();
+        EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP) << s.path;
+        EXPECT_STREQ(arc_path, s.path);
+        EXPECT_EQ(names(), s.names) << s.path;
+    }
+    // A level typed with an unmarked ".." names nothing: the list stays.
+    char archive[256];
+    std::strcpy(archive, arc_file);
+    EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=.."), -19);
+    EXPECT_STREQ(arc_path, "\\*.*");
+    headless_key_code(27);
+    run();
+    EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
+    EXPECT_NE(entry_named("OTHER.DAT"), nullptr);
+    EXPECT_STREQ(entry_list.entries[list_view.top + list_view.row - 1].name, "EVIL.ZIP");
+}
+
 TEST_F(ArchiveListTest, ProgressBoxOnlyFromTheFortyEighthFile)
 {
     static const struct {
@@ -307,6 +357,9 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
     put_archive("OLD.ARC", arc_archive({{.name = "INSIDE.TXT"}}));
     put_archive("OLD.ZOO", zoo_archive({{.name = "INSIDE.TXT"}}));
     put_archive("PLAIN.LHA", lzh_archive({{.name = "INSIDE.TXT", .level = 2}}));
+    // A self-extractor: its program in front, the archive behind it.
+    put_archive("SETUP.EXE", zip_archive({{.name = "INSIDE.TXT"}}, {.stub = 89}));
+    make_file("PROGRAM.EXE", "MZ" + std::string(200, 'x'));
     make_file("DATA.TXT", "plain text");
     make_file("NOEXT", "plain");
     start();
@@ -319,6 +372,7 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
         {"OLD.LZH", 0, LIST_MODE_LZH},   {"OLD.ARC", 0, LIST_MODE_ARC},
         {"OLD.ZOO", 0, LIST_MODE_ZOO},   {"PLAIN.LHA", 0, LIST_MODE_LZH},
         {"DATA.TXT", ARC_CORRUPTED, 0},  {"NOEXT", ARC_CORRUPTED, 0},
+        {"SETUP.EXE", 0, LIST_MODE_ZIP}, {"PROGRAM.EXE", ARC_CORRUPTED, 0},
     };
     for (const auto &c : cases) {
         // The FAT build lists DATA.ZIPX by its 8.3 alias, whose extension is ZIP anyway.

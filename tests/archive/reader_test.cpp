@@ -86,8 +86,8 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          "\\pkg-1.0\\*.*", "0: README src/"},
         {"a level with no member", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT"})),
          "\\NONE\\*.*", "-19:"},
-        {"doubled and leading separators count once", ARC_KIND_ZIP,
-         zip_archive(zip_names({"/abs//x.txt", "a\\b.txt"})), "\\*.*", "0: abs/ a/"},
+        {"doubled separators count once, a leading one is the marked root", ARC_KIND_ZIP,
+         zip_archive(zip_names({"/abs//x.txt", "a\\b.txt"})), "\\*.*", "0: </>/ a/"},
         {"a '[' without ']' in the last part counts as a match", ARC_KIND_ZIP,
          zip_archive(zip_names({"A.TXT", "B.TXT"})), "\\[AB", "0: A.TXT B.TXT"},
         {"a set in the last part", ARC_KIND_ZIP, zip_archive(zip_names({"A.TXT", "B.TXT", "C.TXT"})),
@@ -129,14 +129,36 @@ TEST(ArchiveReader, ListsTheMembersOfEachLevelAndFoldsDeeperOnes)
          lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 2}, {.name = "top.txt", .level = 2}}),
          "\\src\\lib\\*.*", "0: x.c"},
         {"lzh mixed levels", ARC_KIND_LZH,
-         lzh_archive({{.name = "A", .level = 0}, {.name = "B", .level = 1}, {.name = "C", .level = 2}}),
-         "\\*.*", "0: A B C"},
+         lzh_archive({{.name = "A", .level = 0}, {.name = "B", .level = 1}, {.name = "C", .level = 2},
+                      {.name = "D", .level = 3}}),
+         "\\*.*", "0: A B C D"},
+        {"lzh level 3", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 3}, {.name = "top.txt", .level = 3}}),
+         "\\*.*", "0: src/ top.txt"},
+        {"lzh level 3 two levels down", ARC_KIND_LZH,
+         lzh_archive({{.name = "x.c", .dir = "src/lib", .level = 3}, {.name = "top.txt", .level = 3}}),
+         "\\src\\lib\\*.*", "0: x.c"},
+        {"lzh level 3 with an extended header longer than a 2-byte size holds", ARC_KIND_LZH,
+         lzh_archive({{.name = "big.txt", .level = 3, .extra_ext = {{0x3F, std::string(70000, 'c')}}},
+                      {.name = "next.txt", .level = 3}}),
+         "\\*.*", "0: big.txt next.txt"},
         {"zoo", ARC_KIND_ZOO, zoo_archive({{.name = "A.TXT"}, {.name = "B.TXT"}}), "\\*.*",
          "0: A.TXT B.TXT"},
         {"zoo without deleted members", ARC_KIND_ZOO,
          zoo_archive({{.name = "OLD.TXT", .deleted = true}, {.name = "NEW.TXT"},
                       {.name = "GONE.TXT", .deleted = true}}),
          "\\*.*", "0: NEW.TXT"},
+        {"zoo members stored with a directory fold into it", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"},
+                      {.name = "TOP.TXT"}, {.name = "C.C", .dir = "SRC"}}),
+         "\\*.*", "0: src/ TOP.TXT"},
+        {"zoo inside a directory", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"},
+                      {.name = "TOP.TXT"}, {.name = "C.C", .dir = "SRC"}}),
+         "\\src\\*.*", "0: A.C lib/ C.C"},
+        {"zoo two levels down", ARC_KIND_ZOO,
+         zoo_archive({{.name = "A.C", .dir = "src"}, {.name = "B.C", .dir = "src/lib"}}),
+         "\\src\\lib\\*.*", "0: B.C"},
         {"zoo of deleted members only", ARC_KIND_ZOO,
          zoo_archive({{.name = "OLD.TXT", .deleted = true}}), "\\*.*", "-19:"},
     };
@@ -172,15 +194,19 @@ TEST(ArchiveReader, TakesTheFieldsOfEachFormat)
     EXPECT_EQ(m[0].time, 0x4444);
     EXPECT_EQ(m[0].attr, 0x20);
 
-    // Level 2 keeps seconds since 1970, shown in local time like a disk file's time.
-    listing(ARC_KIND_LZH, lzh_archive({{.name = "F", .size = 5, .unix_time = 1500000000, .level = 2}}),
-            "\\*.*", &m);
-    ASSERT_EQ(m.size(), 1u);
-    uint16_t date = 0, time = 0;
-    dos_pack_unix_time(1500000000, &date, &time);
-    EXPECT_EQ(m[0].date, date);
-    EXPECT_EQ(m[0].time, time);
-    EXPECT_EQ(fdate_year(m[0].date) >= 2017 && fdate_year(m[0].date) <= 2017, true);
+    // Levels 2 and 3 keep seconds since 1970, shown in local time like a disk file's time.
+    for (int level : {2, 3}) {
+        listing(ARC_KIND_LZH,
+                lzh_archive({{.name = "F", .size = 5, .unix_time = 1500000000, .level = level}}),
+                "\\*.*", &m);
+        ASSERT_EQ(m.size(), 1u) << "level " << level;
+        uint16_t date = 0, time = 0;
+        dos_pack_unix_time(1500000000, &date, &time);
+        EXPECT_EQ(m[0].date, date) << "level " << level;
+        EXPECT_EQ(m[0].time, time) << "level " << level;
+        EXPECT_EQ(m[0].size, 5) << "level " << level;
+        EXPECT_EQ(fdate_year(m[0].date), 2017) << "level " << level;
+    }
 
     listing(ARC_KIND_ZOO, zoo_archive({{.name = "F", .size = 55, .date = 0x5555, .time = 0x6666}}),
             "\\*.*", &m);
@@ -243,6 +269,36 @@ TEST(ArchiveReader, ReadsZip64Records)
     EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive({members[0]}), "\\*.*", &m), "0: BIG.ISO");
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].size, int64_t{5} << 30);
+}
+
+TEST(ArchiveReader, ZipBehindAStubIsListed)
+{
+    std::vector<ZipMember> members = zip_names({"SETUP.INI", "DATA/A.BIN", "DATA/B.BIN"});
+    std::vector<ZipMember> big = {{.name = "BIG.ISO", .size = 5ull << 30, .zip64_size = true},
+                                  {.name = "DATA/SMALL.TXT", .size = 3}};
+    static const size_t stubs[] = {1, 3, 89, 65536};
+    for (size_t stub : stubs) {
+        // Offsets counted from the archive's start (a stub put in front) or from the file's
+        // (a self-extractor whose offsets were adjusted).
+        for (bool counted : {false, true}) {
+            ZipOptions o{.stub = stub, .stub_counted = counted};
+            std::string what = std::to_string(stub) + "-byte stub" + (counted ? " counted" : "");
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o)), "0: SETUP.INI DATA/") << what;
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o), "\\DATA\\*.*"),
+                      "0: A.BIN B.BIN") << what;
+            o.comment = std::string(300, 'c');
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(members, o)), "0: SETUP.INI DATA/")
+                << what << " and a comment";
+            ZipOptions z64{.zip64_end = true, .stub = stub, .stub_counted = counted};
+            std::vector<ArcMember> m;
+            EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive(big, z64), "\\*.*", &m),
+                      "0: BIG.ISO DATA/") << what << " ZIP64";
+            ASSERT_EQ(m.size(), 2u) << what;
+            EXPECT_EQ(m[0].size, int64_t{5} << 30) << what;
+        }
+    }
+    // An empty archive behind a stub has no member, and is no damaged one.
+    EXPECT_EQ(listing(ARC_KIND_ZIP, zip_archive({}, {.stub = 89})), "-19:");
 }
 
 // A stored name and the UTF-8 text it lists as.
@@ -347,6 +403,38 @@ TEST(ArchiveReader, MemberNamesBecomeUtf8Text)
         EXPECT_EQ(listing(c.kind, c.archive), c.expected) << c.what;
 }
 
+// Names that would lead out of the archive's levels: their "." and ".." parts and their
+// root are listed as marked levels that lead only deeper into the archive.
+TEST(ArchiveReader, DotPartsAndRootsAreMarkedLevelsInsideTheArchive)
+{
+    const Bytes zip = zip_archive(zip_names({"../x", "./y", "a/../b", "/abs/z", "..", "\\win\\w",
+                                             "../../deep", "c/./d", "...", ".hidden"}));
+    const Bytes lzh = lzh_archive({{.name = "x", .dir = "..", .level = 2},
+                                   {.name = "y", .dir = "../..", .level = 3},
+                                   {.name = "../z", .level = 0}});
+    const Bytes zoo = zoo_archive({{.name = "X", .dir = "../up"}, {.name = "Y", .dir = "/abs"}});
+    const Bytes arc = arc_archive({{.name = "..\\X"}, {.name = "."}});
+    const std::vector<LevelCase> cases = {
+        {"zip top", ARC_KIND_ZIP, zip, "\\*.*", "0: <..>/ <.>/ a/ </>/ <..> c/ ... .hidden"},
+        {"zip inside ..", ARC_KIND_ZIP, zip, "\\<..>\\*.*", "0: x <..>/"},
+        {"zip two .. down", ARC_KIND_ZIP, zip, "\\<..>\\<..>\\*.*", "0: deep"},
+        {"zip inside .", ARC_KIND_ZIP, zip, "\\<.>\\*.*", "0: y"},
+        {"zip .. in the middle", ARC_KIND_ZIP, zip, "\\a\\<..>\\*.*", "0: b"},
+        {"zip . in the middle", ARC_KIND_ZIP, zip, "\\c\\<.>\\*.*", "0: d"},
+        {"zip root", ARC_KIND_ZIP, zip, "\\</>\\*.*", "0: abs/ win/"},
+        {"zip unmarked .. selects nothing", ARC_KIND_ZIP, zip, "\\..\\*.*", "-19:"},
+        {"zip unmarked . selects nothing", ARC_KIND_ZIP, zip, "\\.\\*.*", "-19:"},
+        {"lzh top", ARC_KIND_LZH, lzh, "\\*.*", "0: <..>/"},
+        {"lzh inside ..", ARC_KIND_LZH, lzh, "\\<..>\\*.*", "0: x <..>/ z"},
+        {"zoo top", ARC_KIND_ZOO, zoo, "\\*.*", "0: <..>/ </>/"},
+        {"zoo root", ARC_KIND_ZOO, zoo, "\\</>\\*.*", "0: abs/"},
+        {"arc", ARC_KIND_ARC, arc, "\\*.*", "0: <..>/ <.>"},
+    };
+    for (const LevelCase &c : cases)
+        EXPECT_EQ(listing(c.kind, c.archive, c.pattern), c.expected)
+            << c.what << " with " << c.pattern;
+}
+
 TEST(ArchiveReader, CodePage437LevelsAreEnteredByTheirUtf8Names)
 {
     Bytes lzh = lzh_archive({{.name = "M\x81ller.txt", .dir = "R\x82sum\x82/D\x81", .level = 2}});
@@ -378,6 +466,11 @@ TEST(ArchiveReader, ZooLongNamesInTheHpfsBuildOnly)
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].name, FAT_BUILD ? "LONGFI~1.TXT" : "long file name.txt");
     EXPECT_EQ(m[1].name, "SHORT.TXT");
+    // Both builds fold a member into its directory, by either name.
+    listing(ARC_KIND_ZOO, zoo_archive({{.name = "LONGFI~1.TXT", .long_name = "long file name.txt",
+                                        .dir = "docs/old"}}), "\\docs\\old\\*.*", &m);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].name, FAT_BUILD ? "LONGFI~1.TXT" : "long file name.txt");
 }
 
 TEST(ArchiveReader, BadFirstHeadersFailAsTheirKindSays)
@@ -419,8 +512,12 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     put16(long_name, cd + 2 * 47 + 28, 4000);
     // A central-directory offset beyond the file.
     Bytes far_offset = zip_archive(three, {.cd_offset = 1 << 30});
-    // An offset into the middle of a local header.
+    // An offset into the middle of a local header: the directory still ends at the end
+    // record, so the offset is corrected as for an archive behind a stub.
     Bytes mid_offset = zip_archive(three, {.cd_offset = 3});
+    // The same with a directory size that leads nowhere either.
+    Bytes mid_offset_size = mid_offset;
+    put32(mid_offset_size, mid_offset_size.size() - 22 + 12, 50);
 
     // An LZH member whose name length runs past its header, after one good member.
     Bytes lzh = lzh_archive({{.name = "GOOD"}, {.name = "BAD"}});
@@ -433,6 +530,21 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     // A level-1 extended chain longer than the packed size that should hold it.
     Bytes lzh_packed = lzh_archive({{.name = "GOOD", .level = 1}, {.name = "X", .dir = "D", .level = 1}});
     put32(lzh_packed, second1 + 7, 1);
+    // Level 3: a member in front of each damage, which must still be listed.
+    auto lzh3 = [] { return lzh_archive({{.name = "GOOD", .level = 3}, {.name = "X", .dir = "D", .level = 3}}); };
+    size_t second3 = 32 + (1 + 4 + 4) + 5;
+    Bytes lzh3_total = lzh3();  // a total header size past the file
+    put32(lzh3_total, second3 + 24, 0xFFFFFFF0);
+    Bytes lzh3_short = lzh3();  // a total shorter than the fixed part
+    put32(lzh3_short, second3 + 24, 31);
+    Bytes lzh3_word = lzh3();   // size fields of another width
+    put16(lzh3_word, second3, 2);
+    Bytes lzh3_ext = lzh3();    // the first extended header runs past the header
+    put32(lzh3_ext, second3 + 28, 0x7FFFFFFF);
+    Bytes lzh3_tiny = lzh3();   // an extended header too short for its type and next size
+    put32(lzh3_tiny, second3 + 28, 4);
+    Bytes lzh3_next = lzh3();   // the next size inside the chain runs past the header
+    put32(lzh3_next, second3 + 32 + 1 + 1, 0xFFFFFFFF);
     // An ARC member whose compressed size points past the end.
     Bytes arc = arc_archive({{.name = "ONE"}, {.name = "TWO"}, {.name = "THREE"}});
     put32(arc, 29 + 6 + 15, 0x7FFFFFFF);
@@ -444,6 +556,9 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
     // A ZOO chain into the middle of nowhere.
     Bytes zoo_far = zoo_archive({{.name = "A"}, {.name = "B"}});
     put32(zoo_far, 34 + 6, 0xFFFFFF00);
+    // A ZOO directory longer than the variable part that should hold it: listed flat.
+    Bytes zoo_dir = zoo_archive({{.name = "A", .dir = "D"}});
+    put16(zoo_dir, 34 + 51, 3);
     // A ZOO entry pointing to itself.
     Bytes zoo_self = zoo_archive({{.name = "A"}, {.name = "B"}});
     put32(zoo_self, 34 + 6, 34);
@@ -457,14 +572,22 @@ TEST(ArchiveReader, DamageEndsTheListWithTheMembersFoundBefore)
         {"zip claiming 60000 members", ARC_KIND_ZIP, &claims, "0: A B C"},
         {"zip name past the directory", ARC_KIND_ZIP, &long_name, "0: A B"},
         {"zip directory offset outside the file", ARC_KIND_ZIP, &far_offset, "-20:"},
-        {"zip directory offset into member data", ARC_KIND_ZIP, &mid_offset, "-19:"},
+        {"zip directory offset into member data", ARC_KIND_ZIP, &mid_offset, "0: A B C"},
+        {"zip directory offset and size into member data", ARC_KIND_ZIP, &mid_offset_size, "-19:"},
         {"lzh name past the header", ARC_KIND_LZH, &lzh, "0: GOOD"},
         {"lzh extended header past the file", ARC_KIND_LZH, &lzh_ext, "0: GOOD"},
         {"lzh extended headers larger than the packed size", ARC_KIND_LZH, &lzh_packed, "0: GOOD"},
+        {"lzh level 3 total past the file", ARC_KIND_LZH, &lzh3_total, "0: GOOD"},
+        {"lzh level 3 total shorter than its fixed part", ARC_KIND_LZH, &lzh3_short, "0: GOOD"},
+        {"lzh level 3 with 2-byte size fields", ARC_KIND_LZH, &lzh3_word, "0: GOOD"},
+        {"lzh level 3 extended header past the header", ARC_KIND_LZH, &lzh3_ext, "0: GOOD"},
+        {"lzh level 3 extended header of 4 bytes", ARC_KIND_LZH, &lzh3_tiny, "0: GOOD"},
+        {"lzh level 3 next size past the header", ARC_KIND_LZH, &lzh3_next, "0: GOOD"},
         {"arc size past the end", ARC_KIND_ARC, &arc, "0: ONE TWO"},
         {"zoo loop", ARC_KIND_ZOO, &zoo, "0: A B"},
         {"zoo next entry outside the file", ARC_KIND_ZOO, &zoo_far, "0: A"},
         {"zoo entry pointing to itself", ARC_KIND_ZOO, &zoo_self, "0: A"},
+        {"zoo directory past the variable part", ARC_KIND_ZOO, &zoo_dir, "0: A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(listing(c.kind, *c.archive), c.expected) << c.what;
@@ -477,7 +600,9 @@ TEST(ArchiveReader, EveryTruncationEndsTheList)
         {ARC_KIND_ARC, arc_archive({{.name = "A"}, {.name = "B"}})},
         {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 0}, {.name = "B", .dir = "D", .level = 1},
                                     {.name = "C", .dir = "E", .level = 2}})},
-        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"}})},
+        {ARC_KIND_LZH, lzh_archive({{.name = "A", .level = 3}, {.name = "C", .dir = "E", .level = 3}})},
+        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a"}, {.name = "B"},
+                                    {.name = "C", .dir = "E"}})},
     };
     for (const auto &[kind, archive] : archives) {
         for (size_t n = 0; n < archive.size(); ++n) {

@@ -60,6 +60,17 @@ int main(int argc, char **argv)
                                     {.name = "C", .dir = "F", .level = 2}})},
         {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long name a"},
                                     {.name = "B", .deleted = true}, {.name = "C"}})},
+        // A stub in front, a ZIP64 archive behind one, level-3 LZH headers, ZOO directories
+        // and names with dot parts and roots.
+        {ARC_KIND_ZIP, zip_archive({{.name = "SETUP.INI"}, {.name = "../D/A"}}, {.stub = 89})},
+        {ARC_KIND_ZIP, zip_archive({{.name = "BIG", .size = 5ull << 30, .zip64_size = true},
+                                    {.name = "/X/Y"}},
+                                   {.zip64_end = true, .stub = 7})},
+        {ARC_KIND_LZH, lzh_archive({{.name = "A", .dir = "D/../E", .level = 3,
+                                     .extra_ext = {{0x3F, "comment"}}},
+                                    {.name = "B", .level = 3}})},
+        {ARC_KIND_ZOO, zoo_archive({{.name = "A", .long_name = "long a", .dir = "src/lib"},
+                                    {.name = "B", .dir = "/abs/.."}})},
     };
     if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) {
         static const char *const kinds[] = {"arc", "zip", "lzh", "zoo"};
