@@ -67,8 +67,11 @@ void draw_bar(KeyDialog &d)
         win_close(d.bar);
     win_set_rect(d.main.top + d.line, d.main.left + (d.side ? RIGHT_COLUMN : 0), 1, 20, d.bar);
     d.bar_open = win_open(d.bar) == 1;
-    if (d.bar_open)
-        win_write((" " + scr_fit(key_functions[function_of(d)].name, KEY_NAME_LEN)).c_str(), d.bar);
+    if (d.bar_open) {
+        std::string text = " ";
+        text += scr_fit(key_functions[function_of(d)].name, KEY_NAME_LEN);
+        win_write(text.c_str(), d.bar);
+    }
 }
 
 bool open_windows(KeyDialog &d)
@@ -90,8 +93,10 @@ bool open_windows(KeyDialog &d)
         return false;
     for (int k = 0; k < LINES; ++k) {
         win_goto(k, 0, d.main);
-        std::string row = " " + scr_fit(key_functions[2 * k].name, KEY_NAME_LEN) + "  " +
-                          scr_fit(key_functions[2 * k + 1].name, KEY_NAME_LEN);
+        std::string row = " ";
+        row += scr_fit(key_functions[2 * k].name, KEY_NAME_LEN);
+        row += "  ";
+        row += scr_fit(key_functions[2 * k + 1].name, KEY_NAME_LEN);
         win_write(row.c_str(), d.main);
     }
 

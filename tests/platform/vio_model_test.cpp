@@ -213,7 +213,7 @@ protected:
                     want.attr = buf[i - 1].attr;
                 std::string text = vio_cell_text(want);
                 if ((vio_cell_width(want) == 2 && !head) || (want.ch == VIO_WIDE_TAIL && !tail))
-                    text = " ";
+                    text.assign(1, ' ');
                 char sgr[64];
                 vio_term_sgr(want.attr, st.value == 0, GetParam(), sgr, sizeof sgr);
                 const TermModel::Cell &shown = model.cells[i];

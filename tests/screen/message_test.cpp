@@ -167,7 +167,7 @@ TEST_F(MessageTest, WideTextIsMeasuredInColumnsAtEightyColumns)
     const Case cases[] = {
         {cjk, cjk.substr(0, 40 * 3), 100},
         // 81 columns: the last character does not fit whole, a blank is left.
-        {"a" + cjk.substr(0, 40 * 3), "a" + cjk.substr(0, 39 * 3) + " ", 81},
+        {std::string("a").append(cjk, 0, 40 * 3), std::string("a").append(cjk, 0, 39 * 3).append(" "), 81},
         {"Übersicht – 中文", "Übersicht – 中文" + std::string(80 - 16, ' '), 16},
     };
     for (const Case &c : cases) {
