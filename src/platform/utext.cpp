@@ -100,6 +100,10 @@ size_t utext_next(const char *text, size_t len, uint32_t *cp)
 {
     if (len == 0)
         return 0;
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+        *cp = static_cast<unsigned char>(text[0]);
+        return 1;
+    }
     uint32_t v = 0;
     long n = utf8_decode(reinterpret_cast<const uint8_t *>(text), len, &v);
     if (n <= 0) {
@@ -194,7 +198,12 @@ int utext_glyph_width(uint32_t glyph)
 int utext_width(const char *text, size_t len)
 {
     int w = 0;
-    for (size_t i = 0; i < len;) {
+    size_t i = 0;
+    // Printable ASCII takes a column a byte.
+    while (i < len && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F)
+        ++i;
+    w = static_cast<int>(i);
+    while (i < len) {
         uint32_t cp = 0;
         i += utext_next(text + i, len - i, &cp);
         w += utext_glyph_width(utext_glyph(cp));
@@ -254,6 +263,11 @@ uint32_t utext_upper_char(uint32_t cp)
             return cp - 0x20;
         return cp;
     }
+    // Most of the code space has no case (CJK, kana, Hangul, symbols): answered at once.
+    if ((cp >= 0x0590 && cp < 0x1E00) || (cp >= 0x1F00 && cp < 0x2170) ||
+        (cp >= 0x2180 && cp < 0x24D0) || (cp >= 0x24EA && cp < 0x2C80) ||
+        (cp >= 0x2CE4 && cp < 0xA640) || (cp >= 0xA788 && cp < 0xFF41) || cp > 0xFF5A)
+        return cp;
     if (cp == 0x17F)
         return 'S';
     for (const PairRange &p : PAIRS) {

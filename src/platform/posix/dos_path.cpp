@@ -159,11 +159,19 @@ std::string dos_drive_root(int drive)
 // character, so only a name of as many characters can match without regard to case.
 static bool length_may_match(const char *host, size_t want)
 {
-    size_t n = 0;
-    for (const char *p = host; *p; ++p, ++n)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return utext_count(host, std::strlen(host)) == want;
-    return n == want;
+    // Every byte that is no UTF-8 continuation byte starts a character of its own, so a
+    // name with more of them than `want` is passed over without being decoded.
+    size_t starts = 0;
+    bool other = false;
+    for (const char *p = host; *p; ++p) {
+        auto b = static_cast<unsigned char>(*p);
+        if (b < 0x80 || b >= 0xC0) {
+            if (++starts > want)
+                return false;
+        }
+        other = other || b >= 0x80;
+    }
+    return other ? utext_count(host, std::strlen(host)) == want : starts == want;
 }
 
 // The names of one directory as one read gave them, with (FAT build, once asked for) the
