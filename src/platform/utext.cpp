@@ -236,18 +236,8 @@ int utext_col_of(const char *text, size_t len, size_t at)
 
 size_t utext_offset_at_col(const char *text, size_t len, int col)
 {
-    int w = 0;
-    size_t i = 0;
-    while (i < len) {
-        uint32_t cp = 0;
-        size_t n = utext_next(text + i, len - i, &cp);
-        int cw = utext_glyph_width(utext_glyph(cp));
-        if (cw > 0 && w + cw > col)
-            return i;
-        w += cw;
-        i += n;
-    }
-    return i;
+    // The character covering column `col` starts where the widest start that fits ends.
+    return utext_fit(text, len, col);
 }
 
 uint32_t utext_upper_char(uint32_t cp)
