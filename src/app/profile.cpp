@@ -180,12 +180,7 @@ static std::string directory_part(const std::string &path)
 int16_t prof_report(int flags, const char *text)
 {
     // The text holds words from the file; control bytes must not reach the terminal.
-    std::string safe(text ? text : "");
-    for (char &c : safe) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            c = '?';
-    }
+    std::string safe = utext_printable(text ? text : "");
     if (flags & PROF_STARTUP) {
         std::string out = safe + "\a\n";
         prof_hooks.console(out.data(), out.size());

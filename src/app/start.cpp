@@ -11,6 +11,7 @@
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "tree/tree.h"
 
 #include <cstdio>
@@ -19,11 +20,7 @@
 
 std::string app_printable(const char *arg)
 {
-    std::string text = arg ? arg : "";
-    for (char &c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return text;
+    return utext_printable(arg ? arg : "");
 }
 
 void app_print_banner()

@@ -56,6 +56,6 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check = tru
 void app_print_banner();
 void app_print_version();
 
-// Makes an argument safe to print on a terminal: UTF-8 kept, control characters shown
-// as "?".
+// Makes an argument safe to print on a terminal: text kept, every character that would not
+// show as itself (controls, C1 controls, bidi overrides, bytes that are not UTF-8) as "?".
 std::string app_printable(const char *arg);

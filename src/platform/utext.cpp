@@ -184,6 +184,22 @@ uint32_t utext_glyph(uint32_t cp)
 
 bool utext_is_combining(uint32_t cp) { return in(COMBINING, cp); }
 
+std::string utext_printable(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = utext_next(text.data() + i, text.size() - i, &cp);
+        if (utext_glyph(cp) == cp)
+            out.append(text, i, n);
+        else
+            out += '?';
+        i += n;
+    }
+    return out;
+}
+
 int utext_glyph_width(uint32_t glyph)
 {
     if (glyph == 0)

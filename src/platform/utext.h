@@ -35,6 +35,10 @@ size_t utext_offset_of(const char *text, size_t len, size_t n);
 uint32_t utext_glyph(uint32_t cp);
 // True for a combining mark (it joins the character before it in one cell).
 bool utext_is_combining(uint32_t cp);
+// The text for a plain terminal line (outside the screen's cells): every character that does
+// not show as itself (controls, C1 controls, bidirectional and invisible format characters,
+// bytes that are not UTF-8) becomes '?'.
+std::string utext_printable(const std::string &text);
 // Columns a shown glyph takes: 2 for East Asian wide and fullwidth characters and emoji
 // shown as pictures, 0 for combining marks and dropped characters, else 1.
 int utext_glyph_width(uint32_t glyph);

@@ -177,6 +177,25 @@ TEST(Utext, ControlsOverridesAndInvalidBytesShowAsVisibleGlyphs)
     }
 }
 
+// A line printed outside the screen (start-up warnings) keeps its text and shows every
+// character that would act on the terminal or hide itself as '?'.
+TEST(Utext, PrintableTextKeepsCharactersAndMarksTheRest)
+{
+    static const struct {
+        const char *in, *out;
+    } CASES[] = {
+        {"C:/srv", "C:/srv"},
+        {"M\u00fcller \u65e5\u672c \U0001F600", "M\u00fcller \u65e5\u672c \U0001F600"},
+        {"a\x1b[2Jb", "a?[2Jb"},
+        {"x\u009b31my", "x?31my"},
+        {"\u202eevil", "?evil"},
+        {"bad\xff\xfe", "bad??"},
+        {"\x7f\t", "??"},
+    };
+    for (const auto &c : CASES)
+        EXPECT_EQ(utext_printable(c.in), c.out) << c.in;
+}
+
 TEST(Utext, SimpleCaseFoldingOfLatinGreekAndCyrillic)
 {
     static const struct {
