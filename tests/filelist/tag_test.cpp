@@ -215,7 +215,8 @@ TEST_F(TagTest, TagEntryTogglesAndMovesDownAndStaysOnTheLastEntry)
     EXPECT_EQ(entry_list.entries[last].mark, MARK_TAGGED) << name;
     int r = screen_row_of(name);
     ASSERT_GT(r, 0) << headless_screen_dump();
-    EXPECT_EQ(headless_screen_attr(r, 0), color_attr(CLR_TAG)) << "the row shows the tag";
+    EXPECT_EQ(headless_screen_attr(r, 0), list_cursor_tag_attr()) << "the cursor shows on the tag";
+    EXPECT_NE(list_cursor_tag_attr(), color_attr(CLR_TAG));
 }
 
 TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)
