@@ -182,8 +182,12 @@ int cmd_window(const char *file_name)
     win_set_client_mode(0, cw.frame);
     const char *esc_text = " Press ESC to return to MERVO ";
     int esc_col = cw.frame.right - 32 - cw.frame.left;
-    if (esc_col >= 0)
-        win_write_at(0, esc_col, cw.frame, esc_text);
+    // Written in its own width: a plain write pads to the right edge and would blank the
+    // rest of the border with its corner.
+    if (esc_col >= 0) {
+        win_goto(0, esc_col, cw.frame);
+        win_write_line(utext_width(esc_text), cw.frame, esc_text);
+    }
     win_set_client_mode(1, cw.frame);
     win_define(cw.output_top, cw.last_row, 0, right, 0, 0, BORDER_NONE, cw.output);
     cw.output.color = CLR_DEFAULT;

@@ -477,12 +477,49 @@ void list_row_empty(int draw, int16_t row)
         list_draw_cells(row, 0, width_of_list(), color_attr(CLR_DEFAULT));
 }
 
+// An attribute with its foreground and background colours exchanged. The background has
+// three bits, so the foreground's intensity is dropped; bit 7 (blink or a bright
+// background) is dropped too, as its meaning depends on the display state.
+static uint8_t exchanged(uint8_t attr)
+{
+    return static_cast<uint8_t>(((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+}
+
+// True when the text of `attr` can be read apart from its own background and the row
+// does not look like an ordinary or a tagged row.
+static bool marks_cursor(uint8_t attr, uint8_t tag, uint8_t plain)
+{
+    bool legible = (attr & 0x07) != ((attr >> 4) & 0x07) || (attr & 0x08);
+    return legible && attr != tag && attr != plain;
+}
+
+uint8_t list_cursor_tag_attr()
+{
+    uint8_t tag = color_attr(CLR_TAG);
+    uint8_t plain = color_attr(CLR_DEFAULT);
+    uint8_t reverse = color_attr(CLR_REVERSE);
+    // The last two change only the text's brightness or colour, for a table where Tag,
+    // Reverse and Default leave nothing else.
+    uint8_t brighter = static_cast<uint8_t>(tag ^ 0x08);
+    uint8_t other = static_cast<uint8_t>(tag ^ 0x0F);
+    for (uint8_t attr : {exchanged(tag), reverse, exchanged(reverse), brighter, other})
+        if (marks_cursor(attr, tag, plain))
+            return attr;
+    return reverse;
+}
+
+uint8_t list_row_attr(int16_t mark, int is_cursor)
+{
+    if (mark == MARK_TAGGED)
+        return is_cursor ? list_cursor_tag_attr() : color_attr(CLR_TAG);
+    return color_attr(is_cursor ? CLR_REVERSE : CLR_DEFAULT);
+}
+
 int list_draw_row(int16_t mark, int16_t row, int is_cursor)
 {
     if (!valid_row(row) || list_row_state[row] == ROW_EMPTY)
         return 0;
-    uint8_t slot = mark == MARK_TAGGED ? CLR_TAG : is_cursor ? CLR_REVERSE : CLR_DEFAULT;
-    list_draw_cells(row, 0, width_of_list(), color_attr(slot));
+    list_draw_cells(row, 0, width_of_list(), list_row_attr(mark, is_cursor));
     return 1;
 }
 
@@ -505,8 +542,7 @@ void list_redraw_all()
             put_cells(row, 0, color_attr(CLR_DEFAULT), blank, width_of_list());
             continue;
         }
-        uint8_t slot = e->mark == MARK_TAGGED ? CLR_TAG : CLR_DEFAULT;
-        list_draw_cells(row, 0, width_of_list(), color_attr(slot));
+        list_draw_cells(row, 0, width_of_list(), list_row_attr(e->mark, 0));
     }
     bottom_line_show(layout.bottom.c_str());
 }

@@ -67,9 +67,20 @@ void list_build_row(int draw, int16_t row, const FileEntry *entry);
 // row is written.
 void list_row_empty(int draw, int16_t row);
 
-// Writes the row text over the list width in CLR_TAG (mark MARK_TAGGED), CLR_REVERSE
-// (is_cursor) or CLR_DEFAULT. Returns 0 without drawing for an empty row, else 1.
+// Writes the row text over the list width in the attribute list_row_attr gives. Returns 0
+// without drawing for an empty row, else 1.
 int list_draw_row(int16_t mark, int16_t row, int is_cursor);
+
+// The attribute of a row: CLR_TAG for a tagged entry, CLR_REVERSE for the cursor, else
+// CLR_DEFAULT; the cursor on a tagged entry takes list_cursor_tag_attr.
+uint8_t list_row_attr(int16_t mark, int is_cursor);
+
+// The attribute of the cursor on a tagged entry: the Tag colour with its foreground and
+// background exchanged, so the bar shows both the cursor and the tag. When that would hide
+// the text or look like an ordinary row or a tagged one, the first that does not of the
+// Reverse colour, the Reverse colour exchanged and the Tag colour with brighter or
+// other text.
+uint8_t list_cursor_tag_attr();
 
 // Puts the UTF-8 text[0..len) into the cells to[0..cols) as the screen shows it (visible
 // glyphs, two cells for a double-width character, never half of one) and blanks the rest.

@@ -25,7 +25,7 @@ FileEntry *list_cursor_entry()
 
 static uint8_t row_attr(const FileEntry *entry)
 {
-    return color_attr(entry && entry->mark == MARK_TAGGED ? CLR_TAG : CLR_REVERSE);
+    return list_row_attr(entry ? entry->mark : MARK_UNTAGGED, 1);
 }
 
 // The edit buffer holds UTF-8 text padded with blanks to EDIT_MAX bytes; the field shows it

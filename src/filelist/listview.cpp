@@ -269,7 +269,6 @@ int list_leave_level()
 
 void list_clear_commands(int16_t from_index, int16_t from_row)
 {
-    displayed_total = 0;
     for (int16_t i = from_index; i >= 1 && i <= entry_list.last; ++i) {
         FileEntry &e = entry_list.entries[i];
         if (e.mark == MARK_TAGGED)
@@ -277,6 +276,8 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
         std::free(e.command);
         e.command = nullptr;
     }
+    // Tags before from_index stay, and the total goes on counting them.
+    tag_recount();
     for (int16_t row = from_row < 1 ? 1 : from_row; row <= list_rows; ++row) {
         if (list_state_of(row) == ROW_EMPTY)
             continue;

@@ -374,7 +374,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
         list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
         ++list_view.fill;
     }
-    if (redraw) {
+    if (redraw && !list_screen_stale) {
         status_show_total();
         status_show_count(l.last);
     }

@@ -212,7 +212,7 @@ int key_exclude_entry()
 
 }  // namespace
 
-void tag_update_total()
+void tag_recount()
 {
     int64_t tagged = 0;
     int64_t all = 0;
@@ -229,6 +229,11 @@ void tag_update_total()
     }
     tag_total_active = any ? 1 : 0;
     displayed_total = any ? tagged : all;
+}
+
+void tag_update_total()
+{
+    tag_recount();
     status_show_total();
 }
 

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 // Sets displayed_total and tag_total_active from the marks: the tagged entries' sizes while
-// any entry is tagged, else the sizes of every listed entry. Redraws the status total.
+// any entry is tagged, else the sizes of every listed entry. Draws nothing.
+void tag_recount();
+
+// Like tag_recount, then redraws the status total.
 void tag_update_total();
 
 // The tag-menu rules, by the item's hot letter (M, T, N, I, C, U, S). Each returns the

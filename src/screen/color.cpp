@@ -5,7 +5,10 @@
 
 ColorTable color_table = {};
 
-// Pairs of (monochrome, colour) attributes per slot.
+// Pairs of (monochrome, colour) attributes per slot. Tagged rows (slot 41) are yellow in
+// colour, as bright white beside the light grey of other rows is hard to tell apart on a
+// terminal; a monochrome display keeps its intense attribute, the adapter's only mark
+// that leaves reverse video to the cursor.
 const ColorDefaults COLOR_BUILTIN = {{
     {0x07, 0x07}, {0x07, 0x17}, {0x70, 0x71}, {0x0F, 0x1F}, // 0-3
     {0x8F, 0x8F}, {0x0F, 0x71}, {0x70, 0x04}, {0x00, 0x00}, // 4-7
@@ -18,7 +21,7 @@ const ColorDefaults COLOR_BUILTIN = {{
     {0x00, 0x00},                                           // 32
     {0x07, 0x07}, {0x0F, 0x17}, {0x00, 0x00}, {0x70, 0x17}, // 33-36
     {0x07, 0x08},                                           // 37
-    {0x70, 0x47}, {0x0F, 0x17}, {0x70, 0x70}, {0x0F, 0x0F}, // 38-41
+    {0x70, 0x47}, {0x0F, 0x17}, {0x70, 0x70}, {0x0F, 0x0E}, // 38-41
     {0x00, 0x00},                                           // 42
 }};
 

@@ -7,7 +7,10 @@
 
 #include "base/path.h"
 #include "base/start.h"
+#include "filelist/layout.h"
+#include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "filelist/tag.h"
 #include "platform/cp437.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
@@ -29,6 +32,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 TreeNode *tree_top = nullptr;
 TreeOps tree_ops = {.dir_op = nullptr};
@@ -166,6 +171,11 @@ bool plain_name(const char *name)
     return !std::strpbrk(name, "\\/:");
 }
 
+// Directories the window made or removed: the list behind it is brought up to date and
+// redrawn once the window has closed, as drawing it now would write over the window.
+bool list_touched = false;
+std::vector<std::string> removed_paths;
+
 void make_directory(Browse &b)
 {
     Window box{};
@@ -190,17 +200,65 @@ void make_directory(Browse &b)
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Make Directory Error");
         return;
     }
+    list_touched = true;
     position_on(b, made);
 }
 
 void remove_directory(Browse &b)
 {
+    std::string path = b.marked->path;
     TreeNode *next = tree_remove_dir(b.marked);
+    if (next) {
+        removed_paths.push_back(path);
+        list_touched = true;
+    }
     if (!next) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Remove Directory Error");
         return;
     }
     position_on(b, next);
+}
+
+// Takes the removed directories out of the list and redraws it.
+void update_list()
+{
+    for (const std::string &path : removed_paths) {
+        // Tree paths have no drive; a root's parent is its backslash.
+        char parent[PATH_BUF];
+        dir_of(path.c_str(), parent);
+        if (!parent[0] || std::strlen(parent) == 2)
+            std::strcat(parent, "\\");
+        const char *listed = start_state.listed_dir;
+        const char *listed_tail = listed[0] && listed[1] == ':' ? listed + 2 : listed;
+        if (text_icmp(parent[1] == ':' ? parent + 2 : parent, listed_tail) != 0)
+            continue;
+        const char *name = name_of(path.c_str());
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            const FileEntry &e = entry_list.entries[i];
+            if (e.name && e.mark != MARK_REMOVED && (e.attr & FILE_DIRECTORY) &&
+                text_icmp(e.name, name) == 0) {
+                tag_exclude(i);
+                break;
+            }
+        }
+    }
+    removed_paths.clear();
+    if (list_view.top + list_view.row - 1 > entry_list.last && entry_list.last > 0)
+        list_view.row = static_cast<int16_t>(std::max(1, entry_list.last - list_view.top + 1));
+    if (!list_screen_stale) {
+        for (int16_t row = 1; row <= list_rows; ++row) {
+            int index = list_view.top + row - 1;
+            if (index <= entry_list.last)
+                list_build_row(0, row, &entry_list.entries[index]);
+            else
+                list_row_empty(0, row);
+        }
+        list_redraw_all();
+        list_draw_row(entry_list.last >= list_view.top + list_view.row - 1
+                          ? entry_list.entries[list_view.top + list_view.row - 1].mark
+                          : MARK_UNTAGGED,
+                      list_view.row, 1);
+    }
 }
 
 // Waits for the next key or mouse event. False once input has ended for good (a hung-up
@@ -451,13 +509,18 @@ TreeNode *tree_make_dir(const char *path, TreeNode *parent)
     TreeNode *node = tree_new_node(static_cast<int16_t>(parent->level + 1), path);
     if (!node)
         return nullptr;
-    node->prev = parent;
-    node->next = parent->next;
-    if (parent->next)
-        parent->next->prev = node;
+    // The new directory goes behind the parent's older subdirectories, where a scan of the
+    // disk in the order the directories were made would put it.
+    TreeNode *after = parent;
+    while (after->next && after->next->level > parent->level)
+        after = after->next;
+    node->prev = after;
+    node->next = after->next;
+    if (after->next)
+        after->next->prev = node;
     else
         tree_tail = node;
-    parent->next = node;
+    after->next = node;
     // The log of this run keeps up with the tree.
     if (tree_flag != 0)
         tree_log_write();
@@ -548,13 +611,21 @@ int16_t tree_window(int16_t may_read_log)
         tree_log_write();
     mouse_show();
 
+    // The list must not draw over the window while a directory is made or removed.
+    int16_t stale = list_screen_stale;
+    list_screen_stale = 1;
+    list_touched = false;
+    removed_paths.clear();
     int16_t result = browse();
+    list_screen_stale = stale;
 
     if (mouse_handle != MOUSE_NO_HANDLE)
         mou_flush_que(mouse_handle);
     mouse_hide();
     win_set_client_mode(0, w);
     win_close(w);
+    if (list_touched)
+        update_list();
     mouse_show();
     tree_top = nullptr;
     return result;

@@ -12,6 +12,7 @@
 #include "platform/utext.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,40 @@ TEST_F(CmdWindowTest, TheWindowHasItsPromptAtTheTopAndGivesTheScreenBack)
         if (r != list_view.row) {
             EXPECT_EQ(now, list_screen[static_cast<size_t>(r)]) << "row " << r;
         }
+    }
+}
+
+std::string window_dump;
+void take_window_dump()
+{
+    if (window_dump.empty())
+        window_dump = headless_screen_dump(true);
+}
+
+// The frame is whole at every width: the hint in its top border ends short of the corner.
+TEST_F(CmdWindowTest, TheFrameKeepsItsCornersAtEveryWidth)
+{
+    static const struct {
+        int rows, cols;
+        const char *golden;
+    } sizes[] = {
+        {25, 80, "commands/cmdwindow_80x25"},
+        {25, 100, "commands/cmdwindow_100x25"},
+        {43, 132, "commands/cmdwindow_132x43"},
+    };
+    for (const auto &size : sizes) {
+        vio_use_headless(size.rows, size.cols);
+        make_file("SETUP.EXE");
+        start();
+        window_dump.clear();
+        cmd_window_wait_hook = take_window_dump;
+        in_window("SETUP.EXE", {});
+        cmd_window_wait_hook = nullptr;
+        ASSERT_FALSE(window_dump.empty()) << size.cols;
+        std::string top = window_dump.substr(0, window_dump.find('\n'));
+        EXPECT_EQ(top.rfind("\u250C", 0), 0u) << top;
+        EXPECT_EQ(top.substr(top.size() - 3), "\u2510") << top;
+        EXPECT_TRUE(text_matches_golden(size.golden, window_dump)) << size.cols;
     }
 }
 

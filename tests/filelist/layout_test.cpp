@@ -538,6 +538,60 @@ TEST_F(LayoutTest, DrawRowColoursAndStaleScreen)
     EXPECT_EQ(row_text(3).substr(0, 1), "C");
 }
 
+// The cursor bar must show on a tagged row whatever the table holds: the built-in colours
+// of both columns, colours saved by earlier versions (Tag bright white) and odd choices.
+TEST_F(LayoutTest, CursorStaysVisibleOnATaggedRow)
+{
+    static const struct {
+        const char *what;
+        uint8_t tag, reverse, plain, cursor;
+    } cases[] = {
+        {"colour defaults", 0x0E, 0x70, 0x07, 0x60},
+        {"saved bright white tag", 0x0F, 0x70, 0x07, 0x70},
+        {"tag on blue", 0x1E, 0x70, 0x17, 0x61},
+        {"tag equal to reverse", 0x70, 0x70, 0x07, 0x78},
+        {"tag exchanges to default", 0x70, 0x07, 0x07, 0x78},
+        {"dark grey tag", 0x08, 0x70, 0x07, 0x70},
+        {"tag equal to default", 0x07, 0x70, 0x07, 0x70},
+        {"everything the same", 0x07, 0x07, 0x07, 0x70},
+    };
+    add(1, "A.TXT", 1).mark = MARK_TAGGED;
+    add(2, "B.TXT", 2);
+    for (const auto &c : cases) {
+        color_table.slot[CLR_TAG] = c.tag;
+        color_table.slot[CLR_REVERSE] = c.reverse;
+        color_table.slot[CLR_DEFAULT] = c.plain;
+        list_view.row = 1;
+        list_build_row(1, 1, &entry_list.entries[1]);
+        list_build_row(1, 2, &entry_list.entries[2]);
+        EXPECT_EQ(headless_screen_attr(1, 0), c.cursor) << c.what;
+        EXPECT_EQ(headless_screen_attr(1, 79), c.cursor) << c.what;
+        EXPECT_EQ(headless_screen_attr(2, 0), c.plain) << c.what;
+        list_view.row = 2;
+        list_build_row(1, 1, &entry_list.entries[1]);
+        list_build_row(1, 2, &entry_list.entries[2]);
+        EXPECT_EQ(headless_screen_attr(1, 0), c.tag) << c.what;
+        EXPECT_EQ(headless_screen_attr(2, 0), c.reverse) << c.what;
+    }
+}
+
+// In both columns of the built-in table a tagged row differs from the others in a way a
+// terminal's 16 colours show: in colour by its hue, and the cursor on it by its background.
+TEST_F(LayoutTest, BuiltInTagColoursMarkTheRowPlainly)
+{
+    for (int column : {0, 1}) {
+        color_load(column);
+        uint8_t tag = color_attr(CLR_TAG), plain = color_attr(CLR_DEFAULT);
+        uint8_t cursor = list_cursor_tag_attr();
+        EXPECT_NE(tag, plain) << column;
+        if (column == 1) {
+            EXPECT_NE(tag & 0x07, plain & 0x07) << "colour column: same hue as other rows";
+        }
+        EXPECT_NE(cursor >> 4, tag >> 4) << column;
+        EXPECT_NE(cursor, color_attr(CLR_DEFAULT)) << column;
+    }
+}
+
 TEST_F(LayoutTest, RowsNeverWrapOnANarrowTerminal)
 {
     screen(25, 70);

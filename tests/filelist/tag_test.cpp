@@ -2,6 +2,8 @@
 // totals after each step, Tag Entry, the menu and its by-Name dialog, exclusion and its
 // effect on the counts and the status line, and the mouse.
 #include "base/settings.h"
+#include "commands/cmdrun.h"
+#include "commands/pfkeys.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
@@ -215,7 +217,62 @@ TEST_F(TagTest, TagEntryTogglesAndMovesDownAndStaysOnTheLastEntry)
     EXPECT_EQ(entry_list.entries[last].mark, MARK_TAGGED) << name;
     int r = screen_row_of(name);
     ASSERT_GT(r, 0) << headless_screen_dump();
-    EXPECT_EQ(headless_screen_attr(r, 0), color_attr(CLR_TAG)) << "the row shows the tag";
+    EXPECT_EQ(headless_screen_attr(r, 0), list_cursor_tag_attr()) << "the cursor shows on the tag";
+    EXPECT_NE(list_cursor_tag_attr(), color_attr(CLR_TAG));
+}
+
+// A run that stops on a row clears the tags after it; the tags before it stay, and the
+// status total goes on counting them instead of falling to zero.
+TEST_F(TagTest, ClearingCommandsAfterARowKeepsTheTotalOfTheTagsBeforeIt)
+{
+    static const struct {
+        const char *what;
+        std::vector<const char *> tags;
+        const char *from;          // the first entry cleared
+        int64_t total;
+        int16_t active;
+    } cases[] = {
+        {"a tag before the cleared rows", {"A.TXT"}, "C.DOC", 1, 1},
+        {"tags on both sides", {"A.TXT", "B.TXT", "D.TXT"}, "C.DOC", 1 + 2, 1},
+        {"every tag cleared", {"C.DOC", "D.TXT"}, "B.TXT", ALL, 0},
+        {"nothing tagged", {}, "A.TXT", ALL, 0},
+    };
+    for (const auto &c : cases) {
+        for (int16_t i = 1; i <= entry_list.last; ++i)
+            entry_list.entries[i].mark = MARK_UNTAGGED;
+        for (const char *name : c.tags)
+            entry(name)->mark = MARK_TAGGED;
+        tag_update_total();
+        int16_t from = index_of(c.from);
+        list_clear_commands(from, from);
+        EXPECT_EQ(displayed_total, c.total) << c.what;
+        EXPECT_EQ(tag_total_active, c.active) << c.what;
+        status_show_total();
+        EXPECT_EQ(displayed_total, c.total) << c.what;
+    }
+}
+
+// With flush on, a function key on a row below a tagged file stops the run at the tagged
+// row (no command has run yet, so it has none to repeat); the tag stays and so does its
+// total on the status line.
+TEST_F(TagTest, AStoppedFunctionKeyRunKeepsTheTaggedTotal)
+{
+    ASSERT_EQ(pf_define(0, "2 (RD) /RD"), 0);
+    last_command.clear();
+    flush_mode = 1;
+    cursor_to("B.TXT");
+    headless_key_code('`');
+    run();
+    ASSERT_EQ(displayed_total, 2);
+    cursor_to("D.TXT");
+    headless_key_code(KEY_F1 - 1);   // F2
+    run();
+    EXPECT_EQ(entry("B.TXT")->mark, MARK_TAGGED);
+    EXPECT_EQ(tag_total_active, 1);
+    EXPECT_EQ(displayed_total, 2);
+    int r = screen_row_of("B.TXT");
+    EXPECT_NE(row(r).find("*rc=-11"), std::string::npos) << row(r);
+    EXPECT_NE(row(0).find("          2 ("), std::string::npos) << row(0);
 }
 
 TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)

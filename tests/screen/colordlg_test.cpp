@@ -55,7 +55,7 @@ struct EditCase {
     uint8_t want;
 };
 
-// Built-in colour attributes: border 00h, Default 07h, Windows 17h, Tag 0Fh.
+// Built-in colour attributes: border 00h, Default 07h, Windows 17h, Tag 0Eh.
 static const EditCase EDIT_CASES[] = {
     {"plus on the border steps by one", {'+'}, CLR_SCREEN_BORDER, 0x01},
     {"fifteen plus on the border", std::vector<int>(15, '+'), CLR_SCREEN_BORDER, 0x0F},
@@ -76,7 +76,7 @@ static const EditCase EDIT_CASES[] = {
      CLR_DEFAULT, 0x4E},
     {"lowercase digits", {KEY_DOWN, 'a', 'b'}, CLR_DEFAULT, 0xAB},
     {"other characters are ignored", {KEY_DOWN, 'g', 'G', 'z', '+'}, CLR_DEFAULT, 0x17},
-    {"up from the first row is the last", {KEY_UP, '+'}, CLR_TAG, 0x1F},
+    {"up from the first row is the last", {KEY_UP, '+'}, CLR_TAG, 0x1E},
     {"down from the last row is the first", {KEY_UP, KEY_DOWN, '+'}, CLR_SCREEN_BORDER, 0x01},
     {"fourth row is Windows", {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT, '0'}, CLR_WINDOWS, 0x10},
 };
@@ -136,7 +136,7 @@ TEST_F(ColorDialogTest, YesSavesWithTheDialogStillShown)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
-    EXPECT_EQ(color_attr(CLR_TAG), 0x3F);
+    EXPECT_EQ(color_attr(CLR_TAG), 0x3E);
     EXPECT_EQ(msg_box_last_text(), "");
     EXPECT_TRUE(matches_dialog_golden("color_dialog_save", screen_at_save));
 }

@@ -8,6 +8,9 @@
 #include "filelist/listview.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "platform/dos.h"
+#include "support/screen_golden.h"
 #include "screen/keyboard.h"
 #include "tree/tree.h"
 
@@ -108,6 +111,62 @@ TEST_F(TreeAppTest, TreeCommandChangesToTheDirectoryChosen)
         listed = listed || (entry_list.entries[i].name &&
                             std::string(entry_list.entries[i].name) == "NOTE.TXT");
     EXPECT_TRUE(listed) << "the new directory's files are listed";
+}
+
+std::vector<std::string> app_shots;
+void take_app_shot(uint16_t, uint16_t) { app_shots.push_back(headless_screen_dump(true)); }
+
+// Making a directory in the tree window leaves the window whole (the list behind it does
+// not draw its status line or rows over it); removing one takes it out of the list at once.
+TEST_F(TreeAppTest, MakeAndRemoveInTheTreeKeepTheWindowWholeAndTheListInStep)
+{
+    static const struct {
+        int rows, cols;
+        const char *golden;
+    } sizes[] = {{25, 80, "tree/app_made_80x25"}, {43, 132, "tree/app_made_132x43"}};
+    for (const auto &size : sizes) {
+        vio_use_headless(size.rows, size.cols);
+        headless_set_mouse_present(true);
+        make_dir("Docs");
+        make_dir("Docs/Raw");
+        make_dir("Old");
+        make_file("README.TXT");
+        start();
+        app_shots.clear();
+        dos_beep_hook = take_app_shot;
+        uint64_t at = headless_clock_now();
+        auto key = [&](int code) { headless_key_code(code, at += 10); };
+        text("/TREE");
+        key(KEY_ENTER);
+        for (int c : std::vector<int>{'m', 'N', 'e', 'w', KEY_ENTER})
+            key(c);
+        // A click left of the window rings the bell: the shot of the open window.
+        headless_mouse(0x04, 12, 0, at += 10);
+        headless_mouse(0x00, 12, 0, at += 10);
+        key(KEY_ESC);
+        run();
+        dos_beep_hook = nullptr;
+        ASSERT_EQ(app_shots.size(), 1u) << size.cols;
+        std::string golden = std::string(size.golden) + (FAT_BUILD ? "_fat" : "_hpfs");
+        EXPECT_TRUE(text_matches_golden(golden, app_shots[0])) << size.cols;
+        EXPECT_GT(index_of("New"), 0) << "the new directory is listed";
+        // r on Old (above the new last directory) and Esc: the list drops it at once.
+        at = headless_clock_now();
+        text("/TREE");
+        key(KEY_ENTER);
+        key(KEY_END);
+        key(KEY_UP);
+        key('r');
+        key(KEY_ESC);
+        run();
+        EXPECT_FALSE(std::filesystem::exists(root + "/Old")) << size.cols;
+        EXPECT_EQ(index_of("Old"), 0) << "the removed directory left the list";
+        for (int r = 1; r < size.rows - 1; ++r)
+            EXPECT_EQ(headless_screen_row(r).find("Old "), std::string::npos) << r;
+        tree_free();
+        std::filesystem::remove_all(root + "/Docs");
+        std::filesystem::remove_all(root + "/New");
+    }
 }
 
 TEST_F(TreeAppTest, RtreeScansAgainWhereTreeKeepsTheTreeItHas)

@@ -144,7 +144,9 @@ TEST_F(TreeWindowTest, EnterChangesToTheMarkedDirectory)
     EXPECT_EQ(tree_window(0), TREE_UNCHANGED);
 }
 
-TEST_F(TreeWindowTest, MakeDirectoryInsertsItBehindTheMarkedOne)
+// The new directory comes after the marked one's older subdirectories and theirs, not
+// above them.
+TEST_F(TreeWindowTest, MakeDirectoryPutsItBehindTheOlderSubdirectories)
 {
     small_tree();
     key(KEY_DOWN);
@@ -155,10 +157,13 @@ TEST_F(TreeWindowTest, MakeDirectoryInsertsItBehindTheMarkedOne)
     EXPECT_EQ(run(), TREE_UNCHANGED);
     EXPECT_TRUE(exists("DOS/NEW"));
     std::vector<std::string> got = nodes();
-    ASSERT_GE(got.size(), 4u);
+    ASSERT_GE(got.size(), 6u);
     EXPECT_EQ(got[1], "1 \\DOS");
-    EXPECT_EQ(got[2], "2 \\DOS\\NEW") << "directly behind its parent";
-    EXPECT_EQ(got[3], "2 \\DOS\\BIN");
+    EXPECT_EQ(got[2], "2 \\DOS\\BIN");
+    EXPECT_EQ(got[3], "3 \\DOS\\BIN\\X");
+    EXPECT_EQ(got[4], "2 \\DOS\\UTIL");
+    EXPECT_EQ(got[5], "2 \\DOS\\NEW") << "behind the older subdirectories";
+    EXPECT_EQ(got[6], "1 \\OS2");
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_TRUE(text_matches_golden("tree/made", shots[0]));
 }
