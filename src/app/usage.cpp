@@ -54,8 +54,10 @@ int app_long_options(int argc, char **argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
+            // The real version and build, not the build line of /L, whose date is fixed.
             dos_printf("%s %s\n", program_name(), MERVO_VERSION);
-            app_print_version();
+            dos_print(FAT_BUILD ? "FAT build: 8.3 names, own buffered copy.\n"
+                                : "Long-name build: long names, system copy.\n");
             return 0;
         }
     }
