@@ -3,10 +3,13 @@
 #include "support/app_fixture.h"
 
 #include "filelist/entry.h"
+#include "platform/headless/input.h"
+#include "screen/video.h"
 #include "screen/keyboard.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,17 @@ protected:
         std::stringstream profile;
         profile << in.rdbuf();
         std::ofstream(home + "/mervo/MERVO.PRO") << profile.str();
+    }
+
+    // Whether screen row `r` shows `text`, compared without regard to case (the FAT build
+    // shows names in upper case).
+    bool shows(int r, std::string text) const
+    {
+        std::string line = row(r);
+        for (std::string *t : {&line, &text})
+            for (char &c : *t)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return line.find(text) != std::string::npos;
     }
 
     // The names of the listed files among `names`, in the order of the list.
@@ -68,6 +82,55 @@ TEST_F(ShippedProfileTest, SortKeysListWhatTheirLabelsSay)
         key(c.key);
         EXPECT_EQ(order_of(names), c.order) << c.label;
     }
+}
+
+TEST_F(ShippedProfileTest, ShiftF9ShowsAndHidesDotfilesAndSaysSo)
+{
+    make_file("plain");
+    make_file(".secret");
+    start();
+    const int bottom = 24;
+    struct ToggleCase {
+        int key;
+        int16_t listed;          // entries listed afterwards
+        const char *bottom_row;  // what the message line then shows
+    } cases[] = {
+        {KEY_SHIFT_F1 - 8, 2, "Hidden files are shown."},
+        {KEY_DOWN, 2, "1=HLP"},  // the next key brings the labels back
+        {KEY_SHIFT_F1 - 8, 1, "Hidden files are not shown."},
+    };
+    EXPECT_EQ(entry_list.last, 1);
+    for (const ToggleCase &c : cases) {
+        key(c.key);
+        EXPECT_EQ(entry_list.last, c.listed) << c.bottom_row;
+        EXPECT_NE(row(bottom).find(c.bottom_row), std::string::npos) << row(bottom);
+    }
+}
+
+TEST_F(ShippedProfileTest, F12OpensTheMainMenuBelowTheRoot)
+{
+    // Change Drive, the menu's second item, taken in a subdirectory: Esc would only go up.
+    make_dir("sub");
+    make_file("sub/plain");
+    start({"C:\\SUB"});
+    ASSERT_TRUE(shows(0, "C:\\SUB")) << row(0);
+    keys({KEY_F12, KEY_DOWN, KEY_ENTER, 'D', KEY_ENTER});
+    run();
+    EXPECT_TRUE(shows(0, "D:\\")) << row(0);
+}
+
+TEST_F(ShippedProfileTest, F11ShowsTheProgramsScreenUntilAKey)
+{
+    make_file("plain");
+    start();
+    // The key after F11 only ends the output screen: it is not typed into the row.
+    keys({KEY_F11, 'q'});
+    run();
+    EXPECT_EQ(headless_input_pending(), 0u);
+    EXPECT_EQ(vid_handed_over, 0);
+    EXPECT_FALSE(shows(1, "q")) << row(1);
+    EXPECT_FALSE(shows(1, "rc=")) << row(1);
+    EXPECT_TRUE(shows(1, "plain")) << row(1);
 }
 
 } // namespace
