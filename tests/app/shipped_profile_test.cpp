@@ -2,6 +2,9 @@
 // does what its label and its comment in the profile say.
 #include "support/app_fixture.h"
 
+#include "app/app.h"
+#include "app/cmdline.h"
+#include "base/start.h"
 #include "filelist/entry.h"
 #include "platform/headless/input.h"
 #include "screen/video.h"
@@ -131,6 +134,72 @@ TEST_F(ShippedProfileTest, F11ShowsTheProgramsScreenUntilAKey)
     EXPECT_FALSE(shows(1, "q")) << row(1);
     EXPECT_FALSE(shows(1, "rc=")) << row(1);
     EXPECT_TRUE(shows(1, "plain")) << row(1);
+}
+
+// Alt+F2 (CAN) writes the listed directory to the file of --cd-file as the program ends; the
+// writing itself is app_write_cd_file, which the end calls.
+TEST_F(ShippedProfileTest, CdFileGetsTheListedDirectoryWhole)
+{
+    const std::string name = "two words\nand a line";
+    make_dir(name);
+    make_file(name + "/inside");
+    const std::string file = root + "/.home-cd";
+    std::ofstream(file) << "an older and much longer directory name";
+    cmdline_cd_file.clear();
+    start({"--cd-file", file});
+    // The file's name is not a file specification: the start directory is listed.
+    EXPECT_EQ(std::string(start_state.listed_dir), "C:\\");
+    EXPECT_EQ(cmdline_cd_file, file);
+    key(KEY_ENTER);  // the only entry: the directory
+    EXPECT_EQ(app_write_cd_file(), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), root + "/" + name);
+    // Without the option nothing is written.
+    cmdline_cd_file.clear();
+    std::ofstream(file) << "kept";
+    EXPECT_EQ(app_write_cd_file(), 0);
+    std::ifstream again(file);
+    std::string kept;
+    std::getline(again, kept);
+    EXPECT_EQ(kept, "kept");
+}
+
+TEST_F(ShippedProfileTest, CdFileOptionTakesItsFileEitherWay)
+{
+    struct ArgCase {
+        std::vector<std::string> args;
+        int rc;
+        const char *file;
+    } cases[] = {
+        {{"--cd-file", "/tmp/x y"}, 0, "/tmp/x y"},
+        {{"--cd-file=/tmp/x y"}, 0, "/tmp/x y"},
+        {{"--cd-file"}, 1, ""},
+        {{"--cd-file="}, 1, ""},
+        {{"--cd-files"}, 1, ""},
+    };
+    for (const ArgCase &c : cases) {
+        cmdline_cd_file.clear();
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "mervo");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(cmdline_process(static_cast<int>(args.size()), argv.data()), c.rc) << c.args[0];
+        EXPECT_EQ(cmdline_cd_file, c.rc == 0 ? c.file : cmdline_cd_file) << c.args[0];
+    }
+    cmdline_cd_file.clear();
+}
+
+TEST_F(ShippedProfileTest, CdFileThatCannotBeWrittenIsReportedAndLeftAlone)
+{
+    cmdline_cd_file = root + "/no-such-dir/cd";
+    start();
+    EXPECT_NE(app_write_cd_file(), 0);
+    EXPECT_FALSE(std::filesystem::exists(root + "/no-such-dir"));
+    cmdline_cd_file.clear();
 }
 
 } // namespace
