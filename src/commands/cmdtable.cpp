@@ -197,7 +197,9 @@ int cmd_menu(CmdCall &)
 int cmd_hidden(CmdCall &)
 {
     settings.dir_attr ^= FILE_HIDDEN;
-    scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
+    // An archive's members are no directory search: its listing stays, the next one counts.
+    if (entry_list.mode == LIST_MODE_DIRECTORY)
+        scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
     cmd_line_message(settings.dir_attr & FILE_HIDDEN ? "Hidden files are shown."
                                                      : "Hidden files are not shown.");
     return CMD_LIST_CHANGED | CMD_STOP;
