@@ -544,8 +544,8 @@ const struct {
 } SORT_KEYS[] = {
     {"\x1b[1;2S", "*PFKEYS S4 (NAM) /SN\n"},
     {"\x1b[15;2~", "*PFKEYS S5 (EXT) /ST\n"},
-    {"\x1b[17;2~", "*PFKEYS S6 (DAT) /SD-\n"},
-    {"\x1b[18;2~", "*PFKEYS S7 (SIZ) /SB-\n"},
+    {"\x1b[17;2~", "*PFKEYS S6 (DAT) /SD\n"},
+    {"\x1b[18;2~", "*PFKEYS S7 (SIZ) /SB\n"},
 };
 
 // A re-sort of the 2,500 entries shown: a sort key pressed until the list's new frame is

@@ -1,6 +1,7 @@
 // Entry of the program: start-up steps, the main loop and the end of the process.
 #include "app/app.h"
 
+#include "app/cmdline.h"
 #include "app/config.h"
 #include "app/profile.h"
 #include "app/start.h"
@@ -15,15 +16,32 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "fileops/fileops.h"
+#include "platform/cache.h"
 #include "platform/dos.h"
 #include "screen/dialogs.h"
 #include "screen/message.h"
 #include "tree/tree.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 // app_init, the start-up sequence in its fixed order, is in startup.cpp.
+
+int app_write_cd_file()
+{
+    if (cmdline_cd_file.empty())
+        return 0;
+    std::string host;
+    int rc = dos_host_path(start_state.listed_dir, host) != 0 ? ENOENT : 0;
+    // The file is replaced whole, so a shell reading it never sees half a path.
+    if (rc == 0)
+        rc = dos_host_replace_file(cmdline_cd_file.c_str(), host);
+    if (rc != 0)
+        std::fprintf(stderr, "mervo: the listed directory could not be written to %s: %s\n",
+                     app_printable(cmdline_cd_file.c_str()).c_str(), crt_strerror(rc));
+    return rc;
+}
 
 void app_exit(int restore_start)
 {
@@ -32,6 +50,8 @@ void app_exit(int restore_start)
         dos_ch_dir(start_state.start_dir);
     }
     app_screen_release(restore_start);
+    if (!restore_start)
+        app_write_cd_file();
     list_free();
     std::fflush(stdout);
     std::exit(0);

@@ -12,6 +12,12 @@ int app_init(int argc, char **argv);
 // list view, the scan, the video modes). The start-up sequence runs it first.
 void app_install_ops();
 
+// After CAN: writes the host path of the listed directory (its bytes, no line end) to the
+// file of --cd-file, through a new file renamed over it. Returns 0 (also when no file was
+// given), or an errno value after printing why on standard error.
+int app_write_cd_file();
+
 // Ends the program: with `restore_start` nonzero it first returns to the start drive and
-// directory. Releases the entry list and ends the process with exit code 0.
+// directory; without it, the listed directory goes to the file of --cd-file. Releases the
+// entry list and ends the process with exit code 0.
 [[noreturn]] void app_exit(int restore_start);

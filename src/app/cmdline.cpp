@@ -99,6 +99,28 @@ static void rebase_specs(const char *cur)
     }
 }
 
+std::string cmdline_cd_file;
+
+// --cd-file FILE and --cd-file=FILE. Returns the arguments taken (1 or 2), 0 when `arg` is
+// another argument, -1 when the file is missing.
+static int take_cd_file(const char *arg, const char *next)
+{
+    static constexpr char NAME[] = "--cd-file";
+    constexpr size_t LEN = sizeof NAME - 1;
+    if (std::strncmp(arg, NAME, LEN) != 0)
+        return 0;
+    if (arg[LEN] == '=') {
+        cmdline_cd_file = arg + LEN + 1;
+        return cmdline_cd_file.empty() ? -1 : 1;
+    }
+    if (arg[LEN] != '\0')
+        return 0;
+    if (!next || !*next)
+        return -1;
+    cmdline_cd_file = next;
+    return 2;
+}
+
 int cmdline_process(int argc, char **argv)
 {
     // The first specification is checked when it is met but settles the drive and
@@ -109,6 +131,16 @@ int cmdline_process(int argc, char **argv)
         const char *arg = argv[i];
         if (!arg)
             continue;
+        int taken = take_cd_file(arg, i + 1 < argc ? argv[i + 1] : nullptr);
+        if (taken < 0) {
+            app_print_banner();
+            dos_printf(FATAL_OPTION, app_printable(arg).c_str());
+            return 1;
+        }
+        if (taken > 0) {
+            i += taken - 1;
+            continue;
+        }
         ArgInfo info = cmdline_classify(arg);
         switch (info.kind) {
         case ARG_SETTING:

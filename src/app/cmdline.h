@@ -23,8 +23,13 @@ struct ArgInfo {
 // directory; "-" always starts an option.
 ArgInfo cmdline_classify(const char *arg);
 
+// The host file named by --cd-file FILE (or --cd-file=FILE), empty when none was given: the
+// listed directory is written there when the program ends with CAN.
+extern std::string cmdline_cd_file;
+
 // Processes the command line (a start-up step): options take effect as they are met, file
 // specifications are appended to the SpecList, the first one is checked when met and
-// settles the drive and directory after the last argument. Returns 0, or the exit code
-// after printing the message of /H, /L or a fatal error.
+// settles the drive and directory after the last argument; --cd-file takes the next
+// argument as its file. Returns 0, or the exit code after printing the message of /H, /L
+// or a fatal error (--cd-file without a file is an invalid option).
 int cmdline_process(int argc, char **argv);

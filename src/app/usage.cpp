@@ -24,6 +24,8 @@ void app_print_usage()
               "                    (for example /*SORT=N); -*KEYWORD=value works too\n"
               "  /H, -h            show the program's banner and end with exit status 1\n"
               "  /L, -l            show the build line and end with exit status 1\n"
+              "      --cd-file FILE  when ending with CAN (Alt+F2), write the listed\n"
+              "                    directory to FILE, for a shell function (man mervo)\n"
               "      --help        show this text and end\n"
               "      --version     show the version and end\n"
               "\n"
@@ -36,7 +38,8 @@ void app_print_usage()
               "row and press Enter to run it on that row's file; the function keys run the\n"
               "commands their labels name (hold Shift, Ctrl or Alt for the other sets).\n"
               "Esc goes up a directory; at a drive's root it opens the main menu with \"Exit\"\n"
-              "highlighted: press Enter to quit.\n"
+              "highlighted: press Enter to quit. In the shipped profile F12 opens the main\n"
+              "menu in any directory, F11 shows the programs' output, Shift+F9 hidden files.\n"
               "\n"
               "The profile MERVO.PRO is read from the current directory, PATH,\n"
               "$XDG_CONFIG_HOME/mervo (~/.config/mervo), $XDG_CONFIG_DIRS/mervo (/etc/xdg/mervo),\n"
@@ -54,8 +57,10 @@ int app_long_options(int argc, char **argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
+            // The real version and build, not the build line of /L, whose date is fixed.
             dos_printf("%s %s\n", program_name(), MERVO_VERSION);
-            app_print_version();
+            dos_print(FAT_BUILD ? "FAT build: 8.3 names, own buffered copy.\n"
+                                : "Long-name build: long names, system copy.\n");
             return 0;
         }
     }

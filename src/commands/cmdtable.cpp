@@ -13,6 +13,7 @@
 #include "commands/dirop.h"
 #include "commands/findcmd.h"
 #include "commands/history.h"
+#include "commands/listops.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
 #include "commands/session.h"
@@ -177,6 +178,33 @@ int cmd_dspf(CmdCall &)
     return CMD_DONE;
 }
 
+// OUT: the programs' output on the terminal's own screen until a key is pressed.
+int cmd_output(CmdCall &)
+{
+    shell_show_output();
+    return CMD_DONE;
+}
+
+// MENU: the main menu, opened by the list once the run is over.
+int cmd_menu(CmdCall &)
+{
+    list_menu_wanted = 1;
+    return CMD_STOP;
+}
+
+// HIDDEN: hidden files (on Linux the names that start with ".") shown or left out of the
+// listings from now on; the directory is read again and the message line tells which.
+int cmd_hidden(CmdCall &)
+{
+    settings.dir_attr ^= FILE_HIDDEN;
+    // An archive's members are no directory search: its listing stays, the next one counts.
+    if (entry_list.mode == LIST_MODE_DIRECTORY)
+        scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
+    cmd_line_message(settings.dir_attr & FILE_HIDDEN ? "Hidden files are shown."
+                                                     : "Hidden files are not shown.");
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
 int cmd_reread(CmdCall &c)
 {
     char how = c.piece.size() > 3 ? c.piece[3] : '\0';
@@ -290,6 +318,9 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = cmd_find, .builtin = nullptr},
+    {.name = "HIDDEN", .kind = CmdKind::INTERNAL, .run = cmd_hidden, .builtin = nullptr},
+    {.name = "MENU", .kind = CmdKind::INTERNAL, .run = cmd_menu, .builtin = nullptr},
+    {.name = "OUT", .kind = CmdKind::INTERNAL, .run = cmd_output, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
     {.name = "RF", .kind = CmdKind::INTERNAL, .run = cmd_reread_profile, .builtin = nullptr},
@@ -317,7 +348,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
     {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
 };
-constexpr int INTERNAL_COUNT = 23;
+constexpr int INTERNAL_COUNT = 26;
 
 constexpr bool builtins_match_settings()
 {

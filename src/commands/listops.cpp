@@ -8,6 +8,20 @@
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"
+#include "screen/keyboard.h"
+
+#include <string>
+
+// The message waiting for the message line, and the key count when it was drawn.
+static std::string line_message;
+static bool line_message_shown = false;
+static uint32_t line_message_keys = 0;
+
+void cmd_line_message(const char *text)
+{
+    line_message = text ? std::string(" ") + text : "";
+    line_message_shown = false;
+}
 
 static int change_dir(const char *path)
 {
@@ -26,6 +40,20 @@ static void labels_stale()
 
 static uint8_t labels_update(int mode, bool *rebuilt)
 {
+    if (!line_message.empty()) {
+        // The labels are built but not drawn, so the shift state still reaches the list.
+        uint8_t raw = pf_label_line(0, mode);
+        if (!line_message_shown) {
+            pf_line_hooks.draw(line_message);
+            line_message_shown = true;
+            line_message_keys = keyboard_keys_read;
+        }
+        *rebuilt = false;
+        if (keyboard_keys_read == line_message_keys)
+            return raw;
+        line_message.clear();
+        pf_set_shown = PF_SET_REFRESH;
+    }
     int16_t shown = pf_set_shown;
     uint8_t raw = pf_label_line(1, mode);
     *rebuilt = shown != pf_set_shown;

@@ -4,3 +4,8 @@
 
 // Fills the list view's operations with the command sheet's own.
 void cmd_install_list_ops();
+
+// Shows `text` on the message line (the row of the function-key labels) from the list's next
+// wait for a key on, until the next key is read; the labels come back after it (a modifier
+// let go meanwhile does not take the message down).
+void cmd_line_message(const char *text);

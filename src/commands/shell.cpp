@@ -172,6 +172,16 @@ int shell_interactive()
     return 0;
 }
 
+void shell_show_output()
+{
+    // Leaving the full-screen session shows the terminal's own screen, where the programs
+    // wrote; nothing is printed on it, so it shows their output as they left it.
+    if (!vid_handed_over)
+        vid_release(0);
+    cmd_program_ran = 1;
+    dos_exec_pause(nullptr);
+}
+
 // The disk-full prompt's shell: the prompt takes the screen back itself; a run it is part
 // of reads the listing again at its end.
 static int disk_full_shell()

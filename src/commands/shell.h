@@ -41,5 +41,10 @@ int shell_interactive();
 // line break) or its end.
 std::string shell_prompt_first_line(const std::string &prompt_text);
 
+// The output screen: hands the terminal back, so that it shows its normal screen with what
+// the programs run last wrote there, and waits for one key. The run that called it takes the
+// screen back at its end (cmd_program_ran is set).
+void shell_show_output();
+
 // Installs the shell in the main menu and as the disk-full prompt's D choice.
 void shell_install();

@@ -40,6 +40,7 @@ int16_t typed_pending = 0;
 char goto_name[256];
 int16_t tag_total_active = 0;
 int16_t back_pending = 0;
+int16_t list_menu_wanted = 0;
 int (*list_run_rows_hook)() = nullptr;
 int (*list_idle_hook)() = nullptr;
 ListOps list_ops = {};
@@ -381,7 +382,13 @@ static int list_read_key(char *text)
     list_draw_cursor_row();
     cur_normal();
     int key = 0;
-    int r = list_wait_input(key, text);
+    int r = 0;
+    if (list_menu_wanted) {
+        list_menu_wanted = 0;
+        r = list_open_main_menu(1);
+    }
+    if (!r)
+        r = list_wait_input(key, text);
     if (settings.logo != -1)
         list_labels_stale();
     for (;;) {

@@ -33,6 +33,9 @@ extern int16_t typed_pending;   // a command text was stored by the row editor
 extern char goto_name[256];     // name the next pass puts the cursor on; empty for none
 extern int16_t tag_total_active; // 1 while the status total counts tagged entries
 extern int16_t back_pending;    // the next directory change is not pushed on the history
+// Set by a command (the profile's menu key): the main menu opens at the list's next wait
+// for a key, once the run is over and the list is drawn, as Esc at a root opens it.
+extern int16_t list_menu_wanted;
 
 
 // What the list view calls in the command runner; null until it is there. Returns the

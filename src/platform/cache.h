@@ -16,3 +16,8 @@ int dos_cache_read(const char *name, std::string &data, size_t limit);
 // directory is made (mode 0700) when missing. Returns 0 or an errno value; on failure the old
 // file, if any, is left as it was and no temporary file remains.
 int dos_cache_write(const char *name, const std::string &data);
+
+// Writes `data` as the file at the host path `host_path` the same way: a new file of mode 0600
+// beside it (made without following any link), renamed over it only when complete. Returns 0
+// or an errno value; on failure the old file is left as it was and no temporary file remains.
+int dos_host_replace_file(const char *host_path, const std::string &data);

@@ -34,8 +34,11 @@ int keyboard_peek()
     return keyboard_key_of(key);
 }
 
+uint32_t keyboard_keys_read = 0;
+
 int keyboard_get()
 {
+    ++keyboard_keys_read;
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return KEY_ESC;

@@ -69,6 +69,9 @@ int keyboard_peek();
 // The next key code, removed; waits (without using the processor) while none is there.
 // When input has ended for good (the terminal hung up, a test script ran out) it gives Esc.
 int keyboard_get();
+// How many keys keyboard_get has handed out, for a caller that keeps something up until
+// the next key.
+extern uint32_t keyboard_keys_read;
 // 1 when a complete key waits, else 0.
 int keyboard_key_ready();
 // Stores the shift-state byte (01h right Shift, 02h left Shift, 04h Ctrl, 08h Alt, 10h

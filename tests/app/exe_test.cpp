@@ -201,8 +201,8 @@ TEST_F(ExeTest, LongHelpAndVersionPrintOnStandardOutputAndSucceed)
         {{"--help"}, usage.c_str(), "man mervo"},
         {{"/Z", "--help"}, usage.c_str(), "--version"},
         {{"--help", "--version"}, usage.c_str(), "Esc"},
-        {{"--version"}, version.c_str(), " 2-25-92  20:13:18\n"},
-        {{"none.xyz", "--version", "--help"}, version.c_str(), "20:13:18"},
+        {{"--version"}, version.c_str(), " build: "},
+        {{"none.xyz", "--version", "--help"}, version.c_str(), " build: "},
     };
     for (const LongCase &c : cases) {
         RunResult r = run(c.args);
@@ -211,6 +211,10 @@ TEST_F(ExeTest, LongHelpAndVersionPrintOnStandardOutputAndSucceed)
         EXPECT_EQ(r.out.rfind(c.first_line, 0), 0u) << shown << ": " << r.out;
         EXPECT_NE(r.out.find(c.also), std::string::npos) << shown << ": " << r.out;
         EXPECT_EQ(r.out.find("FATAL"), std::string::npos) << shown;
+        // --version tells this build's version only; the fixed date is /L's alone.
+        if (c.first_line == version.c_str()) {
+            EXPECT_EQ(r.out.find("2-25-92"), std::string::npos) << shown << ": " << r.out;
+        }
     }
 }
 

@@ -200,6 +200,7 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
         {0, 1, "HLP"}, {0, 3, "VW"}, {0, 4, "EDT"}, {0, 5, "CPY"}, {0, 6, "MOV"},
         {0, 7, "MKD"}, {0, 8, "DEL"}, {0, 9, "TRE"}, {0, 10, "CMD"}, {0, 13, "SH"},
         {0, 14, "RF"}, {0, 15, "FND"}, {0, 37, "END"}, {2, 1, "HLP"}, {1, 37, "END"},
+        {0, 11, "OUT"}, {0, 12, "MNU"}, {0, 21, "HID"}, {0, 18, "DAT"}, {0, 19, "SIZ"},
     };
     for (const KeyCase &k : keys) {
         const PfKeySlot *s = pf_slot(k.mode, k.slot);
@@ -208,6 +209,16 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
     }
     EXPECT_NE(std::string(pf_slot(0, 3)->text).find("$${PAGER:-less}"), std::string::npos);
     EXPECT_NE(std::string(pf_slot(0, 4)->text).find("$${EDITOR:-vi}"), std::string::npos);
+    // The commands behind the keys of the output screen, the menu, hidden files and sorting.
+    struct TextCase {
+        int slot;
+        const char *text;
+    };
+    static const TextCase texts[] = {
+        {11, "/OUT"}, {12, "/MENU"}, {21, "/HIDDEN"}, {18, "/SD"}, {19, "/SB"},
+    };
+    for (const TextCase &t : texts)
+        EXPECT_EQ(pf_slot(0, t.slot)->text, t.text) << "slot " << t.slot;
     EXPECT_FALSE(execute_rules[0].empty());
 }
 

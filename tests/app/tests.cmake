@@ -6,5 +6,6 @@ list(APPEND MERVO_TEST_SOURCES
   app/profile_fixture.cpp
   app/profile_search_test.cpp
   app/profile_test.cpp
+  app/shipped_profile_test.cpp
   app/startup_test.cpp
 )

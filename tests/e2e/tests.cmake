@@ -34,6 +34,11 @@ mervo_e2e_both_builds(listview 120)
 
 # The real program in tmux: three rows of commands run with one Enter.
 mervo_e2e_both_builds(commands 120)
+
+# The real program with the shipped profile: F11 shows a command's output, F12 opens the
+# main menu in a subdirectory, Shift+F9 shows dotfiles, and Alt+F2 with --cd-file and the
+# manual's shell function leaves the shell in the listed directory.
+mervo_e2e_both_builds(profile_keys 120)
 # An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
 # twice back to the directory with the cursor on the archive. Both builds.
 foreach(prog mervo-hpfs mervo)

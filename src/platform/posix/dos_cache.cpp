@@ -101,7 +101,14 @@ int dos_cache_write(const char *name, const std::string &data)
         return EINVAL;
     if (int e = make_dirs(dir))
         return e;
-    std::string target = dir + "/" + name;
+    return dos_host_replace_file((dir + "/" + name).c_str(), data);
+}
+
+int dos_host_replace_file(const char *host_path, const std::string &data)
+{
+    if (!host_path || !*host_path)
+        return EINVAL;
+    std::string target = host_path;
     std::string temp = target + ".XXXXXX";
     if (int e = seam_errno_fault(SeamOp::OPEN, temp))
         return e;
