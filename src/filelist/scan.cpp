@@ -164,7 +164,7 @@ int scan_spec(int16_t index, const char *path)
         char *name = entry_copy_text(buf.achName);
         if (!name)
             continue;  // without memory for the name the file is left out
-        if (!FAT_BUILD) {
+        if (!FAT_BUILD && scan_state.longest_name < 30) {
             // The name column is as wide as the widest name in columns (up to 30).
             auto len = static_cast<int16_t>(std::min(utext_width(name, std::strlen(name)), 30));
             if (len > scan_state.longest_name)

@@ -173,6 +173,9 @@ uint32_t utext_glyph(uint32_t cp)
         return cp437_to_unicode(static_cast<uint8_t>(cp));
     if (cp < 0x7F)
         return cp;
+    // CJK, kana and Hangul hold no control or format character.
+    if (cp >= 0x3000 && cp < 0xD800)
+        return cp;
     if (cp < 0xA0 || cp >= UTEXT_RAW_BASE || (cp >= 0xD800 && cp <= 0xDFFF))
         return UTEXT_REPLACEMENT;
     if (variation_selector(cp))
@@ -206,6 +209,9 @@ int utext_glyph_width(uint32_t glyph)
         return 0;
     if (glyph < 0x300)
         return 1;
+    // The ideographs and Hangul syllables: wide, and no mark among them.
+    if ((glyph >= 0x4E00 && glyph <= 0x9FFF) || (glyph >= 0xAC00 && glyph <= 0xD7A3))
+        return 2;
     if (utext_is_combining(glyph))
         return 0;
     return in(WIDE, glyph) ? 2 : 1;
