@@ -180,7 +180,15 @@ static int16_t menu_change_drive(int16_t &)
     if (ask_drive(letter) == 27 || letter == 0)
         return 27;
     int drive = (letter >= 'a' && letter <= 'z' ? letter - 32 : letter) - 'A';
-    if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0) {
+    unsigned rc = drive < 0 || drive > 25 ? ERROR_INVALID_DRIVE : scan_select_drive(drive);
+    if (rc == ERROR_NOT_READY) {
+        // A mapped drive whose directory is missing or unreadable exists, but is not ready.
+        char text[40];
+        std::snprintf(text, sizeof text, "Drive %c: is not ready", static_cast<char>('A' + drive));
+        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+        return 27;
+    }
+    if (rc != 0) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Invalid Drive Specified");
         return 27;
     }

@@ -109,6 +109,33 @@ TEST_F(FaultListing, EscInARemovedDirectoryGoesToTheNearestOneLeftAndSaysSo)
     }
 }
 
+TEST_F(FaultListing, ChangeDriveToADriveWithoutItsDirectorySaysItIsNotReady)
+{
+    make_file("TOP.TXT");
+    std::string d = add_drive('D');
+    setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
+    fs::remove_all(d);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    headless_key_code(' ');  // the start-up warning on D: waits for a key
+    start();
+    static const struct {
+        char letter;
+        const char *message;
+    } CASES[] = {
+        {'D', "Drive D: is not ready"},
+        {'Q', "Invalid Drive Specified"},
+    };
+    for (const auto &c : CASES) {
+        msg_box_clear_last();
+        // Esc at the root opens the main menu; D takes Change Drive.
+        keys({KEY_ESC, 'D', c.letter, KEY_ENTER});
+        run();
+        EXPECT_EQ(msg_box_last_text(), c.message) << c.letter;
+        EXPECT_STREQ(start_state.listed_dir, "C:\\") << c.letter;
+        expect_store_whole("after Change Drive");
+    }
+}
+
 TEST_F(FaultListing, AListedFileReplacedByADirectoryIsNotTakenForTheFile)
 {
     make_file("ITEM", "old file");
