@@ -83,6 +83,7 @@ void app_install_ops()
     tree_ops.dir_op = dir_op_path;
     list_install_video_ops();
     list_ops.exit = exit_program;
+    list_ops.line_message = cmd_line_message;
     scan_hooks.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return flush_mode; };
     fop_ops.set_command = [](const char *text) { last_command = text; };

@@ -47,12 +47,34 @@ void app_print_version()
     text_toggle(TEXT_VERSION);
 }
 
+// The end of the warning on a drive whose root cannot be listed.
+static const char *unready_reason(uint16_t rc)
+{
+    switch (rc) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "directory not found!";
+    case ERROR_DIRECTORY:
+        return "not a directory!";
+    case ERROR_ACCESS_DENIED:
+        return "directory access denied!";
+    default:
+        return "directory not ready!";
+    }
+}
+
 int app_check_drive_map(int map_rc)
 {
     const std::vector<std::string> &rejects = dos_drive_map_rejects();
     for (const std::string &entry : rejects) {
         std::string text =
             "WARNING ERROR : MERVO_DRIVES \"" + entry + "\" invalid drive entry!";
+        prof_report(PROF_STARTUP, text.c_str());
+    }
+    const std::vector<DosDriveProblem> &unready = dos_drive_map_unready();
+    for (const DosDriveProblem &p : unready) {
+        std::string text = "WARNING ERROR : MERVO_DRIVES \"" + p.entry + "\" " +
+                           unready_reason(p.rc);
         prof_report(PROF_STARTUP, text.c_str());
     }
     // Browsing "/" in place of the drives the user named would be the wrong tree.
@@ -63,7 +85,7 @@ int app_check_drive_map(int map_rc)
         return 1;
     }
     // The warnings wait for a key, or the full screen would hide them at once.
-    if (!rejects.empty())
+    if (!rejects.empty() || !unready.empty())
         prof_wait_key();
     return 0;
 }

@@ -18,8 +18,9 @@ inline constexpr const char *FATAL_FILE = "\nFATAL ERROR : Invalid file specifie
 inline constexpr const char *FATAL_DRIVE_MAP =
     "\nFATAL ERROR : No valid drive in MERVO_DRIVES, execution aborted!\n";
 
-// Reports each malformed entry of MERVO_DRIVES like a profile warning, given dos_init's
-// result `map_rc`. Returns 0, or 1 after the fatal message when no entry was usable.
+// Reports each malformed entry of MERVO_DRIVES, and each drive whose root cannot be listed,
+// like a profile warning, given dos_init's result `map_rc`. Returns 0, or 1 after the fatal
+// message when no drive was usable.
 int app_check_drive_map(int map_rc);
 // Allocates (or grows to *PATHSZ) the zero-filled directory history.
 int app_alloc_history();

@@ -180,7 +180,15 @@ static int16_t menu_change_drive(int16_t &)
     if (ask_drive(letter) == 27 || letter == 0)
         return 27;
     int drive = (letter >= 'a' && letter <= 'z' ? letter - 32 : letter) - 'A';
-    if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0) {
+    unsigned rc = drive < 0 || drive > 25 ? ERROR_INVALID_DRIVE : scan_select_drive(drive);
+    if (rc == ERROR_NOT_READY) {
+        // A mapped drive whose directory is missing or unreadable exists, but is not ready.
+        char text[40];
+        std::snprintf(text, sizeof text, "Drive %c: is not ready", static_cast<char>('A' + drive));
+        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
+        return 27;
+    }
+    if (rc != 0) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Invalid Drive Specified");
         return 27;
     }
@@ -231,6 +239,44 @@ void list_install_video_ops()
                     .handed_over = video_handed_over};
 }
 
+// True when `path` names no directory any more (it, or a directory above it, was removed).
+static bool dir_is_gone(const char *path)
+{
+    uint16_t attr = 0;
+    uint16_t rc = dos_q_file_mode(path, &attr);
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND)
+        return true;
+    return rc == 0 && !(attr & FILE_DIRECTORY);
+}
+
+// Esc in a listed directory that was removed meanwhile: the list goes to the nearest
+// directory above it that is still there (its parent may have gone with it) and says on
+// the message line which directory was gone.
+static int leave_to_nearest(const char *dir)
+{
+    char gone[PATH_BUF], up[PATH_BUF];
+    copy_bounded(sizeof up, dir, up);
+    gone[0] = '\0';
+    while (std::strlen(up) > 3 && dir_is_gone(up)) {
+        copy_bounded(sizeof gone, up, gone);
+        dir_of(gone, up);
+        if (std::strlen(up) == 2)
+            std::strcat(up, "\\");
+    }
+    if (!gone[0] || list_ops.change_dir(up) != 0) {
+        scr_beep();
+        return 0;
+    }
+    goto_name[0] = '\0';
+    if (list_ops.line_message) {
+        size_t width = static_cast<size_t>(std::max<int>(12, (list_cols - 22) / 2));
+        std::string text = path_cut_start(gone, width) + " not found, showing " +
+                           path_cut_start(up, width);
+        list_ops.line_message(text.c_str());
+    }
+    return LV_SYNC;
+}
+
 int list_leave_level()
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY) {
@@ -257,7 +303,13 @@ int list_leave_level()
         dir_of(dir, parent);
         if (std::strlen(parent) == 2)
             std::strcat(parent, "\\");
-        if (!list_ops.change_dir || list_ops.change_dir(parent) != 0) {
+        if (!list_ops.change_dir) {
+            scr_beep();
+            return 0;
+        }
+        if (dir_is_gone(dir))
+            return leave_to_nearest(dir);
+        if (list_ops.change_dir(parent) != 0) {
             scr_beep();
             return 0;
         }

@@ -57,6 +57,7 @@ struct ListOps {
     uint8_t (*labels_update)(int mode, bool *rebuilt);
     void (*toggle_flush)();                     // flips the flush switch, shows the labels
     int16_t (*label_gap)();                     // blanks between two labels of the line
+    void (*line_message)(const char *text);     // text for the message line until a key
     void (*load_tree)();                        // the current drive's directory tree
     int (*leave_archive)();                     // Esc in an archive; returns a list-view code
     void (*exit)(int restore_start);            // ends the program; does not return

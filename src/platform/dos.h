@@ -46,6 +46,7 @@ constexpr uint16_t ERROR_DIR_NOT_EMPTY = 145;
 constexpr uint16_t ERROR_PATH_BUSY = 148;
 constexpr uint16_t ERROR_ALREADY_EXISTS = 183;
 constexpr uint16_t ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr uint16_t ERROR_DIRECTORY = 267;
 constexpr uint16_t ERROR_EAS_NOT_SUPPORTED = 282;
 
 // Attribute bits of a file as OS/2 reports them.
@@ -138,14 +139,26 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // ---- Drives, paths and the current directory ----
 
 // Reads MERVO_DRIVES (or takes `spec` when it is not null) and sets up the drive map and the
-// current drive and directories from the process's working directory. Returns 0; 1 when
-// an entry of the map was malformed (the well-formed ones are kept); 2 when no entry was
-// well formed (the map is then C: on "/", which the caller should not use).
+// current drive and directories from the process's working directory; an unset variable
+// means C: on "/". Returns 0; 1 when an entry of the map was malformed (the well-formed
+// ones are kept) or a drive's root is no directory that can be listed; 2 when no drive is
+// usable: no entry well formed (an empty value too, the map is then C: on "/", which the
+// caller should not use) or no root that can be listed.
 int dos_init(const char *spec = nullptr);
 
 // The malformed entries of the map of the last dos_init, in their order, each once (the
 // host's bytes, as given).
 const std::vector<std::string> &dos_drive_map_rejects();
+
+// A mapped drive whose root cannot be listed: its entry as given, and why
+// (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a root that is no directory, ERROR_ACCESS_DENIED
+// and the like).
+struct DosDriveProblem {
+    std::string entry;
+    uint16_t rc;
+};
+// The drives of the last dos_init whose roots cannot be listed, from A: on.
+const std::vector<DosDriveProblem> &dos_drive_map_unready();
 
 // True when the host path (UTF-8, as typed) names an existing entry, whether or not a
 // drive holds it.

@@ -13,6 +13,7 @@ struct DosDrive {
     bool mapped = false;
     std::string root;              // canonical host root, no trailing slash except "/"
     std::string label;             // label given in MERVO_DRIVES, or empty
+    std::string entry;             // the MERVO_DRIVES entry that mapped it, as given
     std::vector<std::string> cur;  // current directory: components as stored (host names)
     std::vector<std::string> cur_short;  // FAT build: their 8.3 names, once known
     std::string cur_host;          // the same directory as a host path

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ protected:
     // as given ("" leaves them unset).
     std::vector<std::string> environment(const std::string &comspec, const std::string &shell)
     {
-        std::vector<std::string> env = {"MERVO_DRIVES=" + (drives.empty() ? "C=" + root : drives),
+        std::vector<std::string> env = {"MERVO_DRIVES=" + drives.value_or("C=" + root),
                                         "HOME=" + home,
                                         "XDG_CONFIG_HOME=" + home, "PATH=/usr/bin:/bin"};
         if (!comspec.empty())
@@ -165,7 +166,7 @@ protected:
 
     std::string exe;
     std::string home;
-    std::string drives; // MERVO_DRIVES, or "" for C: on the temporary drive
+    std::optional<std::string> drives; // MERVO_DRIVES, or none for C: on the temporary drive
 };
 
 TEST_F(ExeTest, HelpAndVersionOptionsEndWithExitCodeOne)
@@ -286,30 +287,46 @@ TEST_F(ExeTest, ComspecFallsBackToShellAndIsFatalWithoutEither)
 TEST_F(ExeTest, MalformedDriveEntriesAreReportedOnceEachAndSkipped)
 {
     make_file("a.txt");
+    make_dir("sub");
     const std::string good = "C=" + root;
+    const std::string missing = "D=" + root + "/none";
+    const std::string file = "C=" + root + "/a.txt";
     struct MapCase {
         std::string map;
         std::vector<std::string> bad; // entries reported, in order
         bool fatal;
+        std::vector<std::string> roots; // warnings on drive roots, after the entry text
     };
     const MapCase cases[] = {
-        {good, {}, false},
-        {"C:/srv/photos;" + good, {"C:/srv/photos"}, false},
-        {good + ";D=relative;Z;1=/srv;Z", {"D=relative", "Z", "1=/srv"}, false},
-        {"C=relative", {"C=relative"}, true},
-        {"C:/srv/photos;Z;1=/srv", {"C:/srv/photos", "Z", "1=/srv"}, true},
-        {"Q\x1b[31m=/x;" + good, {"Q?[31m=/x"}, false},
+        {good, {}, false, {}},
+        {"C:/srv/photos;" + good, {"C:/srv/photos"}, false, {}},
+        {good + ";D=relative;Z;1=/srv;Z", {"D=relative", "Z", "1=/srv"}, false, {}},
+        {"C=relative", {"C=relative"}, true, {}},
+        {"C:/srv/photos;Z;1=/srv", {"C:/srv/photos", "Z", "1=/srv"}, true, {}},
+        {"Q\x1b[31m=/x;" + good, {"Q?[31m=/x"}, false, {}},
+        // Set, but naming no drive: not the root directory, as an unset variable would.
+        {"", {}, true, {}},
+        {";;;", {}, true, {}},
+        // Roots that cannot be listed are named; without another drive nothing is usable.
+        {good + ";" + missing, {}, false, {missing + "\" directory not found!"}},
+        {missing, {}, true, {missing + "\" directory not found!"}},
+        {file + ";" + missing, {}, true,
+         {file + "\" not a directory!", missing + "\" directory not found!"}},
     };
     for (const MapCase &c : cases) {
         drives = c.map;
         RunResult r = run({});
-        for (const std::string &bad : c.bad) {
-            std::string line = "WARNING ERROR : MERVO_DRIVES \"" + bad + "\" invalid drive entry!";
+        std::vector<std::string> lines;
+        for (const std::string &bad : c.bad)
+            lines.push_back("WARNING ERROR : MERVO_DRIVES \"" + bad + "\" invalid drive entry!");
+        for (const std::string &tail : c.roots)
+            lines.push_back("WARNING ERROR : MERVO_DRIVES \"" + tail);
+        for (const std::string &line : lines) {
             size_t at = r.out.find(line);
             EXPECT_NE(at, std::string::npos) << c.map << " printed: " << r.out;
             EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << c.map << ": twice";
         }
-        if (c.bad.empty()) {
+        if (lines.empty() && !c.fatal) {
             EXPECT_EQ(r.out.find("MERVO_DRIVES"), std::string::npos) << c.map << ": " << r.out;
         }
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.map;
@@ -322,7 +339,7 @@ TEST_F(ExeTest, MalformedDriveEntriesAreReportedOnceEachAndSkipped)
             EXPECT_TRUE(stopped_for_terminal(r)) << c.map << ": exit " << r.code << ", printed: " << r.out;
         }
     }
-    drives.clear();
+    drives.reset();
 }
 
 } // namespace

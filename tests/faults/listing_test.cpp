@@ -79,6 +79,63 @@ TEST_F(FaultListing, TheListedDirectoryVanishingLeavesToTheParent)
     expect_store_whole("back in the parent");
 }
 
+TEST_F(FaultListing, EscInARemovedDirectoryGoesToTheNearestOneLeftAndSaysSo)
+{
+    const int bottom = 24;
+    static const struct {
+        const char *removed;  // under C:, while C:\SUB\DEEP is listed
+        const char *listed;   // after Esc
+        const char *message;  // on the message line
+    } CASES[] = {
+        {"SUB/DEEP", "C:\\SUB", "C:\\SUB\\DEEP not found, showing C:\\SUB"},
+        {"SUB", "C:\\", "C:\\SUB not found, showing C:\\"},
+    };
+    for (const auto &c : CASES) {
+        make_file("SUB/DEEP/INNER.TXT");
+        make_file("TOP.TXT");
+        start({"C:\\SUB\\DEEP"});
+        ASSERT_STREQ(start_state.listed_dir, "C:\\SUB\\DEEP") << c.removed;
+        fs::remove_all(host(c.removed));
+        key(KEY_ESC);
+        EXPECT_STREQ(start_state.listed_dir, c.listed) << c.removed;
+        EXPECT_NE(row(bottom).find(c.message), std::string::npos) << c.removed << ": " << row(bottom);
+        expect_store_whole(c.removed);
+        // The next key brings the labels back.
+        key(KEY_DOWN);
+        EXPECT_EQ(row(bottom).find("not found"), std::string::npos) << c.removed << ": " << row(bottom);
+        list_free();
+        fs::remove_all(host("SUB"));
+        ASSERT_EQ(chdir(root.c_str()), 0);
+    }
+}
+
+TEST_F(FaultListing, ChangeDriveToADriveWithoutItsDirectorySaysItIsNotReady)
+{
+    make_file("TOP.TXT");
+    std::string d = add_drive('D');
+    setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
+    fs::remove_all(d);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    headless_key_code(' ');  // the start-up warning on D: waits for a key
+    start();
+    static const struct {
+        char letter;
+        const char *message;
+    } CASES[] = {
+        {'D', "Drive D: is not ready"},
+        {'Q', "Invalid Drive Specified"},
+    };
+    for (const auto &c : CASES) {
+        msg_box_clear_last();
+        // Esc at the root opens the main menu; D takes Change Drive.
+        keys({KEY_ESC, 'D', c.letter, KEY_ENTER});
+        run();
+        EXPECT_EQ(msg_box_last_text(), c.message) << c.letter;
+        EXPECT_STREQ(start_state.listed_dir, "C:\\") << c.letter;
+        expect_store_whole("after Change Drive");
+    }
+}
+
 TEST_F(FaultListing, AListedFileReplacedByADirectoryIsNotTakenForTheFile)
 {
     make_file("ITEM", "old file");

@@ -1,11 +1,14 @@
 // Drive map, resolution without regard to case, full paths and current directories.
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "support/temp_drive.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 // The FAT build names existing entries by their 8.3 names.
@@ -24,8 +27,88 @@ TEST(DosDriveMap, MalformedEntriesAreReportedAndTheRestKept)
     EXPECT_EQ(dos_init("garbage;garbage"), 2);
     EXPECT_EQ(dos_drive_root(2), "/");
     EXPECT_EQ(dos_drive_map_rejects(), std::vector<std::string>{"garbage"});
-    EXPECT_EQ(dos_init(""), 0);
-    EXPECT_TRUE(dos_drive_map_rejects().empty());
+}
+
+TEST(DosDriveMap, OnlyAnUnsetVariableMeansTheRootDirectory)
+{
+    // A value that is set but names no drive is as unusable as one of malformed entries.
+    static const struct {
+        const char *value; // null: MERVO_DRIVES not set
+        int rc;
+    } CASES[] = {
+        {nullptr, 0},
+        {"", 2},
+        {";;;", 2},
+        {";", 2},
+    };
+    const char *saved = std::getenv("MERVO_DRIVES");
+    std::string saved_value = saved ? saved : "";
+    for (const auto &c : CASES) {
+        if (c.value)
+            setenv("MERVO_DRIVES", c.value, 1);
+        else
+            unsetenv("MERVO_DRIVES");
+        const char *shown = c.value ? c.value : "(unset)";
+        EXPECT_EQ(dos_init(), c.rc) << shown;
+        EXPECT_EQ(dos_drive_root(2), "/") << shown;
+        EXPECT_TRUE(dos_drive_map_rejects().empty()) << shown;
+        EXPECT_TRUE(dos_drive_map_unready().empty()) << shown;
+        EXPECT_EQ(dos_init(c.value ? c.value : "C=/"), c.rc) << shown << " given as the map";
+    }
+    if (saved)
+        setenv("MERVO_DRIVES", saved_value.c_str(), 1);
+    else
+        unsetenv("MERVO_DRIVES");
+}
+
+TEST_F(DosPath, DriveRootsThatCannotBeListedAreReportedAndNotStartedOn)
+{
+    make_file("plain.txt");
+    make_dir("locked");
+    std::string d = add_drive('D');
+    const std::string missing = root + "/none";
+    const std::string file = root + "/plain.txt";
+    const std::string locked = root + "/locked";
+    struct RootCase {
+        std::string map;
+        int rc;
+        std::vector<std::string> entries; // reported, from A: on
+        std::vector<uint16_t> why;
+        uint16_t start_drive; // 1 = A, after starting outside every drive
+    };
+    const RootCase cases[] = {
+        {"C=" + missing, 2, {"C=" + missing}, {ERROR_PATH_NOT_FOUND}, 3},
+        {"C=" + file, 2, {"C=" + file}, {ERROR_DIRECTORY}, 3},
+        {"C=" + locked, 2, {"C=" + locked}, {ERROR_ACCESS_DENIED}, 3},
+        {"C=" + missing + ";D=" + d, 1, {"C=" + missing}, {ERROR_PATH_NOT_FOUND}, 4},
+        {"C=" + root + ";E=" + missing + ":LBL", 1, {"E=" + missing + ":LBL"},
+         {ERROR_PATH_NOT_FOUND}, 3},
+        {"C=" + missing + ";C=" + root, 0, {}, {}, 3},
+    };
+    // As root (as in CI) file modes deny nothing: the fault hook refuses the listing.
+    headless_errno_fault_set(HeadlessOp::OPENDIR, EACCES, "/locked");
+    ASSERT_EQ(chdir("/"), 0);
+    for (const RootCase &c : cases) {
+        EXPECT_EQ(dos_init(c.map.c_str()), c.rc) << c.map;
+        std::vector<std::string> entries;
+        std::vector<uint16_t> why;
+        for (const DosDriveProblem &p : dos_drive_map_unready()) {
+            entries.push_back(p.entry);
+            why.push_back(p.rc);
+        }
+        EXPECT_EQ(entries, c.entries) << c.map;
+        EXPECT_EQ(why, c.why) << c.map;
+        EXPECT_TRUE(dos_drive_map_rejects().empty()) << c.map;
+        uint16_t drive = 0;
+        dos_q_cur_disk(&drive, nullptr);
+        EXPECT_EQ(drive, c.start_drive) << c.map;
+        // The drive stays mapped: selecting it later says it is not ready.
+        if (!c.entries.empty() && c.rc == 1) {
+            int letter = c.entries[0][0] - 'A' + 1;
+            EXPECT_EQ(dos_select_disk(static_cast<uint16_t>(letter)), ERROR_NOT_READY) << c.map;
+        }
+    }
+    headless_errno_fault_clear();
 }
 
 TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)

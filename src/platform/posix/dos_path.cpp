@@ -52,11 +52,33 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     d.mapped = true;
     d.root = canonical_dir(dir);
     d.label = label;
+    d.entry = entry;
     d.cur_host = d.root;
     return true;
 }
 
 static std::vector<std::string> rejected_entries;
+static std::vector<DosDriveProblem> unready_drives;
+
+// Whether a drive's root is a directory that can be listed and entered: 0, or why not.
+static uint16_t root_problem(const std::string &root)
+{
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                   : dos_error_from_errno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return ERROR_DIRECTORY;
+    if (int e = seam_errno_fault(SeamOp::OPENDIR, root))
+        return dos_error_from_errno(e);
+    DIR *dir = opendir(root.c_str());
+    if (!dir)
+        return dos_error_from_errno(errno);
+    closedir(dir);
+    if (access(root.c_str(), X_OK) != 0)
+        return dos_error_from_errno(errno);
+    return NO_ERROR;
+}
 
 int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
                         std::vector<std::string> *rejected)
@@ -81,30 +103,46 @@ int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
 
 const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entries; }
 
+const std::vector<DosDriveProblem> &dos_drive_map_unready() { return unready_drives; }
+
 int dos_init(const char *spec)
 {
     dos_find_reset();
     dos_share_dir_reads(false);
     DosState st;
-    std::string map;
-    if (spec) {
-        map = spec;
-    } else {
-        const char *env = std::getenv("MERVO_DRIVES");
-        map = env ? env : "";
-    }
+    const char *value = spec ? spec : std::getenv("MERVO_DRIVES");
+    // Only a variable that is not set at all means C: on "/": a value that is set but
+    // names no drive (empty, or separators only) is a mistake like any other.
+    std::string map = value ? value : "C=/";
     rejected_entries.clear();
+    unready_drives.clear();
     int rc = dos_parse_drive_map(map, st.drives, &rejected_entries);
     bool any = false;
     for (const auto &d : st.drives)
         any = any || d.mapped;
-    if (!any) {
-        // A map whose every entry is malformed names no drive at all; the default keeps
-        // the callers that go on working, but the caller is told.
-        if (rc)
-            rc = 2;
-        parse_drive_entry("C=/", st.drives);
+    // A drive whose root cannot be listed stays mapped (selecting it says it is not
+    // ready, as for a drive without its disk), but it is reported and not started on.
+    bool usable[26] = {};
+    bool any_usable = false;
+    for (int i = 0; i < 26 && any; i++) {
+        if (!st.drives[i].mapped)
+            continue;
+        if (uint16_t why = root_problem(st.drives[i].root)) {
+            unready_drives.push_back({st.drives[i].entry, why});
+            rc = 1;
+        } else {
+            usable[i] = true;
+            any_usable = true;
+        }
     }
+    if (!any) {
+        // A map that names no drive at all gets the default, which keeps the callers that
+        // go on working; the caller is told not to use it.
+        parse_drive_entry("C=/", st.drives);
+        usable[2] = true;
+    }
+    if (!any_usable)
+        rc = 2;
     dos_state = st;
 
     // The start drive and directory come from the working directory when a drive holds it.
@@ -113,14 +151,14 @@ int dos_init(const char *spec)
     int drive;
     std::vector<std::string> comps;
     if (getcwd(cwd, sizeof cwd) && dos_internal_path(cwd, internal) == NO_ERROR &&
-        dos_parse_path(internal.c_str(), &drive, comps) == NO_ERROR) {
+        dos_parse_path(internal.c_str(), &drive, comps) == NO_ERROR && usable[drive]) {
         dos_state.cur_drive = drive;
         dos_state.drives[drive].cur = comps;
         dos_state.drives[drive].cur_short.clear();
         dos_state.drives[drive].cur_host = cwd;
     } else {
         for (int i = 0; i < 26; i++) {
-            if (dos_state.drives[i].mapped) {
+            if (usable[i]) {
                 dos_state.cur_drive = i;
                 break;
             }
