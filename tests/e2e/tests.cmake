@@ -90,7 +90,8 @@ set_tests_properties(e2e.installed PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 add_test(NAME e2e.installed.fat
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/installed.sh ${CMAKE_BINARY_DIR} mervo)
 set_tests_properties(e2e.installed.fat PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
-# The Debian package unpacked into a scratch root.
+# The Debian package unpacked into a scratch root: stripped programs, compressed manual
+# pages, no empty folder, the Recommends, no lintian error, no test built for packaging.
 add_test(NAME e2e.package COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 # The manual page, rendered as man shows it.
