@@ -34,20 +34,24 @@ expect_screen "Hidden files are shown."
 expect_screen "$dot"
 t send-keys -t pk S-F9
 expect_screen "Hidden files are not shown."
-sleep 0.2
 t capture-pane -p -t pk | sed -n '2,10p' | grep -qF "$dot" && fail "the dotfile stayed listed"
 
 # A command's output, gone with the full screen, comes back with F11 until a key.
 t send-keys -t pk "echo OUTPUT-OF-ECHO" Enter
 expect_screen "file" -i
-sleep 0.2
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output was on the list's screen"
 t send-keys -t pk F11
 expect_screen "OUTPUT-OF-ECHO /"
-# Input arriving while the terminal is handed back is dropped for a moment.
-sleep 0.3
-t send-keys -t pk x
-expect_screen "1=HLP"
+# Input arriving in the moment the terminal is handed back is dropped, so the key is sent
+# again (Home, which changes nothing in the list) until the list is back, at most 20 times.
+back=0
+for i in $(seq 1 20); do
+    t send-keys -t pk Home
+    wait_for_short() { local d=$((SECONDS + 1)); while [ $SECONDS -le $d ]; do
+        t capture-pane -p -t pk | grep -qF "1=HLP" && return 0; sleep 0.05; done; return 1; }
+    wait_for_short && { back=1; break; }
+done
+[ $back = 1 ] || fail "no key brought the list back"
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output screen stayed"
 
 # F12 in a subdirectory, where Esc would only go up: the main menu.
