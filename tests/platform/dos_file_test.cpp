@@ -2,6 +2,7 @@
 // leaves nothing behind.
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
+#include "platform/seams.h"
 #include "support/temp_drive.h"
 
 #include <dirent.h>
@@ -9,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <string>
+#include <utility>
 
 using DosFile = TempDriveTest;
 
@@ -249,4 +253,94 @@ TEST_F(DosFile, ARunOfCopiesActsOnTheEntryEachListedNameShows)
     if (fd >= 0)
         crt_close(fd);
     dos_copy_batch(false);
+}
+
+// Hidden temporary names of copies in a host directory.
+static int hidden_temp_count(const std::string &dir)
+{
+    int n = 0;
+    DIR *d = opendir(dir.c_str());
+    while (struct dirent *e = d ? readdir(d) : nullptr)
+        n += std::string(e->d_name).rfind(".mervo-copy-", 0) == 0;
+    if (d)
+        closedir(d);
+    return n;
+}
+
+// Looks into the target's directory while the data is written and at the final rename,
+// leaving every answer to the host.
+class WatchingSeams final : public PlatformSeams {
+public:
+    explicit WatchingSeams(std::string dir) : dir_(std::move(dir)) {}
+    int errno_fault(SeamOp op, const std::string &) override
+    {
+        if (op == SeamOp::WRITE)
+            hidden_while_writing = std::max(hidden_while_writing, hidden_temp_count(dir_));
+        if (op == SeamOp::RENAME)
+            hidden_at_rename = std::max(hidden_at_rename, hidden_temp_count(dir_));
+        return 0;
+    }
+    int hidden_while_writing = 0;
+    int hidden_at_rename = 0;
+
+private:
+    std::string dir_;
+};
+
+TEST_F(DosFile, ReplacingCopyHasAHiddenNameOnlyForTheRename)
+{
+    make_file("big", std::string(300000, 'n'));
+    make_dir("out");
+    make_file("out/big", "old target");
+    PlatformSeams *saved = platform_seams;
+    WatchingSeams seams(host("out"));
+    platform_seams = &seams;
+    uint16_t rc = dos_copy("C:\\big", "C:\\out\\big", 1);
+    platform_seams = saved;
+    ASSERT_EQ(rc, NO_ERROR);
+    EXPECT_EQ(read_file("out/big"), std::string(300000, 'n'));
+    EXPECT_EQ(seams.hidden_while_writing, 0);
+    EXPECT_EQ(seams.hidden_at_rename, 1);
+    EXPECT_EQ(entry_count(host("out")), 1);
+}
+
+TEST_F(DosFile, ReplacingCopyDeletesOnlyOurLeftoversOfEarlierRuns)
+{
+    make_file("src", "new");
+    static const struct {
+        const char *name;
+        bool old;       // last written an hour ago, before this run
+        bool directory; // a folder of that name
+        bool removed;
+    } CASES[] = {
+        {".mervo-copy-a1B2c3", true, false, true},
+        {".mervo-copy-a1B2c3", false, false, false}, // written in this run
+        {".mervo-copy-abc", true, false, false},     // not six characters
+        {".mervo-copy-a1B2c3.txt", true, false, false},
+        {"mervo-copy-a1B2c3", true, false, false},
+        {".mervo-copy-zzzzzz", true, true, false},
+    };
+    int i = 0;
+    for (const auto &c : CASES) {
+        std::string dir = "d" + std::to_string(i++);
+        make_dir(dir);
+        make_file(dir + "/t", "old");
+        std::string rel = dir + "/" + c.name;
+        if (c.directory)
+            make_dir(rel);
+        else
+            make_file(rel, "leftover");
+        if (c.old) {
+            struct timespec times[2] = {};
+            clock_gettime(CLOCK_REALTIME, &times[0]);
+            times[0].tv_sec -= 3600;
+            times[1] = times[0];
+            ASSERT_EQ(utimensat(AT_FDCWD, host(rel).c_str(), times, 0), 0);
+        }
+        std::string target = "C:\\" + dir + "\\t";
+        ASSERT_EQ(dos_copy("C:\\src", target.c_str(), 1), NO_ERROR) << c.name;
+        struct stat st;
+        EXPECT_EQ(lstat(host(rel).c_str(), &st) != 0, c.removed) << c.name;
+        EXPECT_EQ(read_file(dir + "/t"), "new") << c.name;
+    }
 }

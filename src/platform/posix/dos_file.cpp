@@ -11,8 +11,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -620,11 +622,64 @@ static mode_t creation_mode(const struct stat &sst, const std::string &dir_host)
     return it->second ? mode : 0;
 }
 
+// The moment the program started, to tell the hidden leftovers of an earlier run from the
+// temporary files of this one.
+static const struct timespec run_start = [] {
+    struct timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+// Directories already rid of old leftovers in this run.
+static std::unordered_set<std::string> swept_dirs;
+
+// True for the name of a hidden temporary file of a copy: ".mervo-copy-" and six letters
+// or digits.
+static bool is_copy_leftover_name(const char *name)
+{
+    static const char prefix[] = ".mervo-copy-";
+    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0)
+        return false;
+    const char *rest = name + sizeof prefix - 1;
+    for (int i = 0; i < 6; i++)
+        if (!std::isalnum(static_cast<unsigned char>(rest[i])))
+            return false;
+    return rest[6] == '\0';
+}
+
+// Deletes, once a run per directory, the hidden temporary files a killed earlier copy left
+// in `dir_host`: regular files of this user with a single name, last written before the
+// program started. A temporary file of a copy still running elsewhere is being written,
+// so it is newer than that.
+static void remove_old_leftovers(const std::string &dir_host)
+{
+    if (!swept_dirs.insert(dir_host).second)
+        return;
+    DIR *d = opendir(dir_host.c_str());
+    if (!d)
+        return;
+    int dfd = dirfd(d);
+    while (struct dirent *e = readdir(d)) {
+        if (!is_copy_leftover_name(e->d_name))
+            continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || st.st_nlink != 1)
+            continue;
+        bool older = st.st_mtim.tv_sec < run_start.tv_sec ||
+                     (st.st_mtim.tv_sec == run_start.tv_sec &&
+                      st.st_mtim.tv_nsec < run_start.tv_nsec);
+        if (older && !seam_errno_fault(SeamOp::REMOVE, dos_host_join(dir_host, e->d_name)))
+            unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
+}
+
 // A temporary file in `dir_host` for a copy; returns the descriptor or -1 with errno set.
-// A copy to a new name starts as an unnamed file in the directory (O_TMPFILE, `tmp` left
-// empty), made with `mode` (0600 for 0): it gets its name only once complete, and a crash
-// leaves nothing behind. A copy that replaces a file, and a file system without unnamed
-// files, use a named temporary of mode 0600 (its path in `tmp`).
+// A copy starts as an unnamed file in the directory (O_TMPFILE, `tmp` left empty), made
+// with `mode` (0600 for 0): it gets a name only once complete, and a crash leaves nothing
+// behind. A file system without unnamed files gets a named temporary of mode 0600 (its
+// path in `tmp`). Replacing a file first deletes the leftovers of earlier runs beside it.
 static int make_temp(const std::string &dir_host, const std::string &final_host,
                      bool target_exists, mode_t mode, std::string &tmp)
 {
@@ -633,7 +688,9 @@ static int make_temp(const std::string &dir_host, const std::string &final_host,
         return -1;
     }
     tmp.clear();
-    if (!target_exists && can_link_open_files()) {
+    if (target_exists)
+        remove_old_leftovers(dir_host);
+    if (can_link_open_files()) {
         int fd = open(dir_host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                       mode ? mode : 0600);
         if (fd >= 0)
@@ -694,30 +751,49 @@ static int link_unnamed_temp(int fd, const std::string &dir_host, std::string &t
 // it replaces a file, so that a crash can leave the old file or the new one but never an
 // empty one. Without `replace` an existing target is never touched (EEXIST). The
 // temporary file is closed here and gone afterwards whatever happens. An unnamed file
-// (`tmp` empty) is linked in under its name; should a file of that name have appeared
-// meanwhile and `replace` allow it, it takes a temporary name and replaces it as above.
+// (`tmp` empty) is linked in under its name; when it replaces a file (one that was there,
+// or that appeared meanwhile and `replace` allows it), it is flushed while still unnamed
+// and takes a hidden temporary name only for the rename over the target, so that a kill
+// can leave a hidden file only during the rename itself.
 static int commit_temp(int out, std::string tmp, const std::string &dir_host,
                        const std::string &final_host, bool replace)
 {
     int e = 0;
-    if (tmp.empty()) {
-        if (int fe = seam_errno_fault(SeamOp::RENAME, final_host))
-            e = fe;
-        else
-            e = link_unnamed(out, final_host);
-        if (e == EEXIST && replace)
-            e = link_unnamed_temp(out, dir_host, tmp);
-        if (e || tmp.empty()) {
-            if (close(out) != 0 && !e)
-                e = errno;
-            if (e && !tmp.empty())
-                unlink(tmp.c_str());
-            if (!e)
-                batch_note(final_host);
-            return e;
-        }
-    }
     struct stat existing;
+    if (tmp.empty()) {
+        bool replacing = replace && lstat(final_host.c_str(), &existing) == 0;
+        if (!replacing) {
+            if (int fe = seam_errno_fault(SeamOp::RENAME, final_host))
+                e = fe;
+            else
+                e = link_unnamed(out, final_host);
+            if (e != EEXIST || !replace) {
+                if (close(out) != 0 && !e)
+                    e = errno;
+                if (!e)
+                    batch_note(final_host);
+                return e;
+            }
+            e = 0;
+        }
+        if (fsync(out) != 0)
+            e = errno;
+        if (!e)
+            e = link_unnamed_temp(out, dir_host, tmp);
+        if (close(out) != 0 && !e)
+            e = errno;
+        if (!e) {
+            if (int fe = seam_errno_fault(SeamOp::RENAME, tmp))
+                e = fe;
+            else
+                e = rename(tmp.c_str(), final_host.c_str()) == 0 ? 0 : errno;
+        }
+        if (e && !tmp.empty())
+            unlink(tmp.c_str());
+        else if (!e)
+            batch_note(final_host);
+        return e;
+    }
     if (replace && lstat(final_host.c_str(), &existing) == 0 && fsync(out) != 0)
         e = errno;
     if (close(out) != 0 && !e)
