@@ -108,10 +108,92 @@ void cnf_bind_program()
 
 // ---- Finding, loading and saving ----
 
+// What a file named MERVO.CNF holds, as far as replacing it goes.
+enum class CnfFile { MISSING, OURS, FOREIGN };
+
+// True when a stamp could be one the program wrote: weekday, month, day and time in range
+// and the last byte 0.
+static bool stamp_plausible(const uint8_t *s)
+{
+    return s[0] <= 6 && s[2] >= 1 && s[2] <= 12 && s[3] >= 1 && s[3] <= 31 && s[4] < 24 &&
+           s[5] < 60 && s[6] < 60 && s[7] == 0;
+}
+
+// Reads at most `size` bytes of an open file; returns how many came.
+static size_t read_up_to(int file, uint8_t *image, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        long n = crt_read(file, image + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// Whether the file at `path` is recognisably a MERVO.CNF: exactly the file's size, with a
+// right checksum or, when damaged, a plausible stamp. Notes or any other file that happens
+// to bear the name are foreign and never replaced; so is a file that cannot be read.
+static CnfFile classify(const std::string &path)
+{
+    int file = crt_open(path.c_str(), CRT_READ);
+    if (file < 0)
+        return crt_errno() == ENOENT ? CnfFile::MISSING : CnfFile::FOREIGN;
+    uint8_t image[CNF_SIZE + 1];
+    size_t got = read_up_to(file, image, sizeof image);
+    crt_close(file);
+    if (got != CNF_SIZE)
+        return CnfFile::FOREIGN;
+    uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i)
+        stored |= static_cast<uint32_t>(image[CNF_OFF_CHECKSUM + i]) << (8 * i);
+    bool ours = stored == cnf_checksum(image, got) || stamp_plausible(image + CNF_OFF_STAMP);
+    return ours ? CnfFile::OURS : CnfFile::FOREIGN;
+}
+
+static std::string join_name(const std::string &dir, const char *name)
+{
+    if (dir.empty())
+        return "";
+    return dir + (dir.back() == '\\' || dir.back() == '/' ? "" : "\\") + name;
+}
+
+// The current directory of the current drive, or "".
+static std::string current_dir()
+{
+    uint16_t drive = 0;
+    uint32_t map = 0;
+    if (dos_q_cur_disk(&drive, &map) != NO_ERROR || drive < 1 || drive > 26)
+        return "";
+    char buf[PATH_BUF] = {};
+    uint16_t len = sizeof buf;
+    if (dos_q_cur_dir(0, buf, &len) != NO_ERROR)
+        buf[0] = '\0';
+    return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + buf;
+}
+
+// The first trusted MERVO.CNF of the current directory, the PATH directories and the
+// user's configuration directory that is not foreign; with `warn` each untrusted one
+// passed over is reported. Foreign files are passed over silently.
 static std::string find_file(const char *name, bool warn)
 {
+    std::vector<std::string> places;
+    places.push_back(join_name(current_dir(), name));
+    for (const std::string &dir : dos_env_dirs("PATH"))
+        places.push_back(join_name(dir, name));
+    places.push_back(join_name(dos_config_dir(false), name));
     std::vector<std::string> untrusted;
-    std::string path = prof_find_file(name, &untrusted);
+    std::string path;
+    for (const std::string &place : places) {
+        if (place.empty())
+            continue;
+        std::string found = prof_find_file(place.c_str(), &untrusted);
+        if (!found.empty() && classify(found) != CnfFile::FOREIGN) {
+            path = found;
+            break;
+        }
+    }
     if (warn)
         for (const std::string &u : untrusted) {
             std::string text = "WARNING ERROR : MERVO.CNF <" + dos_shown_path(u) + "> not trusted, skipped!";
@@ -142,13 +224,7 @@ void cnf_load()
         }
         if (file >= 0) {
             uint8_t image[CNF_SIZE];
-            size_t got = 0;
-            while (got < CNF_SIZE) {
-                long n = crt_read(file, image + got, CNF_SIZE - got);
-                if (n <= 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
+            size_t got = read_up_to(file, image, CNF_SIZE);
             crt_close(file);
             CnfData data;
             if (cnf_decode(image, got, data)) {
@@ -178,7 +254,15 @@ int cnf_save(int reset_keys)
         if (dir.empty())
             return ENOENT;
         path = dir + (dir.back() == '\\' ? "" : "\\") + "MERVO.CNF";
+        // A foreign file of that name is left alone, and nothing is saved.
+        if (classify(path) == CnfFile::FOREIGN)
+            return EEXIST;
     }
+    // A symbolic link is followed: the new image is written beside the file it ends on and
+    // replaces that file, so the link stays.
+    path = dos_link_target(path.c_str());
+    if (path.empty())
+        return ENOENT;
     // Written into a fresh file beside the old one and renamed over it, so a failed save
     // keeps the old file. The fresh name must not exist yet: a name left over, or planted
     // as a link in a shared directory, is never written through.

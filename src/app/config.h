@@ -1,6 +1,7 @@
 // The configuration file MERVO.CNF: the user's colours and key assignments in a 620-byte
-// little-endian image with a checksum. A missing, short or damaged file is replaced by one
-// holding the defaults.
+// little-endian image with a checksum. A missing or damaged file is replaced by one holding
+// the defaults; a file of that name that is not recognisably one (another size, or a wrong
+// checksum with an implausible stamp) is foreign and never replaced.
 #pragma once
 
 #include <cstddef>
@@ -50,19 +51,22 @@ void cnf_encode(const CnfData &data, uint8_t image[CNF_SIZE]);
 bool cnf_decode(const uint8_t *image, size_t size, CnfData &data);
 
 // Looks for `name` in the current directory, the PATH directories and the user's
-// configuration directory, passing over files that are not trusted. Returns the internal
-// path of the first match, or "".
+// configuration directory, passing over files that are not trusted and foreign files.
+// Returns the internal path of the first match, or "".
 std::string cnf_find(const char *name);
 
-// Loads colours and keys from MERVO.CNF; a missing, untrusted or damaged file is
-// re-created with the colours in memory and the default keys.
+// Loads colours and keys from MERVO.CNF; when none is usable (missing, untrusted or
+// damaged) one is re-created with the colours in memory and the default keys: a damaged
+// one in its place, else in the user's configuration directory.
 void cnf_load();
 
 // Writes MERVO.CNF (where it was found, else in the user's configuration directory, made
 // when missing); with `reset_keys` the key map is first set to its defaults. The new image
-// is written beside the file and renamed over it. Returns 0, or the C library's error
-// number when the file cannot be written (the old file is then intact; ENOENT when there
-// is no configuration directory to write a new one into).
+// is written beside the file and renamed over it; a symbolic link is followed, and the
+// file it ends on is replaced. Returns 0, or the C library's error number when the file
+// cannot be written (the old file is then intact; ENOENT when there is no configuration
+// directory to write a new one into or the link leads nowhere, EEXIST when a foreign file
+// holds the name there).
 int cnf_save(int reset_keys);
 
 // The program's colour table and key map as the file sees them. The screen and keyboard

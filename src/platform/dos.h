@@ -184,6 +184,11 @@ uint16_t dos_host_path(const char *path, std::string &host);
 // Returns 0, ERROR_PATH_NOT_FOUND when no drive holds it, or 206 when it is too long.
 uint16_t dos_internal_path(const std::string &host, std::string &path);
 
+// The internal path of the file that the symbolic link at internal path `path` ends on,
+// through every link of a chain; `path` itself when it is no link (or missing). Empty when
+// the chain is broken or loops, or its end cannot be reached through a drive.
+std::string dos_link_target(const char *path);
+
 // Full-path resolution: absolute against the current drive and directory, "." and ".."
 // folded, existing components spelled as stored. Returns 0 or an OS/2 code.
 uint16_t dos_full_path(const char *path, char *out, size_t out_size);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -137,10 +138,71 @@ TEST_F(ConfigTest, DamagedFileIsReplacedByDefaults)
     ASSERT_EQ(now.size(), CNF_SIZE);
     EXPECT_EQ(now.substr(CNF_OFF_COLORS, CNF_COLOR_BYTES), std::string(CNF_COLOR_BYTES, '\x07'));
     EXPECT_EQ(colors_in_memory(), std::string(CNF_COLOR_BYTES, '\x07'));
-    // Short files are damaged too.
-    make_file("MERVO.CNF", img.substr(0, 300));
+}
+
+TEST_F(ConfigTest, ForeignFileOfTheNameIsLeftAloneAndTheConfigGoesToTheConfigDirectory)
+{
+    std::string img = image_of(pattern_data());
+    std::string bad_sum = img;
+    bad_sum[0] = static_cast<char>(bad_sum[0] + 1);
+    bad_sum[CNF_OFF_STAMP + 2] = 13; // no month 13: nothing says the program wrote it
+    static const struct {
+        const char *what;
+        const char *name;
+        std::string content;
+    } CASES[] = {
+        {"notes", "mervo.cnf", "shopping list\nmilk\n"},
+        {"an empty file", "MERVO.CNF", ""},
+        {"the start of an image", "MERVO.CNF", img.substr(0, 300)},
+        {"620 bytes of text", "Mervo.Cnf", std::string(CNF_SIZE, 'x')},
+        {"wrong checksum and stamp", "MERVO.CNF", bad_sum},
+        {"10 MB opening like an image", "mervo.cnf", img + std::string(10 << 20, 'z')},
+    };
+    for (const auto &c : CASES) {
+        std::remove(host("home/config/mervo/MERVO.CNF").c_str());
+        make_file(c.name, c.content);
+        set_colors_in_memory(0x1E);
+        cnf_load();
+        EXPECT_TRUE(read_file(c.name) == c.content) << c.what;
+        EXPECT_EQ(read_file("home/config/mervo/MERVO.CNF").size(), CNF_SIZE) << c.what;
+        set_colors_in_memory(0x2F);
+        ASSERT_EQ(cnf_save(0), 0) << c.what;
+        EXPECT_TRUE(read_file(c.name) == c.content) << c.what;
+        EXPECT_EQ(read_file("home/config/mervo/MERVO.CNF").substr(CNF_OFF_COLORS, 2), "\x2F\x2F")
+            << c.what;
+        std::remove(host(c.name).c_str());
+    }
+    // A foreign file in the configuration directory itself is not replaced either.
+    make_file("home/config/mervo/MERVO.CNF", "notes");
+    EXPECT_EQ(cnf_save(0), EEXIST);
     cnf_load();
-    EXPECT_EQ(read_file("MERVO.CNF").size(), CNF_SIZE);
+    EXPECT_EQ(read_file("home/config/mervo/MERVO.CNF"), "notes");
+    EXPECT_FALSE(exists("MERVO.CNF"));
+}
+
+TEST_F(ConfigTest, SaveFollowsASymbolicLinkAndKeepsIt)
+{
+    static const struct {
+        const char *link;   // where the link named MERVO.CNF is
+        const char *target; // the file it points to
+    } CASES[] = {
+        {"MERVO.CNF", "real/my.cnf"},
+        {"home/config/mervo/MERVO.CNF", "elsewhere/saved.cnf"},
+    };
+    for (const auto &c : CASES) {
+        make_file(c.target, golden("pattern.cnf"));
+        make_dir("home/config/mervo");
+        ASSERT_EQ(symlink(host(c.target).c_str(), host(c.link).c_str()), 0) << c.link;
+        cnf_load();
+        EXPECT_EQ(static_cast<uint8_t>(colors_in_memory()[1]), 7) << c.link;
+        set_colors_in_memory(0x5A);
+        ASSERT_EQ(cnf_save(0), 0) << c.link;
+        struct stat st{};
+        ASSERT_EQ(lstat(host(c.link).c_str(), &st), 0) << c.link;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link;
+        EXPECT_EQ(read_file(c.target).substr(CNF_OFF_COLORS, 2), "\x5A\x5A") << c.link;
+        std::remove(host(c.link).c_str());
+    }
 }
 
 TEST_F(ConfigTest, SavingTwiceGivesIdenticalFiles)

@@ -3,6 +3,7 @@
 #include "platform/posix/dos_host.h"
 
 #include "platform/seams.h"
+#include "platform/trust.h"
 #include "platform/kbd.h"
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -886,6 +888,30 @@ uint16_t dos_copy(const char *source, const char *target, uint16_t option)
     if (e == EINTR)
         return ERROR_INTERRUPT;
     return e ? copy_error(e) : NO_ERROR;
+}
+
+std::string dos_link_target(const char *path)
+{
+    std::string host;
+    if (!path || dos_host_path(path, host) != NO_ERROR)
+        return "";
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char *real = realpath(host.c_str(), nullptr);
+    if (!real)
+        return "";
+    std::string target = real;
+    std::free(real);
+    std::string internal;
+    if (dos_internal_path(target, internal) == NO_ERROR)
+        return internal;
+    // Under no drive: its directory is reached through the configuration drive.
+    size_t slash = target.find_last_of('/');
+    std::string dir = dos_reach_dir(slash == 0 ? "/" : target.substr(0, slash));
+    if (dir.empty())
+        return "";
+    return dir + (dir.back() == '\\' ? "" : "\\") + target.substr(slash + 1);
 }
 
 // ---- C run-time style calls ----
