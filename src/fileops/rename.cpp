@@ -17,6 +17,8 @@
 
 // The full path of the last successful rename's target.
 static char last_target[PATH_BUF] = "";
+// Set when the last request was skipped at the replace question: nothing moved.
+static bool last_skipped = false;
 
 static bool has_separator(const char *path)
 {
@@ -29,6 +31,7 @@ int16_t fop_rename_command(const char *request)
     fop_word(1, request, source);
     fop_word(2, request, target);
     last_target[0] = '\0';
+    last_skipped = false;
     if (std::strpbrk(source, "*?") || !source[0] || !target[0])
         return -2;
     if (fop_expand_target(source, target) != 0)
@@ -42,6 +45,19 @@ int16_t fop_rename_command(const char *request)
         if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
             return -2;
         copy_bounded(sizeof target, joined, target);
+    }
+    // A dialog asks before it replaces a file; the rename itself never replaces one, so the
+    // old file goes first.
+    if (std::strcmp(source, target) != 0) {
+        int16_t ask = fop_ask_replace(target);
+        if (ask == FOP_TARGET_CANCEL)
+            return -5;
+        if (ask == FOP_TARGET_SKIP) {
+            last_skipped = true;
+            return 0;
+        }
+        if (ask == FOP_TARGET_REPLACE && crt_remove(target) != 0)
+            return static_cast<int16_t>(crt_errno());
     }
     if (crt_rename(source, target) != 0)
         return static_cast<int16_t>(crt_errno());
@@ -72,6 +88,13 @@ static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
     char request[PATH_BUF * 2 + 2];
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);
+    // Esc at the replace question ends the run without a message.
+    if (r == -5 && fop_replace_cancelled)
+        return r;
+    if (r == 0 && last_skipped) {
+        e.mark = MARK_UNTAGGED;
+        return 0;
+    }
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
         std::snprintf(text, sizeof text, "Rename %s error (%s)", request, fop_error_text(r, 0));
@@ -124,9 +147,14 @@ int16_t fop_move_dialog()
     if (which == 1) {
         // The entry leaves the list under its old name (the list view then compacts and
         // counts the list again) and comes back under the new one when it stays here.
+        fop_replace_begin();
         move_entry(*cur, fop_cursor_index(), answer);
+        fop_replace_end();
         return -10;
     }
     // Directories are never moved in this mode.
-    return fop_run_tagged(move_entry, answer, true);
+    fop_replace_begin();
+    int16_t r = fop_run_tagged(move_entry, answer, true);
+    fop_replace_end();
+    return r;
 }

@@ -278,17 +278,81 @@ TEST_F(FopDialog, FailuresOfTheCurrentFileAreShown)
     EXPECT_EQ(fop_erase_dialog(), -10);
     EXPECT_TRUE(exists("RO.TXT"));
     EXPECT_EQ(msg_box_last_text(), "Erase C:\\RO.TXT error (Permission denied)");
+    // A move onto an existing file asks first; Skip leaves both files.
     cursor_on("MOVE.TXT");
     keys({KEY_ENTER});
     type("TAKEN.TXT");
+    keys({'S'});
+    msg_box_clear_last();
     EXPECT_EQ(fop_move_dialog(), -10);
     EXPECT_EQ(read_file("TAKEN.TXT"), "t");
-    EXPECT_EQ(msg_box_last_text(), "Rename C:\\MOVE.TXT TAKEN.TXT error (File exists)");
+    EXPECT_EQ(read_file("MOVE.TXT"), "m");
+    EXPECT_EQ(msg_box_last_text(), "");
     cursor_on("MOVE.TXT");
     keys({KEY_ENTER});
     type("MOVE.TXT");
     EXPECT_EQ(fop_copy_dialog(), -10);
     EXPECT_EQ(msg_box_last_text(), "Illegal Argument");
+}
+
+// The copy and move dialogs ask before they replace a file: Replace replaces it, Skip
+// leaves it, All replaces it and every later one of the run, Esc ends the run there.
+TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
+{
+    static const struct {
+        bool move;
+        std::vector<int> answers; // one per question asked, in list order
+        const char *out[3];       // OUT's F1..F3 afterwards
+        bool left[3];             // the source still there (moves)
+    } CASES[] = {
+        {false, {'R', 'S', 'r'}, {"F1", "old", "F3"}, {true, true, true}},
+        {false, {'A'}, {"F1", "F2", "F3"}, {true, true, true}},
+        {false, {'s', KEY_ESC}, {"old", "old", "old"}, {true, true, true}},
+        {true, {'R', 'S', 'R'}, {"F1", "old", "F3"}, {false, true, false}},
+        {true, {'a'}, {"F1", "F2", "F3"}, {false, false, false}},
+        {true, {'R', KEY_ESC}, {"F1", "old", "old"}, {false, true, true}},
+    };
+    static const char *const FILES[] = {"F1", "F2", "F3"};
+    make_dir("OUT");
+    for (const char *f : FILES)
+        make_file(f, f);
+    start();
+    int n = 0;
+    for (const auto &c : CASES) {
+        ++n;
+        for (const char *f : FILES) {
+            make_file(f, f);
+            make_file(std::string("OUT/") + f, "old");
+        }
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        for (const char *f : FILES)
+            tag(f);
+        keys({KEY_DOWN, KEY_ENTER});
+        type("OUT");
+        keys(c.answers);
+        msg_box_clear_last();
+        EXPECT_EQ(c.move ? fop_move_dialog() : fop_copy_dialog(), -10) << n;
+        EXPECT_EQ(msg_box_last_text(), "") << n;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(read_file(std::string("OUT/") + FILES[i]), c.out[i]) << n << " " << i;
+            EXPECT_EQ(exists(FILES[i]), c.left[i]) << n << " " << i;
+        }
+        EXPECT_EQ(tagged(), 0) << n;
+    }
+    // The current file, and a row command, which replaces without a question.
+    make_file("F1", "F1");
+    make_file("OUT/F1", "old");
+    scan_listing(SCAN_RESET_SPEC);
+    list_main_reset();
+    cursor_on("F1");
+    keys({KEY_ENTER});
+    type("OUT");
+    keys({KEY_ESC});
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    EXPECT_EQ(read_file("OUT/F1"), "old");
+    EXPECT_EQ(fop_copy_command("F1 OUT"), 0);
+    EXPECT_EQ(read_file("OUT/F1"), "F1");
 }
 
 TEST_F(FopDialog, RenamingTheCurrentFileShowsItUnderTheNewName)
