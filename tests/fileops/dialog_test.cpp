@@ -355,6 +355,44 @@ TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
     EXPECT_EQ(read_file("OUT/F1"), "F1");
 }
 
+// F8 (the shipped ERASE /V) leaves the cursor on the entry that followed the erased one,
+// on the same row of an unmoved view; after the last entry, on the new last one.
+TEST_F(FopDialog, AfterAnEraseTheCursorStaysOnTheNextEntry)
+{
+    static const struct {
+        const char *erase;
+        int16_t top, row;  // the view before
+        const char *then;
+        int16_t then_top, then_row;
+    } CASES[] = {
+        {"F100", 1, 1, "F101", 1, 1},
+        {"F110", 1, 11, "F111", 1, 11},
+        {"F140", 36, 6, "F141", 36, 6},
+        {"F155", 50, 7, "F156", 50, 7},
+        {"F159", 55, 6, "F158", 55, 5},
+    };
+    for (int i = 0; i < 60; ++i)
+        make_file("F" + std::to_string(100 + i), "x");
+    start();
+    ASSERT_EQ(pf_define(0, "8 (DEL) ERASE /V"), 0);
+    for (const auto &c : CASES) {
+        for (int i = 0; i < 60; ++i)
+            make_file("F" + std::to_string(100 + i), "x");
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        list_view.top = list_view.fill = c.top;
+        list_view.row = c.row;
+        run_after(LV_REDRAW);
+        ASSERT_STREQ(current_name(), c.erase);
+        keys({KEY_F1 - 7, 'y'});
+        run();
+        EXPECT_FALSE(exists(c.erase)) << c.erase;
+        EXPECT_STREQ(current_name(), c.then) << c.erase;
+        EXPECT_EQ(list_view.top, c.then_top) << c.erase;
+        EXPECT_EQ(list_view.row, c.then_row) << c.erase;
+    }
+}
+
 TEST_F(FopDialog, RenamingTheCurrentFileShowsItUnderTheNewName)
 {
     make_file("OLD.TXT", "o");
