@@ -10,6 +10,7 @@
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,39 @@ static bool last_skipped = false;
 static bool has_separator(const char *path)
 {
     return std::strpbrk(path, "\\/:") != nullptr;
+}
+
+// Moves `source` onto the existing file `target` (a full path). The rename never replaces
+// a file, so the old one first steps aside under a free name beside it and is removed only
+// once the source has taken its place; when the move fails it comes back. Another path to
+// the source itself (a second drive letter on the same directory) thus loses nothing.
+static int16_t rename_over(const char *source, const char *target)
+{
+    char dir[PATH_BUF], aside[PATH_BUF];
+    dir_of(target, dir);
+    if (std::strlen(dir) == 2)
+        std::strcat(dir, "\\");
+    aside[0] = '\0';
+    for (int n = 0; n < 100 && !aside[0]; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "~MRV%02d.$$$", n);
+        uint16_t attr = 0;
+        if (path_join(dir, name, aside) != 0)
+            return -2;
+        if (dos_q_file_mode(aside, &attr) == 0)
+            aside[0] = '\0';
+    }
+    if (!aside[0])
+        return static_cast<int16_t>(EEXIST);
+    if (crt_rename(target, aside) != 0)
+        return static_cast<int16_t>(crt_errno());
+    if (crt_rename(source, target) != 0) {
+        int16_t e = static_cast<int16_t>(crt_errno());
+        crt_rename(aside, target);
+        return e;
+    }
+    crt_remove(aside);
+    return 0;
 }
 
 int16_t fop_rename_command(const char *request)
@@ -46,21 +80,24 @@ int16_t fop_rename_command(const char *request)
             return -2;
         copy_bounded(sizeof target, joined, target);
     }
-    // A dialog asks before it replaces a file; the rename itself never replaces one, so the
-    // old file goes first.
-    if (std::strcmp(source, target) != 0) {
-        int16_t ask = fop_ask_replace(target);
-        if (ask == FOP_TARGET_CANCEL)
-            return -5;
-        if (ask == FOP_TARGET_SKIP) {
-            last_skipped = true;
-            return 0;
-        }
-        if (ask == FOP_TARGET_REPLACE && crt_remove(target) != 0)
-            return static_cast<int16_t>(crt_errno());
+    // A dialog asks before it replaces a file. A file moved onto its own name is no
+    // replacement: the rename itself decides.
+    char full_target[PATH_BUF];
+    bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
+                text_icmp(full_target, source) == 0;
+    int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
+    if (ask == FOP_TARGET_CANCEL)
+        return -5;
+    if (ask == FOP_TARGET_SKIP) {
+        last_skipped = true;
+        return 0;
     }
-    if (crt_rename(source, target) != 0)
+    if (ask == FOP_TARGET_REPLACE) {
+        if (int16_t r = rename_over(source, full_target))
+            return r;
+    } else if (crt_rename(source, target) != 0) {
         return static_cast<int16_t>(crt_errno());
+    }
     if (dos_full_path(target, last_target, sizeof last_target) != 0)
         last_target[0] = '\0';
     // REN OLD NEW on the current entry renames it in place.

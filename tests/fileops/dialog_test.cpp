@@ -353,6 +353,24 @@ TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
     EXPECT_EQ(read_file("OUT/F1"), "old");
     EXPECT_EQ(fop_copy_command("F1 OUT"), 0);
     EXPECT_EQ(read_file("OUT/F1"), "F1");
+
+    // A replacing move that fails keeps the old target, and leaves nothing beside it.
+    make_file("OUT/F1", "old");
+    headless_errno_fault_set(HeadlessOp::RENAME, EBUSY, host("F1"));
+    keys({KEY_ENTER});
+    type("OUT");
+    keys({'R'});
+    EXPECT_EQ(fop_move_dialog(), -10);
+    headless_errno_fault_clear();
+    EXPECT_EQ(read_file("OUT/F1"), "old");
+    EXPECT_EQ(read_file("F1"), "F1");
+    EXPECT_EQ(msg_box_last_text(), "Rename C:\\F1 OUT error (Device or resource busy)");
+    EXPECT_FALSE(exists("OUT/~MRV00.$$$"));
+    // A move onto its own name replaces nothing.
+    keys({KEY_ENTER});
+    type("F1");
+    EXPECT_EQ(fop_move_dialog(), -10);
+    EXPECT_EQ(read_file("F1"), "F1");
 }
 
 // F8 (the shipped ERASE /V) leaves the cursor on the entry that followed the erased one,
