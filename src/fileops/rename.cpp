@@ -1,5 +1,6 @@
-// Renaming and moving: the REN/RENAME/MOVE request, which never replaces an existing
-// file, and the Files menu's rename/move dialog for the current file or the tagged files.
+// Renaming and moving: the REN/RENAME/MOVE request, which as a row command never replaces
+// an existing file, and the Files menu's rename/move dialog for the current file or the
+// tagged files, which asks before it replaces one.
 #include "fileops/fileops.h"
 
 #include "filelist/entry.h"
