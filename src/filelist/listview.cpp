@@ -559,17 +559,27 @@ static void sync_dir()
         if (settings.logo == -1)
             settings.logo = 0;
     } else if (entry_list.live != entry_list.last) {
-        int16_t from = static_cast<int16_t>(list_view.top + list_view.row - 1);
-        const char *next = nullptr;
-        for (int16_t i = from; i >= 1 && i <= entry_list.last && !next; ++i)
-            if (entry_list.entries[i].mark == MARK_UNTAGGED && entry_list.entries[i].name)
-                next = entry_list.entries[i].name;
-        if (next)
-            copy_bounded(sizeof goto_name, next, goto_name);
-        else
-            list_view.row = list_view.fill = 1;
+        // Entries left the list (an erase, a move): the cursor goes to the entry that
+        // followed the one under it (the new last one when none did), and the view keeps
+        // its place as far as it can, so the cursor stays on its row.
+        int16_t cursor = static_cast<int16_t>(list_view.top + list_view.row - 1);
+        int16_t kept_before_top = 0, kept_before_cursor = 0, kept = 0;
+        for (int16_t i = 1; i <= entry_list.last; ++i) {
+            if (entry_list.entries[i].mark != MARK_UNTAGGED || !entry_list.entries[i].name)
+                continue;
+            ++kept;
+            kept_before_top += i < list_view.top;
+            kept_before_cursor += i < cursor;
+        }
         list_keep_marked(MARK_UNTAGGED);
-        list_view.fill = list_view.top = 1;
+        int16_t target = std::max<int16_t>(1, std::min<int16_t>(kept_before_cursor + 1, kept));
+        int16_t top = static_cast<int16_t>(kept_before_top + 1);
+        if (target < top)
+            top = target;
+        if (target - top + 1 > list_rows)
+            top = static_cast<int16_t>(target - list_rows + 1);
+        list_view.top = list_view.fill = top;
+        list_view.row = static_cast<int16_t>(target - top + 1);
         redraw_needed = true;
     }
 }

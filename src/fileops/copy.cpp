@@ -213,6 +213,15 @@ static int16_t copy_step_loop(const char *source, const char *target)
 
 int16_t fop_copy_step(const char *source, const char *target)
 {
+    // A dialog asks before it replaces a file; copying onto the source itself is refused
+    // by the step below without a question.
+    if (!same_path(source, target)) {
+        int16_t ask = fop_ask_replace(target);
+        if (ask == FOP_TARGET_SKIP)
+            return 0;
+        if (ask == FOP_TARGET_CANCEL)
+            return -5;
+    }
     return FAT_BUILD ? copy_step_loop(source, target) : copy_step_system(source, target);
 }
 
@@ -256,6 +265,9 @@ static int16_t copy_tagged(FileEntry &e, int16_t, const char *answer)
     char request[PATH_BUF * 2 + 2] = "";
     fop_request(request, sizeof request, path, answer);
     int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
+    // Esc at the replace question ends the run without a message.
+    if (r == -5 && fop_replace_cancelled)
+        return r;
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
         std::snprintf(text, sizeof text, "Copy %s error (%s)", request,
@@ -294,8 +306,10 @@ int16_t fop_copy_dialog()
         }
         char request[PATH_BUF * 2 + 2] = "";
         fop_request(request, sizeof request, path, answer);
+        fop_replace_begin();
         int16_t r = fop_copy_command(request);
-        if (r != 0)
+        fop_replace_end();
+        if (r != 0 && !(r == -5 && fop_replace_cancelled))
             fop_box(fop_error_text(r, os2));
         return -10;
     }
@@ -305,7 +319,9 @@ int16_t fop_copy_dialog()
     announce_files = 1;
     copy_buffer_free();
     bool started = run_begin();
+    fop_replace_begin();
     int16_t r = fop_run_tagged(copy_tagged, answer, false);
+    fop_replace_end();
     run_end(started);
     copy_buffer_free();
     return r;

@@ -1,5 +1,5 @@
 // Erasing: the erase step (with the per-file question of /V), the ERASE request, which
-// never takes a wildcard and asks before emptying a directory, and the Files menu's erase
+// never takes a wildcard, asks before emptying a directory and removes an empty one, and the Files menu's erase
 // dialog with its Y/N confirmation box.
 #include "fileops/fileops.h"
 
@@ -16,6 +16,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +47,72 @@ int16_t fop_erase_step(const char *source, const char *)
     return 0;
 }
 
+// What a directory holds for an erase: 2 a plain file, 1 only hidden files or
+// directories, 0 nothing ("." and ".." aside).
+static int directory_holds(const char *dir)
+{
+    char full[PATH_BUF], spec[SPEC_BUF];
+    if (dos_full_path(dir, full, sizeof full) != 0 || path_join_spec(full, "*.*", spec) != 0)
+        return 2;
+    HDir hdir = HDIR_CREATE;
+    FileFindBuf buf{};
+    int holds = 0;
+    if (scan_find_first(spec, &hdir, FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM, &buf) == 0) {
+        do {
+            if (std::strcmp(buf.achName, ".") == 0 || std::strcmp(buf.achName, "..") == 0)
+                continue;
+            if (!(buf.attrFile & (FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM))) {
+                holds = 2;
+                break;
+            }
+            holds = 1;
+        } while ([&] {
+            uint16_t count = 1;
+            return dos_find_next(hdir, &buf, &count) == 0 && count != 0;
+        }());
+    }
+    dos_find_close(hdir);
+    return holds;
+}
+
+// The C library's error number for why a directory could not be removed.
+static int16_t rm_dir_errno(uint16_t rc)
+{
+    switch (rc) {
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_PATH_BUSY:
+    case ERROR_SHARING_VIOLATION:
+        return EBUSY;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    default:
+        return EACCES;
+    }
+}
+
+// A directory without plain files: an empty one is removed after a question, one that
+// holds only hidden files or directories is refused with the reason.
+static int16_t erase_bare_directory(const char *name, int holds)
+{
+    if (holds != 0)
+        return ENOTEMPTY;
+    std::string line = "Remove empty directory " + fop_fit(name, 55) + " (Y/N)?";
+    msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
+    if (msg_choice("NY") != 2)
+        return -5;
+    char full[PATH_BUF];
+    if (dos_full_path(name, full, sizeof full) != 0)
+        return ENOENT;
+    if (uint16_t rc = dos_rm_dir(full))
+        return rm_dir_errno(rc);
+    return 0;
+}
+
 int16_t fop_erase_command(const char *request)
 {
     erase_error = 0;
@@ -54,6 +121,9 @@ int16_t fop_erase_command(const char *request)
     if (std::strpbrk(name, "*?"))
         return -2;
     if (path_is_directory(name)) {
+        int holds = directory_holds(name);
+        if (holds < 2)
+            return erase_bare_directory(name, holds);
         std::string line = fop_fit(name, 65) + "\\*.*, Are You Sure (Y/N)?";
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         if (msg_choice("NY") != 2)

@@ -587,6 +587,50 @@ void fop_request(char *request, size_t size, const char *source, const char *ans
     fop_append_word(request, size, answer);
 }
 
+// ---- The question before a dialog replaces a file ----
+
+FopReplace fop_replace = FopReplace::NEVER_ASK;
+bool fop_replace_cancelled = false;
+
+void fop_replace_begin()
+{
+    fop_replace = FopReplace::ASK;
+    fop_replace_cancelled = false;
+}
+
+void fop_replace_end()
+{
+    fop_replace = FopReplace::NEVER_ASK;
+}
+
+int16_t fop_ask_replace(const char *target)
+{
+    if (fop_replace == FopReplace::NEVER_ASK)
+        return FOP_TARGET_ABSENT;
+    char full[PATH_BUF];
+    uint16_t attr = 0;
+    if (dos_full_path(target, full, sizeof full) != 0 || dos_q_file_mode(full, &attr) != 0 ||
+        (attr & FILE_DIRECTORY))
+        return FOP_TARGET_ABSENT;
+    if (fop_replace == FopReplace::ALL)
+        return FOP_TARGET_REPLACE;
+    std::string line = fop_fit(full, 50) + " exists: Replace/Skip/All (Esc ends)?";
+    msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
+    // Esc is one of the answers; input that has ended for good ends the run like Esc.
+    switch (msg_choice("RSA\x1b")) {
+    case 1:
+        return FOP_TARGET_REPLACE;
+    case 2:
+        return FOP_TARGET_SKIP;
+    case 3:
+        fop_replace = FopReplace::ALL;
+        return FOP_TARGET_REPLACE;
+    default:
+        fop_replace_cancelled = true;
+        return FOP_TARGET_CANCEL;
+    }
+}
+
 static int16_t copy_op(int16_t &) { return fop_copy_dialog(); }
 static int16_t erase_op(int16_t &) { return fop_erase_dialog(); }
 static int16_t rename_op(int16_t &) { return fop_move_dialog(); }

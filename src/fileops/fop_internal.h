@@ -65,3 +65,24 @@ void fop_box_unnamed(const char *what, const FileEntry &e, uint16_t rc);
 std::string fop_source_name(const char *source);
 // `text` cut to at most `cols` columns between characters, for messages that show a path.
 std::string fop_fit(const char *text, int cols);
+
+// ---- The question before a Files-menu dialog replaces a file ----
+
+// How the running copy or move treats a target that exists. The row commands never ask
+// (scripts run as written); the dialogs ask, and "All" answers for the rest of their run.
+enum class FopReplace { NEVER_ASK, ASK, ALL };
+extern FopReplace fop_replace;
+// Set when the user ended the run with Esc at the question: the -5 the steps return then
+// is no failure to report.
+extern bool fop_replace_cancelled;
+// Starts a dialog's run with the question on; fop_replace_end turns it off again.
+void fop_replace_begin();
+void fop_replace_end();
+// For a target that exists as a plain file: FOP_TARGET_ABSENT when it does not (or no
+// question is asked), else asks "Replace/Skip/All" (Esc ends the run) unless "All" was
+// answered before. Returns one of the values below.
+constexpr int16_t FOP_TARGET_ABSENT = 0;
+constexpr int16_t FOP_TARGET_SKIP = 1;
+constexpr int16_t FOP_TARGET_REPLACE = 2;
+constexpr int16_t FOP_TARGET_CANCEL = -5;
+int16_t fop_ask_replace(const char *target);

@@ -1,5 +1,6 @@
-// Renaming and moving: the REN/RENAME/MOVE request, which never replaces an existing
-// file, and the Files menu's rename/move dialog for the current file or the tagged files.
+// Renaming and moving: the REN/RENAME/MOVE request, which as a row command never replaces
+// an existing file, and the Files menu's rename/move dialog for the current file or the
+// tagged files, which asks before it replaces one.
 #include "fileops/fileops.h"
 
 #include "filelist/entry.h"
@@ -10,6 +11,7 @@
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +19,45 @@
 
 // The full path of the last successful rename's target.
 static char last_target[PATH_BUF] = "";
+// Set when the last request was skipped at the replace question: nothing moved.
+static bool last_skipped = false;
 
 static bool has_separator(const char *path)
 {
     return std::strpbrk(path, "\\/:") != nullptr;
+}
+
+// Moves `source` onto the existing file `target` (a full path). The rename never replaces
+// a file, so the old one first steps aside under a free name beside it and is removed only
+// once the source has taken its place; when the move fails it comes back. Another path to
+// the source itself (a second drive letter on the same directory) thus loses nothing.
+static int16_t rename_over(const char *source, const char *target)
+{
+    char dir[PATH_BUF], aside[PATH_BUF];
+    dir_of(target, dir);
+    if (std::strlen(dir) == 2)
+        std::strcat(dir, "\\");
+    aside[0] = '\0';
+    for (int n = 0; n < 100 && !aside[0]; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "~MRV%02d.$$$", n);
+        uint16_t attr = 0;
+        if (path_join(dir, name, aside) != 0)
+            return -2;
+        if (dos_q_file_mode(aside, &attr) == 0)
+            aside[0] = '\0';
+    }
+    if (!aside[0])
+        return static_cast<int16_t>(EEXIST);
+    if (crt_rename(target, aside) != 0)
+        return static_cast<int16_t>(crt_errno());
+    if (crt_rename(source, target) != 0) {
+        int16_t e = static_cast<int16_t>(crt_errno());
+        crt_rename(aside, target);
+        return e;
+    }
+    crt_remove(aside);
+    return 0;
 }
 
 int16_t fop_rename_command(const char *request)
@@ -29,6 +66,7 @@ int16_t fop_rename_command(const char *request)
     fop_word(1, request, source);
     fop_word(2, request, target);
     last_target[0] = '\0';
+    last_skipped = false;
     if (std::strpbrk(source, "*?") || !source[0] || !target[0])
         return -2;
     if (fop_expand_target(source, target) != 0)
@@ -43,8 +81,24 @@ int16_t fop_rename_command(const char *request)
             return -2;
         copy_bounded(sizeof target, joined, target);
     }
-    if (crt_rename(source, target) != 0)
+    // A dialog asks before it replaces a file. A file moved onto its own name is no
+    // replacement: the rename itself decides.
+    char full_target[PATH_BUF];
+    bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
+                text_icmp(full_target, source) == 0;
+    int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
+    if (ask == FOP_TARGET_CANCEL)
+        return -5;
+    if (ask == FOP_TARGET_SKIP) {
+        last_skipped = true;
+        return 0;
+    }
+    if (ask == FOP_TARGET_REPLACE) {
+        if (int16_t r = rename_over(source, full_target))
+            return r;
+    } else if (crt_rename(source, target) != 0) {
         return static_cast<int16_t>(crt_errno());
+    }
     if (dos_full_path(target, last_target, sizeof last_target) != 0)
         last_target[0] = '\0';
     // REN OLD NEW on the current entry renames it in place.
@@ -72,6 +126,13 @@ static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
     char request[PATH_BUF * 2 + 2];
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);
+    // Esc at the replace question ends the run without a message.
+    if (r == -5 && fop_replace_cancelled)
+        return r;
+    if (r == 0 && last_skipped) {
+        e.mark = MARK_UNTAGGED;
+        return 0;
+    }
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
         std::snprintf(text, sizeof text, "Rename %s error (%s)", request, fop_error_text(r, 0));
@@ -124,9 +185,14 @@ int16_t fop_move_dialog()
     if (which == 1) {
         // The entry leaves the list under its old name (the list view then compacts and
         // counts the list again) and comes back under the new one when it stays here.
+        fop_replace_begin();
         move_entry(*cur, fop_cursor_index(), answer);
+        fop_replace_end();
         return -10;
     }
     // Directories are never moved in this mode.
-    return fop_run_tagged(move_entry, answer, true);
+    fop_replace_begin();
+    int16_t r = fop_run_tagged(move_entry, answer, true);
+    fop_replace_end();
+    return r;
 }

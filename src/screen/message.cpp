@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int16_t msg_prompt_len = 0;
 int16_t msg_box_offset = 0;
@@ -110,6 +111,80 @@ int msg_wait_key()
     return keyboard_get();
 }
 
+// `word` cut at its start to at most `cols` columns (at least 4) behind the marker "...",
+// so that a path keeps its last components; a character is never split.
+static std::string cut_start(const std::string &word, int cols)
+{
+    int width = utext_width(word);
+    cols = std::max(cols, 4);
+    if (width <= cols)
+        return word;
+    int from_col = width - (cols - 3);
+    size_t at = utext_offset_at_col(word.data(), word.size(), from_col);
+    // A wide character that starts before the column is left out whole.
+    if (at < word.size() && utext_col_of(word.data(), word.size(), at) < from_col) {
+        uint32_t c = 0;
+        at += utext_next(word.data() + at, word.size() - at, &c);
+    }
+    return "..." + word.substr(at);
+}
+
+// A box's text that would be wider than `cols` columns with its paths (words holding a
+// backslash or a slash) cut at their start until it fits or none can give more: the
+// widest gives first, down to the next widest, so that several paths keep alike. The box
+// shows one row: a text too wide for it would wrap and show only its first words.
+static std::string fit_paths(const std::string &text, int cols)
+{
+    if (utext_width(text) <= cols)
+        return text;
+    std::vector<std::string> words;
+    for (size_t at = 0;;) {
+        size_t blank = text.find(' ', at);
+        words.push_back(text.substr(at, blank == std::string::npos ? std::string::npos : blank - at));
+        if (blank == std::string::npos)
+            break;
+        at = blank + 1;
+    }
+    // The columns each word may take; -1 for a word that is no path.
+    std::vector<int> room(words.size(), -1);
+    int total = static_cast<int>(words.size()) - 1;
+    for (size_t i = 0; i < words.size(); ++i) {
+        int w = utext_width(words[i]);
+        total += w;
+        if (words[i].find_first_of("\\/") != std::string::npos)
+            room[i] = w;
+    }
+    while (total > cols) {
+        size_t widest = words.size();
+        int next = 4;
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (room[i] <= 4)
+                continue;
+            if (widest == words.size() || room[i] > room[widest]) {
+                if (widest != words.size())
+                    next = std::max(next, room[widest]);
+                widest = i;
+            } else {
+                next = std::max(next, room[i]);
+            }
+        }
+        if (widest == words.size())
+            break;
+        int to = std::max(room[widest] - (total - cols), next);
+        if (to >= room[widest])
+            to = room[widest] - 1;
+        total -= room[widest] - to;
+        room[widest] = to;
+    }
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i)
+            out += ' ';
+        out += room[i] < 0 ? words[i] : cut_start(words[i], room[i]);
+    }
+    return out;
+}
+
 void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
 {
     scr_ensure_init();
@@ -120,6 +195,9 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
     }
     if (text && *text) {
         last_text = text;
+        // The text row of the box takes the screen's width less its frame and margins.
+        std::string shown = fit_paths(text, scr.cols - 10);
+        text = shown.c_str();
         int n = utext_width(text, strlen(text));
         cur_hide();
         int top = (screen_window.bottom - 5) / 2 + msg_box_offset;

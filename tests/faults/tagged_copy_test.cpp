@@ -155,7 +155,8 @@ TEST_F(FaultTaggedCopy, ATargetThatFillsStopsTheRunOrCompletesAfterRetry)
         keys({KEY_DOWN, KEY_ENTER});
         for (char ch : dir)
             keys({ch});
-        keys({KEY_ENTER, 'd', c.retry ? 'r' : 'a'});
+        // All at the first target that exists: the dialog replaces the old files.
+        keys({KEY_ENTER, 'a', 'd', c.retry ? 'r' : 'a'});
         msg_box_clear_last();
         EXPECT_EQ(fop_copy_dialog(), -10) << c.what;
         EXPECT_EQ(headless_input_pending(), 0u) << c.what;
@@ -291,8 +292,16 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
         // The same files tagged and copied through the Files menu.
         // Tagged files, the target, and Abort at the disk-full prompt.
         std::vector<int> dialog = {KEY_DOWN, KEY_ENTER, 'O', 'U', 'T', KEY_ENTER};
+        // Replace at the old H3.DAT, which the dialog asks about when the run gets there:
+        // after the box of the refused H2.DAT (3 seconds) when the run goes on past it.
+        if (c.fault != REFUSED)
+            dialog.push_back('r');
         dialog.insert(dialog.end(), abort.begin(), abort.end());
         arm(dialog);
+        if (c.fault == REFUSED && !c.flush) {
+            next_at += 3500;
+            keys({'r'});
+        }
         scan_listing(SCAN_RESET_SPEC);
         list_main_reset();
         for (const char *f : FILES) {

@@ -278,17 +278,137 @@ TEST_F(FopDialog, FailuresOfTheCurrentFileAreShown)
     EXPECT_EQ(fop_erase_dialog(), -10);
     EXPECT_TRUE(exists("RO.TXT"));
     EXPECT_EQ(msg_box_last_text(), "Erase C:\\RO.TXT error (Permission denied)");
+    // A move onto an existing file asks first; Skip leaves both files.
     cursor_on("MOVE.TXT");
     keys({KEY_ENTER});
     type("TAKEN.TXT");
+    keys({'S'});
+    msg_box_clear_last();
     EXPECT_EQ(fop_move_dialog(), -10);
     EXPECT_EQ(read_file("TAKEN.TXT"), "t");
-    EXPECT_EQ(msg_box_last_text(), "Rename C:\\MOVE.TXT TAKEN.TXT error (File exists)");
+    EXPECT_EQ(read_file("MOVE.TXT"), "m");
+    EXPECT_EQ(msg_box_last_text(), "");
     cursor_on("MOVE.TXT");
     keys({KEY_ENTER});
     type("MOVE.TXT");
     EXPECT_EQ(fop_copy_dialog(), -10);
     EXPECT_EQ(msg_box_last_text(), "Illegal Argument");
+}
+
+// The copy and move dialogs ask before they replace a file: Replace replaces it, Skip
+// leaves it, All replaces it and every later one of the run, Esc ends the run there.
+TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
+{
+    static const struct {
+        bool move;
+        std::vector<int> answers; // one per question asked, in list order
+        const char *out[3];       // OUT's F1..F3 afterwards
+        bool left[3];             // the source still there (moves)
+    } CASES[] = {
+        {false, {'R', 'S', 'r'}, {"F1", "old", "F3"}, {true, true, true}},
+        {false, {'A'}, {"F1", "F2", "F3"}, {true, true, true}},
+        {false, {'s', KEY_ESC}, {"old", "old", "old"}, {true, true, true}},
+        {true, {'R', 'S', 'R'}, {"F1", "old", "F3"}, {false, true, false}},
+        {true, {'a'}, {"F1", "F2", "F3"}, {false, false, false}},
+        {true, {'R', KEY_ESC}, {"F1", "old", "old"}, {false, true, true}},
+    };
+    static const char *const FILES[] = {"F1", "F2", "F3"};
+    make_dir("OUT");
+    for (const char *f : FILES)
+        make_file(f, f);
+    start();
+    int n = 0;
+    for (const auto &c : CASES) {
+        ++n;
+        for (const char *f : FILES) {
+            make_file(f, f);
+            make_file(std::string("OUT/") + f, "old");
+        }
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        for (const char *f : FILES)
+            tag(f);
+        keys({KEY_DOWN, KEY_ENTER});
+        type("OUT");
+        keys(c.answers);
+        msg_box_clear_last();
+        EXPECT_EQ(c.move ? fop_move_dialog() : fop_copy_dialog(), -10) << n;
+        EXPECT_EQ(msg_box_last_text(), "") << n;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(read_file(std::string("OUT/") + FILES[i]), c.out[i]) << n << " " << i;
+            EXPECT_EQ(exists(FILES[i]), c.left[i]) << n << " " << i;
+        }
+        EXPECT_EQ(tagged(), 0) << n;
+    }
+    // The current file, and a row command, which replaces without a question.
+    make_file("F1", "F1");
+    make_file("OUT/F1", "old");
+    scan_listing(SCAN_RESET_SPEC);
+    list_main_reset();
+    cursor_on("F1");
+    keys({KEY_ENTER});
+    type("OUT");
+    keys({KEY_ESC});
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    EXPECT_EQ(read_file("OUT/F1"), "old");
+    EXPECT_EQ(fop_copy_command("F1 OUT"), 0);
+    EXPECT_EQ(read_file("OUT/F1"), "F1");
+
+    // A replacing move that fails keeps the old target, and leaves nothing beside it.
+    make_file("OUT/F1", "old");
+    headless_errno_fault_set(HeadlessOp::RENAME, EBUSY, host("F1"));
+    keys({KEY_ENTER});
+    type("OUT");
+    keys({'R'});
+    EXPECT_EQ(fop_move_dialog(), -10);
+    headless_errno_fault_clear();
+    EXPECT_EQ(read_file("OUT/F1"), "old");
+    EXPECT_EQ(read_file("F1"), "F1");
+    EXPECT_EQ(msg_box_last_text(), "Rename C:\\F1 OUT error (Device or resource busy)");
+    EXPECT_FALSE(exists("OUT/~MRV00.$$$"));
+    // A move onto its own name replaces nothing.
+    keys({KEY_ENTER});
+    type("F1");
+    EXPECT_EQ(fop_move_dialog(), -10);
+    EXPECT_EQ(read_file("F1"), "F1");
+}
+
+// F8 (the shipped ERASE /V) leaves the cursor on the entry that followed the erased one,
+// on the same row of an unmoved view; after the last entry, on the new last one.
+TEST_F(FopDialog, AfterAnEraseTheCursorStaysOnTheNextEntry)
+{
+    static const struct {
+        const char *erase;
+        int16_t top, row;  // the view before
+        const char *then;
+        int16_t then_top, then_row;
+    } CASES[] = {
+        {"F100", 1, 1, "F101", 1, 1},
+        {"F110", 1, 11, "F111", 1, 11},
+        {"F140", 36, 6, "F141", 36, 6},
+        {"F155", 50, 7, "F156", 50, 7},
+        {"F159", 55, 6, "F158", 55, 5},
+    };
+    for (int i = 0; i < 60; ++i)
+        make_file("F" + std::to_string(100 + i), "x");
+    start();
+    ASSERT_EQ(pf_define(0, "8 (DEL) ERASE /V"), 0);
+    for (const auto &c : CASES) {
+        for (int i = 0; i < 60; ++i)
+            make_file("F" + std::to_string(100 + i), "x");
+        scan_listing(SCAN_RESET_SPEC);
+        list_main_reset();
+        list_view.top = list_view.fill = c.top;
+        list_view.row = c.row;
+        run_after(LV_REDRAW);
+        ASSERT_STREQ(current_name(), c.erase);
+        keys({KEY_F1 - 7, 'y'});
+        run();
+        EXPECT_FALSE(exists(c.erase)) << c.erase;
+        EXPECT_STREQ(current_name(), c.then) << c.erase;
+        EXPECT_EQ(list_view.top, c.then_top) << c.erase;
+        EXPECT_EQ(list_view.row, c.then_row) << c.erase;
+    }
 }
 
 TEST_F(FopDialog, RenamingTheCurrentFileShowsItUnderTheNewName)

@@ -103,13 +103,63 @@ TEST_F(FopErase, TheDirectoryQuestionNamesTheDirectoryAsTyped)
         {"C:\\", "C:\\\\*.*, Are You Sure (Y/N)?"},
         {"\"sub dir\"", "sub dir\\*.*, Are You Sure (Y/N)?"},
     };
+    // Directories with a plain file each: an empty one has a question of its own.
     make_dir("sub dir");
+    make_file("top.txt");
+    make_file("sub dir/in.txt");
     dos_beep_hook = keep_message_line;
     for (const auto &c : CASES) {
         line_at_beep.clear();
         keys({'x', 'n'});
         EXPECT_EQ(fop_erase_command(c.request), -5) << c.request;
         EXPECT_EQ(line_at_beep.rfind(c.question, 0), 0u) << c.request << ": " << line_at_beep;
+    }
+    dos_beep_hook = nullptr;
+}
+
+// A directory without plain files: an empty one is removed after its own question, one
+// with only hidden files or directories is refused with the reason, without a question.
+TEST_F(FopErase, AnEmptyDirectoryIsRemovedAfterAskingOrRefusedWithTheReason)
+{
+    static const struct {
+        const char *inside; // a hidden file or a directory in it, or none
+        std::vector<int> keys;
+        int fault;          // errno of the removal, 0 for none
+        int16_t rc;
+        bool removed;
+    } CASES[] = {
+        {nullptr, {'x', 'y'}, 0, 0, true},
+        {nullptr, {'N'}, 0, -5, false},
+        {nullptr, {'y'}, EBUSY, EBUSY, false},
+        {nullptr, {'y'}, EROFS, EROFS, false},
+        {"deeper/", {}, 0, ENOTEMPTY, false},
+        {".hidden", {}, 0, ENOTEMPTY, false},
+    };
+    dos_beep_hook = keep_message_line;
+    int n = 0;
+    for (const auto &c : CASES) {
+        ++n;
+        std::string dir = "empty" + std::to_string(n);
+        make_dir(dir);
+        if (c.inside && std::string(c.inside).back() == '/')
+            make_dir(dir + "/" + c.inside);
+        else if (c.inside)
+            make_file(dir + "/" + c.inside);
+        headless_errno_fault_clear();
+        if (c.fault)
+            headless_errno_fault_set(HeadlessOp::RMDIR, c.fault, dir);
+        line_at_beep.clear();
+        keys(c.keys);
+        EXPECT_EQ(fop_erase_command(dir.c_str()), c.rc) << n;
+        headless_errno_fault_clear();
+        EXPECT_EQ(exists(dir), !c.removed) << n;
+        if (c.keys.size() > 1) {
+            EXPECT_EQ(line_at_beep.rfind("Remove empty directory " + dir + " (Y/N)?", 0), 0u)
+                << n << ": " << line_at_beep;
+        }
+        if (c.rc > 0) {
+            EXPECT_STRNE(fop_error_text(c.rc, 0), "") << n;
+        }
     }
     dos_beep_hook = nullptr;
 }

@@ -240,6 +240,39 @@ TEST_F(MessageTest, BoxWiderThanTheScreenIsCutAndRestored)
     EXPECT_EQ(headless_screen_dump(true), before);
 }
 
+// A box's text wider than the screen has its paths cut at their start behind "...", the
+// widest first, so that the whole message shows on its one row at 80 columns.
+TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
+{
+    const std::string deep = "C:\\" + std::string(40, 'D') + "\\" + std::string(30, 'E');
+    std::string cjk;
+    for (int i = 0; i < 40; ++i)
+        cjk += "中";
+    struct Case {
+        std::string text;
+        std::string shown; // the box's text row between its frame and margins
+    };
+    const Case cases[] = {
+        {"Copy " + deep + "\\A.TXT OUT error (Access denied)",
+         "Copy ..." + std::string(30, 'E') + "\\A.TXT OUT error (Access denied)"},
+        // Two paths: the widest gives first, down to the other, then both alike.
+        {"Rename " + deep + "\\A.TXT " + deep + "\\B.TXT error (File exists)",
+         "Rename ..." + std::string(12, 'E') + "\\A.TXT ..." + std::string(12, 'E') +
+             "\\B.TXT error (File exists)"},
+        // A wide character is never split: the one the cut falls in is left out whole.
+        {"Erase C:\\" + cjk + " error (x)", "Erase ..." + cjk.substr(0, 25 * 3) + " error (x)"},
+        // A text that fits is shown as it is.
+        {"Erase C:\\A.TXT error (x)", "Erase C:\\A.TXT error (x)"},
+    };
+    for (const Case &c : cases) {
+        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, c.text.c_str());
+        EXPECT_EQ(msg_box_last_text(), c.text);
+        std::string row = headless_screen_row(11);
+        EXPECT_NE(row.find("║ " + c.shown + " ║"), std::string::npos) << row << "\n" << c.shown;
+        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
+    }
+}
+
 TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
 {
     msg_box_offset = 7;
