@@ -32,7 +32,10 @@ extern int16_t cmd_program_ran;
 // through other keys, stops there with -9.
 constexpr int CMD_EXPAND_LIMIT = 64;
 
-// Runs every pending command of the list from entry 1 on. Returns the result flags of the
+// Runs every pending command of the list from entry 1 on. A tagged row without a command
+// of its own runs the first command a row of the run holds (a function key's, a typed
+// one) while no row has taken its own yet, then last_command; a run that brings no command
+// (Enter with nothing typed) repeats last_command on them. Returns the result flags of the
 // last command run (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
 int cmd_run_rows();
 
