@@ -270,7 +270,10 @@ int cmd_run_rows()
         if (!command || command[0] == '*') {
             if (entry->mark != MARK_TAGGED)
                 continue;
-            text = ahead ? *ahead : last_command;
+            // The run's command is the last taken from a row once a tagged row has run it.
+            if (ahead)
+                last_command = *ahead;
+            text = last_command;
         } else if (command[0] == '=') {
             text = last_command;
         } else if (command[0] == '?') {

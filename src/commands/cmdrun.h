@@ -33,10 +33,11 @@ extern int16_t cmd_program_ran;
 constexpr int CMD_EXPAND_LIMIT = 64;
 
 // Runs every pending command of the list from entry 1 on. A tagged row without a command
-// of its own runs the first command a row of the run holds (a function key's, a typed
-// one) while no row has taken its own yet, then last_command; a run that brings no command
-// (Enter with nothing typed) repeats last_command on them. Returns the result flags of the
-// last command run (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
+// of its own runs the first command a row of the run holds (a function key's or a typed
+// one, which then becomes last_command) while no row has taken its own yet, and
+// last_command after that; a run that brings no command (Enter with nothing typed) repeats
+// last_command on them. Returns the result flags of the last command run
+// (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
 int cmd_run_rows();
 
 // `out` := `text` with every function-key reference (/F5, /FS12, /FC1, /FA3 at the start of
