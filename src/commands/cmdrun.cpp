@@ -224,6 +224,26 @@ static bool blank_piece(const std::string &piece)
     return piece.find_first_not_of(" \t") == std::string::npos;
 }
 
+// True when a row's field holds a command of its own: neither empty, nor a result ("*"),
+// nor "=" or "?", which refer to the last command.
+static bool own_command(const FileEntry *entry)
+{
+    const char *c = entry->command;
+    return c && c[0] && c[0] != '*' && c[0] != '=' && c[0] != '?';
+}
+
+// The first command of its own a row of the run holds (put there by a function key, a
+// label click, an Enter rule or typed), if any.
+static std::optional<std::string> first_own_command(int16_t last)
+{
+    for (int16_t i = 1; i <= last; ++i) {
+        FileEntry *entry = list_seek(0, i);
+        if (entry && !(i > 1 && entry->mark == MARK_REMOVED) && own_command(entry))
+            return std::string(entry->command);
+    }
+    return std::nullopt;
+}
+
 int cmd_run_rows()
 {
     kbd_clear_break();
@@ -235,6 +255,11 @@ int cmd_run_rows()
     bool recalled = false;
     bool stop = false;
     int16_t last = entry_list.last > 1 ? entry_list.last : 1;
+    // A tagged row without a command of its own runs the command this run was started
+    // with, even when it comes before that command's row; last_command is what it runs
+    // only when the run brings no command (Enter with nothing typed) or once a row has
+    // taken its own.
+    std::optional<std::string> ahead = first_own_command(last);
     for (int16_t i = 1; i <= last && !stop; ++i) {
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
@@ -245,6 +270,9 @@ int cmd_run_rows()
         if (!command || command[0] == '*') {
             if (entry->mark != MARK_TAGGED)
                 continue;
+            // The run's command is the last taken from a row once a tagged row has run it.
+            if (ahead)
+                last_command = *ahead;
             text = last_command;
         } else if (command[0] == '=') {
             text = last_command;
@@ -261,6 +289,7 @@ int cmd_run_rows()
         } else {
             last_command = command;
             text = last_command;
+            ahead.reset();
         }
 
         std::optional<std::string> line;

@@ -32,8 +32,12 @@ extern int16_t cmd_program_ran;
 // through other keys, stops there with -9.
 constexpr int CMD_EXPAND_LIMIT = 64;
 
-// Runs every pending command of the list from entry 1 on. Returns the result flags of the
-// last command run (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
+// Runs every pending command of the list from entry 1 on. A tagged row without a command
+// of its own runs the first command a row of the run holds (a function key's or a typed
+// one, which then becomes last_command) while no row has taken its own yet, and
+// last_command after that; a run that brings no command (Enter with nothing typed) repeats
+// last_command on them. Returns the result flags of the last command run
+// (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
 int cmd_run_rows();
 
 // `out` := `text` with every function-key reference (/F5, /FS12, /FC1, /FA3 at the start of

@@ -13,6 +13,7 @@
 #include "screen/message.h"
 
 #include <cstring>
+#include <vector>
 
 int16_t pause_after = 0;
 int16_t output_screen_state = 0;
@@ -56,85 +57,190 @@ bool is_shell_break(char c)
            c == ')' || c == '<' || c == '>';
 }
 
-// Follows the POSIX shell's quoting from the start of the text up to `pos`. Constructs that
-// open a context of their own (command substitution, parameter braces, backquotes, here
-// documents, $'...') are not followed: everything after them is UNSURE, as is a comment, a
-// position right after a backslash and one right after an unquoted "$" (text there would
-// extend the "$").
-Ctx shell_context(const std::string &s, size_t pos)
+bool is_name_start(char c)
 {
-    enum { NONE, NONE_ESC, SINGLE, DOUBLE, DOUBLE_ESC, COMMENT } st = NONE;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_name_char(char c)
+{
+    return is_name_start(c) || (c >= '0' && c <= '9');
+}
+
+// A nesting level of the shell scan: a quoted text or a parameter expansion in braces.
+struct ShellLevel {
+    enum Kind { SINGLE, DOUBLE, BRACE_PARAM, BRACE_WORD } kind;
+    bool quoted;     // BRACE_*: the "${" stood inside double quotes
+    size_t length;   // BRACE_PARAM: characters of the parameter read so far
+    bool colon;      // BRACE_PARAM: a ":" followed the parameter
+    bool length_of;  // BRACE_PARAM: "${#NAME}", the length of a parameter
+};
+
+// Follows the POSIX shell's quoting from the start of the text up to `pos`. Parameter
+// expansions are followed: "$NAME", "$1", "$@" and the like, "${NAME}" and
+// "${NAME:-word}" with ":-", ":=", ":+", ":?" (and the forms without the colon), their
+// words included, so that the text after them has the context they stand in. Constructs
+// that are not followed make everything after them UNSURE: command substitution,
+// backquotes, here documents, $'...', the pattern and substring forms of braces, quotes in
+// the word of a brace inside double quotes. So is a position in a comment, inside a brace,
+// right after a backslash and right after an unquoted "$" (text there would extend the
+// "$"). `after_name` is set when `pos` directly follows a parameter name, where a name
+// character would extend the name.
+Ctx shell_context(const std::string &s, size_t pos, bool *after_name = nullptr)
+{
+    std::vector<ShellLevel> levels;
     bool word_start = true;
+    bool escaped = false;
     bool dollar = false;
+    bool in_name = false;
+    bool comment = false;
+    if (after_name)
+        *after_name = false;
+    auto in_double = [&levels]() {
+        if (levels.empty())
+            return false;
+        const ShellLevel &top = levels.back();
+        return top.kind == ShellLevel::DOUBLE ||
+               (top.kind == ShellLevel::BRACE_WORD && top.quoted);
+    };
     for (size_t i = 0; i < pos && i < s.size(); i++) {
         char c = s[i];
+        if (comment) {
+            if (c == '\n') {
+                comment = false;
+                word_start = true;
+            }
+            continue;
+        }
+        if (escaped) {
+            escaped = false;
+            word_start = false;
+            continue;
+        }
+        if (in_name) {
+            if (is_name_char(c))
+                continue;
+            in_name = false;
+        }
         if (dollar) {
             dollar = false;
-            if (c == '(' || c == '{' || (st == NONE && (c == '\'' || c == '"')))
+            if (c == '{') {
+                levels.push_back({ShellLevel::BRACE_PARAM, in_double(), 0, false, false});
+                word_start = false;
+                continue;
+            }
+            if (c == '(' || (!in_double() && (c == '\'' || c == '"')))
                 return Ctx::UNSURE;
+            if (is_name_start(c)) {
+                in_name = true;
+                continue;
+            }
+            if ((c >= '0' && c <= '9') || std::strchr("@*#?-$!", c)) {
+                word_start = false;
+                continue;
+            }
+            // Any other character leaves the "$" as it is.
         }
-        switch (st) {
-        case NONE:
-            if (c == '\\') {
-                st = NONE_ESC;
-            } else if (c == '\'') {
-                st = SINGLE;
-            } else if (c == '"') {
-                st = DOUBLE;
-            } else if (c == '`') {
-                return Ctx::UNSURE;
-            } else if (c == '$') {
-                dollar = true;
-            } else if (c == '#' && word_start) {
-                st = COMMENT;
-            } else if (c == '<' && i + 1 < s.size() && s[i + 1] == '<') {
-                return Ctx::UNSURE;
-            } else if (c == '(' && i + 1 < s.size() && s[i + 1] == '(') {
+        if (!levels.empty() && levels.back().kind == ShellLevel::BRACE_PARAM) {
+            ShellLevel &top = levels.back();
+            if (top.colon) {
+                if (!std::strchr("-=+?", c))
+                    return Ctx::UNSURE;
+                top.kind = ShellLevel::BRACE_WORD;
+            } else if (c == '}' && top.length > 0) {
+                levels.pop_back();
+            } else if (top.length == 0 && c == '#' && i + 1 < s.size() && is_name_char(s[i + 1])) {
+                top.length_of = true;
+            } else if (is_name_char(c) ||
+                       (top.length == 0 && !top.length_of && std::strchr("@*#?-$!", c))) {
+                // A name, a number or one special parameter.
+                if (top.length > 0 && !is_name_char(s[i - 1]))
+                    return Ctx::UNSURE;
+                top.length++;
+            } else if (top.length > 0 && !top.length_of && c == ':') {
+                top.colon = true;
+            } else if (top.length > 0 && !top.length_of && std::strchr("-=+?", c)) {
+                top.kind = ShellLevel::BRACE_WORD;
+            } else {
                 return Ctx::UNSURE;
             }
-            word_start = st == NONE && is_shell_break(c);
-            break;
-        case NONE_ESC:
-            st = NONE;
-            word_start = false;
-            break;
-        case SINGLE:
+            continue;
+        }
+        if (!levels.empty() && levels.back().kind == ShellLevel::SINGLE) {
             if (c == '\'')
-                st = NONE;
-            break;
-        case DOUBLE:
+                levels.pop_back();
+            continue;
+        }
+        if (!levels.empty() && levels.back().kind == ShellLevel::DOUBLE) {
             if (c == '\\')
-                st = DOUBLE_ESC;
+                escaped = true;
             else if (c == '"')
-                st = NONE;
+                levels.pop_back();
             else if (c == '`')
                 return Ctx::UNSURE;
             else if (c == '$')
                 dollar = true;
-            break;
-        case DOUBLE_ESC:
-            st = DOUBLE;
-            break;
-        case COMMENT:
-            if (c == '\n') {
-                st = NONE;
-                word_start = true;
-            }
-            break;
+            continue;
         }
+        if (!levels.empty()) {
+            // The word of a brace.
+            bool quoted = levels.back().quoted;
+            if (c == '}') {
+                levels.pop_back();
+            } else if (c == '\\') {
+                // Inside double quotes shells disagree on what a backslash escapes there.
+                if (quoted)
+                    return Ctx::UNSURE;
+                escaped = true;
+            } else if (c == '$') {
+                dollar = true;
+            } else if (c == '`') {
+                return Ctx::UNSURE;
+            } else if (c == '\'' || c == '"') {
+                // Shells disagree on quotes in the word of a brace inside double quotes.
+                if (quoted)
+                    return Ctx::UNSURE;
+                levels.push_back({c == '\'' ? ShellLevel::SINGLE : ShellLevel::DOUBLE, false, 0,
+                                  false, false});
+            }
+            continue;
+        }
+        // Outside quotes.
+        if (c == '\\') {
+            escaped = true;
+        } else if (c == '\'') {
+            levels.push_back({ShellLevel::SINGLE, false, 0, false, false});
+        } else if (c == '"') {
+            levels.push_back({ShellLevel::DOUBLE, false, 0, false, false});
+        } else if (c == '`') {
+            return Ctx::UNSURE;
+        } else if (c == '$') {
+            dollar = true;
+        } else if (c == '#' && word_start) {
+            comment = true;
+        } else if (c == '<' && i + 1 < s.size() && s[i + 1] == '<') {
+            return Ctx::UNSURE;
+        } else if (c == '(' && i + 1 < s.size() && s[i + 1] == '(') {
+            return Ctx::UNSURE;
+        }
+        word_start = levels.empty() && !escaped && !comment && is_shell_break(c);
     }
-    if (dollar)
+    if (dollar || escaped || comment)
         return Ctx::UNSURE;
-    switch (st) {
-    case NONE:
-        return Ctx::NONE;
-    case SINGLE:
-        return Ctx::SINGLE;
-    case DOUBLE:
-        return Ctx::DOUBLE;
-    default:
+    if (levels.size() > 1)
         return Ctx::UNSURE;
+    Ctx ctx = Ctx::NONE;
+    if (!levels.empty()) {
+        if (levels[0].kind == ShellLevel::SINGLE)
+            ctx = Ctx::SINGLE;
+        else if (levels[0].kind == ShellLevel::DOUBLE)
+            ctx = Ctx::DOUBLE;
+        else
+            return Ctx::UNSURE;
     }
+    if (in_name && after_name)
+        *after_name = true;
+    return ctx;
 }
 
 // The built-in commands' word splitter knows only double quotes.
@@ -385,10 +491,14 @@ bool subst_quote(const std::string &command, size_t position, const std::string 
     }
     if (text.find('\0') != std::string::npos)
         return false;
+    // Right after "$NAME" a name character would become part of the name.
+    bool after_name = false;
+    shell_context(command, position, &after_name);
+    const bool extends_name = after_name && is_name_char(text[0]);
     switch (ctx) {
     case Ctx::NONE:
         // A name with "=" at the start of a word would be read as an assignment.
-        if (shell_plain(text) &&
+        if (shell_plain(text) && !extends_name &&
             !(text.find('=') != std::string::npos && at_word_start(command, position, target))) {
             out = text;
             return true;
@@ -403,6 +513,9 @@ bool subst_quote(const std::string &command, size_t position, const std::string 
             out += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return true;
     case Ctx::DOUBLE:
+        // An empty pair of quotes ends the name and the text goes on in double quotes.
+        if (extends_name)
+            out = "\"\"";
         for (char c : text) {
             if (c == '\\' || c == '"' || c == '$' || c == '`')
                 out += '\\';

@@ -74,10 +74,14 @@ int subst_slash(std::string &command, const std::string &file, int &named,
 // for SHELL by the shell's quoting context there (outside quotes single-quoted unless it
 // holds only letters, digits and _ . / - + , = @ %; inside '...' each ' as '\''; inside
 // "..." \ " $ and the backquote escaped), for BUILTIN in double quotes when it holds a
-// blank. Returns false when the text cannot be put there safely: for SHELL a context that
-// is not tracked (after a backquote, "$(", "${", a here-document, in a comment) and a text
-// that is not plain; for BUILTIN a text holding '"', '*' or '?', which the built-in
-// commands would read as quoting or wildcards.
+// blank; right after a parameter name ("$NAME") a text starting with a name character is
+// quoted so that it cannot extend the name). Parameter expansions ("$NAME", "${NAME}",
+// "${NAME:-word}" and the ":=" ":+" ":?" forms) are followed, so text after them has the
+// context they stand in. Returns false when the text cannot be put there safely: for SHELL
+// a context that is not tracked (after a backquote, "$(", inside "${...}" or after one of
+// its other forms, a here-document, in a comment) and a text that is not plain; for
+// BUILTIN a text holding '"', '*' or '?', which the built-in commands would read as
+// quoting or wildcards.
 bool subst_quote(const std::string &command, size_t position, const std::string &text,
                  SubstTarget target, std::string &out);
 

@@ -23,6 +23,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <strings.h>
@@ -193,6 +194,67 @@ TEST_F(CmdRunTest, FunctionKeysRunTheirDefinitionOnTheCursorRow)
     run();
     EXPECT_EQ(log(), "key B\nkey A\neleven A\nkey B\n");
     EXPECT_EQ(last_command, "/F5");
+}
+
+// A run started by a function key or a typed command gives its command to the tagged rows
+// without one, above its row as well as below; only Enter with nothing typed repeats the
+// last command on them.
+TEST_F(CmdRunTest, TaggedRowsRunTheCommandTheRunWasStartedWith)
+{
+    enum Start { KEY, TYPED, ENTER };
+    static const struct {
+        const char *what;
+        std::vector<const char *> tagged;
+        Start start;
+        const char *row; // the row of the key or the typed command
+        const char *log;
+        const char *last;
+    } cases[] = {
+        {"a key below the tagged row", {"B.TXT"}, KEY, "C.TXT", "key B\nkey C\n", "/F5"},
+        {"a key above the tagged row", {"C.TXT"}, KEY, "A.TXT", "key A\nkey C\n", "/F5"},
+        {"a typed command below", {"A.TXT"}, TYPED, "C.TXT", "new A\nnew C\n",
+         "echo new $N >> log.txt"},
+        {"a typed command between", {"A.TXT", "C.TXT"}, TYPED, "B.TXT", "new A\nnew B\nnew C\n",
+         "echo new $N >> log.txt"},
+        {"Enter with nothing typed", {"B.TXT"}, ENTER, "C.TXT", "old B\n",
+         "echo old $N >> log.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        make_file("A.TXT");
+        make_file("B.TXT");
+        make_file("C.TXT");
+        start();
+        ASSERT_EQ(pf_define(0, "5 (LOG) echo key $N >> log.txt"), 0);
+        type("A.TXT", "echo old $N >> log.txt");
+        keys({KEY_ENTER});
+        run();
+        ASSERT_EQ(log(), "old A\n");
+        std::remove(host("log.txt").c_str());
+        for (const char *name : c.tagged)
+            entry_list.entries[index_of(name)].mark = MARK_TAGGED;
+        switch (c.start) {
+        case KEY:
+            go(c.row);
+            keys({KEY_F5});
+            break;
+        case TYPED:
+            type(c.row, "echo new $N >> log.txt");
+            keys({KEY_ENTER});
+            break;
+        case ENTER:
+            go(c.row);
+            keys({KEY_ENTER});
+            break;
+        }
+        run();
+        EXPECT_EQ(log(), c.log);
+        EXPECT_EQ(last_command, c.last);
+        for (const char *name : c.tagged)
+            EXPECT_EQ(entry_list.entries[index_of(name)].mark, MARK_UNTAGGED) << name;
+    }
 }
 
 TEST_F(CmdRunTest, AKeyDefinedOnlyForDirectoriesIsUndefinedInAZipListing)

@@ -423,6 +423,35 @@ TEST(SubstQuote, FollowsTheShellsQuotingContext)
         {"cat <<E\n", "a b", false, nullptr},
         {"(( ", "a b", false, nullptr},
         {"cat $(x) ", "a b", false, nullptr},
+        // Parameter expansions are followed: the text after them has their context.
+        {"${PAGER:-less} ", "a b", true, "'a b'"},
+        {"${EDITOR} ", "a b", true, "'a b'"},
+        {"${E:=vi} ${F:+x} ${G:?no} ${H-y} ", "a b", true, "'a b'"},
+        {"\"${PAGER:-less}\" ", "a b", true, "'a b'"},
+        {"echo \"${P:-less} ", "a\"b", true, "a\\\"b"},
+        {"echo ${#P} ${@} ${1} ", "a b", true, "'a b'"},
+        {"echo ${x:-\"a}b\"} ${y:-'}'} ${z:-\\}} ", "a b", true, "'a b'"},
+        {"echo ${x:-${y:-$HOME}} ", "a b", true, "'a b'"},
+        {"echo \"$HOME\" ", "a b", true, "'a b'"},
+        {"echo \"$1\" \"$@\" ", "a b", true, "'a b'"},
+        // Right after a name the text must not extend it.
+        {"echo $HOME", "ab", true, "'ab'"},
+        {"echo $HOME", "-x", true, "-x"},
+        {"echo \"$HOME", "ab", true, "\"\"ab"},
+        {"echo $1", "ab", true, "ab"},
+        {"echo ${HOME}", "ab", true, "ab"},
+        // Forms whose context cannot be known stay refused.
+        {"echo ${x#y} ", "a b", false, nullptr},
+        {"echo ${x:1} ", "a b", false, nullptr},
+        {"echo ${x/y/z} ", "a b", false, nullptr},
+        {"echo \"${x:-'y'}\" ", "a b", false, nullptr},
+        {"echo \"${x:-\\}}\" ", "a b", false, nullptr},
+        {"echo ${x:-$(y)} ", "a b", false, nullptr},
+        {"echo ${x:-`y`} ", "a b", false, nullptr},
+        {"echo ${", "a b", false, nullptr},
+        {"echo ${x", "a b", false, nullptr},
+        {"echo ${x} ${y:-", "a b", false, nullptr},
+        {"echo ${} ", "a b", false, nullptr},
     };
     for (const auto &c : cases) {
         std::string out;
@@ -722,6 +751,7 @@ TEST_F(SubstTest, NoCommandTextRunsWhatAFileNameHolds)
     static const char *const PIECES[] = {
         "'", "\"", "\\", "$", "`", "(", ")", "{", "}", "#", "<", " ", "=", "$F", "$N", "$E",
         "$P", "/", "//", "$$", "x", ";", "\n", "$$(", "$${", "$$'", "$$\"", "\"$F\"", "'$F'",
+        "$${x:-", "$${x}", ":-", ":+", "$$x", "$$1",
     };
     const size_t piece_count = sizeof PIECES / sizeof PIECES[0];
     uint32_t seed = 12345;

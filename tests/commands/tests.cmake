@@ -8,6 +8,7 @@ list(APPEND MERVO_TEST_SOURCES
   commands/cmdwindow_test.cpp
   commands/builtin_test.cpp
   commands/names_run_test.cpp
+  commands/shipped_keys_test.cpp
 )
 
 # The program the quoting tests run through /bin/sh: it prints its arguments.

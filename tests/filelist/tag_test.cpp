@@ -252,10 +252,10 @@ TEST_F(TagTest, ClearingCommandsAfterARowKeepsTheTotalOfTheTagsBeforeIt)
     }
 }
 
-// With flush on, a function key on a row below a tagged file stops the run at the tagged
-// row (no command has run yet, so it has none to repeat); the tag stays and so does its
-// total on the status line.
-TEST_F(TagTest, AStoppedFunctionKeyRunKeepsTheTaggedTotal)
+// With flush on, Enter with nothing typed stops the run at a tagged row when no command
+// has run yet (it has none to repeat); the tag stays and so does its total on the status
+// line. A function key on a row below the tagged file instead runs its own command on it.
+TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
 {
     ASSERT_EQ(pf_define(0, "2 (RD) /RD"), 0);
     last_command.clear();
@@ -265,7 +265,7 @@ TEST_F(TagTest, AStoppedFunctionKeyRunKeepsTheTaggedTotal)
     run();
     ASSERT_EQ(displayed_total, 2);
     cursor_to("D.TXT");
-    headless_key_code(KEY_F1 - 1);   // F2
+    headless_key_code(KEY_ENTER);
     run();
     EXPECT_EQ(entry("B.TXT")->mark, MARK_TAGGED);
     EXPECT_EQ(tag_total_active, 1);
@@ -273,6 +273,12 @@ TEST_F(TagTest, AStoppedFunctionKeyRunKeepsTheTaggedTotal)
     int r = screen_row_of("B.TXT");
     EXPECT_NE(row(r).find("*rc=-11"), std::string::npos) << row(r);
     EXPECT_NE(row(0).find("          2 ("), std::string::npos) << row(0);
+    // F2 reads the directory again for the tagged row, which consumes its tag.
+    headless_key_code(KEY_F1 - 1);
+    run();
+    EXPECT_EQ(entry("B.TXT")->mark, MARK_UNTAGGED);
+    EXPECT_EQ(tag_total_active, 0);
+    EXPECT_EQ(last_command, "/F2");
 }
 
 TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)
