@@ -37,19 +37,32 @@ expect_screen "Hidden files are not shown."
 t capture-pane -p -t pk | sed -n '2,10p' | grep -qF "$dot" && fail "the dotfile stayed listed"
 
 # A command's output, gone with the full screen, comes back with F11 until a key.
+# Polls for $1 on the screen for about a second.
+seen_soon() {
+    local d=$((SECONDS + 1))
+    while [ $SECONDS -le $d ]; do
+        t capture-pane -p -t pk | grep -qF -- "$1" && return 0
+        sleep 0.05
+    done
+    return 1
+}
 t send-keys -t pk "echo OUTPUT-OF-ECHO" Enter
-expect_screen "file" -i
+# The row's result shows once the program has the terminal back.
+expect_screen "*cho OUTPUT-OF-ECHO"
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output was on the list's screen"
-t send-keys -t pk F11
-expect_screen "OUTPUT-OF-ECHO /"
-# Input arriving in the moment the terminal is handed back is dropped, so the key is sent
-# again (Home, which changes nothing in the list) until the list is back, at most 20 times.
+# Input arriving in the moment the terminal changes hands is dropped, so a key is sent again
+# until its effect shows, at most 10 times: F11 until the output shows, then Home (which
+# changes nothing in the list) until the list is back.
+shown=0
+for i in $(seq 1 10); do
+    t send-keys -t pk F11
+    seen_soon "OUTPUT-OF-ECHO /" && { shown=1; break; }
+done
+[ $shown = 1 ] || fail "F11 did not show the programs' output"
 back=0
-for i in $(seq 1 20); do
+for i in $(seq 1 10); do
     t send-keys -t pk Home
-    wait_for_short() { local d=$((SECONDS + 1)); while [ $SECONDS -le $d ]; do
-        t capture-pane -p -t pk | grep -qF "1=HLP" && return 0; sleep 0.05; done; return 1; }
-    wait_for_short && { back=1; break; }
+    seen_soon "1=HLP" && { back=1; break; }
 done
 [ $back = 1 ] || fail "no key brought the list back"
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output screen stayed"

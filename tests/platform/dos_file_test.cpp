@@ -322,7 +322,8 @@ TEST_F(DosFile, ReplacingCopyDeletesOnlyOurLeftoversOfEarlierRuns)
     };
     int i = 0;
     for (const auto &c : CASES) {
-        std::string dir = "d" + std::to_string(i++);
+        std::string dir = "d";
+        dir += std::to_string(i++);
         make_dir(dir);
         make_file(dir + "/t", "old");
         std::string rel = dir + "/" + c.name;
