@@ -38,8 +38,8 @@ int app_write_cd_file()
     if (rc == 0)
         rc = dos_host_replace_file(cmdline_cd_file.c_str(), host);
     if (rc != 0)
-        std::fprintf(stderr, "mervo: the listed directory could not be written to %s: %s\n",
-                     app_printable(cmdline_cd_file.c_str()).c_str(), crt_strerror(rc));
+        dos_printf("mervo: the listed directory could not be written to %s: %s\n",
+                   app_printable(cmdline_cd_file.c_str()).c_str(), crt_strerror(rc));
     return rc;
 }
 
