@@ -262,8 +262,8 @@ void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separat
         path += c;
     }
     // Separators are ASCII in both encodings, so the path converts as a whole.
-    if (text == ArcNameText::GUESS && !utext_valid(path.data(), path.size()))
-        path = utf8_from_cp437(path);
+    if (text == ArcNameText::GUESS)
+        path = utext_from_unknown(path);
     // The separators ("" for ARC) say whether the name starts at a root.
     bool absolute = n > 0 && stored[0] && std::strchr(separators, static_cast<char>(stored[0]));
     if (!absolute && path.find("\\.") == std::string::npos)

@@ -34,8 +34,6 @@ static const uint16_t HIGH_GLYPHS[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr uint8_t CP437_UNKNOWN = 0xFE;
-
 uint32_t cp437_to_unicode(uint8_t byte)
 {
     if (byte < 0x20)
@@ -45,21 +43,6 @@ uint32_t cp437_to_unicode(uint8_t byte)
     if (byte < 0x80)
         return byte;
     return HIGH_GLYPHS[byte - 0x80];
-}
-
-int cp437_from_unicode(uint32_t cp)
-{
-    if (cp >= 0x20 && cp < 0x7F)
-        return static_cast<int>(cp);
-    if (cp == 0x2302)
-        return 0x7F;
-    for (int i = 1; i < 32; i++)
-        if (CONTROL_GLYPHS[i] == cp)
-            return i;
-    for (int i = 0; i < 128; i++)
-        if (HIGH_GLYPHS[i] == cp)
-            return 0x80 + i;
-    return -1;
 }
 
 long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp)
@@ -89,42 +72,6 @@ long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp)
         return -1;
     *cp = v;
     return static_cast<long>(n);
-}
-
-uint32_t cp437_cell_glyph(uint8_t byte)
-{
-    uint32_t cp = cp437_to_unicode(byte);
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-        cp = ' ';
-    return cp;
-}
-
-std::string cp437_from_utf8(const std::string &utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = 0;
-        long len = utf8_decode(reinterpret_cast<const uint8_t *>(utf8.data()) + i,
-                               utf8.size() - i, &cp);
-        if (len <= 0) {
-            // Invalid or cut short at the end: one byte is unknown.
-            out += static_cast<char>(CP437_UNKNOWN);
-            i++;
-            continue;
-        }
-        i += static_cast<size_t>(len);
-        if (cp < 0x80) {
-            // ASCII, control bytes included, passes as it is so the name round-trips.
-            out += static_cast<char>(cp);
-            continue;
-        }
-        // Only the upper half is taken from the glyph table: a smiley in a host name is
-        // not the control byte 0x01.
-        int b = cp437_from_unicode(cp);
-        out += static_cast<char>(b >= 0x80 ? b : CP437_UNKNOWN);
-    }
-    return out;
 }
 
 void utf8_append(std::string &out, uint32_t cp)

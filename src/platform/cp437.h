@@ -10,9 +10,9 @@
 // their glyphs (smileys, arrows, the house), byte 0x00 a blank.
 uint32_t cp437_to_unicode(uint8_t byte);
 
-// Code page 437 byte showing a code point, or -1 when the code page has no such glyph.
-// ASCII text maps to itself; the glyphs of the control bytes map to those bytes.
-int cp437_from_unicode(uint32_t cp);
+// Converts code page 437 text (the legacy bytes of old formats, never a host name) to UTF-8;
+// bytes below 0x20 stay control bytes (the screen shows them by its own glyph table).
+std::string utf8_from_cp437(const std::string &cp437);
 
 // Appends the UTF-8 form of a code point.
 void utf8_append(std::string &out, uint32_t cp);
@@ -23,6 +23,3 @@ void utf8_append(std::string &out, uint32_t cp);
 // Never reads past len.
 long utf8_decode(const uint8_t *buf, size_t len, uint32_t *cp);
 
-// The code point the terminal shows for a cell's byte: its glyph, or a blank for anything
-// that could reach the terminal as a control (C0, DEL, C1, surrogates, past Unicode).
-uint32_t cp437_cell_glyph(uint8_t byte);

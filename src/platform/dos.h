@@ -350,13 +350,3 @@ void dos_pack_unix_time(int64_t t, uint16_t *fdate, uint16_t *ftime);
 
 // The one errno-to-OS/2 table.
 uint16_t dos_error_from_errno(int err);
-
-// ---- Legacy text in code page 437 ----
-
-// Text is UTF-8 everywhere; these convert only the bytes of old formats (archive member
-// names, old profiles) that are code page 437, and are never used on host names.
-// Converts UTF-8 to code page 437; characters without a glyph (and invalid bytes) become 0xFE.
-std::string cp437_from_utf8(const std::string &utf8);
-// Converts code page 437 text to UTF-8 (bytes below 0x20 stay control bytes here; the
-// screen uses its own glyph table).
-std::string utf8_from_cp437(const std::string &cp437);

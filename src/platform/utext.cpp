@@ -392,6 +392,11 @@ bool utext_iequal(const std::string &a, const std::string &b)
     return utext_upper(a) == utext_upper(b);
 }
 
+std::string utext_from_unknown(const std::string &text)
+{
+    return utext_valid(text.data(), text.size()) ? text : utf8_from_cp437(text);
+}
+
 std::string utext_from_legacy(const std::string &text)
 {
     std::string out;

@@ -73,3 +73,6 @@ bool utext_iequal(const std::string &a, const std::string &b);
 // each byte that is not part of a valid UTF-8 character becomes the UTF-8 of its code page
 // 437 character.
 std::string utext_from_legacy(const std::string &text);
+// A name stored without a word on its encoding (archive members): the text as it is when
+// the whole of it is valid UTF-8, else the whole of it read as code page 437.
+std::string utext_from_unknown(const std::string &text);

@@ -1,50 +1,57 @@
-// Code page 437 glyph table and the conversion of legacy text between it and UTF-8.
+// Code page 437 glyph table, the conversion of legacy text to UTF-8, and the UTF-8 decoder.
 #include "platform/cp437.h"
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
-TEST(Cp437, EveryByteRoundTripsThroughItsGlyph)
+// Every byte has a glyph of its own (so old text converts without two bytes looking alike),
+// and none is a control.
+TEST(Cp437, EveryByteHasAGlyphOfItsOwn)
 {
+    std::set<uint32_t> seen;
     for (int b = 1; b < 256; b++) {
         uint32_t cp = cp437_to_unicode(static_cast<uint8_t>(b));
-        EXPECT_EQ(cp437_from_unicode(cp), b) << "byte " << b << " glyph U+" << std::hex << cp;
+        EXPECT_TRUE(seen.insert(cp).second) << "byte " << b << " glyph U+" << std::hex << cp;
         EXPECT_GE(cp, 0x20u) << "byte " << b << " would reach the terminal as a control";
+        EXPECT_FALSE(cp >= 0x7F && cp < 0xA0) << "byte " << b << " is a C1 control";
     }
     EXPECT_EQ(cp437_to_unicode(0xFB), 0x221Au); // check mark
     EXPECT_EQ(cp437_to_unicode(0xF9), 0x2219u); // centred dot
-    EXPECT_EQ(cp437_from_unicode(0x4E00), -1);
 }
 
-TEST(Cp437, Utf8ConvertsWithUnknownsAsSmallSquare)
+// Legacy text becomes the UTF-8 of each byte's character: ASCII as it is, the upper half
+// as its glyph.
+TEST(Cp437, LegacyTextConvertsToUtf8ByteByByte)
 {
     static const struct {
-        const char *utf8;
         const char *cp437;
+        const char *utf8;
     } CASES[] = {
         {"plain.txt", "plain.txt"},
-        {"caf\xC3\xA9", "caf\x82"},                // e acute
-        {"\xE2\x94\x80\xE2\x95\x90", "\xC4\xCD"},  // box drawing
-        {"\xE4\xB8\x80x", "\xFE" "x"},             // CJK: no glyph
-        {"a\xFF" "b", "a\xFE" "b"},                // invalid byte
-        {"\xC3", "\xFE"},                          // truncated sequence
-        {"\xC0\xAF", "\xFE\xFE"},                  // overlong slash is not a slash
-        {"\xED\xA0\x80", "\xFE\xFE\xFE"},          // surrogate
-        {"\xE2\x98\xBA", "\xFE"},                  // a smiley is not control byte 1
+        {"caf\x82", "caf\xC3\xA9"},                // e acute
+        {"\xC4\xCD", "\xE2\x94\x80\xE2\x95\x90"},  // box drawing
+        {"M\x81ller", "M\xC3\xBCller"},
         {"tab\there", "tab\there"},
     };
     for (const auto &c : CASES)
-        EXPECT_EQ(cp437_from_utf8(c.utf8), c.cp437) << "input " << c.utf8;
-}
-
-TEST(Cp437, InternalTextRoundTripsThroughUtf8)
-{
+        EXPECT_EQ(utf8_from_cp437(c.cp437), c.utf8) << "input " << c.cp437;
     std::string all;
-    for (int b = 1; b < 256; b++)
+    for (int b = 0x80; b < 256; b++)
         all += static_cast<char>(b);
-    EXPECT_EQ(cp437_from_utf8(utf8_from_cp437(all)), all);
+    std::string out = utf8_from_cp437(all);
+    size_t at = 0;
+    for (int b = 0x80; b < 256; b++) {
+        uint32_t cp = 0;
+        long n = utf8_decode(reinterpret_cast<const uint8_t *>(out.data()) + at, out.size() - at, &cp);
+        ASSERT_GT(n, 0) << "byte " << b;
+        EXPECT_EQ(cp, cp437_to_unicode(static_cast<uint8_t>(b))) << "byte " << b;
+        at += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(at, out.size());
 }
 
 TEST(Utf8Decode, TellsIncompleteFromInvalidAndNeverReadsPastTheEnd)
@@ -83,15 +90,5 @@ TEST(Utf8Decode, TellsIncompleteFromInvalidAndNeverReadsPastTheEnd)
         if (r > 0) {
             EXPECT_EQ(cp, c.cp) << "input of " << c.len << " bytes";
         }
-    }
-}
-
-TEST(Cp437, CellGlyphIsNeverAControl)
-{
-    for (int b = 0; b < 256; b++) {
-        uint32_t cp = cp437_cell_glyph(static_cast<uint8_t>(b));
-        EXPECT_TRUE(cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && cp <= 0x10FFFF)
-            << "byte " << b << " shows U+" << std::hex << cp;
-        EXPECT_EQ(cp, b == 0 ? 0x20u : cp437_to_unicode(static_cast<uint8_t>(b))) << "byte " << b;
     }
 }
