@@ -152,42 +152,14 @@ static CnfFile classify(const std::string &path)
     return ours ? CnfFile::OURS : CnfFile::FOREIGN;
 }
 
-static std::string join_name(const std::string &dir, const char *name)
-{
-    if (dir.empty())
-        return "";
-    return dir + (dir.back() == '\\' || dir.back() == '/' ? "" : "\\") + name;
-}
-
-// The current directory of the current drive, or "".
-static std::string current_dir()
-{
-    uint16_t drive = 0;
-    uint32_t map = 0;
-    if (dos_q_cur_disk(&drive, &map) != NO_ERROR || drive < 1 || drive > 26)
-        return "";
-    char buf[PATH_BUF] = {};
-    uint16_t len = sizeof buf;
-    if (dos_q_cur_dir(0, buf, &len) != NO_ERROR)
-        buf[0] = '\0';
-    return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + buf;
-}
-
 // The first trusted MERVO.CNF of the current directory, the PATH directories and the
 // user's configuration directory that is not foreign; with `warn` each untrusted one
 // passed over is reported. Foreign files are passed over silently.
 static std::string find_file(const char *name, bool warn)
 {
-    std::vector<std::string> places;
-    places.push_back(join_name(current_dir(), name));
-    for (const std::string &dir : dos_env_dirs("PATH"))
-        places.push_back(join_name(dir, name));
-    places.push_back(join_name(dos_config_dir(false), name));
     std::vector<std::string> untrusted;
     std::string path;
-    for (const std::string &place : places) {
-        if (place.empty())
-            continue;
+    for (const std::string &place : prof_file_places(name)) {
         std::string found = prof_find_file(place.c_str(), &untrusted);
         if (!found.empty() && classify(found) != CnfFile::FOREIGN) {
             path = found;

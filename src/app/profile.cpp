@@ -107,19 +107,27 @@ static bool file_exists(const std::string &path)
     return dos_q_file_mode(path.c_str(), &attr) == NO_ERROR && !(attr & FILE_DIRECTORY);
 }
 
+std::vector<std::string> prof_file_places(const char *name)
+{
+    std::vector<std::string> places;
+    // Without a current drive there is no current directory to look in.
+    if (std::string cur = current_dir(); !cur.empty())
+        places.push_back(join_path(cur, name));
+    for (const std::string &dir : dos_env_dirs("PATH"))
+        places.push_back(join_path(dir, name));
+    std::string config = dos_config_dir(false);
+    if (!config.empty())
+        places.push_back(join_path(config, name));
+    return places;
+}
+
 std::string prof_find_file(const char *name, std::vector<std::string> *untrusted)
 {
     std::vector<std::string> candidates;
-    if (std::strchr(name, ':') && std::strchr(name, '\\')) {
+    if (std::strchr(name, ':') && std::strchr(name, '\\'))
         candidates.push_back(name);
-    } else {
-        candidates.push_back(join_path(current_dir(), name));
-        for (const std::string &dir : dos_env_dirs("PATH"))
-            candidates.push_back(join_path(dir, name));
-        std::string config = dos_config_dir(false);
-        if (!config.empty())
-            candidates.push_back(join_path(config, name));
-    }
+    else
+        candidates = prof_file_places(name);
     for (const std::string &path : candidates) {
         if (path.size() > PATH_MAX_LEN || !file_exists(path))
             continue;

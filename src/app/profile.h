@@ -56,6 +56,8 @@ int16_t prof_report(int flags, const char *text);
 // With `untrusted` given, files that are not trusted are passed over, each noted there;
 // without it (font files) trust is not checked. Returns the internal path, or "".
 std::string prof_find_file(const char *name, std::vector<std::string> *untrusted);
+// The places prof_find_file looks in for a bare name, in order, as internal paths.
+std::vector<std::string> prof_file_places(const char *name);
 
 // Looks for the profile: prof_find_file's places for "MERVO.PRO", then each directory of
 // dos_shared_config_dirs, then each of dos_data_dirs (the profile shipped with the
