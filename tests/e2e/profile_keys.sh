@@ -37,34 +37,28 @@ expect_screen "Hidden files are not shown."
 t capture-pane -p -t pk | sed -n '2,10p' | grep -qF "$dot" && fail "the dotfile stayed listed"
 
 # A command's output, gone with the full screen, comes back with F11 until a key.
-# Polls for $1 on the screen for about a second.
-seen_soon() {
-    local d=$((SECONDS + 1))
-    while [ $SECONDS -le $d ]; do
-        t capture-pane -p -t pk | grep -qF -- "$1" && return 0
-        sleep 0.05
+# Input arriving in the moment the terminal changes hands is dropped, so a key is sent again
+# until its effect shows: presses key $1 until $2 is on the screen, at most 10 times, each
+# followed by about a second of polling; fails with $3 otherwise.
+press_until() {
+    local i d
+    for i in $(seq 1 10); do
+        t send-keys -t pk "$1"
+        d=$((SECONDS + 1))
+        while [ $SECONDS -le $d ]; do
+            t capture-pane -p -t pk | grep -qF -- "$2" && return 0
+            sleep 0.05
+        done
     done
-    return 1
+    fail "$3"
 }
 t send-keys -t pk "echo OUTPUT-OF-ECHO" Enter
 # The row's result shows once the program has the terminal back.
 expect_screen "*cho OUTPUT-OF-ECHO"
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output was on the list's screen"
-# Input arriving in the moment the terminal changes hands is dropped, so a key is sent again
-# until its effect shows, at most 10 times: F11 until the output shows, then Home (which
-# changes nothing in the list) until the list is back.
-shown=0
-for i in $(seq 1 10); do
-    t send-keys -t pk F11
-    seen_soon "OUTPUT-OF-ECHO /" && { shown=1; break; }
-done
-[ $shown = 1 ] || fail "F11 did not show the programs' output"
-back=0
-for i in $(seq 1 10); do
-    t send-keys -t pk Home
-    seen_soon "1=HLP" && { back=1; break; }
-done
-[ $back = 1 ] || fail "no key brought the list back"
+press_until F11 "OUTPUT-OF-ECHO /" "F11 did not show the programs' output"
+# Home changes nothing in the list.
+press_until Home "1=HLP" "no key brought the list back"
 t capture-pane -p -t pk | grep -q "OUTPUT-OF-ECHO /" && fail "the output screen stayed"
 
 # F12 in a subdirectory, where Esc would only go up: the main menu.
