@@ -222,6 +222,16 @@ uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf
 uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count);
 uint16_t dos_find_close(HDir hdir);
 
+// Told how a long directory search goes: `done` of `total` entries read so far (total 0
+// while the names are still being read). Called at most every 250 ms of the clock and only
+// once a search has run that long; return false to stop the search, which then hands out
+// the entries read so far in their order. Null (the default): searches run to the end.
+using DosFindProgress = bool (*)(uint32_t done, uint32_t total);
+// Sets the progress callback of directory searches (null for none).
+void dos_find_set_progress(DosFindProgress progress);
+// 1 when the last search that ended was stopped by the progress callback, else 0.
+int dos_find_was_stopped();
+
 // The 8.3 name of a long name: itself when it already is a valid 8.3 name (upper-cased),
 // otherwise a stable alias made from the name alone.
 std::string dos_short_name(const std::string &name);

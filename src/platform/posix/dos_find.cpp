@@ -240,6 +240,13 @@ constexpr size_t MAX_SEARCHES = 4096;
 
 void dos_find_reset() { searches.clear(); }
 
+static DosFindProgress find_progress = nullptr;
+static bool find_stopped = false;
+
+void dos_find_set_progress(DosFindProgress progress) { find_progress = progress; }
+
+int dos_find_was_stopped() { return find_stopped ? 1 : 0; }
+
 static void fill_buf(const FoundEntry &e, FileFindBuf *b)
 {
     std::memset(b, 0, sizeof *b);
