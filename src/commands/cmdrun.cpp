@@ -2,11 +2,13 @@
 // line-end character, each piece dispatched and its outcome written back into the row.
 #include "commands/cmdrun.h"
 
+#include "base/build.h"
+#include "base/errtext.h"
+#include "base/path.h"
 #include "base/settings.h"
 #include "commands/cmdtable.h"
 #include "commands/cmdwindow.h"
 #include "commands/enter.h"
-#include "base/errtext.h"
 #include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
@@ -16,6 +18,7 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/sortmenu.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/utext.h"
@@ -24,6 +27,7 @@
 #include "screen/video.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -67,13 +71,42 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     }
 }
 
+std::string cmd_failure_text(int code, CmdOrigin origin, const FileEntry *entry)
+{
+    std::string reason;
+    if (code <= 0) {
+        const char *text = err_text(code);
+        reason = text ? text : err_text(0);
+    } else {
+        switch (origin) {
+        case CmdOrigin::PROGRAM:
+            // The shells' own codes for a program they could not find or start.
+            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(-24) : "Program Failed";
+            break;
+        case CmdOrigin::SIGNAL:
+            reason = "Ended by Signal";
+            break;
+        case CmdOrigin::BUILTIN_OS2:
+            reason = fop_error_text(static_cast<int16_t>(code), 1);
+            break;
+        case CmdOrigin::BUILTIN:
+            reason = crt_strerror(code);
+            break;
+        }
+    }
+    // The platform refuses to change a read-only file as OS/2 does; the code alone would
+    // not tell the user why.
+    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED
+                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM
+                                                    : false;
+    if (refused && entry && (entry->attr & FILE_READONLY))
+        reason += " (read-only file)";
+    return "*rc=" + std::to_string(code) + " " + reason;
+}
+
 int cmd_report(int code, int16_t index, FileEntry *entry)
 {
-    if (const char *text = err_text(code)) {
-        char line[160];
-        std::snprintf(line, sizeof line, "*rc=%d %s", code, text);
-        cmd_show_row(index, line, entry);
-    }
+    cmd_show_row(index, cmd_failure_text(code, CmdOrigin::BUILTIN, entry).c_str(), entry);
     return code;
 }
 
@@ -166,10 +199,13 @@ std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
 // The OS/2 code of why no internal path names the file of the piece just given to
 // cmd_run_external (0 when one does): the piece never ran, and its row tells why.
 static uint16_t unnamed_rc = 0;
+// Who gave the result of the piece just given to cmd_run_external.
+static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
 
 int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
 {
     unnamed_rc = 0;
+    piece_origin = CmdOrigin::PROGRAM;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
@@ -181,12 +217,19 @@ int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
         int rc = cmd_drive_cd(piece);
         if (rc != 1)
             return rc;
-        if (cmd_builtin(piece, rc))
+        if (cmd_builtin(piece, rc)) {
+            size_t pos = 0;
+            bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
+            piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
             return rc;
+        }
     }
     shell_prepare_screen();
     cmd_program_ran = 1;
-    return shell_run(piece);
+    int rc = shell_run(piece);
+    if (shell_last_signal())
+        piece_origin = CmdOrigin::SIGNAL;
+    return rc;
 }
 
 // ---- The run ----
@@ -304,6 +347,7 @@ int cmd_run_rows()
         if (cmd_rc == 0)
             piece = cmd_next_piece(line);
         bool report = cmd_rc != 0;
+        int piece_flags = 0;
         for (;;) {
             if (!report) {
                 if (!piece)
@@ -317,6 +361,7 @@ int cmd_run_rows()
                 cmd_rc = 0;
                 untag(entry);
                 int r = cmd_dispatch(i, entry, *piece);
+                piece_flags = r;
                 if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
                     if (cmd_rc == 0)
                         cmd_finish_row(r, i, entry);
@@ -342,12 +387,10 @@ int cmd_run_rows()
                 char shown[96];
                 std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_rc, dos_error_text(unnamed_rc));
                 cmd_show_row(i, shown, entry);
-            } else if (cmd_rc > 0) {
-                char shown[32];
-                std::snprintf(shown, sizeof shown, "*rc=%d ", cmd_rc);
-                cmd_show_row(i, shown, entry);
-            } else if (cmd_rc < 0) {
-                cmd_report(cmd_rc, i, entry);
+            } else if (cmd_rc != 0) {
+                // Every failed row tells why, read as the piece's origin gives its code.
+                CmdOrigin origin = (piece_flags & CMD_RUN_EXTERNAL) ? piece_origin : CmdOrigin::BUILTIN;
+                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, entry).c_str(), entry);
             }
             if (cmd_rc != 0 && flush_mode) {
                 flush_after(i);

@@ -300,7 +300,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(log(), c.log);
-        EXPECT_EQ(command_of("B.TXT"), "*rc=1");
+        EXPECT_EQ(command_of("B.TXT"), "*rc=1 Program Failed");
         std::string later;
         for (const char *n : {"C.TXT", "D.TXT", "E.TXT"})
             later += (later.empty() && n[0] == 'C' ? "" : "|") + command_of(n).substr(0, 1);
@@ -346,8 +346,8 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
         const char *want;
     } cases[] = {
         {"true", "*rue"},
-        {"sh -c 'exit 3'", "*rc=3"},
-        {"kill -TERM $$$$", "*rc=15"},
+        {"sh -c 'exit 3'", "*rc=3 Program Failed"},
+        {"kill -TERM $$$$", "*rc=15 Ended by Signal"},
         {"kill -INT $$$$", "*rc=-5 User Interrupted"},
         {"NO-SUCH-PROGRAM.EXE", "*rc=-1 Out of Memory"},
     };
@@ -464,13 +464,13 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         {"copy $F x", -1, "*opy $F x", "x", ""},
         {"copy $F x", -1, "*opy $F x", "x", ""},
         {"ren x y", -1, "*en x y", "y", "x"},
-        {"ren A.TXT y", -1, "*rc=17", "y", ""},
+        {"ren A.TXT y", -1, "*rc=17 File exists", "y", ""},
         {"del y", -1, "*el y", "", "y"},
         // DOS runs the shell (here one that ends at once); the listing is read again
         // afterwards, which clears the fields.
         {"dos", -1, "", "", ""},
         // Disabled, MD goes to the command processor, which knows no such command.
-        {"md OTHER", 3, "*rc=127", "", "OTHER"},
+        {"md OTHER", 3, "*rc=127 Command Not Found", "", "OTHER"},
     };
     make_file("A.TXT");
     start();
