@@ -239,7 +239,6 @@ void cursor_to(int16_t index)
             list_view.top = 1;
             list_view.row = index;
         }
-        list_view.fill = list_view.top;
     } else {
         list_view.row = static_cast<int16_t>(index - list_view.top + 1);
     }
@@ -266,6 +265,8 @@ int file_dialog(CmdCall &c, int16_t (*dialog)())
     fop_files_preset = count == 1 ? 1 : 2;
     dialog();
     fop_files_preset = 0;
+    // The list is drawn again from the top of its view.
+    list_view.fill = list_view.top;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 int cmd_copy_dialog(CmdCall &c) { return file_dialog(c, fop_copy_dialog); }
@@ -276,6 +277,7 @@ int cmd_erase_dialog(CmdCall &c) { return file_dialog(c, fop_erase_dialog); }
 int cmd_mkdir_dialog(CmdCall &)
 {
     fop_mkdir_dialog();
+    list_view.fill = list_view.top;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 

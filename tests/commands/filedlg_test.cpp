@@ -3,6 +3,7 @@
 // all tagged files and rows of the same command; and the reason every failed row shows.
 #include "base/build.h"
 #include "base/settings.h"
+#include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
 #include "commands/enter.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -313,6 +315,30 @@ TEST_F(FileDialogCmdTest, ACopyAbortedAtTheDiskFullPromptShowsItsResultInTheRow)
     headless_write_fault_clear();
     EXPECT_EQ(command_of("BIG.BIN"), FAT_BUILD ? "*rc=-7 Target WRITE Error" : "*rc=112 Disk Full");
     EXPECT_EQ(headless_input_pending(), 0u);
+}
+
+} // namespace
+namespace {
+
+TEST_F(FileDialogCmdTest, ACopyToADrivePathLeavesTheListAsItWas)
+{
+    const std::string d = add_drive('D');
+    setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
+    std::filesystem::create_directories(d + "/Backup");
+    make_file("A.TXT", "a");
+    make_file("B.TXT", "b");
+    start();
+    ASSERT_EQ(pf_define(0, "5 (CPY) /COPY"), 0);
+    go("B.TXT");
+    keys({KEY_F5});
+    text("D:\\Backup");
+    keys({KEY_ENTER});
+    run();
+    EXPECT_TRUE(std::filesystem::exists(d + "/Backup/B.TXT")) << msg_box_last_text();
+    EXPECT_STREQ(start_state.listed_dir, "C:\\");
+    EXPECT_EQ(list_view.top, 1);
+    EXPECT_EQ(row(1).rfind("A ", 0), 0u) << row(1);
+    EXPECT_EQ(row(2).rfind("B ", 0), 0u) << row(2);
 }
 
 } // namespace
