@@ -13,6 +13,7 @@
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -50,11 +51,15 @@ int16_t fop_mkdir_dialog()
 
     char full[PATH_BUF] = "";
     uint16_t rc = new_dir_path(answer, full);
-    if (rc == 0)
+    uint16_t attr = 0;
+    // The system refuses a name that exists as it refuses access; the user is told which.
+    bool exists = rc == 0 && dos_q_file_mode(full, &attr) == 0;
+    if (rc == 0 && !exists)
         rc = dos_mk_dir(full);
-    if (rc != 0) {
+    if (rc != 0 || exists) {
         std::string text = std::string(err_text(-26)) + ": " +
-                           fop_fit(full[0] ? full : answer, 50) + " (" + dos_error_text(rc) + ")";
+                           fop_fit(full[0] ? full : answer, 50) + " (" +
+                           (exists ? crt_strerror(EEXIST) : dos_error_text(rc)) + ")";
         fop_box(text.c_str());
         return -10;
     }

@@ -210,7 +210,7 @@ TEST_F(FileDialogCmdTest, TheMakeDirectoryDialogMakesListsAndGoesToTheDirectory)
         {"a plain name", "NEW", "NEW", ""},
         {"a quoted name with a blank", "\"TWO WORDS\"", "TWO WORDS", ""},
         {"below a subdirectory", "SUB\\DEEP", "SUB/DEEP", ""},
-        {"a name that exists", "SUB", "", "Make Directory Error: C:\\SUB ("},
+        {"a name that exists", "SUB", "", "Make Directory Error: C:\\SUB (File exists)"},
         {"Esc", "", "", ""},
     };
     for (const auto &c : CASES) {
