@@ -69,7 +69,8 @@ int16_t fop_mkdir_dialog()
     if (std::strlen(parent) == 2)
         std::strcat(parent, "\\");
     if (text_icmp(parent, start_state.listed_dir) == 0) {
-        scan_listing(SCAN_SORT);
+        // A listing of found files goes back to the directory, where the new one is.
+        scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
         copy_bounded(sizeof goto_name, name_of(full), goto_name);
     }
     return -10;
