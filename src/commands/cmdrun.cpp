@@ -71,7 +71,7 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     }
 }
 
-std::string cmd_failure_text(int code, CmdOrigin origin, const FileEntry *entry)
+std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
 {
     std::string reason;
     if (code <= 0) {
@@ -96,17 +96,18 @@ std::string cmd_failure_text(int code, CmdOrigin origin, const FileEntry *entry)
     }
     // The platform refuses to change a read-only file as OS/2 does; the code alone would
     // not tell the user why.
-    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED
-                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM
+    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == -4
+                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == -4
                                                     : false;
-    if (refused && entry && (entry->attr & FILE_READONLY))
+    if (refused && read_only)
         reason += " (read-only file)";
     return "*rc=" + std::to_string(code) + " " + reason;
 }
 
 int cmd_report(int code, int16_t index, FileEntry *entry)
 {
-    cmd_show_row(index, cmd_failure_text(code, CmdOrigin::BUILTIN, entry).c_str(), entry);
+    bool read_only = entry && (entry->attr & FILE_READONLY);
+    cmd_show_row(index, cmd_failure_text(code, CmdOrigin::BUILTIN, read_only).c_str(), entry);
     return code;
 }
 
@@ -199,13 +200,36 @@ std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
 // The OS/2 code of why no internal path names the file of the piece just given to
 // cmd_run_external (0 when one does): the piece never ran, and its row tells why.
 static uint16_t unnamed_rc = 0;
-// Who gave the result of the piece just given to cmd_run_external.
+// Who gave the result of the piece just given to cmd_run_external, and whether the target
+// its failed COPY refused is a read-only file.
 static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
+static bool piece_target_read_only = false;
+
+// True when the file a COPY request ("source target") would write is read-only: the target
+// itself, or the source's name in a target directory (none: the current directory).
+static bool copy_target_read_only(const char *request)
+{
+    char source[PATH_BUF], target[PATH_BUF], full[PATH_BUF];
+    fop_word(1, request, source);
+    fop_word(2, request, target);
+    if (!source[0])
+        return false;
+    std::string path = target[0] ? target : ".";
+    if (!target[0] || path_is_directory(target)) {
+        if (path.back() != '\\')
+            path += '\\';
+        path += name_of(source);
+    }
+    uint16_t attr = 0;
+    return dos_full_path(path.c_str(), full, sizeof full) == 0 &&
+           dos_q_file_mode(full, &attr) == 0 && (attr & FILE_READONLY);
+}
 
 int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
 {
     unnamed_rc = 0;
     piece_origin = CmdOrigin::PROGRAM;
+    piece_target_read_only = false;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
@@ -221,6 +245,8 @@ int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
             size_t pos = 0;
             bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
             piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+            if (copy && rc != 0)
+                piece_target_read_only = copy_target_read_only(piece.c_str() + pos);
             return rc;
         }
     }
@@ -389,8 +415,11 @@ int cmd_run_rows()
                 cmd_show_row(i, shown, entry);
             } else if (cmd_rc != 0) {
                 // Every failed row tells why, read as the piece's origin gives its code.
-                CmdOrigin origin = (piece_flags & CMD_RUN_EXTERNAL) ? piece_origin : CmdOrigin::BUILTIN;
-                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, entry).c_str(), entry);
+                bool external = piece_flags & CMD_RUN_EXTERNAL;
+                CmdOrigin origin = external ? piece_origin : CmdOrigin::BUILTIN;
+                // The row's own file, or the target a copy refused.
+                bool read_only = (entry->attr & FILE_READONLY) || (external && piece_target_read_only);
+                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, read_only).c_str(), entry);
             }
             if (cmd_rc != 0 && flush_mode) {
                 flush_after(i);

@@ -73,9 +73,10 @@ int cmd_report(int code, int16_t index, FileEntry *entry);
 enum class CmdOrigin { PROGRAM, SIGNAL, BUILTIN, BUILTIN_OS2 };
 
 // The row's text for a failed piece: "*rc=<code> <reason>", the reason from the program's
-// own texts for a negative code and from the origin's texts for a positive one. An access
-// refusal on a read-only file (`entry` may be null) says so.
-std::string cmd_failure_text(int code, CmdOrigin origin, const FileEntry *entry);
+// own texts for a negative code and from the origin's texts for a positive one. A built-in
+// command's refusal (access denied, or a target that could not be opened) says
+// "(read-only file)" when `read_only` tells that the file it refused is read-only.
+std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only);
 
 // What the commands need from the program above them: reading the profile again (RF),
 // forced; 0 when every line was accepted. Null until the program installs it.

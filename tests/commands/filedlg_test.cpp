@@ -268,6 +268,8 @@ TEST_F(FileDialogCmdTest, EveryFailedCodeHasItsReasonText)
         {-8, CmdOrigin::BUILTIN, false, "*rc=-8 Source Not Found"},
         {-5, CmdOrigin::PROGRAM, false, "*rc=-5 User Interrupted"},
         {-7, CmdOrigin::BUILTIN, false, "*rc=-7 Target WRITE Error"},
+        {-4, CmdOrigin::BUILTIN, true, "*rc=-4 Target OPEN Error (read-only file)"},
+        {-8, CmdOrigin::BUILTIN, true, "*rc=-8 Source Not Found"},
         {EACCES, CmdOrigin::BUILTIN, true, "*rc=13 Permission denied (read-only file)"},
         {EACCES, CmdOrigin::BUILTIN, false, "*rc=13 Permission denied"},
         {EEXIST, CmdOrigin::BUILTIN, false, "*rc=17 File exists"},
@@ -280,24 +282,39 @@ TEST_F(FileDialogCmdTest, EveryFailedCodeHasItsReasonText)
         {127, CmdOrigin::PROGRAM, false, "*rc=127 Command Not Found"},
         {9, CmdOrigin::SIGNAL, false, "*rc=9 Ended by Signal"},
     };
-    for (const auto &c : CASES) {
-        FileEntry e{};
-        e.attr = c.read_only ? FILE_READONLY : 0;
-        EXPECT_EQ(cmd_failure_text(c.code, c.origin, &e), c.want) << c.code;
-    }
-    EXPECT_EQ(cmd_failure_text(EACCES, CmdOrigin::BUILTIN, nullptr), "*rc=13 Permission denied");
+    for (const auto &c : CASES)
+        EXPECT_EQ(cmd_failure_text(c.code, c.origin, c.read_only), c.want) << c.code;
 }
 
 TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
 {
+    const std::string copy_refused = FAT_BUILD ? "*rc=-4 Target OPEN Error" : "*rc=5 Access denied";
+    static const struct {
+        const char *row;      // the row the command is typed into
+        const char *command;
+        std::string want;     // the row's text afterwards
+    } CASES[] = {
+        {"RO.TXT", "del /", "*rc=13 Permission denied (read-only file)"},
+        {"A.TXT", "copy / OUT", copy_refused + " (read-only file)"},
+        {"A.TXT", "copy / OUT\\A.TXT", copy_refused + " (read-only file)"},
+        {"A.TXT", "copy / RO.TXT", copy_refused + " (read-only file)"},
+    };
     make_file("RO.TXT", "keep");
+    make_file("A.TXT", "a");
+    make_file("OUT/A.TXT", "old");
     ASSERT_EQ(dos_set_file_mode("C:\\RO.TXT", FILE_READONLY), 0);
+    ASSERT_EQ(dos_set_file_mode("C:\\OUT\\A.TXT", FILE_READONLY), 0);
     start();
-    type("RO.TXT", "del /");
-    keys({KEY_ENTER});
-    run();
-    EXPECT_TRUE(exists("RO.TXT"));
-    EXPECT_EQ(command_of("RO.TXT").rfind("*rc=13 Permission denied (read", 0), 0u) << command_of("RO.TXT");
+    flush_mode = 0;
+    for (const auto &c : CASES) {
+        type(c.row, c.command);
+        keys({KEY_ENTER});
+        run();
+        EXPECT_EQ(command_of(c.row), c.want) << c.command;
+        cmd_store_row(&entry_list.entries[index_of(c.row)], "");
+    }
+    EXPECT_EQ(read_file("RO.TXT"), "keep");
+    EXPECT_EQ(read_file("OUT/A.TXT"), "old");
 }
 
 int no_shell() { return 0; }
