@@ -313,6 +313,27 @@ static std::optional<std::string> first_own_command(int16_t last)
     return std::nullopt;
 }
 
+// The key reference a function key (or a click on its label) put into the cursor row to
+// start this run ("/F5", "/FS12"), if the cursor row holds one.
+static std::optional<std::string> key_of_run()
+{
+    int16_t index = static_cast<int16_t>(list_view.top + list_view.row - 1);
+    if (index < 1 || index > entry_list.last || !entry_list.entries)
+        return std::nullopt;
+    const char *c = entry_list.entries[index].command;
+    if (!c || c[0] != '/' || std::toupper(static_cast<unsigned char>(c[1])) != 'F')
+        return std::nullopt;
+    size_t at = 2;
+    if (c[at] && std::strchr("SCAsca", c[at]))
+        ++at;
+    size_t digits = 0;
+    while (std::isdigit(static_cast<unsigned char>(c[at + digits])))
+        ++digits;
+    if (digits < 1 || digits > 2 || c[at + digits] != '\0')
+        return std::nullopt;
+    return std::string(c);
+}
+
 int cmd_run_rows()
 {
     kbd_clear_break();
@@ -329,6 +350,9 @@ int cmd_run_rows()
     // only when the run brings no command (Enter with nothing typed) or once a row has
     // taken its own.
     std::optional<std::string> ahead = first_own_command(last);
+    // A run a function key started gives its tagged rows the key, whatever command another
+    // row holds, typed earlier and still waiting to run.
+    std::optional<std::string> key = key_of_run();
     for (int16_t i = 1; i <= last && !stop; ++i) {
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
@@ -340,7 +364,9 @@ int cmd_run_rows()
             if (entry->mark != MARK_TAGGED)
                 continue;
             // The run's command is the last taken from a row once a tagged row has run it.
-            if (ahead)
+            if (key)
+                last_command = *key;
+            else if (ahead)
                 last_command = *ahead;
             text = last_command;
         } else if (command[0] == '=') {

@@ -129,6 +129,48 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(log(), "one A\ntwo B\ntwo C\n");
 }
 
+TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
+{
+    static const struct {
+        const char *what;
+        const char *older_row;  // the row of a command typed earlier, not run yet
+        const char *tagged;
+        bool by_key;            // F5 on D.TXT; else its command typed there and Enter
+        const char *log;
+    } CASES[] = {
+        {"the older command above the tagged row", "A.TXT", "C.TXT", true,
+         "OLD A\nKEY C\nKEY D\n"},
+        {"the older command below the tagged row", "C.TXT", "B.TXT", true,
+         "KEY B\nOLD C\nKEY D\n"},
+        // Typed rows alone: a tagged row takes the command taken last above it, or the
+        // first typed one when it comes before every typed row.
+        {"Enter on typed rows", "A.TXT", "C.TXT", false, "OLD A\nOLD C\nKEY D\n"},
+        {"Enter on typed rows, the tag first", "C.TXT", "B.TXT", false,
+         "OLD B\nOLD C\nKEY D\n"},
+    };
+    for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+        make_file(n);
+    start();
+    ASSERT_EQ(pf_define(0, "5 (CPY) echo KEY $N >> log.txt"), 0);
+    for (const auto &c : CASES) {
+        std::remove(host("log.txt").c_str());
+        last_command.clear();
+        type(c.older_row, "echo OLD $N >> log.txt");
+        entry_list.entries[index_of(c.tagged)].mark = MARK_TAGGED;
+        if (c.by_key) {
+            go("D.TXT");
+            keys({KEY_F5});
+        } else {
+            type("D.TXT", "echo KEY $N >> log.txt");
+            keys({KEY_ENTER});
+        }
+        run();
+        EXPECT_EQ(log(), c.log) << c.what;
+        for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+            cmd_store_row(&entry_list.entries[index_of(n)], "");
+    }
+}
+
 TEST_F(CmdRunTest, QuestionMarkShowsTheLastCommandAndRunsItOnlyAtTheNextEnter)
 {
     make_file("A.TXT");

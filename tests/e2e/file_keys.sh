@@ -3,8 +3,9 @@
 # 80x25, on names with blanks, accents, CJK and emoji: F5 copies through MERVO's copy dialog
 # to a drive path with a backslash (D:\Backup) and asks Replace/Skip/All for a file that is
 # there, F6 moves, F7 makes a directory and goes to it, F8 erases after its question, F3 and
-# F4 hand the file to PAGER and EDITOR (a recorder), and a key pressed with a tagged row
-# after an older command runs the key's command for the tagged file, not the old one.
+# F4 hand the file to PAGER and EDITOR (a recorder), and a key pressed with a tagged row,
+# after an older command ran and while another waits in a row, runs the key's command for
+# the tagged file, not an older one.
 set -u
 prog="$1"
 sock="mervo-fk-$$-$RANDOM"
@@ -131,14 +132,17 @@ t send-keys -t "$pane" F4
 wait_until "F4 did not hand over $blank" recorded "$work/disk/$blank"
 settle
 
-# An older command ran last; then a row above the cursor is tagged and F3 pressed: the
-# tagged file runs F3's command, not the older one.
+# An older command ran last, another waits typed into the first row, a row above the
+# cursor is tagged and F3 pressed: the tagged file runs F3's command, not an older one.
 cursor_to "$blank"
-t send-keys -t "$pane" -l "echo OLD >> '$work/old.log'"
+t send-keys -t "$pane" -l "echo OLD \$N >> '$work/old.log'"
 t send-keys -t "$pane" Enter
 wait_until "the older command did not run" test -s "$work/old.log"
 settle
 : > "$work/rec.out"
+t send-keys -t "$pane" -l "echo PENDING \$N >> '$work/old.log'"
+t send-keys -t "$pane" Down
+expect_screen " 2 OF "
 cursor_to "$accent"
 # The tag key tags the row and moves the cursor down, onto the next file.
 t send-keys -t "$pane" '`'
@@ -148,7 +152,8 @@ t send-keys -t "$pane" F3
 wait_until "the tagged file did not run F3" recorded "$work/disk/$accent"
 wait_until "the cursor row did not run F3" recorded "$work/disk/$blank"
 settle
-[ "$(wc -l < "$work/old.log")" = 1 ] || fail "the older command ran again: $(cat "$work/old.log")"
+printf 'OLD meeting notes\nPENDING archive\n' | cmp -s - "$work/old.log" ||
+    fail "the older commands ran for other files: $(cat "$work/old.log")"
 
 exit_from_root
 exit 0
