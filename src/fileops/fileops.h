@@ -124,7 +124,6 @@ constexpr int DISK_FULL_ABORT = -1;
 // first (then asked again). Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
 int disk_full_prompt(const char *target);
 
-
 // ---- The dialogs opened by a command ----
 
 // Which files the next Files-menu dialog works on without its "Current File / Tagged
