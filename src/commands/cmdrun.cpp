@@ -2,11 +2,13 @@
 // line-end character, each piece dispatched and its outcome written back into the row.
 #include "commands/cmdrun.h"
 
+#include "base/build.h"
+#include "base/errtext.h"
+#include "base/path.h"
 #include "base/settings.h"
 #include "commands/cmdtable.h"
 #include "commands/cmdwindow.h"
 #include "commands/enter.h"
-#include "base/errtext.h"
 #include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
@@ -16,6 +18,7 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/sortmenu.h"
+#include "fileops/fileops.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/utext.h"
@@ -24,6 +27,7 @@
 #include "screen/video.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -67,13 +71,43 @@ void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
     }
 }
 
+std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
+{
+    std::string reason;
+    if (code <= 0) {
+        const char *text = err_text(code);
+        reason = text ? text : err_text(0);
+    } else {
+        switch (origin) {
+        case CmdOrigin::PROGRAM:
+            // The shells' own codes for a program they could not find or start.
+            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(-24) : "Program Failed";
+            break;
+        case CmdOrigin::SIGNAL:
+            reason = "Ended by Signal";
+            break;
+        case CmdOrigin::BUILTIN_OS2:
+            reason = fop_error_text(static_cast<int16_t>(code), 1);
+            break;
+        case CmdOrigin::BUILTIN:
+            reason = crt_strerror(code);
+            break;
+        }
+    }
+    // The platform refuses to change a read-only file as OS/2 does; the code alone would
+    // not tell the user why.
+    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == -4
+                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == -4
+                                                    : false;
+    if (refused && read_only)
+        reason += " (read-only file)";
+    return "*rc=" + std::to_string(code) + " " + reason;
+}
+
 int cmd_report(int code, int16_t index, FileEntry *entry)
 {
-    if (const char *text = err_text(code)) {
-        char line[160];
-        std::snprintf(line, sizeof line, "*rc=%d %s", code, text);
-        cmd_show_row(index, line, entry);
-    }
+    bool read_only = entry && (entry->attr & FILE_READONLY);
+    cmd_show_row(index, cmd_failure_text(code, CmdOrigin::BUILTIN, read_only).c_str(), entry);
     return code;
 }
 
@@ -166,10 +200,36 @@ std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
 // The OS/2 code of why no internal path names the file of the piece just given to
 // cmd_run_external (0 when one does): the piece never ran, and its row tells why.
 static uint16_t unnamed_rc = 0;
+// Who gave the result of the piece just given to cmd_run_external, and whether the target
+// its failed COPY refused is a read-only file.
+static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
+static bool piece_target_read_only = false;
+
+// True when the file a COPY request ("source target") would write is read-only: the target
+// itself, or the source's name in a target directory (none: the current directory).
+static bool copy_target_read_only(const char *request)
+{
+    char source[PATH_BUF], target[PATH_BUF], full[PATH_BUF];
+    fop_word(1, request, source);
+    fop_word(2, request, target);
+    if (!source[0])
+        return false;
+    std::string path = target[0] ? target : ".";
+    if (!target[0] || path_is_directory(target)) {
+        if (path.back() != '\\')
+            path += '\\';
+        path += name_of(source);
+    }
+    uint16_t attr = 0;
+    return dos_full_path(path.c_str(), full, sizeof full) == 0 &&
+           dos_q_file_mode(full, &attr) == 0 && (attr & FILE_READONLY);
+}
 
 int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
 {
     unnamed_rc = 0;
+    piece_origin = CmdOrigin::PROGRAM;
+    piece_target_read_only = false;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
@@ -181,12 +241,21 @@ int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
         int rc = cmd_drive_cd(piece);
         if (rc != 1)
             return rc;
-        if (cmd_builtin(piece, rc))
+        if (cmd_builtin(piece, rc)) {
+            size_t pos = 0;
+            bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
+            piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+            if (copy && rc != 0)
+                piece_target_read_only = copy_target_read_only(piece.c_str() + pos);
             return rc;
+        }
     }
     shell_prepare_screen();
     cmd_program_ran = 1;
-    return shell_run(piece);
+    int rc = shell_run(piece);
+    if (shell_last_signal())
+        piece_origin = CmdOrigin::SIGNAL;
+    return rc;
 }
 
 // ---- The run ----
@@ -244,6 +313,27 @@ static std::optional<std::string> first_own_command(int16_t last)
     return std::nullopt;
 }
 
+// The key reference a function key (or a click on its label) put into the cursor row to
+// start this run ("/F5", "/FS12"), if the cursor row holds one.
+static std::optional<std::string> key_of_run()
+{
+    int16_t index = static_cast<int16_t>(list_view.top + list_view.row - 1);
+    if (index < 1 || index > entry_list.last || !entry_list.entries)
+        return std::nullopt;
+    const char *c = entry_list.entries[index].command;
+    if (!c || c[0] != '/' || std::toupper(static_cast<unsigned char>(c[1])) != 'F')
+        return std::nullopt;
+    size_t at = 2;
+    if (c[at] && std::strchr("SCAsca", c[at]))
+        ++at;
+    size_t digits = 0;
+    while (std::isdigit(static_cast<unsigned char>(c[at + digits])))
+        ++digits;
+    if (digits < 1 || digits > 2 || c[at + digits] != '\0')
+        return std::nullopt;
+    return std::string(c);
+}
+
 int cmd_run_rows()
 {
     kbd_clear_break();
@@ -260,6 +350,9 @@ int cmd_run_rows()
     // only when the run brings no command (Enter with nothing typed) or once a row has
     // taken its own.
     std::optional<std::string> ahead = first_own_command(last);
+    // A run a function key started gives its tagged rows the key, whatever command another
+    // row holds, typed earlier and still waiting to run.
+    std::optional<std::string> key = key_of_run();
     for (int16_t i = 1; i <= last && !stop; ++i) {
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
@@ -271,7 +364,9 @@ int cmd_run_rows()
             if (entry->mark != MARK_TAGGED)
                 continue;
             // The run's command is the last taken from a row once a tagged row has run it.
-            if (ahead)
+            if (key)
+                last_command = *key;
+            else if (ahead)
                 last_command = *ahead;
             text = last_command;
         } else if (command[0] == '=') {
@@ -304,6 +399,7 @@ int cmd_run_rows()
         if (cmd_rc == 0)
             piece = cmd_next_piece(line);
         bool report = cmd_rc != 0;
+        int piece_flags = 0;
         for (;;) {
             if (!report) {
                 if (!piece)
@@ -317,6 +413,7 @@ int cmd_run_rows()
                 cmd_rc = 0;
                 untag(entry);
                 int r = cmd_dispatch(i, entry, *piece);
+                piece_flags = r;
                 if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
                     if (cmd_rc == 0)
                         cmd_finish_row(r, i, entry);
@@ -342,12 +439,13 @@ int cmd_run_rows()
                 char shown[96];
                 std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_rc, dos_error_text(unnamed_rc));
                 cmd_show_row(i, shown, entry);
-            } else if (cmd_rc > 0) {
-                char shown[32];
-                std::snprintf(shown, sizeof shown, "*rc=%d ", cmd_rc);
-                cmd_show_row(i, shown, entry);
-            } else if (cmd_rc < 0) {
-                cmd_report(cmd_rc, i, entry);
+            } else if (cmd_rc != 0) {
+                // Every failed row tells why, read as the piece's origin gives its code.
+                bool external = piece_flags & CMD_RUN_EXTERNAL;
+                CmdOrigin origin = external ? piece_origin : CmdOrigin::BUILTIN;
+                // The row's own file, or the target a copy refused.
+                bool read_only = (entry->attr & FILE_READONLY) || (external && piece_target_read_only);
+                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, read_only).c_str(), entry);
             }
             if (cmd_rc != 0 && flush_mode) {
                 flush_after(i);

@@ -64,8 +64,19 @@ void cmd_finish_row(int flags, int16_t index, FileEntry *entry);
 // the row's command field, stores it as the entry's command and redraws the row.
 void cmd_show_row(int16_t index, const char *text, FileEntry *entry);
 
-// Writes "*rc=<code> <text>" into the row when err_text has a text for `code`. Returns code.
+// Writes cmd_failure_text of `code` (read as a built-in command's) into the row. Returns code.
 int cmd_report(int code, int16_t index, FileEntry *entry);
+
+// Who gave a row its positive result code, which says how to read it: a program's exit
+// status (or the signal that ended it), a built-in command's C library error number, or
+// the OS/2 return code of the HPFS build's COPY.
+enum class CmdOrigin { PROGRAM, SIGNAL, BUILTIN, BUILTIN_OS2 };
+
+// The row's text for a failed piece: "*rc=<code> <reason>", the reason from the program's
+// own texts for a negative code and from the origin's texts for a positive one. A built-in
+// command's refusal (access denied, or a target that could not be opened) says
+// "(read-only file)" when `read_only` tells that the file it refused is read-only.
+std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only);
 
 // What the commands need from the program above them: reading the profile again (RF),
 // forced; 0 when every line was accepted. Null until the program installs it.

@@ -205,6 +205,82 @@ int cmd_hidden(CmdCall &)
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 
+// The files a dialog command is for: the row's own file, every file still tagged, and every
+// other row that runs the same command (typed into several rows, or "="). The others are
+// tagged, their commands taken, so that the dialog runs once for all of them. Returns how
+// many files there are.
+int16_t gather_dialog_files(const CmdCall &c)
+{
+    EntryList &l = entry_list;
+    int16_t count = 1;
+    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+        FileEntry &e = l.entries[i];
+        if (i == c.index || !e.name || e.mark == MARK_REMOVED)
+            continue;
+        const char *own = e.command;
+        bool same = own && (own[0] == '=' || (own[0] != '*' && own[0] != '?' && own == last_command));
+        if (e.mark != MARK_TAGGED && !same)
+            continue;
+        e.mark = MARK_TAGGED;
+        std::free(e.command);
+        e.command = nullptr;
+        ++count;
+    }
+    return count;
+}
+
+// Puts the list cursor on entry `index`, the view moved only when the entry is out of it.
+void cursor_to(int16_t index)
+{
+    if (index < list_view.top || index >= list_view.top + list_rows) {
+        list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
+        list_view.top = static_cast<int16_t>(index - list_rows / 2);
+        if (list_view.top < 1) {
+            list_view.top = 1;
+            list_view.row = index;
+        }
+    } else {
+        list_view.row = static_cast<int16_t>(index - list_view.top + 1);
+    }
+}
+
+// COPY, MOVE and ERASE: the Files menu's dialog opened once for the files of the run, for
+// the row's file alone as "Current File", else for all of them as the tagged files. The
+// dialog shows its failures itself and the run ends with it (the list may have changed).
+int file_dialog(CmdCall &c, int16_t (*dialog)())
+{
+    if (!c.entry || entry_list.mode != LIST_MODE_DIRECTORY) {
+        // The dialog says why it does nothing here.
+        dialog();
+        return CMD_LIST_CHANGED | CMD_STOP;
+    }
+    int16_t count = gather_dialog_files(c);
+    if (count == 1) {
+        cursor_to(c.index);
+    } else {
+        c.entry->mark = MARK_TAGGED;
+        std::free(c.entry->command);
+        c.entry->command = nullptr;
+    }
+    fop_files_preset = count == 1 ? 1 : 2;
+    dialog();
+    fop_files_preset = 0;
+    // The list is drawn again from the top of its view.
+    list_view.fill = list_view.top;
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+int cmd_copy_dialog(CmdCall &c) { return file_dialog(c, fop_copy_dialog); }
+int cmd_move_dialog(CmdCall &c) { return file_dialog(c, fop_move_dialog); }
+int cmd_erase_dialog(CmdCall &c) { return file_dialog(c, fop_erase_dialog); }
+
+// MKDIR: the make-directory dialog, once for the whole run.
+int cmd_mkdir_dialog(CmdCall &)
+{
+    fop_mkdir_dialog();
+    list_view.fill = list_view.top;
+    return CMD_LIST_CHANGED | CMD_STOP;
+}
+
 int cmd_reread(CmdCall &c)
 {
     char how = c.piece.size() > 3 ? c.piece[3] : '\0';
@@ -313,13 +389,17 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "BD", .kind = CmdKind::INTERNAL, .run = cmd_back, .builtin = nullptr},
     {.name = "CAN", .kind = CmdKind::INTERNAL, .run = cmd_cancel, .builtin = nullptr},
     {.name = "CLS", .kind = CmdKind::INTERNAL, .run = cmd_clear, .builtin = nullptr},
+    {.name = "COPY", .kind = CmdKind::INTERNAL, .run = cmd_copy_dialog, .builtin = nullptr},
     {.name = "DSPF", .kind = CmdKind::INTERNAL, .run = cmd_dspf, .builtin = nullptr},
     {.name = "END", .kind = CmdKind::INTERNAL, .run = cmd_end, .builtin = nullptr},
+    {.name = "ERASE", .kind = CmdKind::INTERNAL, .run = cmd_erase_dialog, .builtin = nullptr},
     {.name = "EXE", .kind = CmdKind::INTERNAL, .run = cmd_exe, .builtin = nullptr},
     {.name = "EXP", .kind = CmdKind::INTERNAL, .run = cmd_exp, .builtin = nullptr},
     {.name = "FIND", .kind = CmdKind::INTERNAL, .run = cmd_find, .builtin = nullptr},
     {.name = "HIDDEN", .kind = CmdKind::INTERNAL, .run = cmd_hidden, .builtin = nullptr},
     {.name = "MENU", .kind = CmdKind::INTERNAL, .run = cmd_menu, .builtin = nullptr},
+    {.name = "MKDIR", .kind = CmdKind::INTERNAL, .run = cmd_mkdir_dialog, .builtin = nullptr},
+    {.name = "MOVE", .kind = CmdKind::INTERNAL, .run = cmd_move_dialog, .builtin = nullptr},
     {.name = "OUT", .kind = CmdKind::INTERNAL, .run = cmd_output, .builtin = nullptr},
     {.name = "RD", .kind = CmdKind::INTERNAL, .run = cmd_reread, .builtin = nullptr},
     {.name = "RESET", .kind = CmdKind::INTERNAL, .run = cmd_reset, .builtin = nullptr},
@@ -348,7 +428,7 @@ constexpr CmdEntry COMMANDS[] = {
     {.name = "ERASE", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
     {.name = "DEL", .kind = CmdKind::BUILTIN, .run = nullptr, .builtin = builtin_erase},
 };
-constexpr int INTERNAL_COUNT = 26;
+constexpr int INTERNAL_COUNT = 30;
 
 constexpr bool builtins_match_settings()
 {

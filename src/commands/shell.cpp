@@ -99,8 +99,13 @@ static bool direct_start(const std::string &command)
     return text_icmp(ext.c_str(), "COM") == 0 || text_icmp(ext.c_str(), "EXE") == 0;
 }
 
+static int last_signal = 0;
+
+int shell_last_signal() { return last_signal; }
+
 int shell_run(const std::string &command)
 {
+    last_signal = 0;
     mouse_hide();
     std::vector<std::string> argv;
     if (direct_start(command)) {
@@ -116,6 +121,8 @@ int shell_run(const std::string &command)
     if (kbd_break_flag())
         return -5;
     ExecResult end = dos_exec_pgm(argv);
+    if (end.end == ExecEnd::SIGNALLED)
+        last_signal = end.value;
     bool interrupted = kbd_break_flag();
     if (pause_after == 1)
         dos_exec_pause("Press any key to return to MERVO.\n");

@@ -20,6 +20,10 @@ void shell_prepare_screen();
 // started (it is not started then) or it died of SIGINT, the signal's number when another signal ended it, -13 without a processor.
 int shell_run(const std::string &command);
 
+// The signal that ended the program shell_run ran last, 0 when it exited by itself (or
+// never started).
+int shell_last_signal();
+
 // The row's result code of a program's end (as shell_run returns it); `interrupted` is
 // true when Ctrl+C came while it ran.
 int shell_result(const ExecResult &end, bool interrupted);

@@ -462,8 +462,12 @@ int fop_refuse_in_archive()
 static int16_t choose_current(int16_t &) { return 1; }
 static int16_t choose_tagged(int16_t &) { return 2; }
 
+int16_t fop_files_preset = 0;
+
 int16_t fop_choose_files()
 {
+    if (fop_files_preset == 1 || fop_files_preset == 2)
+        return fop_files_preset;
     static MenuItem items[] = {
         {.flags = MI_CLOSE, .hot = -1, .text = "  Current File  ", .help = "", .action = choose_current},
         {.flags = MI_CLOSE, .hot = -1, .text = "  Tagged File(s)  ", .help = "", .action = choose_tagged},

@@ -124,3 +124,15 @@ constexpr int DISK_FULL_ABORT = -1;
 // first (then asked again). Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
 int disk_full_prompt(const char *target);
 
+// ---- The dialogs opened by a command ----
+
+// Which files the next Files-menu dialog works on without its "Current File / Tagged
+// File(s)" menu: 1 the current file, 2 the tagged files; 0 (the start value) asks. A
+// command that opens a dialog sets it for that dialog and puts it back to 0.
+extern int16_t fop_files_preset;
+
+// The make-directory dialog: asks for a name and makes the directory in the listed
+// directory (a full path elsewhere); the listing is read again with the cursor on it. A
+// failure is shown with its reason in a box. Returns 0 when refused in archive mode, the
+// key that cancelled it (27 Esc, 13 for an empty answer), else -10.
+int16_t fop_mkdir_dialog();

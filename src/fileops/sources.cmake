@@ -6,4 +6,5 @@ list(APPEND MERVO_SOURCES
   src/fileops/diskfull.cpp
   src/fileops/attr.cpp
   src/fileops/attrdlg.cpp
+  src/fileops/mkdirdlg.cpp
 )

@@ -209,13 +209,15 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
     }
     EXPECT_NE(std::string(pf_slot(0, 3)->text).find("$${PAGER:-less}"), std::string::npos);
     EXPECT_NE(std::string(pf_slot(0, 4)->text).find("$${EDITOR:-vi}"), std::string::npos);
-    // The commands behind the keys of the output screen, the menu, hidden files and sorting.
+    // The commands behind the keys of the output screen, the menu, hidden files, sorting and
+    // the file dialogs.
     struct TextCase {
         int slot;
         const char *text;
     };
     static const TextCase texts[] = {
         {11, "/OUT"}, {12, "/MENU"}, {21, "/HIDDEN"}, {18, "/SD"}, {19, "/SB"},
+        {5, "/COPY"}, {6, "/MOVE"}, {7, "/MKDIR"}, {8, "/ERASE"},
     };
     for (const TextCase &t : texts)
         EXPECT_EQ(pf_slot(0, t.slot)->text, t.text) << "slot " << t.slot;

@@ -388,7 +388,7 @@ TEST_F(ArchiveKeysTest, WithoutUnarTheKeysNameThePackageToInstall)
         go("README.TXT");
         press(key, target + "\n\n");
         EXPECT_NE(errors.find("install the package unar"), std::string::npos) << errors;
-        EXPECT_EQ(result_of("README.TXT"), "*rc=127");
+        EXPECT_EQ(result_of("README.TXT"), "*rc=127 Command Not Found");
     }
     setenv("PATH", saved_path.c_str(), 1);
     EXPECT_FALSE(fs::exists(target));

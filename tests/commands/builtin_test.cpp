@@ -131,7 +131,7 @@ TEST_F(BuiltinTest, ADisabledBuiltinGoesToTheCommandProcessor)
     // sh has no md: the processor's "not found" is the row's result.
     run_command("md new 2>/dev/null");
     EXPECT_FALSE(is_dir("new"));
-    EXPECT_EQ(first_row_command(), "*rc=127");
+    EXPECT_EQ(first_row_command(), "*rc=127 Command Not Found");
     // CD is the drive and directory change, disabled or not.
     run_command("cd sub");
     EXPECT_EQ(strcasecmp(start_state.listed_dir, "C:\\sub"), 0) << start_state.listed_dir;

@@ -129,6 +129,48 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(log(), "one A\ntwo B\ntwo C\n");
 }
 
+TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
+{
+    static const struct {
+        const char *what;
+        const char *older_row;  // the row of a command typed earlier, not run yet
+        const char *tagged;
+        bool by_key;            // F5 on D.TXT; else its command typed there and Enter
+        const char *log;
+    } CASES[] = {
+        {"the older command above the tagged row", "A.TXT", "C.TXT", true,
+         "OLD A\nKEY C\nKEY D\n"},
+        {"the older command below the tagged row", "C.TXT", "B.TXT", true,
+         "KEY B\nOLD C\nKEY D\n"},
+        // Typed rows alone: a tagged row takes the command taken last above it, or the
+        // first typed one when it comes before every typed row.
+        {"Enter on typed rows", "A.TXT", "C.TXT", false, "OLD A\nOLD C\nKEY D\n"},
+        {"Enter on typed rows, the tag first", "C.TXT", "B.TXT", false,
+         "OLD B\nOLD C\nKEY D\n"},
+    };
+    for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+        make_file(n);
+    start();
+    ASSERT_EQ(pf_define(0, "5 (CPY) echo KEY $N >> log.txt"), 0);
+    for (const auto &c : CASES) {
+        std::remove(host("log.txt").c_str());
+        last_command.clear();
+        type(c.older_row, "echo OLD $N >> log.txt");
+        entry_list.entries[index_of(c.tagged)].mark = MARK_TAGGED;
+        if (c.by_key) {
+            go("D.TXT");
+            keys({KEY_F5});
+        } else {
+            type("D.TXT", "echo KEY $N >> log.txt");
+            keys({KEY_ENTER});
+        }
+        run();
+        EXPECT_EQ(log(), c.log) << c.what;
+        for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+            cmd_store_row(&entry_list.entries[index_of(n)], "");
+    }
+}
+
 TEST_F(CmdRunTest, QuestionMarkShowsTheLastCommandAndRunsItOnlyAtTheNextEnter)
 {
     make_file("A.TXT");
@@ -300,7 +342,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(log(), c.log);
-        EXPECT_EQ(command_of("B.TXT"), "*rc=1");
+        EXPECT_EQ(command_of("B.TXT"), "*rc=1 Program Failed");
         std::string later;
         for (const char *n : {"C.TXT", "D.TXT", "E.TXT"})
             later += (later.empty() && n[0] == 'C' ? "" : "|") + command_of(n).substr(0, 1);
@@ -346,8 +388,8 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
         const char *want;
     } cases[] = {
         {"true", "*rue"},
-        {"sh -c 'exit 3'", "*rc=3"},
-        {"kill -TERM $$$$", "*rc=15"},
+        {"sh -c 'exit 3'", "*rc=3 Program Failed"},
+        {"kill -TERM $$$$", "*rc=15 Ended by Signal"},
         {"kill -INT $$$$", "*rc=-5 User Interrupted"},
         {"NO-SUCH-PROGRAM.EXE", "*rc=-1 Out of Memory"},
     };
@@ -464,13 +506,13 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         {"copy $F x", -1, "*opy $F x", "x", ""},
         {"copy $F x", -1, "*opy $F x", "x", ""},
         {"ren x y", -1, "*en x y", "y", "x"},
-        {"ren A.TXT y", -1, "*rc=17", "y", ""},
+        {"ren A.TXT y", -1, "*rc=17 File exists", "y", ""},
         {"del y", -1, "*el y", "", "y"},
         // DOS runs the shell (here one that ends at once); the listing is read again
         // afterwards, which clears the fields.
         {"dos", -1, "", "", ""},
         // Disabled, MD goes to the command processor, which knows no such command.
-        {"md OTHER", 3, "*rc=127", "", "OTHER"},
+        {"md OTHER", 3, "*rc=127 Command Not Found", "", "OTHER"},
     };
     make_file("A.TXT");
     start();

@@ -1,6 +1,6 @@
 // The function keys of the shipped profile on files with hostile names: every key whose
 // command goes to the shell is substituted for the file and run through /bin/sh, with the
-// programs it calls (PAGER, EDITOR, SHELL, cp, mv, mkdir) replaced by an argument printer.
+// programs it calls (PAGER, EDITOR, SHELL) replaced by an argument printer.
 // Each key must accept every name and hand the program exactly that file.
 #include "commands/subst.h"
 
@@ -70,18 +70,13 @@ const HostileName HOSTILE[] = {
 };
 
 // What each shipped key that runs a program gives it, by the key's name in the profile.
-// {F} is the file's full host path, {B} its bare name ("./" in front of a leading "-"),
-// {T} the answer the key reads from the terminal. A key naming no file gets no argument.
+// {F} is the file's full host path. A key naming no file gets no argument. The file keys
+// F5 to F8 open MERVO's own dialogs and give the shell nothing.
 const std::map<std::string, std::vector<std::string>> EXPECTED = {
     {"3", {"{F}"}},
     {"4", {"{F}"}},
-    {"5", {"-i", "--", "{B}", "{T}"}},
-    {"6", {"-i", "--", "{B}", "{T}"}},
-    {"7", {"-p", "--", "{T}"}},
     {"S1", {}},
 };
-
-const char ANSWER[] = "target dir";
 
 // The key definitions of the shipped profile's directory set: each "*PFKEYS" line's
 // value.
@@ -175,16 +170,14 @@ TEST_F(ShippedKeysTest, EveryShippedKeyTakesEveryNameToItsProgramUnchanged)
         f << "#!/bin/sh\nexec '" << print_argv << "' \"$@\" >> '" << out << "'\n";
     }
     fs::permissions(bin + "/argv", fs::perms::owner_all);
-    for (const char *cmd : {"cp", "mv", "mkdir"})
-        fs::copy_file(bin + "/argv", bin + "/" + cmd);
     fs::create_symlink("/bin/sh", bin + "/sh");
-    for (const char *cmd : {"rm", "touch", "id", "cat", "more", "less", "vi", "x"}) {
+    for (const char *cmd : {"cp", "mv", "mkdir", "rm", "touch", "id", "cat", "more", "less", "vi", "x"}) {
         std::ofstream f(bin + "/" + cmd);
         f << "#!/bin/sh\necho \"$0 $*\" >> '" << mark << "'\n";
         f.close();
         fs::permissions(bin + "/" + cmd, fs::perms::owner_all);
     }
-    std::ofstream(input) << ANSWER << "\n";
+    std::ofstream(input) << "an answer\n";
     const std::vector<std::string> env = {"PATH=" + bin, "HOME=" + root + "/.home",
                                           "PAGER=" + bin + "/argv", "EDITOR=" + bin + "/argv",
                                           "SHELL=" + bin + "/argv"};
@@ -241,7 +234,6 @@ TEST_F(ShippedKeysTest, EveryShippedKeyTakesEveryNameToItsProgramUnchanged)
         }
         ASSERT_NE(index, 0) << h.what;
         const std::string full = host(dir + "/" + h.name);
-        const std::string bare = h.name[0] == '-' ? "./" + h.name : h.name;
         for (const auto &[key, pieces] : shell_pieces) {
             for (const std::string &piece : pieces) {
                 std::string shown = std::string(h.what) + ", key " + key + ": " + piece;
@@ -260,7 +252,7 @@ TEST_F(ShippedKeysTest, EveryShippedKeyTakesEveryNameToItsProgramUnchanged)
                 }
                 std::vector<std::string> want;
                 for (const std::string &arg : EXPECTED.at(key))
-                    want.push_back(arg == "{F}" ? full : arg == "{B}" ? bare : arg == "{T}" ? ANSWER : arg);
+                    want.push_back(arg == "{F}" ? full : arg);
                 want.push_back("END");
                 EXPECT_EQ(got, want) << shown << "\n  line: " << printable(command);
                 ASSERT_FALSE(fs::exists(mark)) << shown << "\n  line: " << printable(command);

@@ -9,6 +9,7 @@ list(APPEND MERVO_TEST_SOURCES
   commands/builtin_test.cpp
   commands/names_run_test.cpp
   commands/shipped_keys_test.cpp
+  commands/filedlg_test.cpp
 )
 
 # The program the quoting tests run through /bin/sh: it prints its arguments.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # File names beyond ASCII in a real MERVO program (either build) in a private tmux server at
 # 80x25: every row shows its own name with the columns after it aligned, double-width
-# names included, and F8 on the row of "日.txt" erases that file and not "■.txt" beside it.
+# names included, and F8 on the row of "日.txt" erases that file, after its dialog asked, and
+# not "■.txt" beside it.
 set -u
 prog="$1"
 sock="mervo-names-$$-$RANDOM"
@@ -38,8 +39,8 @@ widths=$(printf '%s\n' "$screen" | sed -n '2,7p' | sed 's/ *$//' |
 if [ "$fat" = 0 ]; then
   cursor_to "日.txt"
   t send-keys -t "$pane" F8
-  expect_screen "Erase C:\\日.txt"
-  t send-keys -t "$pane" y
+  expect_screen "Confirm deletion of 日.txt"
+  t send-keys -t "$pane" Enter
   deadline=$((SECONDS + 15))
   while [ -e "$work/disk/日.txt" ]; do
     [ $SECONDS -lt $deadline ] || fail "日.txt was not erased"

@@ -39,6 +39,13 @@ mervo_e2e_both_builds(commands 120)
 # main menu in a subdirectory, Shift+F9 shows dotfiles, and Alt+F2 with --cd-file and the
 # manual's shell function leaves the shell in the listed directory.
 mervo_e2e_both_builds(profile_keys 120)
+# The shipped file keys on names with blanks, accents, CJK and emoji (the HPFS build, which
+# lists them as they are): F5 copies to D:\Backup through the dialog and asks before it
+# replaces, F6 moves, F7 makes a directory, F8 erases, F3 and F4 reach PAGER and EDITOR, and
+# a key pressed with a tagged row runs its own command for that row, not an older one.
+add_test(NAME e2e.file_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/file_keys.sh $<TARGET_FILE:mervo-hpfs>)
+set_tests_properties(e2e.file_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 # An archive walked in the real program: /EXP on a ZIP's row, into a subdirectory, Esc
 # twice back to the directory with the cursor on the archive. Both builds.
 foreach(prog mervo-hpfs mervo)

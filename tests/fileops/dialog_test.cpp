@@ -373,7 +373,7 @@ TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
     EXPECT_EQ(read_file("F1"), "F1");
 }
 
-// F8 (the shipped ERASE /V) leaves the cursor on the entry that followed the erased one,
+// F8 (defined here as ERASE /V) leaves the cursor on the entry that followed the erased one,
 // on the same row of an unmoved view; after the last entry, on the new last one.
 TEST_F(FopDialog, AfterAnEraseTheCursorStaysOnTheNextEntry)
 {
