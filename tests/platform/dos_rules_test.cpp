@@ -279,3 +279,60 @@ TEST_F(DosRules, DatesAtBelowAndPastTheirLimits)
     }
     crt_close(fd);
 }
+
+// A volume label holds at most 12 bytes; a longer one is cut where a character ends.
+TEST_F(DosRules, LabelsAtAndPastTwelveBytes)
+{
+    static const struct {
+        const char *label, *shown;
+    } CASES[] = {
+        {"ELEVENCHARS", "ELEVENCHARS"},
+        {"TWELVE_CHARS", "TWELVE_CHARS"},
+        {"THIRTEEN_CHRS", "THIRTEEN_CHR"},
+        {"ABCDEFGHIJ\xC3\xA9", "ABCDEFGHIJ\xC3\xA9"},   // 12 bytes
+        {"ABCDEFGHIJK\xC3\xA9", "ABCDEFGHIJK"},         // the 13th byte ends a character
+        {"", ""},
+    };
+    for (const auto &c : CASES) {
+        HeadlessFsAnswer a;
+        a.label = c.label;
+        headless_fs_inject('C', a);
+        FsInfo fi{};
+        ASSERT_EQ(dos_q_fs_info(3, 2, &fi, sizeof fi), NO_ERROR) << c.label;
+        EXPECT_STREQ(fi.szVolLabel, c.shown) << c.label;
+        EXPECT_EQ(fi.cchVolLabel, std::strlen(c.shown)) << c.label;
+    }
+    headless_fs_clear('C');
+    // A label given in the drive map is held to the same limit.
+    std::string d = add_drive('D', "THIRTEEN_CHRS");
+    FsInfo fi{};
+    ASSERT_EQ(dos_q_fs_info(4, 2, &fi, sizeof fi), NO_ERROR);
+    EXPECT_STREQ(fi.szVolLabel, "THIRTEEN_CHR");
+}
+
+// Sizes are 64-bit: files at and past 2 GiB and 4 GiB report their whole size.
+TEST_F(DosRules, SizesAtAndPastTwoAndFourGiB)
+{
+    static const int64_t SIZES[] = {
+        (int64_t{1} << 31) - 1, int64_t{1} << 31, (int64_t{1} << 32) - 1, int64_t{1} << 32,
+        (int64_t{1} << 32) + 1, int64_t{5} << 30,
+    };
+    for (int64_t size : SIZES) {
+        make_file("big");
+        if (truncate(host("big").c_str(), size) != 0)
+            GTEST_SKIP() << "no sparse files of " << size << " bytes here";
+        HDir h = HDIR_CREATE;
+        FileFindBuf buf;
+        uint16_t count = 1;
+        ASSERT_EQ(dos_find_first("C:\\big", &h, 0, &buf, &count), NO_ERROR) << size;
+        dos_find_close(h);
+        EXPECT_EQ(buf.cbFile, size);
+        int fd = crt_open("C:\\big", CRT_READ);
+        ASSERT_GE(fd, 0);
+        FileStatus fs;
+        EXPECT_EQ(dos_q_file_info(fd, 1, &fs), NO_ERROR);
+        EXPECT_EQ(fs.cbFile, size);
+        crt_close(fd);
+        ASSERT_EQ(unlink(host("big").c_str()), 0);
+    }
+}
