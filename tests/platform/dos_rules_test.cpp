@@ -1,14 +1,17 @@
 // The rules of the platform map one case each: attribute bytes of every kind of entry, the
 // read-only bit and the owner's write bit, pseudo file systems, drive letters, and the
 // limits of paths, 8.3 names and packed dates at, below and past each limit.
+#include "platform/cache.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/headless/hooks.h"
+#include "platform/trust.h"
 #include "support/temp_drive.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -334,5 +337,86 @@ TEST_F(DosRules, SizesAtAndPastTwoAndFourGiB)
         EXPECT_EQ(fs.cbFile, size);
         crt_close(fd);
         ASSERT_EQ(unlink(host("big").c_str()), 0);
+    }
+}
+
+// A settings file is trusted only when it is a regular file of the user (or root) that no
+// one else may write.
+TEST_F(DosRules, SettingsFilesAreTrustedByOwnerAndMode)
+{
+    static const struct {
+        const char *what;
+        mode_t mode;
+        bool trusted;
+    } CASES[] = {
+        {"private", 0600, true},
+        {"readable by all", 0644, true},
+        {"read-only", 0444, true},
+        {"writable by others", 0646, false},
+        {"writable by everyone", 0666, false},
+        {"writable by others only", 0442, false},
+    };
+    for (const auto &c : CASES) {
+        make_file("MERVO.PRO", "*SORT N\n");
+        ASSERT_EQ(chmod(host("MERVO.PRO").c_str(), c.mode), 0);
+        EXPECT_EQ(dos_file_trusted("C:\\MERVO.PRO"), c.trusted) << c.what;
+        int fd = crt_open("C:\\MERVO.PRO", CRT_READ);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(dos_open_file_trusted(fd), c.trusted) << c.what << " (open)";
+        crt_close(fd);
+        ASSERT_EQ(unlink(host("MERVO.PRO").c_str()), 0);
+    }
+    make_dir("DIR.PRO");
+    EXPECT_FALSE(dos_file_trusted("C:\\DIR.PRO"));
+    // Another user's file is passed over; one of root's is not.
+    make_file("theirs", "x");
+    if (geteuid() == 0 && chown(host("theirs").c_str(), 65534, 65534) == 0) {
+        EXPECT_FALSE(dos_file_trusted("C:\\theirs"));
+        ASSERT_EQ(chown(host("theirs").c_str(), 0, 0), 0);
+        EXPECT_TRUE(dos_file_trusted("C:\\theirs"));
+    }
+}
+
+// A copy takes the stored attribute with the data, the time and the permission bits.
+TEST_F(DosRules, ACopyTakesTheStoredAttribute)
+{
+    make_file("probe");
+    if (setxattr(host("probe").c_str(), "user.mervo.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes on " << root;
+    static const struct {
+        uint16_t set, want;
+    } CASES[] = {
+        {FILE_HIDDEN | FILE_ARCHIVED, FILE_HIDDEN | FILE_ARCHIVED},
+        {FILE_SYSTEM | FILE_ARCHIVED, FILE_SYSTEM | FILE_ARCHIVED},
+        {FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED,
+         FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED},
+        {FILE_READONLY | FILE_ARCHIVED, FILE_READONLY | FILE_ARCHIVED},
+    };
+    for (const auto &c : CASES) {
+        make_file("src", "data");
+        ASSERT_EQ(dos_set_file_mode("C:\\src", c.set), NO_ERROR) << c.set;
+        ASSERT_EQ(dos_copy("C:\\src", "C:\\dst", 0), NO_ERROR) << c.set;
+        uint16_t got = 0;
+        ASSERT_EQ(dos_q_file_mode("C:\\dst", &got), NO_ERROR);
+        EXPECT_EQ(got, c.want) << "set " << c.set;
+        ASSERT_EQ(dos_set_file_mode("C:\\src", FILE_ARCHIVED), NO_ERROR);
+        ASSERT_EQ(dos_set_file_mode("C:\\dst", FILE_ARCHIVED), NO_ERROR);
+        ASSERT_EQ(unlink(host("src").c_str()), 0);
+        ASSERT_EQ(unlink(host("dst").c_str()), 0);
+    }
+}
+
+// A file written whole in one step is private to the user, whatever it replaced.
+TEST_F(DosRules, AFileWrittenWholeIsPrivate)
+{
+    make_file("old", "old");
+    ASSERT_EQ(chmod(host("old").c_str(), 0644), 0);
+    static const char *const NAMES[] = {"old", "new"};
+    for (const char *n : NAMES) {
+        ASSERT_EQ(dos_host_replace_file(host(n).c_str(), "data"), 0) << n;
+        struct stat st;
+        ASSERT_EQ(stat(host(n).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << n;
+        EXPECT_EQ(read_file(n), "data");
     }
 }
