@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -419,4 +420,46 @@ TEST_F(DosRules, AFileWrittenWholeIsPrivate)
         EXPECT_EQ(st.st_mode & 07777, 0600u) << n;
         EXPECT_EQ(read_file(n), "data");
     }
+}
+
+// Packed dates are the local time of the host times, both ways.
+TEST_F(DosRules, DatesAreTheLocalTimeOfTheHostTimes)
+{
+    const char *saved = std::getenv("TZ");
+    std::string saved_tz = saved ? saved : "";
+    static const struct {
+        const char *tz;
+        int hour; // of 2020-09-13 12:26:40 UTC
+        int day;
+    } CASES[] = {
+        {"UTC0", 12, 13},
+        {"XXX-3", 15, 13},
+        {"YYY+5", 7, 13},
+        {"ZZZ-12", 0, 14},
+    };
+    make_file("f", "x");
+    for (const auto &c : CASES) {
+        setenv("TZ", c.tz, 1);
+        tzset();
+        int fd = crt_open("C:\\f", CRT_READ | CRT_WRITE);
+        ASSERT_GE(fd, 0);
+        struct timespec ts[2] = {{1600000000, 0}, {1600000000, 0}};
+        ASSERT_EQ(futimens(fd, ts), 0);
+        FileStatus fs;
+        ASSERT_EQ(dos_q_file_info(fd, 1, &fs), NO_ERROR);
+        EXPECT_EQ(fs.fdateLastWrite, fdate_pack(2020, 9, c.day)) << c.tz;
+        EXPECT_EQ(fs.ftimeLastWrite, ftime_pack(c.hour, 26, 40)) << c.tz;
+        // Setting the last-write time back sets the same host moment.
+        fs.ftimeLastWrite = ftime_pack(c.hour, 26, 42);
+        ASSERT_EQ(dos_set_file_info(fd, 1, &fs), NO_ERROR);
+        crt_close(fd);
+        struct stat st;
+        ASSERT_EQ(stat(host("f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, 1600000002) << c.tz;
+    }
+    if (saved)
+        setenv("TZ", saved_tz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
