@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -462,4 +464,16 @@ TEST_F(DosRules, DatesAreTheLocalTimeOfTheHostTimes)
     else
         unsetenv("TZ");
     tzset();
+}
+
+TEST(DosVersion, IsTheKernelsMajorAndMinorVersion)
+{
+    struct utsname u;
+    ASSERT_EQ(uname(&u), 0);
+    unsigned major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(u.release, "%u.%u", &major, &minor), 2) << u.release;
+    uint16_t got_major = 0, got_minor = 0xFFFF;
+    EXPECT_EQ(dos_get_version(&got_major, &got_minor), NO_ERROR);
+    EXPECT_EQ(got_major, major) << u.release;
+    EXPECT_EQ(got_minor, minor) << u.release;
 }
