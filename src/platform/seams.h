@@ -1,5 +1,5 @@
 // The seams of the platform layer: the few answers a test back end may give in place of the
-// host (the clock and the date, file-system answers, write and errno faults, untrusted
+// host (the clock and the date, file-system answers, write, errno and flush faults, untrusted
 // files, country data, scripted keyboard and mouse input). No seams are installed by
 // default, and the real back end then runs alone at the cost of one branch per call.
 #pragma once

@@ -52,9 +52,9 @@ void headless_errno_fault_clear();
 // The errno the operation on `host_path` is to fail with, or 0.
 int headless_errno_fault(HeadlessOp op, const std::string &host_path);
 
-// Called at each flush of a finished temporary file before it replaces `target_host`, in
-// place of nothing: a test sees there what is on the disk at that moment; the errno value
-// it returns fails the flush (0 lets the real flush go ahead). An empty hook removes it.
+// Called just before each flush of a finished temporary file that is to replace
+// `target_host`, so a test sees what is on the disk at that moment. The errno value it
+// returns fails the flush; 0 lets the real flush go ahead. An empty hook removes it.
 using HeadlessFsyncHook = std::function<int(int fd, const std::string &target_host)>;
 void headless_fsync_hook_set(HeadlessFsyncHook hook);
 // The flush hook's answer for `fd` (0 when none is set).
