@@ -51,15 +51,17 @@ TEST_F(DosRules, EveryKindOfEntryHasItsAttributeByte)
     ASSERT_EQ(symlink("/dev/null", host("devlink").c_str()), 0);
     ASSERT_EQ(symlink(".dotlink", host("linklink").c_str()), 0);
     ASSERT_EQ(symlink("gone", host(".brokendot").c_str()), 0);
-    // A socket bound at a path in the drive.
+    // A socket bound at a path in the drive, where the path fits a socket address.
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(s, 0);
     struct sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     std::string sock = host("sock");
-    ASSERT_LT(sock.size(), sizeof addr.sun_path);
-    std::strcpy(addr.sun_path, sock.c_str());
-    bool bound = bind(s, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) == 0;
+    bool bound = false;
+    if (sock.size() < sizeof addr.sun_path) {
+        std::strcpy(addr.sun_path, sock.c_str());
+        bound = bind(s, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) == 0;
+    }
     static const struct {
         const char *path;
         uint16_t attr;
