@@ -1,5 +1,5 @@
 // The seams of the platform layer: the few answers a test back end may give in place of the
-// host (the clock and the date, file-system answers, write and errno faults, untrusted
+// host (the clock and the date, file-system answers, write, errno and flush faults, untrusted
 // files, country data, scripted keyboard and mouse input). No seams are installed by
 // default, and the real back end then runs alone at the cost of one branch per call.
 #pragma once
@@ -61,6 +61,9 @@ public:
     virtual void write_account(uint64_t) {}
     // The errno the operation on `host_path` is to fail with, or 0.
     virtual int errno_fault(SeamOp, const std::string &) { return 0; }
+    // The flush of a finished temporary file `fd` that is about to replace `target_host`:
+    // an errno value fails the flush (the real one is then not made), 0 lets it go ahead.
+    virtual int fsync_fault(int, const std::string &) { return 0; }
     // True when the file at `host_path` is to read as untrusted.
     virtual bool untrusted(const std::string &) { return false; }
     // Country data: true when it is replaced; *info is then the answer, or null for a
@@ -106,6 +109,11 @@ inline void seam_write_account(uint64_t written)
 inline int seam_errno_fault(SeamOp op, const std::string &host_path)
 {
     return platform_seams ? platform_seams->errno_fault(op, host_path) : 0;
+}
+// The errno the flush of `fd` before it replaces `target_host` is to fail with, or 0.
+inline int seam_fsync_fault(int fd, const std::string &target_host)
+{
+    return platform_seams ? platform_seams->fsync_fault(fd, target_host) : 0;
 }
 inline bool seam_untrusted(const std::string &host_path)
 {

@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 static std::string num(long v) { return std::to_string(v); }
 
@@ -94,6 +95,55 @@ TEST_F(ProfileTest, StartupLinesSetTheirSettings)
         int r = read_startup(c.profile);
         EXPECT_EQ(r, c.result) << c.profile;
         EXPECT_EQ(c.get(), c.want) << c.profile;
+    }
+}
+
+// Every numeric keyword at one below its lowest value, at it and one above, at one below
+// its highest value, at it and one above; a number is read from its first six digits.
+struct LimitCase {
+    const char *profile;
+    int result;
+    long want;
+};
+
+struct LimitFamily {
+    const char *keyword;
+    long (*get)();
+    std::vector<LimitCase> cases;
+};
+
+static const LimitFamily LIMIT_FAMILIES[] = {
+    {"KEYWAIT", [] { return static_cast<long>(settings.key_wait); },
+     {{"*KEYWAIT 0\n", 0, 1}, {"*KEYWAIT 1\n", 0, 1}, {"*KEYWAIT 2\n", 0, 2},
+      {"*KEYWAIT 98\n", 0, 98}, {"*KEYWAIT 99\n", 0, 99}, {"*KEYWAIT 100\n", 0, 99},
+      {"*KEYWAIT 999999\n", 0, 99}, {"*KEYWAIT 0000099\n", 0, 9},
+      {"*KEYWAIT 0000001\n", 0, 1}, {"*KEYWAIT    42\n", 0, 42}, {"*KEYWAIT -5\n", 1, 15},
+      {"*KEYWAIT +5\n", 1, 15}}},
+    {"SLEEP", [] { return static_cast<long>(settings.sleep_ms); },
+     {{"*SLEEP 99\n", 0, 100}, {"*SLEEP 100\n", 0, 100}, {"*SLEEP 101\n", 0, 101},
+      {"*SLEEP 31999\n", 0, 31999}, {"*SLEEP 32000\n", 0, 32000}, {"*SLEEP 32001\n", 0, 32000},
+      {"*SLEEP 0\n", 0, 100}, {"*SLEEP 999999\n", 0, 32000}, {"*SLEEP 1000000\n", 0, 32000},
+      {"*SLEEP 0032767\n", 0, 3276}, {"*SLEEP 65536\n", 0, 32000}, {"*SLEEP x1\n", 1, 100}}},
+    {"PATHSZ", [] { return static_cast<long>(settings.path_size); },
+     {{"*PATHSZ 199\n", 0, 200}, {"*PATHSZ 200\n", 0, 200}, {"*PATHSZ 201\n", 0, 201},
+      {"*PATHSZ 499\n", 0, 499}, {"*PATHSZ 500\n", 0, 500}, {"*PATHSZ 501\n", 0, 500},
+      {"*PATHSZ 000250\n", 0, 250}, {"*PATHSZ 0000250\n", 0, 200}, {"*PATHSZ 250x\n", 0, 250}}},
+    {"BUFSIZE", [] { return static_cast<long>(settings.buf_size); },
+     {{"*BUFSIZE 65334\n", 0, 65335}, {"*BUFSIZE 65335\n", 0, 65335},
+      {"*BUFSIZE 65336\n", 0, 65335}, {"*BUFSIZE 0\n", 0, 65335},
+      {"*BUFSIZE 999999\n", 0, 65335}, {"*BUFSIZE big\n", 1, 65534}}},
+};
+
+TEST_F(ProfileTest, NumbersAreClampedToTheirKeywordsRange)
+{
+    for (const LimitFamily &f : LIMIT_FAMILIES) {
+        for (const LimitCase &c : f.cases) {
+            TearDown();
+            SetUp();
+            int r = read_startup(c.profile);
+            EXPECT_EQ(r, c.result) << f.keyword << ": " << c.profile;
+            EXPECT_EQ(f.get(), c.want) << f.keyword << ": " << c.profile;
+        }
     }
 }
 

@@ -402,6 +402,8 @@ TEST(KbdDecode, EscapeDelayComesFromEscdelay)
 {
     static const struct { const char *value; int delay; } cases[] = {
         {nullptr, 25}, {"100", 100}, {"1", 1}, {"0", 25}, {"abc", 25}, {"5000", 25}, {"10x", 25},
+        // The range is 1..1000 milliseconds, both ends included.
+        {"2", 2}, {"999", 999}, {"1000", 1000}, {"1001", 25}, {"-1", 25},
     };
     for (const auto &c : cases) {
         if (c.value)

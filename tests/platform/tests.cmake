@@ -6,6 +6,8 @@ list(APPEND MERVO_TEST_SOURCES
   platform/dos_walk_test.cpp
   platform/dos_attr_test.cpp
   platform/dos_file_test.cpp
+  platform/dos_flush_test.cpp
+  platform/dos_rules_test.cpp
   platform/dos_system_test.cpp
   platform/dos_parse_fuzz_test.cpp
   platform/vio_buffer_test.cpp

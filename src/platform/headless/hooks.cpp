@@ -5,6 +5,7 @@
 #include "platform/headless/nls_hooks.h"
 #include "platform/trust.h"
 #include <set>
+#include <utility>
 #include <vector>
 
 struct HeadlessFault {
@@ -24,6 +25,7 @@ static struct {
     int write_err = 0;
     std::vector<HeadlessFault> faults;
     std::set<std::string> untrusted;
+    HeadlessFsyncHook fsync_hook;
 } hooks;
 
 void headless_clock_enable(uint64_t start_ms)
@@ -165,6 +167,17 @@ int headless_errno_fault(HeadlessOp op, const std::string &host_path)
     return 0;
 }
 
+void headless_fsync_hook_set(HeadlessFsyncHook hook)
+{
+    headless_install();
+    hooks.fsync_hook = std::move(hook);
+}
+
+int headless_fsync_fault(int fd, const std::string &target_host)
+{
+    return hooks.fsync_hook ? hooks.fsync_hook(fd, target_host) : 0;
+}
+
 void trust_hook_deny(const std::string &host_path)
 {
     headless_install();
@@ -185,6 +198,7 @@ void headless_reset()
         f.reset();
     hooks.write_fault = false;
     hooks.faults.clear();
+    hooks.fsync_hook = nullptr;
     trust_hook_reset();
     headless_nls_clear();
     // A test reads only the shipped files it puts in place itself, never the build's own.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,14 @@ void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_pa
 void headless_errno_fault_clear();
 // The errno the operation on `host_path` is to fail with, or 0.
 int headless_errno_fault(HeadlessOp op, const std::string &host_path);
+
+// Called just before each flush of a finished temporary file that is to replace
+// `target_host`, so a test sees what is on the disk at that moment. The errno value it
+// returns fails the flush; 0 lets the real flush go ahead. An empty hook removes it.
+using HeadlessFsyncHook = std::function<int(int fd, const std::string &target_host)>;
+void headless_fsync_hook_set(HeadlessFsyncHook hook);
+// The flush hook's answer for `fd` (0 when none is set).
+int headless_fsync_fault(int fd, const std::string &target_host);
 
 // Makes the file at a host path read as untrusted, or forgets all such marks.
 void trust_hook_deny(const std::string &host_path);

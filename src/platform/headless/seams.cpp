@@ -45,6 +45,10 @@ public:
     {
         return headless_errno_fault(op, host_path);
     }
+    int fsync_fault(int fd, const std::string &target_host) override
+    {
+        return headless_fsync_fault(fd, target_host);
+    }
     bool untrusted(const std::string &host_path) override { return headless_untrusted(host_path); }
     bool country(const CountryInfo **info) override { return headless_nls_injected(info); }
 

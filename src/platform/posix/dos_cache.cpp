@@ -138,6 +138,14 @@ int dos_host_replace_file(const char *host_path, const std::string &data)
         seam_write_account(static_cast<uint64_t>(n));
         done += static_cast<size_t>(n);
     }
+    // The new contents reach the disk before they take the old file's name, so that a
+    // crash leaves the old file or the new one, never an empty one.
+    if (rc == 0) {
+        if (int e = seam_fsync_fault(fd, target))
+            rc = e;
+        else if (fsync(fd) != 0)
+            rc = errno;
+    }
     if (close(fd) != 0 && rc == 0)
         rc = errno;
     if (rc == 0)

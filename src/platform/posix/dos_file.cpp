@@ -749,6 +749,14 @@ static int link_unnamed_temp(int fd, const std::string &dir_host, std::string &t
     return EEXIST;
 }
 
+// Flushes the finished temporary file `fd` before it replaces `target`: 0 or an errno value.
+static int flush_for_replace(int fd, const std::string &target)
+{
+    if (int e = seam_fsync_fault(fd, target))
+        return e;
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
 // Puts a finished temporary file in place of `final_host`: flushed to the disk first when
 // it replaces a file, so that a crash can leave the old file or the new one but never an
 // empty one. Without `replace` an existing target is never touched (EEXIST). The
@@ -778,8 +786,7 @@ static int commit_temp(int out, std::string tmp, const std::string &dir_host,
             }
             e = 0;
         }
-        if (fsync(out) != 0)
-            e = errno;
+        e = flush_for_replace(out, final_host);
         if (!e)
             e = link_unnamed_temp(out, dir_host, tmp);
         if (close(out) != 0 && !e)
@@ -796,8 +803,8 @@ static int commit_temp(int out, std::string tmp, const std::string &dir_host,
             batch_note(final_host);
         return e;
     }
-    if (replace && lstat(final_host.c_str(), &existing) == 0 && fsync(out) != 0)
-        e = errno;
+    if (replace && lstat(final_host.c_str(), &existing) == 0)
+        e = flush_for_replace(out, final_host);
     if (close(out) != 0 && !e)
         e = errno;
     if (!e) {

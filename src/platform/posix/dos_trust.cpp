@@ -213,7 +213,9 @@ int dos_replace_file(const char *from, const char *to)
     int fd = open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int synced = fsync(fd) == 0 ? 0 : errno;
+    int synced = seam_fsync_fault(fd, dst);
+    if (synced == 0 && fsync(fd) != 0)
+        synced = errno;
     close(fd);
     if (synced != 0)
         return synced;
