@@ -246,7 +246,8 @@ public:
             base = "/dev/shm";
         million_where_ = base == root_ ? base + " (no tmpfs at /dev/shm)" : "tmpfs";
         struct statvfs sv {};
-        if (::statvfs(base.c_str(), &sv) == 0 && sv.f_favail < static_cast<unsigned long>(count) + 1000) {
+        if (::statvfs(base.c_str(), &sv) == 0 &&
+            sv.f_favail < static_cast<unsigned long>(count) + 1000) {
             million_why_ = why = base + " has room for " + std::to_string(sv.f_favail) +
                                  " more files, fewer than the row needs";
             return million_;
@@ -273,10 +274,12 @@ public:
             ::close(fd);
             if (i + 1 == probe) {
                 double s = static_cast<double>(bench_now_ns() - t0) / 1e9;
-                if (s * static_cast<double>(count) / static_cast<double>(probe) > budget_s) {
+                double all = s * static_cast<double>(count) / static_cast<double>(probe);
+                if (all > budget_s) {
                     char buf[200];
                     std::snprintf(buf, sizeof buf, "making the files would take about %.0f s "
-                                  "(%ld took %.1f s), more than %.0f s", s * 50, probe, s, budget_s);
+                                  "(%ld took %.1f s), more than %.0f s", all, probe, s,
+                                  budget_s);
                     million_why_ = why = buf;
                     std::error_code ec;
                     fs::remove_all(tmpl, ec);
@@ -641,8 +644,8 @@ bool manager_ready(const Manager &m, const TermScreen &t, const std::string &las
     for (int r = m.first_row; r < m.first_row + m.file_rows; ++r)
         if (!row_has_fixture_name(t.row(r).substr(0, static_cast<size_t>(m.cols))))
             return false;
-    return row_has_name(t.row(m.first_row + m.file_rows - 1).substr(0, static_cast<size_t>(m.cols)),
-                        last_name);
+    std::string last = t.row(m.first_row + m.file_rows - 1).substr(0, static_cast<size_t>(m.cols));
+    return row_has_name(last, last_name);
 }
 
 // One run of a file manager on `dir`: the milliseconds from its start until its first screen
@@ -880,16 +883,25 @@ Result show_result(const ShowRun &run, bool managers)
     if (managers) {
         res.more.push_back(peer_line(run, SIDE_NNN, Goal::RATIO_AT_MOST, 1.0, "<= 1.0"));
         res.more.push_back(peer_line(run, SIDE_VIFM, Goal::NONE, 0, "-"));
+        res.notes.insert(res.notes.begin(),
+                         "each side timed in a 100x30 terminal from its start until every file "
+                         "row of its first screen is drawn (MERVO's logo key sent as soon as "
+                         "the logo waits; nnn -d and vifm with empty configurations, ready when "
+                         "each list row shows a file and the last the one byte order puts "
+                         "there); ls -l until it ended");
     }
     return res;
 }
 
-Result row_start_2500(Bench &b) { return show_result(show_rounds(b, flat_spec(b, 2500, true)), true); }
-Result row_show_32000(Bench &b) { return show_result(show_rounds(b, flat_spec(b, 32000, true)), true); }
-Result row_show_100000(Bench &b)
+// The start rows at the sizes of today's directories and beyond MERVO's ceiling.
+Result show_flat(Bench &b, int count)
 {
-    return show_result(show_rounds(b, flat_spec(b, 100000, true)), true);
+    return show_result(show_rounds(b, flat_spec(b, count, true)), true);
 }
+
+Result row_start_2500(Bench &b) { return show_flat(b, 2500); }
+Result row_show_32000(Bench &b) { return show_flat(b, 32000); }
+Result row_show_100000(Bench &b) { return show_flat(b, 100000); }
 Result row_show_32000_utf8(Bench &b)
 {
     ShowSpec spec;
@@ -913,6 +925,10 @@ Result peak_row(Bench &b, int count)
     if (!run.missing[SIDE_NNN].empty())
         res.notes.push_back(run.missing[SIDE_NNN]);
     res.more.push_back(peer_line(run, SIDE_VIFM, Goal::NONE, 0, "-", true));
+    // MERVO holds fewer entries than the directory has where its ceiling cuts the list.
+    for (const auto &n : run.notes)
+        if (n.rfind("the status line shows", 0) == 0)
+            res.notes.push_back(n);
     res.notes.push_back("the peak resident size (wait4's ru_maxrss) of each run of the start "
                         "row on the same directory: MERVO to its exit after the list, the "
                         "managers until they are ended once their first screen shows");
