@@ -302,6 +302,7 @@ public:
             std::error_code ec;
             fs::remove_all(dir, ec);
         }
+        extra_.clear();
     }
     const std::vector<std::string> &extra() const { return extra_; }
 
@@ -967,6 +968,9 @@ Result row_list_million(Bench &b)
     res.notes.insert(res.notes.begin(), "empty files on " + b.fx.million_where() +
                                             ", timed as the start rows; made in " +
                                             b.fx.million_made());
+    // No other row lists them; the memory they take on tmpfs is given back at once.
+    if (!b.opt.keep)
+        b.fx.remove_extra();
     return res;
 }
 
@@ -993,7 +997,7 @@ public:
             return false;
         }
         std::vector<std::string> argv = {program, "--delay-us", std::to_string(delay_us),
-                                         source, mount_point, "-o", "max_threads=16"};
+                                         source, mount_point};
         std::vector<char *> av = exec_strings(argv);
         pid_ = ::fork();
         if (pid_ < 0) {
