@@ -17,14 +17,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +79,7 @@ struct Options {
     bool keep = false;
     std::vector<std::string> only;  // row keys to run; all when empty
     int tree_dirs = 20000;          // directories of the tree row's tree
+    int fuse_delay_us = 200;        // the wait of the slow mount in each request
 };
 
 // The fixtures of one run, made when a row first needs them.
@@ -224,10 +231,87 @@ public:
         return many_ = dir;
     }
 
+    // A directory of `count` empty files named as flat()'s, on tmpfs where /dev/shm is one
+    // (else beside the others); empty with the reason in `why` when making them would take
+    // longer than `budget_s` (judged from the first 2%) or the file system has no room.
+    const std::string &million(long count, double budget_s, std::string &why)
+    {
+        if (!million_.empty() || !million_why_.empty()) {
+            why = million_why_;
+            return million_;
+        }
+        std::string base = root_;
+        struct statfs sf {};
+        if (::statfs("/dev/shm", &sf) == 0 && sf.f_type == 0x01021994 /* TMPFS_MAGIC */)
+            base = "/dev/shm";
+        million_where_ = base == root_ ? base + " (no tmpfs at /dev/shm)" : "tmpfs";
+        struct statvfs sv {};
+        if (::statvfs(base.c_str(), &sv) == 0 &&
+            sv.f_favail < static_cast<unsigned long>(count) + 1000) {
+            million_why_ = why = base + " has room for " + std::to_string(sv.f_favail) +
+                                 " more files, fewer than the row needs";
+            return million_;
+        }
+        std::string tmpl = base + "/mervo-million-XXXXXX";
+        if (!::mkdtemp(tmpl.data())) {
+            million_why_ = why = tmpl + ": " + std::strerror(errno);
+            return million_;
+        }
+        extra_.push_back(tmpl);
+        static const char *exts[] = {"txt", "c", "cpp", "h", "md", "zip", "", "tar.gz"};
+        int64_t t0 = bench_now_ns();
+        long probe = count / 50;
+        for (long i = 0; i < count; i++) {
+            std::string name = tmpl + "/file" + std::to_string(i);
+            const char *ext = exts[i % 8];
+            if (*ext)
+                name += std::string(".") + ext;
+            int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                std::perror(name.c_str());
+                std::exit(2);
+            }
+            ::close(fd);
+            if (i + 1 == probe) {
+                double s = static_cast<double>(bench_now_ns() - t0) / 1e9;
+                double all = s * static_cast<double>(count) / static_cast<double>(probe);
+                if (all > budget_s) {
+                    char buf[200];
+                    std::snprintf(buf, sizeof buf, "making the files would take about %.0f s "
+                                  "(%ld took %.1f s), more than %.0f s", all, probe, s,
+                                  budget_s);
+                    million_why_ = why = buf;
+                    std::error_code ec;
+                    fs::remove_all(tmpl, ec);
+                    return million_;
+                }
+            }
+        }
+        char made[32];
+        std::snprintf(made, sizeof made, "%.1f s", static_cast<double>(bench_now_ns() - t0) / 1e9);
+        million_made_ = made;
+        return million_ = tmpl;
+    }
+    const std::string &million_where() const { return million_where_; }
+    const std::string &million_made() const { return million_made_; }
+
+    // Removes the fixtures made outside the root (the root goes as a whole).
+    void remove_extra()
+    {
+        for (const auto &dir : extra_) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+        extra_.clear();
+    }
+    const std::vector<std::string> &extra() const { return extra_; }
+
     const std::string &root() const { return root_; }
 
 private:
     std::string root_;
+    std::string million_, million_why_, million_where_, million_made_;
+    std::vector<std::string> extra_;
     std::string big_, many_, find_tree_;
     int find_matches_ = 0;
     std::map<int, std::string> flat_, trees_;
@@ -235,9 +319,18 @@ private:
     std::map<std::string, std::pair<std::string, int>> archives_;
 };
 
-struct Bench {
-    Options opt;
-    Fixtures fx;
+enum class Unit { MS, BYTES, MIB, PER_S };
+// A goal: MERVO's figure over the peer's at most the value, below or at most the value
+// itself, at most the peer's plus the value, or none (a figure shown for comparison).
+enum class Goal { RATIO_AT_MOST, BELOW, AT_MOST, PEER_PLUS, NONE };
+
+// A further peer of a row, on a line of its own below it.
+struct PeerLine {
+    std::string name;
+    double value = -1;      // negative when it has no figure
+    Goal goal = Goal::NONE;
+    double goal_value = 0;
+    std::string goal_text;
 };
 
 // What a row reports: MERVO's figure, the peer's (negative when none is measured), and notes.
@@ -245,14 +338,23 @@ struct Result {
     std::string work;       // shown instead of the row's work when not empty
     bool built = true;
     bool ok = true;
+    bool skipped = false;   // the machine does not allow the row; the notes say why
     double mervo = 0;
     double peer = -1;
     std::string peer_text;  // shown instead of a measured peer figure
+    std::vector<PeerLine> more;
     std::vector<std::string> notes;
 };
 
-enum class Unit { MS, BYTES, MIB, PER_S };
-enum class Goal { RATIO_AT_MOST, BELOW, AT_MOST };
+struct ShowRun;
+
+struct Bench {
+    Options opt;
+    Fixtures fx;
+    std::map<std::string, ShowRun> shows;  // the start rows' rounds, by their key
+};
+
+std::string grouped(long count);
 
 struct BenchRow {
     const char *key;        // for --only
@@ -371,13 +473,14 @@ bool mervo_leave(PtySession &s)
 // One timed run of a peer command into a terminal of the same size: until it has ended and
 // everything it wrote is read. Negative when it failed.
 double peer_run(const std::vector<std::string> &argv, const std::string &cwd,
-                const std::string &home)
+                const std::string &home, int rows = 25, int cols = 80,
+                int timeout_ms = START_TIMEOUT_MS)
 {
     PtySession s;
     int64_t t0 = bench_now_ns();
-    if (!s.start(argv, base_env(home), cwd))
+    if (!s.start(argv, base_env(home), cwd, rows, cols))
         return -1;
-    int status = s.wait_exit(START_TIMEOUT_MS);
+    int status = s.wait_exit(timeout_ms);
     double ms = ms_since(t0);
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
@@ -468,70 +571,541 @@ bool next_frame(PtySession &pty, const std::function<void()> &act, Frame &f)
     return true;
 }
 
-// Start and show a directory, beside `ls -l` of it, interleaved.
-Result show_directory(Bench &b, int count, int reps, bool utf8 = false)
+// ---- Start and show a directory, beside ls -l and the file managers ----
+
+// The terminal of the start rows, for every side alike.
+constexpr int SHOW_ROWS = 30;
+constexpr int SHOW_COLS = 100;
+// The bound of one run of the peers on the largest directories.
+constexpr int LARGE_TIMEOUT_MS = 120000;
+
+// A file manager measured beside MERVO: how it starts and where it lists the files. It is
+// ready once every file row of its first screen shows a name of the directory and the last
+// one the name that comes there in byte order (both sort by name, as MERVO and ls do).
+struct Manager {
+    const char *name;
+    const char *path;
+    int first_row;  // the screen row of the first file (0 is the top)
+    int file_rows;  // the rows of files on a full first screen of SHOW_ROWS rows
+    int cols;       // the columns the list takes (vifm's left pane)
+};
+// nnn draws its tabs and a blank row above the list and a mark and its status below it;
+// vifm its title and the parent's "../" row above, the pane's status and the command line
+// below. nnn runs in its detail mode (-d), which shows each file's size and time as MERVO
+// and ls -l do.
+const Manager NNN = {"nnn", "/usr/bin/nnn", 2, SHOW_ROWS - 4, SHOW_COLS};
+const Manager VIFM = {"vifm", "/usr/bin/vifm", 2, SHOW_ROWS - 4, SHOW_COLS / 2};
+
+// A home for the file managers that holds nothing of the user's: empty configuration files
+// where each reads its own, and an empty directory for vifm's second pane.
+std::string manager_home(Bench &b)
 {
-    Result res;
-    const std::string &dir = b.fx.flat(count, utf8);
-    const std::string &home = b.fx.home(profile_for(count));
-    std::vector<double> mine, peers, logos;
-    long shown_count = -1;
-    bool limit = false, warning = false;
-    // One run of each first, untimed, so that both meet a warm cache.
-    for (int rep = -1; rep < reps; ++rep) {
-        for (int turn = 0; turn < 2; ++turn) {
-            bool mervo_turn = (turn == 0) == (rep % 2 == 0);
-            if (mervo_turn) {
-                Session s;
-                std::vector<std::string> why;
-                if (!open_session(s, b, count, why, "", utf8)) {
-                    res.ok = false;
-                    res.notes.insert(res.notes.end(), why.begin(), why.end());
-                    return res;
-                }
-                if (!mervo_leave(s.pty))
-                    res.notes.push_back("the exit keys did not end the program with code 0");
-                shown_count = s.shown.count;
-                limit = limit || s.shown.limit_box;
-                warning = warning || s.shown.warning;
-                if (rep >= 0) {
-                    mine.push_back(s.shown.ms);
-                    logos.push_back(s.shown.logo_ms);
-                }
-            } else {
-                double ms = peer_run({"/bin/ls", "-l"}, dir, home);
-                if (ms < 0) {
-                    res.ok = false;
-                    res.notes.push_back("ls -l failed");
-                    return res;
-                }
-                if (rep >= 0)
-                    peers.push_back(ms);
-            }
+    std::string dir = b.fx.root() + "/peerhome";
+    if (!fs::exists(dir)) {
+        fs::create_directories(dir + "/vifm");
+        fs::create_directories(dir + "/nnn");
+        fs::create_directories(dir + "/empty");
+        std::ofstream(dir + "/vifm/vifmrc") << "";
+    }
+    return dir;
+}
+
+std::vector<std::string> manager_argv(const Manager &m, const std::string &dir,
+                                      const std::string &home)
+{
+    if (&m == &NNN)
+        return {m.path, "-d", dir};
+    return {m.path, dir, home + "/empty"};
+}
+
+// True when `row` holds `name` as a whole name (between blanks, the row's ends or a marker).
+bool row_has_name(const std::string &row, const std::string &name)
+{
+    for (size_t at = row.find(name); at != std::string::npos; at = row.find(name, at + 1)) {
+        size_t end = at + name.size();
+        bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(row[at - 1]));
+        bool after = end == row.size() || row[end] == ' ' || row[end] == '/';
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+// True when `row` shows a name of the flat fixtures ("file" and digits).
+bool row_has_fixture_name(const std::string &row)
+{
+    for (size_t at = row.find("file"); at != std::string::npos; at = row.find("file", at + 1))
+        if (at + 4 < row.size() && std::isdigit(static_cast<unsigned char>(row[at + 4])))
+            return true;
+    return false;
+}
+
+bool manager_ready(const Manager &m, const TermScreen &t, const std::string &last_name)
+{
+    for (int r = m.first_row; r < m.first_row + m.file_rows; ++r)
+        if (!row_has_fixture_name(t.row(r).substr(0, static_cast<size_t>(m.cols))))
+            return false;
+    std::string last = t.row(m.first_row + m.file_rows - 1).substr(0, static_cast<size_t>(m.cols));
+    return row_has_name(last, last_name);
+}
+
+// One run of a file manager on `dir`: the milliseconds from its start until its first screen
+// is ready, and its peak memory in KiB once it is ended; negative with the reason in `why`.
+double manager_run(const Manager &m, const std::string &dir, const std::string &home,
+                   const std::string &last_name, int timeout_ms, long *rss_kb, std::string &why)
+{
+    auto env = base_env(home);
+    env.push_back("VIFM=" + home + "/vifm");
+    PtySession s;
+    int64_t t0 = bench_now_ns();
+    if (!s.start(manager_argv(m, dir, home), env, dir, SHOW_ROWS, SHOW_COLS)) {
+        why = s.error();
+        return -1;
+    }
+    TermScreen screen(SHOW_ROWS, SHOW_COLS);
+    size_t pos = 0;
+    int64_t deadline = t0 + static_cast<int64_t>(timeout_ms) * 1000000;
+    double ms = -1;
+    for (;;) {
+        screen.feed(s.output().substr(pos));
+        pos = s.output().size();
+        if (manager_ready(m, screen, last_name)) {
+            ms = ms_since(t0);
+            break;
+        }
+        int64_t left_ms = (deadline - bench_now_ns()) / 1000000;
+        if (left_ms <= 0 || !s.read_some(static_cast<int>(left_ms)))
+            break;
+    }
+    s.signal(SIGKILL);
+    s.wait_exit(STEP_TIMEOUT_MS);
+    *rss_kb = s.max_rss_kb();
+    if (ms < 0)
+        why = std::string(m.name) + " never showed a full first screen ending in " + last_name +
+              "; its screen:\n" + screen.text();
+    return ms;
+}
+
+// The sides of the start rows: MERVO and its peers, each in a terminal of SHOW_ROWS x
+// SHOW_COLS.
+enum ShowSide { SIDE_MERVO, SIDE_LS, SIDE_NNN, SIDE_VIFM, SIDE_COUNT };
+const char *const SIDE_NAMES[SIDE_COUNT] = {"MERVO", "ls -l", "nnn", "vifm"};
+
+// The medians of the rounds of one start row.
+struct ShowRun {
+    bool ok = true;
+    std::vector<std::string> notes;
+    double ms[SIDE_COUNT] = {-1, -1, -1, -1};
+    double peak_mib[SIDE_COUNT] = {-1, -1, -1, -1};
+    std::string missing[SIDE_COUNT];  // why a side that was asked for has no figure
+    int rounds = 0;
+};
+
+// What one start row measures.
+struct ShowSpec {
+    std::string key;        // the run's name among the cached ones
+    std::string dir;        // the directory listed
+    std::string names_dir;  // where its names are read from (the source of a mount)
+    std::string home;       // MERVO's home with the profile for the count
+    long count = 0;
+    bool sides[SIDE_COUNT] = {true, true, false, false};
+    int reps = REPS;
+    int timeout_ms = START_TIMEOUT_MS;
+};
+
+// One run of MERVO on `dir`: the milliseconds to its first screen of the listing's result
+// (the logo answered at once), its peak memory once it ended; negative when it failed.
+double mervo_show_run(Bench &b, const ShowSpec &spec, Shown *shown, long *rss_kb,
+                      std::string &why)
+{
+    PtySession s;
+    auto env = base_env(spec.home);
+    env.push_back("MERVO_DRIVES=C=" + spec.dir + ";H=" + spec.home);
+    int64_t t0 = bench_now_ns();
+    if (!s.start({b.opt.program}, env, spec.dir, SHOW_ROWS, SHOW_COLS)) {
+        why = s.error();
+        return -1;
+    }
+    *shown = mervo_show(s, t0);
+    if (!shown->ok) {
+        why = shown->why;
+        return -1;
+    }
+    if (!mervo_leave(s)) {
+        why = "the exit keys did not end the program with code 0";
+        return -1;
+    }
+    *rss_kb = s.max_rss_kb();
+    return shown->ms;
+}
+
+// The rounds of a start row, every side in turn first, one untimed round first so that all
+// meet a warm cache; cached by key so that the memory rows reuse the start rows' runs.
+const ShowRun &show_rounds(Bench &b, const ShowSpec &spec)
+{
+    auto cached = b.shows.find(spec.key);
+    if (cached != b.shows.end())
+        return cached->second;
+    ShowRun &run = b.shows[spec.key];
+    std::string last_name[2];  // the name on the last file row of nnn's and of vifm's screen
+    std::string peer_home = manager_home(b);
+    if (spec.sides[SIDE_NNN] || spec.sides[SIDE_VIFM]) {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(spec.names_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (names.size() > static_cast<size_t>(NNN.file_rows)) {
+            last_name[0] = names[static_cast<size_t>(NNN.file_rows - 1)];
+            last_name[1] = names[static_cast<size_t>(VIFM.file_rows - 1)];
         }
     }
-    res.mervo = median(mine);
-    res.peer = median(peers);
+    bool on[SIDE_COUNT];
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        on[side] = spec.sides[side];
+        const Manager *m = side == SIDE_NNN ? &NNN : side == SIDE_VIFM ? &VIFM : nullptr;
+        if (on[side] && m && ::access(m->path, X_OK) != 0) {
+            on[side] = false;
+            run.missing[side] = std::string(m->name) + " is not installed (./scripts/deps --bench)";
+        }
+    }
+    std::vector<double> ms[SIDE_COUNT], peak[SIDE_COUNT], logos;
+    long shown_count = -1;
+    bool limit = false, warning = false;
+    for (int rep = -1; rep < spec.reps; ++rep) {
+        for (int turn = 0; turn < SIDE_COUNT; ++turn) {
+            int side = (turn + rep + SIDE_COUNT) % SIDE_COUNT;
+            if (!on[side])
+                continue;
+            std::string why;
+            long rss_kb = -1;
+            double t = -1;
+            if (side == SIDE_MERVO) {
+                Shown shown;
+                t = mervo_show_run(b, spec, &shown, &rss_kb, why);
+                shown_count = shown.count;
+                limit = limit || shown.limit_box;
+                warning = warning || shown.warning;
+                if (t >= 0 && rep >= 0)
+                    logos.push_back(shown.logo_ms);
+            } else if (side == SIDE_LS) {
+                t = peer_run({"/bin/ls", "-l"}, spec.dir, peer_home, SHOW_ROWS, SHOW_COLS,
+                             spec.timeout_ms);
+                if (t < 0)
+                    why = "ls -l failed";
+            } else {
+                const Manager &m = side == SIDE_NNN ? NNN : VIFM;
+                t = manager_run(m, spec.dir, peer_home, last_name[side == SIDE_NNN ? 0 : 1],
+                                spec.timeout_ms, &rss_kb, why);
+            }
+            if (t < 0) {
+                // A peer that fails loses its figure; MERVO failing ends the row.
+                if (side == SIDE_MERVO)
+                    run.ok = false;
+                on[side] = false;
+                run.missing[side] = std::string(SIDE_NAMES[side]) + " failed: " + why;
+                if (!run.ok)
+                    return run;
+                continue;
+            }
+            if (rep < 0)
+                continue;
+            ms[side].push_back(t);
+            if (rss_kb > 0)
+                peak[side].push_back(static_cast<double>(rss_kb) / 1024.0);
+        }
+    }
+    run.rounds = spec.reps;
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (!ms[side].empty())
+            run.ms[side] = median(ms[side]);
+        if (!peak[side].empty())
+            run.peak_mib[side] = median(peak[side]);
+        if (spec.sides[side] && !run.missing[side].empty())
+            run.notes.push_back(run.missing[side]);
+    }
     char split[160];
     std::snprintf(split, sizeof split,
                   "%.2f ms until the logo waits for its key, %.2f ms from that key to the list",
-                  median(logos), res.mervo - median(logos));
-    res.notes.push_back(split);
-    if (shown_count != count)
-        res.notes.push_back("the status line shows " + std::to_string(shown_count) + " of " +
-                            std::to_string(count) + " files with *ENTRIES " +
-                            std::to_string(count) + " (the program's ceiling)");
+                  median(logos), run.ms[SIDE_MERVO] - median(logos));
+    run.notes.push_back(split);
+    if (shown_count != spec.count)
+        run.notes.push_back("the status line shows " + grouped(shown_count) + " of " +
+                            grouped(spec.count) + " files with *ENTRIES " +
+                            std::to_string(std::min<long>(spec.count, ENTRIES_MAX)) +
+                            " (the program's ceiling)");
     if (limit)
-        res.notes.push_back("the first result on the screen is the *ENTRIES limit box, "
+        run.notes.push_back("the first result on the screen is the *ENTRIES limit box, "
                             "timed to its appearance; it stays 3 s before the list shows");
     if (warning)
-        res.notes.push_back("the start showed a profile warning that waited for a key");
+        run.notes.push_back("the start showed a profile warning that waited for a key");
+    return run;
+}
+
+// The profile of the start rows on `count` files: room for as many as the program allows.
+const std::string &show_home(Bench &b, long count)
+{
+    return b.fx.home(profile_for(static_cast<int>(std::min<long>(count, ENTRIES_MAX))));
+}
+
+ShowSpec flat_spec(Bench &b, int count, bool managers)
+{
+    ShowSpec spec;
+    spec.key = "flat" + std::to_string(count);
+    spec.dir = spec.names_dir = b.fx.flat(count);
+    spec.home = show_home(b, count);
+    spec.count = count;
+    spec.sides[SIDE_NNN] = spec.sides[SIDE_VIFM] = managers;
+    spec.timeout_ms = count > 32000 ? LARGE_TIMEOUT_MS : START_TIMEOUT_MS;
+    return spec;
+}
+
+// A peer's figure on a line of its own below the row, with its own goal when it has one.
+PeerLine peer_line(const ShowRun &run, int side, Goal goal, double goal_value,
+                   const char *goal_text, bool memory = false)
+{
+    PeerLine line;
+    line.name = SIDE_NAMES[side];
+    line.value = memory ? run.peak_mib[side] : run.ms[side];
+    line.goal = goal;
+    line.goal_value = goal_value;
+    line.goal_text = goal_text;
+    return line;
+}
+
+// A start row: MERVO beside ls -l (the row's peer), nnn (a goal of its own) and vifm (shown
+// for comparison).
+Result show_result(const ShowRun &run, bool managers)
+{
+    Result res;
+    res.ok = run.ok;
+    res.notes = run.notes;
+    res.mervo = run.ms[SIDE_MERVO];
+    res.peer = run.ms[SIDE_LS];
+    if (managers) {
+        res.more.push_back(peer_line(run, SIDE_NNN, Goal::RATIO_AT_MOST, 1.0, "<= 1.0"));
+        res.more.push_back(peer_line(run, SIDE_VIFM, Goal::NONE, 0, "-"));
+        res.notes.insert(res.notes.begin(),
+                         "each side timed in a 100x30 terminal from its start until every file "
+                         "row of its first screen is drawn (MERVO's logo key sent as soon as "
+                         "the logo waits; nnn -d and vifm with empty configurations, ready when "
+                         "each list row shows a file and the last the one byte order puts "
+                         "there); ls -l until it ended");
+    }
     return res;
 }
 
-Result row_start_2500(Bench &b) { return show_directory(b, 2500, REPS); }
-Result row_show_32000(Bench &b) { return show_directory(b, 32000, REPS_LARGE); }
-Result row_show_32000_utf8(Bench &b) { return show_directory(b, 32000, REPS_LARGE, true); }
+// The start rows at the sizes of today's directories and beyond MERVO's ceiling.
+Result show_flat(Bench &b, int count)
+{
+    return show_result(show_rounds(b, flat_spec(b, count, true)), true);
+}
+
+Result row_start_2500(Bench &b) { return show_flat(b, 2500); }
+Result row_show_32000(Bench &b) { return show_flat(b, 32000); }
+Result row_show_100000(Bench &b) { return show_flat(b, 100000); }
+Result row_show_32000_utf8(Bench &b)
+{
+    ShowSpec spec;
+    spec.key = "utf8-32000";
+    spec.dir = spec.names_dir = b.fx.flat(32000, true);
+    spec.home = show_home(b, 32000);
+    spec.count = 32000;
+    spec.reps = REPS_LARGE;
+    return show_result(show_rounds(b, spec), false);
+}
+
+// Peak memory of MERVO beside nnn's on the runs of a start row: the maximum resident size of
+// each program and what it started, as the kernel reports it when the program is reaped.
+Result peak_row(Bench &b, int count)
+{
+    const ShowRun &run = show_rounds(b, flat_spec(b, count, true));
+    Result res;
+    res.ok = run.ok && run.peak_mib[SIDE_MERVO] > 0;
+    res.mervo = run.peak_mib[SIDE_MERVO];
+    res.peer = run.peak_mib[SIDE_NNN];
+    if (!run.missing[SIDE_NNN].empty())
+        res.notes.push_back(run.missing[SIDE_NNN]);
+    res.more.push_back(peer_line(run, SIDE_VIFM, Goal::NONE, 0, "-", true));
+    // MERVO holds fewer entries than the directory has where its ceiling cuts the list.
+    for (const auto &n : run.notes)
+        if (n.rfind("the status line shows", 0) == 0)
+            res.notes.push_back(n);
+    res.notes.push_back("the peak resident size (wait4's ru_maxrss) of each run of the start "
+                        "row on the same directory: MERVO to its exit after the list, the "
+                        "managers until they are ended once their first screen shows");
+    return res;
+}
+
+Result row_peak_2500(Bench &b) { return peak_row(b, 2500); }
+Result row_peak_32000(Bench &b) { return peak_row(b, 32000); }
+Result row_peak_100000(Bench &b) { return peak_row(b, 100000); }
+
+// ---- A million files ----
+
+constexpr long MILLION_FILES = 1000000;
+// The longest the million files may take to make; a machine that would take longer skips
+// the row.
+constexpr double MILLION_BUDGET_S = 60;
+
+Result row_list_million(Bench &b)
+{
+    Result res;
+    std::string why;
+    const std::string &dir = b.fx.million(MILLION_FILES, MILLION_BUDGET_S, why);
+    if (dir.empty()) {
+        res.skipped = true;
+        res.notes.push_back(why);
+        return res;
+    }
+    ShowSpec spec;
+    spec.key = "million";
+    spec.dir = spec.names_dir = dir;
+    spec.home = show_home(b, MILLION_FILES);
+    spec.count = MILLION_FILES;
+    spec.reps = REPS_LARGE;
+    spec.timeout_ms = LARGE_TIMEOUT_MS;
+    res = show_result(show_rounds(b, spec), false);
+    res.notes.insert(res.notes.begin(), "empty files on " + b.fx.million_where() +
+                                            ", timed as the start rows; made in " +
+                                            b.fx.million_made());
+    // No other row lists them; the memory they take on tmpfs is given back at once.
+    if (!b.opt.keep)
+        b.fx.remove_extra();
+    return res;
+}
+
+// ---- A slow remote file system ----
+
+// How long the delaying file system may take to mount and to end.
+constexpr int SLOW_MOUNT_WAIT_MS = 5000;
+
+// The delaying pass-through file system mounted for one row, unmounted when it ends.
+class SlowMount {
+public:
+    ~SlowMount() { stop(); }
+
+    // Mounts `source` on `mount_point` through `program`; false with the reason in `why`
+    // when the mount is refused or does not come up within its bound.
+    bool start(const std::string &program, const std::string &source,
+               const std::string &mount_point, int delay_us, const std::string &log,
+               std::string &why)
+    {
+        mount_point_ = mount_point;
+        struct stat before {};
+        if (::stat(mount_point.c_str(), &before) != 0) {
+            why = mount_point + ": " + std::strerror(errno);
+            return false;
+        }
+        std::vector<std::string> argv = {program, "--delay-us", std::to_string(delay_us),
+                                         source, mount_point};
+        std::vector<char *> av = exec_strings(argv);
+        pid_ = ::fork();
+        if (pid_ < 0) {
+            why = std::string("fork: ") + std::strerror(errno);
+            return false;
+        }
+        if (pid_ == 0) {
+            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+                ::_exit(126);
+            ::execv(av[0], av.data());
+            ::_exit(127);
+        }
+        // Mounted once the mount point is another device than the directory under it.
+        int64_t deadline = bench_now_ns() + int64_t{SLOW_MOUNT_WAIT_MS} * 1000000;
+        while (bench_now_ns() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                std::ifstream in(log);
+                std::string text((std::istreambuf_iterator<char>(in)), {});
+                while (!text.empty() && text.back() == '\n')
+                    text.pop_back();
+                why = "the FUSE mount was refused" + (text.empty() ? "" : ": " + text);
+                return false;
+            }
+            struct stat now {};
+            if (::stat(mount_point.c_str(), &now) == 0 && now.st_dev != before.st_dev)
+                return true;
+            timespec ts{0, 10000000};
+            ::nanosleep(&ts, nullptr);
+        }
+        why = "the FUSE mount did not come up within 5 s";
+        stop();
+        return false;
+    }
+
+    // Ends the file system (it unmounts itself on SIGTERM); a lazy unmount when it does not.
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (pidfd >= 0) {
+            pollfd p = {pidfd, POLLIN, 0};
+            if (::poll(&p, 1, SLOW_MOUNT_WAIT_MS) <= 0)
+                ::kill(pid_, SIGKILL);
+            ::close(pidfd);
+        }
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        std::ifstream mounts("/proc/self/mounts");
+        std::string line;
+        bool still = false;
+        while (std::getline(mounts, line))
+            still = still || line.find(" " + mount_point_ + " ") != std::string::npos;
+        if (still)
+            peer_run({"/usr/bin/fusermount3", "-u", "-z", mount_point_}, "/", "/");
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string mount_point_;
+};
+
+// The 2,500 files through the delaying file system, beside ls -l and nnn on the same mount.
+Result row_slow_mount(Bench &b)
+{
+    Result res;
+    std::string program = b.opt.drivers + "/mervo_slowfs";
+    if (::access(program.c_str(), X_OK) != 0) {
+        res.skipped = true;
+        res.notes.push_back(program + " is not built: libfuse3 was not found "
+                                      "(./scripts/deps --bench installs it)");
+        return res;
+    }
+    const std::string &source = b.fx.flat(2500);
+    std::string mount_point = b.fx.root() + "/slowmount";
+    fs::create_directories(mount_point);
+    SlowMount mount;
+    std::string why;
+    if (!mount.start(program, source, mount_point, b.opt.fuse_delay_us,
+                     b.fx.root() + "/slowfs.log", why)) {
+        res.skipped = true;
+        res.notes.push_back(why);
+        return res;
+    }
+    ShowSpec spec;
+    spec.key = "slowmount";
+    spec.dir = mount_point;
+    spec.names_dir = source;
+    spec.home = show_home(b, 2500);
+    spec.count = 2500;
+    spec.sides[SIDE_NNN] = true;
+    spec.timeout_ms = LARGE_TIMEOUT_MS;
+    const ShowRun &run = show_rounds(b, spec);
+    mount.stop();
+    res = show_result(run, false);
+    res.more.push_back(peer_line(run, SIDE_NNN, Goal::RATIO_AT_MOST, 1.0, "<= 1.0"));
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "through a FUSE pass-through of the 2,500 files that waits %d us in every "
+                  "request and lets the kernel cache nothing, timed as the start rows",
+                  b.opt.fuse_delay_us);
+    res.notes.insert(res.notes.begin(), note);
+    return res;
+}
 
 // Re-sorting the 2,500 entries: no key reaches a sort yet, so the library function is
 // timed, from directory order each time.
@@ -1326,9 +1900,21 @@ Result row_copy_many_fat(Bench &b) { return copy_tagged_row(b, "FAT", b.opt.fat_
 // The table. A subsystem that is built adds its function here; null prints "not built".
 const BenchRow ROWS[] = {
     {"start", "start and show a directory of 2,500 files", "ls -l", Unit::MS,
-     Goal::RATIO_AT_MOST, 0.7, "<= 0.7", row_start_2500},
+     Goal::RATIO_AT_MOST, 0.5, "<= 0.5", row_start_2500},
     {"show32k", "show a directory of 32,000 files", "ls -l", Unit::MS, Goal::RATIO_AT_MOST,
-     0.55, "<= 0.55", row_show_32000},
+     0.5, "<= 0.5", row_show_32000},
+    {"show100k", "show a directory of 100,000 files", "ls -l", Unit::MS, Goal::RATIO_AT_MOST,
+     0.5, "<= 0.5", row_show_100000},
+    {"list1m", "list a directory of 1,000,000 files", "ls -l", Unit::MS, Goal::RATIO_AT_MOST,
+     0.5, "<= 0.5", row_list_million},
+    {"slowmount", "show 2,500 files on a slow FUSE mount", "ls -l", Unit::MS,
+     Goal::RATIO_AT_MOST, 0.5, "<= 0.5", row_slow_mount},
+    {"peak2500", "peak memory showing 2,500 files", "nnn", Unit::MIB, Goal::PEER_PLUS, 1.0,
+     "<= nnn+1 MiB", row_peak_2500},
+    {"peak32k", "peak memory showing 32,000 files", "nnn", Unit::MIB, Goal::PEER_PLUS, 1.0,
+     "<= nnn+1 MiB", row_peak_32000},
+    {"peak100k", "peak memory showing 100,000 files", "nnn", Unit::MIB, Goal::PEER_PLUS, 1.0,
+     "<= nnn+1 MiB", row_peak_100000},
     {"show32kutf8", "show 32,000 files with UTF-8 names (half CJK)", "ls -l", Unit::MS,
      Goal::RATIO_AT_MOST, 0.55, "<= 0.55", row_show_32000_utf8},
     {"resort", "re-sort of the 2,500 entries", "none", Unit::MS, Goal::BELOW, 16.0,
@@ -1378,10 +1964,21 @@ bool wanted(const Options &o, const char *key)
     return o.only.empty() || std::find(o.only.begin(), o.only.end(), key) != o.only.end();
 }
 
+// The first three fields of /proc/loadavg, "?" when it cannot be read.
+std::string load_average()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen))
+        return "?";
+    return one + " " + five + " " + fifteen;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: mervo_compare --program PATH [--fat-program PATH] "
-                         "[--drivers DIR] [--keep] [--tree-dirs N] [--only ROW]...\n");
+                         "[--drivers DIR] [--keep] [--tree-dirs N] [--fuse-delay-us N] "
+                         "[--only ROW]...\n");
     return 2;
 }
 
@@ -1404,6 +2001,8 @@ int main(int argc, char **argv)
             opt.keep = true;
         else if (a == "--tree-dirs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
             opt.tree_dirs = std::atoi(argv[++i]);
+        else if (a == "--fuse-delay-us" && i + 1 < argc && std::atoi(argv[i + 1]) >= 0)
+            opt.fuse_delay_us = std::atoi(argv[++i]);
         else
             return usage();
     }
@@ -1425,7 +2024,9 @@ int main(int argc, char **argv)
     // A child that ends while the harness writes to it must not end the harness.
     ::signal(SIGPIPE, SIG_IGN);
 
-    Bench b{opt, Fixtures(opt.work_dir)};
+    Bench b{opt, Fixtures(opt.work_dir), {}};
+    std::string load_start = load_average();
+    std::printf("Load average (1, 5 and 15 minutes) at the start: %s\n\n", load_start.c_str());
     std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", "Work", "MERVO", "Peer", "(peer)",
                 "Ratio", "Goal", "Met");
     std::vector<std::string> notes;
@@ -1440,6 +2041,15 @@ int main(int argc, char **argv)
             continue;
         }
         Result r = row.run(b);
+        std::string work = r.work.empty() ? row.work : r.work;
+        for (const auto &n : r.notes)
+            notes.push_back(work + ": " + n);
+        if (r.skipped) {
+            std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", work.c_str(), "skipped", "",
+                        row.peer, "", row.goal_text, "-");
+            std::fflush(stdout);
+            continue;
+        }
         std::string mine = r.ok ? format(r.mervo, row.unit) : "failed";
         std::string peer = !r.peer_text.empty() ? "" : r.peer >= 0 ? format(r.peer, row.unit) : "";
         std::string peer_name = !r.peer_text.empty() ? r.peer_text : row.peer;
@@ -1455,16 +2065,35 @@ int main(int argc, char **argv)
             case Goal::RATIO_AT_MOST: met = r.peer > 0 && r.mervo / r.peer <= row.goal_value; break;
             case Goal::BELOW: met = r.mervo < row.goal_value; break;
             case Goal::AT_MOST: met = r.mervo <= row.goal_value; break;
+            case Goal::PEER_PLUS: met = r.peer > 0 && r.mervo <= r.peer + row.goal_value; break;
+            case Goal::NONE: met = true; break;
             }
         }
         all_met = all_met && met;
-        std::string work = r.work.empty() ? row.work : r.work;
         std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", work.c_str(), mine.c_str(),
                     peer.c_str(), peer_name.c_str(), ratio.c_str(), row.goal_text,
                     met ? "yes" : "NO");
+        // The further peers, each with its ratio and its own goal where it has one.
+        for (const auto &line : r.more) {
+            std::string value = line.value >= 0 ? format(line.value, row.unit) : "none";
+            std::string line_ratio;
+            if (r.ok && line.value > 0) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.2f", r.mervo / line.value);
+                line_ratio = buf;
+            }
+            bool line_met = r.ok && line.value > 0;
+            if (line.goal == Goal::RATIO_AT_MOST)
+                line_met = line_met && r.mervo / line.value <= line.goal_value;
+            else if (line.goal == Goal::PEER_PLUS)
+                line_met = line_met && r.mervo <= line.value + line.goal_value;
+            if (line.goal != Goal::NONE)
+                all_met = all_met && line_met;
+            std::printf("%-42s %12s %12s %-14s %7s  %-12s %s\n", "", "", value.c_str(),
+                        line.name.c_str(), line_ratio.c_str(), line.goal_text.c_str(),
+                        line.goal == Goal::NONE ? "" : line_met ? "yes" : "NO");
+        }
         std::fflush(stdout);
-        for (const auto &n : r.notes)
-            notes.push_back(work + ": " + n);
     }
     if (!notes.empty()) {
         std::printf("\nNotes:\n");
@@ -1473,9 +2102,15 @@ int main(int argc, char **argv)
     }
     std::printf("\nMedians of %d (%d for the large and slow rows) interleaved runs; %s.\n", REPS,
                 REPS_LARGE, opt.program.c_str());
-    if (!opt.keep)
+    std::printf("Load average (1, 5 and 15 minutes): %s at the start, %s at the end.\n",
+                load_start.c_str(), load_average().c_str());
+    if (!opt.keep) {
+        b.fx.remove_extra();
         fs::remove_all(opt.work_dir);
-    else
+    } else {
         std::printf("Fixtures kept in %s\n", opt.work_dir.c_str());
+        for (const auto &dir : b.fx.extra())
+            std::printf("Fixtures kept in %s\n", dir.c_str());
+    }
     return all_met ? 0 : 1;
 }

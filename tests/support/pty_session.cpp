@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -204,9 +205,11 @@ int PtySession::wait_exit(int timeout_ms)
 {
     int64_t deadline = bench_now_ns() + static_cast<int64_t>(timeout_ms) * 1000000;
     while (!reaped_) {
-        pid_t r = ::waitpid(pid_, &status_, WNOHANG);
+        rusage ru{};
+        pid_t r = ::wait4(pid_, &status_, WNOHANG, &ru);
         if (r == pid_) {
             reaped_ = true;
+            max_rss_kb_ = ru.ru_maxrss;
             break;
         }
         int left = remaining_ms(deadline);

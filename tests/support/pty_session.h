@@ -49,6 +49,10 @@ public:
     // Closes the terminal's master side, as a terminal emulator that goes away does.
     void close_terminal();
 
+    // The peak resident memory in KiB of the program and of the children it waited for,
+    // as the kernel reports it once the program is reaped; -1 before that.
+    long max_rss_kb() const { return reaped_ ? max_rss_kb_ : -1; }
+
     const std::string &output() const { return out_; }
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0 && !reaped_; }
@@ -64,6 +68,7 @@ private:
     bool reaped_ = false;
     bool eof_ = false;
     int status_ = 0;
+    long max_rss_kb_ = -1;
     size_t answered_to_ = 0;
     std::string out_;
     std::string error_;

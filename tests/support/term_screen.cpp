@@ -99,6 +99,20 @@ void TermScreen::feed(const std::string &bytes)
                     blank(n[0] ? n[0] : 1);
                 } else if (final == 'C' && !priv) {
                     col_ = std::min(col_ + (n[0] ? n[0] : 1), cols_ - 1);
+                } else if (final == 'D' && !priv) {
+                    col_ = std::max(col_ - (n[0] ? n[0] : 1), 0);
+                } else if (final == 'A' && !priv) {
+                    row_ = std::max(row_ - (n[0] ? n[0] : 1), 0);
+                } else if (final == 'B' && !priv) {
+                    row_ = std::min(row_ + (n[0] ? n[0] : 1), rows_ - 1);
+                } else if (final == 'G' && !priv) {
+                    col_ = std::clamp((n[0] ? n[0] : 1) - 1, 0, cols_ - 1);
+                } else if (final == 'd' && !priv) {
+                    row_ = std::clamp((n[0] ? n[0] : 1) - 1, 0, rows_ - 1);
+                } else if (final == 'b' && !priv) {
+                    // The last character repeated, as curses writes runs of one character.
+                    for (int k = n[0] ? n[0] : 1; k > 0 && col_ < cols_; --k)
+                        cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_++)] = last_;
                 }
                 i = j + 1;
             } else if (kind == ']' || kind == 'P' || kind == '_') {
@@ -137,7 +151,7 @@ void TermScreen::feed(const std::string &bytes)
         } else if (c >= 0x20 && c != 0x7f && (c < 0x80 || c >= 0xC0)) {
             // A character of UTF-8 takes one cell; only ASCII is kept as it is.
             if (col_ < cols_)
-                cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_++)] =
+                cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_++)] = last_ =
                     c < 0x80 ? static_cast<char>(c) : '#';
         }
         ++i;

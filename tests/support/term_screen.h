@@ -1,6 +1,6 @@
 // A small model of a terminal's screen for tests and the benchmark harness: it follows what
-// a program writes (cursor positioning, text, line feeds and the erasing sequences) and keeps
-// the text of each row; colours and modes are ignored.
+// a program writes (cursor positioning, text, line feeds, repeats and the erasing sequences)
+// and keeps the text of each row; colours and modes are ignored.
 #pragma once
 
 #include <string>
@@ -26,5 +26,6 @@ private:
     int rows_, cols_;
     std::vector<std::string> cells_;
     int row_ = 0, col_ = 0;
+    char last_ = ' ';       // the last character written, for a repeat
     std::string pending_;   // an escape sequence not complete yet
 };
