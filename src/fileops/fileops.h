@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- What the layers above supply ----
 
@@ -85,6 +86,35 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
 // FAT build) and the erase step (the target is not used).
 int16_t fop_copy_step(const char *source, const char *target);
 int16_t fop_erase_step(const char *source, const char *target);
+
+// ---- Whole trees ----
+
+// What the last tree copy did, and where and why it stopped.
+struct FopTreeResult {
+    uint32_t total = 0;    // files and links in the tree
+    uint32_t done = 0;     // of them copied (a file skipped at the question counts as done)
+    uint32_t special = 0;  // FIFOs, sockets and devices passed by, never opened
+    std::string where;     // the path it stopped at, or ""
+    std::string reason;    // why, in words, or ""
+};
+extern FopTreeResult fop_tree_result;
+
+// Copies the directory `source` (a full path) with everything below it to `target` (the
+// full path the copy of the directory gets; a directory there is merged into). Files go
+// through fop_copy_step (its temporary file, its replace question in a dialog, the
+// disk-full prompt), links are made as links and never followed, special files are passed
+// by and counted, and each directory gets its source's times, bits and stored attribute
+// after its contents. A target inside the source is refused first. With `move`, special
+// files refuse the copy, since the source could not go. Returns 0, or the copy step's kind
+// of code (-5 after Ctrl+Break or Esc) with fop_tree_result telling where and why; shows
+// a progress box with counts for a long tree and nothing else.
+int16_t fop_copy_tree(const char *source, const char *target, bool move);
+// Removes the directory `source` with everything below it, contents first, links never
+// followed, read-only files too. Returns 0 or the OS/2 code of the first failure (with
+// fop_tree_result.where set).
+int16_t fop_remove_tree(const char *source);
+// "n of m files copied" (and the special files passed by) of the last tree copy.
+std::string fop_tree_summary();
 
 // ---- Text commands (the built-in commands COPY, ERASE/DEL and REN/RENAME/MOVE) ----
 
