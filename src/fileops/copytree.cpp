@@ -200,7 +200,7 @@ static int16_t make_dir(const PlanItem &item)
             return 0;
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
             continue;
-        if (rc == ERROR_ACCESS_DENIED)
+        if (rc == ERROR_FILE_EXISTS)
             return fail(FAT_BUILD ? -26 : static_cast<int16_t>(rc), item.target,
                         "a file of that name is in the way");
         return platform_fail(rc, -26, item.target);

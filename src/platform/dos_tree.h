@@ -23,7 +23,7 @@ uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind);
 // Makes the directory `target` for the copy of the directory `source`, with the source's
 // permission bits and the owner's write and search bits, so that its contents can go in
 // (dos_copy_dir_meta sets the exact bits afterwards). Returns 0; ERROR_ALREADY_EXISTS when
-// a directory is there already (a copy merges into it); ERROR_ACCESS_DENIED when a file or
+// a directory is there already (a copy merges into it); ERROR_FILE_EXISTS when a file or
 // a link is there; else the OS/2 code (3 path not found, 112 disk full ...).
 uint16_t dos_mk_dir_for_copy(const char *source, const char *target);
 

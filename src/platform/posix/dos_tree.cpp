@@ -65,13 +65,13 @@ uint16_t dos_mk_dir_for_copy(const char *source, const char *target)
         struct stat tst;
         if (lstat(r.host.c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))
             return ERROR_ALREADY_EXISTS;
-        return ERROR_ACCESS_DENIED;
+        return ERROR_FILE_EXISTS;
     }
     std::string host = dos_host_join(r.parent_host, r.comps.back());
     if (int e = seam_errno_fault(SeamOp::MKDIR, host))
-        return e == EEXIST ? ERROR_ACCESS_DENIED : dos_error_from_errno(e);
+        return e == EEXIST ? ERROR_FILE_EXISTS : dos_error_from_errno(e);
     if (mkdir(host.c_str(), (sst.st_mode & 0777) | S_IRWXU) != 0)
-        return errno == EEXIST ? ERROR_ACCESS_DENIED
+        return errno == EEXIST ? ERROR_FILE_EXISTS
                                : dos_error_from_errno(errno == ENOENT ? ENOTDIR : errno);
     return NO_ERROR;
 }
