@@ -24,6 +24,7 @@
 #include <vector>
 
 FopTreeResult fop_tree_result;
+bool fop_tree_box = true;
 
 // ---- The plan ----
 
@@ -154,6 +155,8 @@ static void box_counter(TreeBox &box, uint32_t done, uint32_t total)
 // Draws the box or its counter when it is due.
 static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t total)
 {
+    if (!fop_tree_box)
+        return;
     uint64_t now = dos_clock_ms();
     if (!box.drawn) {
         if (total < BOX_FILES && now - box.started < BOX_AFTER_MS)
@@ -257,6 +260,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
         switch (item.step) {
         case Step::DIR_OPEN:
             r = make_dir(item);
+            dos_copy_batch_read_dir(item.source.c_str());
             break;
         case Step::DIR_CLOSE:
             if (uint16_t rc = dos_copy_dir_meta(item.source.c_str(), item.target.c_str()))

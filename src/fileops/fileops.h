@@ -98,6 +98,9 @@ struct FopTreeResult {
     std::string reason;    // why, in words, or ""
 };
 extern FopTreeResult fop_tree_result;
+// On (the default): a long tree copy shows its progress box. Programs without a screen
+// (the benchmark's copy driver) turn it off.
+extern bool fop_tree_box;
 
 // Copies the directory `source` (a full path) with everything below it to `target` (the
 // full path the copy of the directory gets; a directory there is merged into). Files go

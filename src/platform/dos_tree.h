@@ -27,6 +27,11 @@ uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind);
 // a link is there; else the OS/2 code (3 path not found, 112 disk full ...).
 uint16_t dos_mk_dir_for_copy(const char *source, const char *target);
 
+// Within a run of copies (dos_copy_batch), reads the names of the directory at `path` once
+// now, so that the run's look-ups of the files it copies from there cost no status query
+// each. Nothing outside a run.
+void dos_copy_batch_read_dir(const char *path);
+
 // Gives the directory `target` the permission bits, stored attribute and times of the
 // directory `source`. Called after its contents are copied, since every file made in it
 // changes its modification time. A file system that keeps no such data keeps the rest.

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-// The host path of an existing entry, or the OS/2 code why there is none.
+// The host path of an existing entry, or the OS/2 code why there is none. Within a run of
+// copies the run's directory readings answer.
 static uint16_t existing_host(const char *path, std::string &host)
 {
     DosResolved r;
-    if (uint16_t rc = dos_resolve_parent(path, r))
+    if (uint16_t rc = dos_batch_resolve_parent(path, r))
         return rc;
     if (r.found != r.comps.size())
         return ERROR_FILE_NOT_FOUND;
@@ -26,11 +27,18 @@ static uint16_t existing_host(const char *path, std::string &host)
     return NO_ERROR;
 }
 
+// True when the directory `r` (of status `st`) lies on another device than its parent.
+static bool mount_point(const DosResolved &r, const struct stat &st)
+{
+    struct stat parent;
+    return stat(r.parent_host.c_str(), &parent) != 0 || parent.st_dev != st.st_dev;
+}
+
 uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind)
 {
     *kind = DosNodeKind::MISSING;
     DosResolved r;
-    if (uint16_t rc = dos_resolve_parent(path, r))
+    if (uint16_t rc = dos_batch_resolve_parent(path, r))
         return rc;
     struct stat st;
     if (r.found != r.comps.size() || lstat(r.host.c_str(), &st) != 0)
@@ -41,8 +49,10 @@ uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind)
         *kind = DosNodeKind::LINK;
     else if (S_ISDIR(st.st_mode))
         // A kernel pseudo file system mounted inside the tree is not copied: its files
-        // are the kernel's views, some endless.
-        *kind = dos_pseudo_mount_point(r.host) ? DosNodeKind::SPECIAL : DosNodeKind::DIRECTORY;
+        // are the kernel's views, some endless. Only a mount point (a device of its own)
+        // can be one.
+        *kind = mount_point(r, st) && dos_pseudo_mount_point(r.host) ? DosNodeKind::SPECIAL
+                                                                     : DosNodeKind::DIRECTORY;
     else
         *kind = DosNodeKind::SPECIAL;
     return NO_ERROR;
@@ -57,7 +67,7 @@ uint16_t dos_mk_dir_for_copy(const char *source, const char *target)
     if (lstat(src.c_str(), &sst) != 0)
         return dos_error_from_errno(errno);
     DosResolved r;
-    if (uint16_t rc = dos_resolve_parent(target, r))
+    if (uint16_t rc = dos_batch_resolve_parent(target, r))
         return rc;
     if (r.comps.empty())
         return ERROR_ALREADY_EXISTS;  // a drive's root is always there
@@ -73,7 +83,15 @@ uint16_t dos_mk_dir_for_copy(const char *source, const char *target)
     if (mkdir(host.c_str(), (sst.st_mode & 0777) | S_IRWXU) != 0)
         return errno == EEXIST ? ERROR_FILE_EXISTS
                                : dos_error_from_errno(errno == ENOENT ? ENOTDIR : errno);
+    dos_batch_new_dir(host);
     return NO_ERROR;
+}
+
+void dos_copy_batch_read_dir(const char *path)
+{
+    std::string host;
+    if (existing_host(path, host) == NO_ERROR)
+        dos_batch_read_dir(host);
 }
 
 // True for the answer of a file system that cannot keep a permission or a time.
@@ -143,7 +161,7 @@ uint16_t dos_copy_link(const char *source, const char *target, bool replace)
     std::string link_text(text.data(), static_cast<size_t>(n));
 
     DosResolved r;
-    if (uint16_t rc = dos_resolve_parent(target, r))
+    if (uint16_t rc = dos_batch_resolve_parent(target, r))
         return rc;
     if (r.comps.empty())
         return ERROR_ACCESS_DENIED;
@@ -179,6 +197,7 @@ uint16_t dos_copy_link(const char *source, const char *target, bool replace)
         unlink(tmp.c_str());
         return e == EEXIST ? ERROR_ACCESS_DENIED : dos_error_from_errno(e);
     }
+    dos_batch_note(final_host);
     return NO_ERROR;
 }
 
