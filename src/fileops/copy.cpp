@@ -307,7 +307,7 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     if (r == -5 && fop_replace_cancelled)
         return r;
     if (r == -5)
-        text = "Copy stopped by Ctrl+Break: " + fop_tree_summary();
+        text = "Copy stopped by Ctrl+C: " + fop_tree_summary();
     else if (r != 0)
         text = "Copy " + fop_fit(t.where.c_str(), 40) + " error (" + t.reason + ")";
     else if (t.special)

@@ -176,7 +176,7 @@ static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t
         std::string line = "   Copying " + fop_fit(source, 30);
         win_write_at(0, 0, box.window, line.c_str());
         win_set_client_mode(0, box.window);
-        win_write_at(HEIGHT - 1, -1, box.window, " Ctrl+Break to Stop ");
+        win_write_at(HEIGHT - 1, -1, box.window, " Ctrl+C to Stop ");
         win_set_client_mode(1, box.window);
         box_counter(box, done, total);
         return;
@@ -253,7 +253,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     for (const PlanItem &item : plan.items) {
         // Ctrl+Break is taken between files, never inside the plan's bookkeeping.
         if (kbd_break_flag()) {
-            r = fail(-5, item.source, "stopped by Ctrl+Break");
+            r = fail(-5, item.source, "stopped by Ctrl+C");
             break;
         }
         box_update(box, source, done, plan.files);
@@ -270,7 +270,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             r = fop_copy_step(item.source.c_str(), item.target.c_str());
             if (r != 0)
                 r = fail(r, item.source,
-                         r == -5 && kbd_break_flag() ? "stopped by Ctrl+Break"
+                         r == -5 && kbd_break_flag() ? "stopped by Ctrl+C"
                              : fop_error_text(r, FAT_BUILD ? 0 : 1));
             else
                 ++done;

@@ -251,7 +251,7 @@ TEST_F(FopTreeT, CtrlBreakStopsBetweenFilesAndSaysWhere)
     platform_seams = saved;
     kbd_clear_break();
     EXPECT_EQ(r, -5);
-    EXPECT_NE(fop_tree_result.reason.find("Ctrl+Break"), std::string::npos);
+    EXPECT_NE(fop_tree_result.reason.find("Ctrl+C"), std::string::npos);
     EXPECT_GE(fop_tree_result.done, 4u);
     EXPECT_LE(fop_tree_result.done, 5u);
     EXPECT_EQ(fop_tree_summary().substr(fop_tree_summary().find(" of ")), " of 12 files copied");

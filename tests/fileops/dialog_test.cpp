@@ -417,7 +417,7 @@ TEST_F(FopDialog, TheCopyDialogCopiesADirectoryAsAWholeTree)
     } STOPS[] = {
         {"PHOTOS\\RAW", false,
          "Copy C:\\PHOTOS\\RAW\\PHOTOS error (the target lies inside the directory copied)"},
-        {"OUT3", true, "Copy stopped by Ctrl+Break: 0 of 3 files copied"},
+        {"OUT3", true, "Copy stopped by Ctrl+C: 0 of 3 files copied"},
     };
     for (const auto &c : STOPS) {
         cursor_on("PHOTOS");
