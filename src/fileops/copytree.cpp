@@ -10,7 +10,6 @@
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
-#include "platform/dos_walk.h"
 #include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/progress.h"
@@ -78,18 +77,13 @@ static bool join(const std::string &dir, const std::string &name, std::string &o
 static int16_t plan_dir(Plan &plan, const std::string &source, const std::string &target)
 {
     plan.items.push_back({Step::DIR_OPEN, source, target});
-    DosWalkDir dir = 0;
-    if (uint16_t rc = dos_walk_open(source.c_str(), &dir))
-        return platform_fail(rc, -3, source);
-    std::vector<DosWalkName> names;
-    uint16_t rc = dos_walk_names(dir, names);
-    dos_walk_close(dir);
-    if (rc)
+    std::vector<DosTreeName> names;
+    if (uint16_t rc = dos_tree_names(source.c_str(), names))
         return platform_fail(rc, -3, source);
     // In the order of the host's names, so a stopped copy is easy to tell where it was.
     std::sort(names.begin(), names.end(),
-              [](const DosWalkName &a, const DosWalkName &b) { return a.host < b.host; });
-    for (const DosWalkName &n : names) {
+              [](const DosTreeName &a, const DosTreeName &b) { return a.host < b.host; });
+    for (const DosTreeName &n : names) {
         // The host's own name on both sides: the copy keeps exact names in both builds.
         std::string from, to;
         if (n.host.find('\\') != std::string::npos || !join(source, n.host, from) ||
@@ -98,12 +92,7 @@ static int16_t plan_dir(Plan &plan, const std::string &source, const std::string
                                                                    : ERROR_FILENAME_EXCED_RANGE;
             return platform_fail(why, -2, source + "\\" + n.host);
         }
-        DosNodeKind kind = DosNodeKind::FILE;
-        if (n.kind != DIR_NAME_FILE) {
-            if (uint16_t krc = dos_q_node_kind(from.c_str(), &kind))
-                return platform_fail(krc, -3, from);
-        }
-        switch (kind) {
+        switch (n.kind) {
         case DosNodeKind::FILE:
             plan.items.push_back({Step::FILE, from, to});
             ++plan.files;
@@ -260,7 +249,6 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
         switch (item.step) {
         case Step::DIR_OPEN:
             r = make_dir(item);
-            dos_copy_batch_read_dir(item.source.c_str());
             break;
         case Step::DIR_CLOSE:
             if (uint16_t rc = dos_copy_dir_meta(item.source.c_str(), item.target.c_str()))

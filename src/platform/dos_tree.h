@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What an entry is, seen without following a final symbolic link.
 enum class DosNodeKind : uint8_t {
@@ -27,10 +29,18 @@ uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind);
 // a link is there; else the OS/2 code (3 path not found, 112 disk full ...).
 uint16_t dos_mk_dir_for_copy(const char *source, const char *target);
 
-// Within a run of copies (dos_copy_batch), reads the names of the directory at `path` once
-// now, so that the run's look-ups of the files it copies from there cost no status query
-// each. Nothing outside a run.
-void dos_copy_batch_read_dir(const char *path);
+// One name of a directory and what it is.
+struct DosTreeName {
+    std::string host;  // the host's own name (also in the FAT build)
+    DosNodeKind kind;
+};
+
+// Every name of the directory at `path` except "." and "..", in the directory's order, with
+// its kind from the directory entry where that says enough (a status query only for
+// subdirectories, links and entries of unknown type). Within a run of copies the names also
+// answer the run's later look-ups in that directory. Returns 0 or an OS/2 code (3 when it is
+// no directory, 5 when it cannot be read).
+uint16_t dos_tree_names(const char *path, std::vector<DosTreeName> &names);
 
 // Gives the directory `target` the permission bits, stored attribute and times of the
 // directory `source`. Called after its contents are copied, since every file made in it

@@ -290,8 +290,6 @@ void dos_batch_note(const std::string &host)
     batch_note(host);
 }
 
-static DirIndex *index_of(const std::string &dir);
-
 void dos_batch_new_dir(const std::string &host)
 {
     if (!copy_batch.on)
@@ -302,10 +300,18 @@ void dos_batch_new_dir(const std::string &host)
     index.complete = true;
 }
 
-void dos_batch_read_dir(const std::string &host)
+static void index_assign_shorts(DirIndex &index);
+static void index_add(DirIndex &index, const std::string &host_name, bool assign);
+
+void dos_batch_take_names(const std::string &host, const std::vector<std::string> &names)
 {
-    if (copy_batch.on)
-        (void)index_of(host);
+    if (!copy_batch.on || copy_batch.dirs.count(host))
+        return;
+    DirIndex &index = copy_batch.dirs[host];
+    for (const std::string &name : names)
+        index_add(index, name, false);
+    if (FAT_NAMES)
+        index_assign_shorts(index);
 }
 
 // A file the run made: its directory's index lists it from now on.

@@ -6,11 +6,13 @@
 #include "platform/posix/dos_host.h"
 #include "platform/seams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,11 +89,50 @@ uint16_t dos_mk_dir_for_copy(const char *source, const char *target)
     return NO_ERROR;
 }
 
-void dos_copy_batch_read_dir(const char *path)
+uint16_t dos_tree_names(const char *path, std::vector<DosTreeName> &names)
 {
+    names.clear();
     std::string host;
-    if (existing_host(path, host) == NO_ERROR)
-        dos_batch_read_dir(host);
+    if (uint16_t rc = existing_host(path, host))
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
+    if (int e = seam_errno_fault(SeamOp::OPENDIR, host))
+        return dos_error_from_errno(e);
+    DIR *d = opendir(host.c_str());
+    if (!d)
+        return errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                                   : dos_error_from_errno(errno);
+    int fd = dirfd(d);
+    struct stat self;
+    bool have_self = fstat(fd, &self) == 0;
+    std::vector<std::string> plain;
+    while (struct dirent *e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        DosTreeName n{e->d_name, DosNodeKind::FILE};
+        plain.push_back(n.host);
+        if (e->d_type == DT_REG) {
+            names.push_back(std::move(n));
+            continue;
+        }
+        struct stat st;
+        if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;  // gone since the directory was read
+        if (S_ISREG(st.st_mode))
+            n.kind = DosNodeKind::FILE;
+        else if (S_ISLNK(st.st_mode))
+            n.kind = DosNodeKind::LINK;
+        else if (!S_ISDIR(st.st_mode))
+            n.kind = DosNodeKind::SPECIAL;
+        else if (have_self && st.st_dev != self.st_dev &&
+                 dos_pseudo_mount_point(dos_host_join(host, n.host)))
+            n.kind = DosNodeKind::SPECIAL;
+        else
+            n.kind = DosNodeKind::DIRECTORY;
+        names.push_back(std::move(n));
+    }
+    closedir(d);
+    dos_batch_take_names(host, plain);
+    return NO_ERROR;
 }
 
 // True for the answer of a file system that cannot keep a permission or a time.
