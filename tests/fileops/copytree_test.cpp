@@ -79,6 +79,8 @@ class FopTreeT : public FopTest {
 public:
     using FopTest::make_dir;
     using FopTest::make_file;
+    // What the tree of EverythingOfATreeArrives must look like in "out".
+    void check_tree_copy();
 };
 
 // A tree of `files` files of `bytes` bytes each, spread over directories of ten.
@@ -112,7 +114,20 @@ TEST_F(FopTreeT, EverythingOfATreeArrives)
     set_mtime(host("src/sub"), 1400000000);
     set_mtime(host("src"), 1500000000);
 
-    ASSERT_EQ(fop_copy_tree("C:\\src", "C:\\out", false), 0) << fop_tree_result.reason;
+    // Alone, and within a run of copies as the dialog makes one (each directory read once).
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run ? "in a run" : "alone");
+        std::filesystem::remove_all(host("out"));
+        dos_copy_batch(run);
+        int16_t r = fop_copy_tree("C:\\src", "C:\\out", false);
+        dos_copy_batch(false);
+        ASSERT_EQ(r, 0) << fop_tree_result.reason;
+        check_tree_copy();
+    }
+}
+
+void FopTreeT::check_tree_copy()
+{
     EXPECT_EQ(fop_tree_result.total, 6u);  // three files and three links
     EXPECT_EQ(fop_tree_result.done, fop_tree_result.total);
     EXPECT_EQ(fop_tree_result.special, 1u);
@@ -162,6 +177,15 @@ TEST_F(FopTreeT, ACopyIntoItsOwnSourceIsRefusedBeforeAnythingIsMade)
     }
     EXPECT_EQ(names("A"), (std::vector<std::string>{"B", "x.txt"}));
     EXPECT_TRUE(names("A/B").empty());
+}
+
+TEST_F(FopTreeT, ANameNoPathCanSpellStopsTheTreeBeforeAnythingIsMade)
+{
+    make_file("src/a.txt", "a");
+    make_file("src/sub/one\\two", "x");
+    EXPECT_EQ(fop_copy_tree("C:\\src", "C:\\out", false), FAT_BUILD ? -2 : ERROR_INVALID_NAME);
+    EXPECT_EQ(fop_tree_result.where, "C:\\src\\sub\\one\\two");
+    EXPECT_FALSE(exists("out"));
 }
 
 TEST_F(FopTreeT, AnExistingTargetIsMergedAndEachFileThatExistsIsAskedAbout)

@@ -417,8 +417,11 @@ TEST_F(FopDialog, TheCopyDialogCopiesADirectoryAsAWholeTree)
     } STOPS[] = {
         {"PHOTOS\\RAW", false,
          "Copy C:\\PHOTOS\\RAW\\PHOTOS error (the target lies inside the directory copied)"},
-        {"OUT3", true, "Copy stopped by Ctrl+C: 0 of 3 files copied"},
+        {"OUT3", true, "Copy stopped by Ctrl+C: 0 of 3 files copied, 1 special file(s) passed by"},
+        {"OUT4", false, "Copy C:\\PHOTOS: 3 of 3 files copied, 1 special file(s) passed by"},
     };
+    // A pipe is passed by, never opened, and counted.
+    ASSERT_EQ(mkfifo(host("PHOTOS/RAW/PIPE").c_str(), 0600), 0);
     for (const auto &c : STOPS) {
         cursor_on("PHOTOS");
         keys({KEY_ENTER});
@@ -432,6 +435,8 @@ TEST_F(FopDialog, TheCopyDialogCopiesADirectoryAsAWholeTree)
     }
     EXPECT_FALSE(exists("PHOTOS/RAW/PHOTOS"));
     EXPECT_FALSE(exists("OUT3/A.JPG"));
+    EXPECT_EQ(read_file("OUT4/RAW/B.RAW"), "raw");
+    EXPECT_FALSE(exists("OUT4/RAW/PIPE"));
 }
 
 TEST_F(FopDialog, TheMoveDialogMovesATreeAcrossFileSystems)
