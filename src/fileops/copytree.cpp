@@ -256,10 +256,10 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         case Step::FILE:
             r = fop_copy_step(item.source.c_str(), item.target.c_str());
-            if (r != 0)
-                r = fail(r, item.source,
-                         r == -5 && kbd_break_flag() ? "stopped by Ctrl+C"
-                             : fop_error_text(r, FAT_BUILD ? 0 : 1));
+            if (r == -5 && kbd_break_flag())
+                fail(r, item.source, "stopped by Ctrl+C");
+            else if (r != 0)
+                fail(r, item.source, fop_error_text(r, FAT_BUILD ? 0 : 1));
             else
                 ++done;
             break;

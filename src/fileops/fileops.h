@@ -126,6 +126,8 @@ std::string fop_tree_summary();
 // C library error number or (HPFS copy) an OS/2 return code.
 int16_t fop_copy_command(const char *request);
 int16_t fop_erase_command(const char *request);
+// The rename, refused as crossing devices (another drive letter, another file system),
+// becomes a copy of the file or tree and the removal of the source once all of it arrived.
 int16_t fop_rename_command(const char *request);
 
 // The text of a result code (a static buffer may be used): the ErrorCode texts for
@@ -139,7 +141,9 @@ const char *fop_error_text(int16_t code, int os2_codes);
 // else 0.
 int fop_refuse_in_archive();
 
-// The three menu commands. Each returns 0 when refused in archive mode, the key that
+// The three menu commands. The copy takes a directory (current or tagged) as a whole tree
+// (fop_copy_tree); the move takes a file or a directory to another file system by a copy
+// and the source's removal. Each returns 0 when refused in archive mode, the key that
 // cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else -10.
 int16_t fop_copy_dialog();
 int16_t fop_erase_dialog();
