@@ -184,10 +184,12 @@ static void box_close(TreeBox &box)
 // ---- Running the plan ----
 
 // Makes a directory of the plan, asking about a full disk.
-static int16_t make_dir(const PlanItem &item)
+static int16_t make_dir(const PlanItem &item, bool top)
 {
     for (;;) {
         uint16_t rc = dos_mk_dir_for_copy(item.source.c_str(), item.target.c_str());
+        if (rc == NO_ERROR && top)
+            fop_tree_result.made_top = true;
         if (rc == NO_ERROR || rc == ERROR_ALREADY_EXISTS)
             return 0;
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
@@ -248,7 +250,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
         box_update(box, source, done, plan.files);
         switch (item.step) {
         case Step::DIR_OPEN:
-            r = make_dir(item);
+            r = make_dir(item, &item == &plan.items.front());
             break;
         case Step::DIR_CLOSE:
             if (uint16_t rc = dos_copy_dir_meta(item.source.c_str(), item.target.c_str()))

@@ -96,6 +96,7 @@ struct FopTreeResult {
     uint32_t special = 0;  // FIFOs, sockets and devices passed by, never opened
     std::string where;     // the path it stopped at, or ""
     std::string reason;    // why, in words, or ""
+    bool made_top = false; // the copy made the target directory itself (it merged into none)
 };
 extern FopTreeResult fop_tree_result;
 // On (the default): a long tree copy shows its progress box. Programs without a screen

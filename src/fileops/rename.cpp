@@ -79,7 +79,8 @@ static int16_t move_code(int16_t r)
 // below one): the file or the whole tree is copied, and the source removed only once all
 // of it arrived. A file's copy goes through the crash-safe copy step; when its source
 // cannot be removed the copy goes again, so the file is in one place only. A directory's
-// target must not exist; when anything of the tree fails, the source stays whole.
+// target must not exist; when anything of the tree fails, the source stays whole and the
+// partial copy goes again.
 // `replace` is set when the user agreed to replace the target file. Returns 0 or the code.
 static int16_t move_across(const char *source, const char *target, bool replace)
 {
@@ -95,6 +96,13 @@ static int16_t move_across(const char *source, const char *target, bool replace)
         if (int16_t r = fop_copy_tree(source, target, true)) {
             across_failure = fop_fit(fop_tree_result.where.c_str(), 40) + ": " +
                              fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
+            // What the move made of its new target goes again, so that the move can simply
+            // be tried once more; a directory it merged into is never touched.
+            if (fop_tree_result.made_top) {
+                FopTreeResult why = fop_tree_result;
+                (void)fop_remove_tree(target);
+                fop_tree_result = why;
+            }
             return move_code(r);
         }
         if (int16_t r = fop_remove_tree(source)) {

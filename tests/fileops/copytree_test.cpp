@@ -381,9 +381,8 @@ TEST_F(FopTreeT, AFailedMoveKeepsTheSourceWhole)
         headless_errno_fault_clear();
         EXPECT_EQ(read_file("tree/a"), byte_pattern(40000, 1, 1)) << c.what;
         EXPECT_EQ(read_file("tree/sub/b"), byte_pattern(40000, 2, 1)) << c.what;
-        // The next case starts from an empty D:.
-        std::string dhost = dos_drive_root(3);
-        std::filesystem::remove_all(dhost + "/moved");
+        // The partial copy went again: the move can be tried once more as it is.
+        EXPECT_FALSE(std::filesystem::exists(dos_drive_root(3) + "/moved")) << c.what;
     }
     // A source that cannot be removed: the tree is all there and what stays is whole.
     headless_errno_fault_set(HeadlessOp::REMOVE, EBUSY, host("tree/sub/b"));
