@@ -1892,6 +1892,122 @@ Result copy_tagged_row(Bench &b, const char *build, const std::string &program)
     return res;
 }
 
+// ---- The whole-tree copy ----
+
+// A tree of 2,000 files of 4 KB in 200 directories (20 of 10 subdirectories each, every
+// one with 10 files), made once; the host paths of its files into `files`.
+std::string copytree_source(Bench &b, std::vector<std::string> &files)
+{
+    std::string top = b.fx.root() + "/copytree-src";
+    bool made = fs::exists(top);
+    std::vector<char> data(4096);
+    for (int d = 0; d < 200; ++d) {
+        std::string dir = top + "/top" + std::to_string(d / 10) + "/sub" + std::to_string(d % 10);
+        if (!made)
+            fs::create_directories(dir);
+        for (int f = 0; f < 10; ++f) {
+            std::string path = dir + "/file" + std::to_string(f) + ".dat";
+            files.push_back(path);
+            if (made)
+                continue;
+            for (size_t k = 0; k < data.size(); k++)
+                data[k] = static_cast<char>('a' + (d + f + k) % 26);
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, data.data(), data.size()) != 4096) {
+                std::perror(path.c_str());
+                std::exit(2);
+            }
+            ::close(fd);
+        }
+    }
+    return top;
+}
+
+// True when the tree at `copy` holds every directory and file of `source` with its size
+// and modification time, and nothing else.
+bool copytree_matches(const std::string &source, const std::string &copy, std::string &why)
+{
+    size_t count = 0;
+    for (const auto &e : fs::recursive_directory_iterator(source)) {
+        ++count;
+        fs::path t = fs::path(copy) / fs::relative(e.path(), source);
+        std::error_code ec;
+        if (e.is_directory() != fs::is_directory(t, ec) ||
+            (!e.is_directory() && fs::file_size(t, ec) != e.file_size()) ||
+            fs::last_write_time(t, ec) != e.last_write_time()) {
+            why = t.string() + " is missing, of another size or of another time";
+            return false;
+        }
+    }
+    size_t there = static_cast<size_t>(
+        std::distance(fs::recursive_directory_iterator(copy), fs::recursive_directory_iterator()));
+    if (there != count) {
+        why = std::to_string(there) + " entries in the copy, " + std::to_string(count) +
+              " in the source";
+        return false;
+    }
+    return true;
+}
+
+// The copy dialog's whole-tree copy (through the copy driver of the HPFS build) beside
+// cp -a of the same tree, interleaved; each into a new directory.
+Result row_copytree(Bench &b)
+{
+    Result res;
+    std::string driver = b.opt.drivers + "/copy_driver_hpfs";
+    if (::access(driver.c_str(), X_OK) != 0) {
+        res.ok = false;
+        res.notes.push_back(driver + " is not built");
+        return res;
+    }
+    std::vector<std::string> files;
+    std::string source = copytree_source(b, files);
+    std::string target = b.fx.root() + "/copytree-to";
+    std::string made = target + "/tree";
+    enum { MERVO, CP, SIDES };
+    std::vector<std::string> argv[SIDES] = {{driver, "--tree", source, made},
+                                            {"/bin/cp", "-a", source, made}};
+    const std::string &home = b.fx.home(profile_for(100));
+    std::vector<double> wall[SIDES], cpu[SIDES], inner;
+    for (int rep = -1; rep < COPY_REPS; ++rep) {
+        for (int turn = 0; turn < SIDES; ++turn) {
+            int side = (turn + rep + SIDES) % SIDES;
+            std::string out, why;
+            double cpu_ms = 0;
+            double ms = copy_run(argv[side], files, target, home, &out, &cpu_ms);
+            if (ms < 0) {
+                res.ok = false;
+                res.notes.push_back(std::string(side == MERVO ? "mervo" : "cp -a") +
+                                    " failed: " + out);
+                return res;
+            }
+            if (side == MERVO && !copytree_matches(source, made, why)) {
+                res.ok = false;
+                res.notes.push_back(why);
+                return res;
+            }
+            if (rep < 0)
+                continue;
+            wall[side].push_back(ms);
+            cpu[side].push_back(cpu_ms);
+            if (side == MERVO)
+                inner.push_back(driver_ms(out));
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    res.mervo = median(wall[MERVO]);
+    res.peer = median(wall[CP]);
+    char note[320];
+    std::snprintf(note, sizeof note,
+                  "timed through the copy driver's whole-tree copy (the copy dialog's, HPFS "
+                  "build; %.2f ms of it inside the copy), beside cp -a; CPU %.1f ms against "
+                  "%.1f ms; sources read and the disk synced before each run",
+                  median(inner), median(cpu[MERVO]), median(cpu[CP]));
+    res.notes.push_back(note);
+    return res;
+}
+
 Result row_copy_hpfs(Bench &b) { return copy_row(b, "hpfs"); }
 Result row_copy_fat(Bench &b) { return copy_row(b, "fat"); }
 Result row_copy_many_hpfs(Bench &b) { return copy_tagged_row(b, "HPFS", b.opt.program); }
@@ -1939,6 +2055,8 @@ const BenchRow ROWS[] = {
      Goal::RATIO_AT_MOST, 1.2, "<= 1.2", row_copy_many_hpfs},
     {"copymanyfat", "copy 2,000 files of 8 KB (tagged), FAT", "cp", Unit::MS,
      Goal::RATIO_AT_MOST, 1.2, "<= 1.2", row_copy_many_fat},
+    {"copytree", "copy a tree of 2,000 files in 200 directories", "cp -a", Unit::MS,
+     Goal::RATIO_AT_MOST, 1.2, "<= 1.2", row_copytree},
     {"cursor", "bytes written for one cursor move", "full repaint", Unit::BYTES, Goal::BELOW,
      200, "< 200 bytes", row_cursor_bytes},
     {"memory", "resident memory showing 2,500 entries", "published", Unit::MIB, Goal::BELOW,

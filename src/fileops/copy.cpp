@@ -1,5 +1,6 @@
 // Copying: the copy step of each build (the system copy in the HPFS build, the program's
-// own buffer loop in the FAT build), the COPY request and the Files menu's copy dialog.
+// own buffer loop in the FAT build), the COPY request and the Files menu's copy dialog,
+// which copies a directory as a whole tree.
 // Both builds write into a temporary file beside the target, so a failed copy never
 // destroys an existing target.
 #include "fileops/fileops.h"
@@ -10,6 +11,7 @@
 #include "filelist/path.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
+#include "platform/dos_tree.h"
 #include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/message.h"
@@ -68,6 +70,13 @@ static int ask_disk_full(const char *target)
     return answer;
 }
 
+int fop_ask_disk_full(const char *target)
+{
+    return ask_disk_full(target);
+}
+
+bool fop_step_quiet = false;
+
 // ---- HPFS build: the system copy ----
 
 static int16_t copy_step_system(const char *source, const char *target)
@@ -86,6 +95,8 @@ static int16_t copy_step_system(const char *source, const char *target)
             return -2;
         if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
             continue;
+        if (fop_step_quiet)
+            return static_cast<int16_t>(rc);
         const char *text = fop_copy_error_text(static_cast<int16_t>(rc));
         char buf[40];
         if (!text) {
@@ -252,6 +263,60 @@ int16_t fop_copy_command(const char *request)
 
 // ---- The Files menu ----
 
+// True when the listed entry at `path` is a real directory: the dialog copies it as a
+// tree. A link to a directory is no tree of its own; it keeps the old rule.
+static bool is_tree(const char *path)
+{
+    DosNodeKind kind = DosNodeKind::MISSING;
+    return dos_q_node_kind(path, &kind) == NO_ERROR && kind == DosNodeKind::DIRECTORY;
+}
+
+// Copies the directory `source` (a full path) as a tree to where the dialog's answer says:
+// into an existing directory under the source's own name, else to the answer itself.
+// Shows a failure, Ctrl+Break or passed-by special files in a box; returns 0 or the code.
+static int16_t copy_tree_answer(const char *source, const char *answer)
+{
+    char typed[PATH_BUF], target[PATH_BUF];
+    fop_word(1, answer, typed);
+    if (answer[0] != FOP_QUOTE)
+        copy_bounded(sizeof typed, answer, typed);
+    int16_t r = 0;
+    std::string text;
+    if (std::strpbrk(typed, "*?") || dos_full_path(typed, target, sizeof target) != 0) {
+        r = -2;
+    } else if (path_is_directory(target)) {
+        std::string name = fop_source_name(source);
+        char joined[PATH_BUF];
+        if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
+            r = -2;
+        else
+            copy_bounded(sizeof target, joined, target);
+    }
+    if (r != 0) {
+        text = std::string("Copy ") + fop_fit(source, 40) + " error (" +
+               fop_error_text(r, FAT_BUILD ? 0 : 1) + ")";
+        fop_box(text.c_str());
+        return r;
+    }
+    bool started = run_begin();
+    r = fop_copy_tree(source, target, false);
+    run_end(started);
+    copy_buffer_free();
+    fop_list_target(target);
+    const FopTreeResult &t = fop_tree_result;
+    if (r == -5 && fop_replace_cancelled)
+        return r;
+    if (r == -5)
+        text = "Copy stopped by Ctrl+C: " + fop_tree_summary();
+    else if (r != 0)
+        text = "Copy " + fop_fit(t.where.c_str(), 40) + " error (" + t.reason + ")";
+    else if (t.special)
+        text = "Copy " + fop_fit(source, 30) + ": " + fop_tree_summary();
+    if (!text.empty())
+        fop_box(text.c_str());
+    return r;
+}
+
 // One tagged entry of the dialog's run: a failure is shown in a box; a copied entry is
 // untagged. A directory entry stands for its files (tested again: the list may be old); a
 // file entry needs no test.
@@ -261,6 +326,12 @@ static int16_t copy_tagged(FileEntry &e, int16_t, const char *answer)
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Copy", e, rc);
         return -2;
+    }
+    if ((e.attr & FILE_DIRECTORY) && is_tree(path)) {
+        int16_t r = copy_tree_answer(path, answer);
+        if (r == 0)
+            e.mark = MARK_UNTAGGED;
+        return r;
     }
     char request[PATH_BUF * 2 + 2] = "";
     fop_request(request, sizeof request, path, answer);
@@ -302,6 +373,12 @@ int16_t fop_copy_dialog()
         char path[PATH_BUF];
         if (uint16_t rc = fop_entry_path(*cur, path)) {
             fop_box_unnamed("Copy", *cur, rc);
+            return -10;
+        }
+        if ((cur->attr & FILE_DIRECTORY) && is_tree(path)) {
+            fop_replace_begin();
+            copy_tree_answer(path, answer);
+            fop_replace_end();
             return -10;
         }
         char request[PATH_BUF * 2 + 2] = "";

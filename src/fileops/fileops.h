@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- What the layers above supply ----
 
@@ -86,6 +87,39 @@ int16_t fop_run_on_matches(const char *source, const char *target, FileStep step
 int16_t fop_copy_step(const char *source, const char *target);
 int16_t fop_erase_step(const char *source, const char *target);
 
+// ---- Whole trees ----
+
+// What the last tree copy did, and where and why it stopped.
+struct FopTreeResult {
+    uint32_t total = 0;    // files and links in the tree
+    uint32_t done = 0;     // of them copied (a file skipped at the question counts as done)
+    uint32_t special = 0;  // FIFOs, sockets and devices passed by, never opened
+    std::string where;     // the path it stopped at, or ""
+    std::string reason;    // why, in words, or ""
+    bool made_top = false; // the copy made the target directory itself (it merged into none)
+};
+extern FopTreeResult fop_tree_result;
+// On (the default): a long tree copy shows its progress box. Programs without a screen
+// (the benchmark's copy driver) turn it off.
+extern bool fop_tree_box;
+
+// Copies the directory `source` (a full path) with everything below it to `target` (the
+// full path the copy of the directory gets; a directory there is merged into). Files go
+// through fop_copy_step (its temporary file, its replace question in a dialog, the
+// disk-full prompt), links are made as links and never followed, special files are passed
+// by and counted, and each directory gets its source's times, bits and stored attribute
+// after its contents. A target inside the source is refused first. With `move`, special
+// files refuse the copy, since the source could not go. Returns 0, or the copy step's kind
+// of code (-5 after Ctrl+Break or Esc) with fop_tree_result telling where and why; shows
+// a progress box with counts for a long tree and nothing else.
+int16_t fop_copy_tree(const char *source, const char *target, bool move);
+// Removes the directory `source` with everything below it, contents first, links never
+// followed, read-only files too. Returns 0 or the OS/2 code of the first failure (with
+// fop_tree_result.where set).
+int16_t fop_remove_tree(const char *source);
+// "n of m files copied" (and the special files passed by) of the last tree copy.
+std::string fop_tree_summary();
+
 // ---- Text commands (the built-in commands COPY, ERASE/DEL and REN/RENAME/MOVE) ----
 
 // Each takes the request text behind the command word and returns the row's result code:
@@ -93,6 +127,8 @@ int16_t fop_erase_step(const char *source, const char *target);
 // C library error number or (HPFS copy) an OS/2 return code.
 int16_t fop_copy_command(const char *request);
 int16_t fop_erase_command(const char *request);
+// The rename, refused as crossing devices (another drive letter, another file system),
+// becomes a copy of the file or tree and the removal of the source once all of it arrived.
 int16_t fop_rename_command(const char *request);
 
 // The text of a result code (a static buffer may be used): the ErrorCode texts for
@@ -106,7 +142,9 @@ const char *fop_error_text(int16_t code, int os2_codes);
 // else 0.
 int fop_refuse_in_archive();
 
-// The three menu commands. Each returns 0 when refused in archive mode, the key that
+// The three menu commands. The copy takes a directory (current or tagged) as a whole tree
+// (fop_copy_tree); the move takes a file or a directory to another file system by a copy
+// and the source's removal. Each returns 0 when refused in archive mode, the key that
 // cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else -10.
 int16_t fop_copy_dialog();
 int16_t fop_erase_dialog();

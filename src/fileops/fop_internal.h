@@ -86,3 +86,12 @@ constexpr int16_t FOP_TARGET_SKIP = 1;
 constexpr int16_t FOP_TARGET_REPLACE = 2;
 constexpr int16_t FOP_TARGET_CANCEL = -5;
 int16_t fop_ask_replace(const char *target);
+
+// ---- What the tree copy shares with the copy step ----
+
+// Set while a tree copy runs: the copy step then shows no box of its own, since the tree
+// copy reports the failure with the file's path.
+extern bool fop_step_quiet;
+// The disk-full prompt within a run of copies: the run's directory readings start again
+// afterwards, as the disk may have been changed. Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
+int fop_ask_disk_full(const char *target);

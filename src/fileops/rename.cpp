@@ -1,13 +1,16 @@
 // Renaming and moving: the REN/RENAME/MOVE request, which as a row command never replaces
 // an existing file, and the Files menu's rename/move dialog for the current file or the
-// tagged files, which asks before it replaces one.
+// tagged files, which asks before it replaces one. A move that crosses file systems copies
+// the file or the whole tree and removes the source once all of it arrived.
 #include "fileops/fileops.h"
 
+#include "base/build.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
+#include "platform/dos_tree.h"
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
@@ -60,8 +63,82 @@ static int16_t rename_over(const char *source, const char *target)
     return 0;
 }
 
+// Why the last move across file systems failed, with the path it stopped at, or "".
+static std::string across_failure;
+
+// A result of the copy step or the tree copy as a row result of a move: ErrorCodes stay,
+// the HPFS build's OS/2 codes become the C library's numbers that the move reports.
+static int16_t move_code(int16_t r)
+{
+    if (r <= 0 || FAT_BUILD)
+        return r;
+    return static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));
+}
+
+// A move that the rename refused as crossing file systems (another drive, or a mount
+// below one): the file or the whole tree is copied, and the source removed only once all
+// of it arrived. A file's copy goes through the crash-safe copy step; when its source
+// cannot be removed the copy goes again, so the file is in one place only. A directory's
+// target must not exist; when anything of the tree fails, the source stays whole and the
+// partial copy goes again.
+// `replace` is set when the user agreed to replace the target file. Returns 0 or the code.
+static int16_t move_across(const char *source, const char *target, bool replace)
+{
+    DosNodeKind kind = DosNodeKind::MISSING, there = DosNodeKind::MISSING;
+    if (dos_q_node_kind(source, &kind) != NO_ERROR || kind == DosNodeKind::MISSING)
+        return static_cast<int16_t>(ENOENT);
+    if (uint16_t rc = dos_q_node_kind(target, &there))
+        return move_code(static_cast<int16_t>(FAT_BUILD ? dos_errno_of_error(rc) : rc));
+    if (there != DosNodeKind::MISSING && (!replace || kind == DosNodeKind::DIRECTORY ||
+                                          there == DosNodeKind::DIRECTORY))
+        return static_cast<int16_t>(EEXIST);
+    if (kind == DosNodeKind::DIRECTORY) {
+        if (int16_t r = fop_copy_tree(source, target, true)) {
+            across_failure = fop_fit(fop_tree_result.where.c_str(), 40) + ": " +
+                             fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
+            // What the move made of its new target goes again, so that the move can simply
+            // be tried once more; a directory it merged into is never touched.
+            if (fop_tree_result.made_top) {
+                FopTreeResult why = fop_tree_result;
+                (void)fop_remove_tree(target);
+                fop_tree_result = why;
+            }
+            return move_code(r);
+        }
+        if (int16_t r = fop_remove_tree(source)) {
+            across_failure = "all copied, but " + fop_fit(fop_tree_result.where.c_str(), 40) +
+                             " stays: " + fop_tree_result.reason;
+            return r < 0 ? r : static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));
+        }
+        return 0;
+    }
+    if (kind == DosNodeKind::LINK) {
+        if (uint16_t rc = dos_copy_link(source, target, replace))
+            return static_cast<int16_t>(dos_errno_of_error(rc));
+    } else if (kind == DosNodeKind::FILE) {
+        // The question was asked already: the copy step asks nothing more.
+        FopReplace asked = fop_replace;
+        fop_replace = FopReplace::NEVER_ASK;
+        fop_step_quiet = true;
+        int16_t r = fop_copy_step(source, target);
+        fop_step_quiet = false;
+        fop_replace = asked;
+        if (r != 0)
+            return move_code(r);
+    } else {
+        return static_cast<int16_t>(EXDEV);  // a pipe or a device is never copied
+    }
+    if (uint16_t rc = dos_remove_node(source)) {
+        if (there == DosNodeKind::MISSING)
+            (void)dos_remove_node(target);
+        return static_cast<int16_t>(dos_errno_of_error(rc));
+    }
+    return 0;
+}
+
 int16_t fop_rename_command(const char *request)
 {
+    across_failure.clear();
     char source[PATH_BUF], target[PATH_BUF];
     fop_word(1, request, source);
     fop_word(2, request, target);
@@ -83,7 +160,7 @@ int16_t fop_rename_command(const char *request)
     }
     // A dialog asks before it replaces a file. A file moved onto its own name is no
     // replacement: the rename itself decides.
-    char full_target[PATH_BUF];
+    char full_target[PATH_BUF] = "";
     bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
                 text_icmp(full_target, source) == 0;
     int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
@@ -94,10 +171,17 @@ int16_t fop_rename_command(const char *request)
         return 0;
     }
     if (ask == FOP_TARGET_REPLACE) {
-        if (int16_t r = rename_over(source, full_target))
+        int16_t r = rename_over(source, full_target);
+        if (r == EXDEV)
+            r = move_across(source, full_target, true);
+        if (r)
             return r;
     } else if (crt_rename(source, target) != 0) {
-        return static_cast<int16_t>(crt_errno());
+        int16_t e = static_cast<int16_t>(crt_errno());
+        if (e == EXDEV)
+            e = move_across(source, full_target[0] ? full_target : target, false);
+        if (e)
+            return e;
     }
     if (dos_full_path(target, last_target, sizeof last_target) != 0)
         last_target[0] = '\0';
@@ -135,7 +219,12 @@ static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
     }
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
-        std::snprintf(text, sizeof text, "Rename %s error (%s)", request, fop_error_text(r, 0));
+        if (!across_failure.empty())
+            std::snprintf(text, sizeof text, "Move %s error (%s)", fop_fit(path, 40).c_str(),
+                          across_failure.c_str());
+        else
+            std::snprintf(text, sizeof text, "Rename %s error (%s)", request,
+                          fop_error_text(r, 0));
         fop_box(text);
         return r;
     }

@@ -20,6 +20,7 @@ list(APPEND MERVO_SOURCES
   src/platform/posix/dos_stdout.cpp
   src/platform/posix/dos_system.cpp
   src/platform/posix/dos_trust.cpp
+  src/platform/posix/dos_tree.cpp
   src/platform/posix/dos_walk.cpp
   src/platform/posix/kbd_tty.cpp
   src/platform/posix/mou_term.cpp

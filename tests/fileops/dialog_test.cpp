@@ -373,6 +373,105 @@ TEST_F(FopDialog, TheDialogsAskBeforeTheyReplaceAFile)
     EXPECT_EQ(read_file("F1"), "F1");
 }
 
+TEST_F(FopDialog, TheCopyDialogCopiesADirectoryAsAWholeTree)
+{
+    make_file("PHOTOS/A.JPG", "a");
+    make_file("PHOTOS/2026 Summer/beach.jpg", "beach");
+    make_file("PHOTOS/RAW/B.RAW", "raw");
+    make_dir("PHOTOS/RAW/EMPTY");
+    make_file("FILE.TXT", "file");
+    make_dir("OUT");
+    make_dir("OUT2");
+    start();
+    msg_box_clear_last();
+    // The current directory, then tagged with a file: the same tree each time.
+    cursor_on("PHOTOS");
+    keys({KEY_ENTER});
+    type("OUT");
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    tag("PHOTOS");
+    tag("FILE.TXT");
+    keys({KEY_DOWN, KEY_ENTER});
+    type("OUT2");
+    EXPECT_EQ(fop_copy_dialog(), -10);
+    EXPECT_EQ(tagged(), 0);
+    EXPECT_EQ(read_file("OUT2/FILE.TXT"), "file");
+    for (const char *out : {"OUT", "OUT2"}) {
+        std::string o = out;
+        EXPECT_EQ(read_file(o + "/PHOTOS/A.JPG"), "a") << out;
+        EXPECT_EQ(read_file(o + "/PHOTOS/2026 Summer/beach.jpg"), "beach") << out;
+        EXPECT_EQ(read_file(o + "/PHOTOS/RAW/B.RAW"), "raw") << out;
+        EXPECT_TRUE(std::filesystem::is_directory(host(o + "/PHOTOS/RAW/EMPTY"))) << out;
+    }
+    EXPECT_EQ(msg_box_last_text(), "");
+    // The row command keeps its rule: a directory stands for its plain files.
+    EXPECT_EQ(fop_copy_command("PHOTOS OUT"), 0);
+    EXPECT_EQ(read_file("OUT/A.JPG"), "a");
+    EXPECT_FALSE(exists("OUT/RAW"));
+
+    // What stops a tree is said in one box.
+    static const struct {
+        const char *answer;
+        bool brk;
+        const char *message;
+    } STOPS[] = {
+        {"PHOTOS\\RAW", false,
+         "Copy C:\\PHOTOS\\RAW\\PHOTOS error (the target lies inside the directory copied)"},
+        {"OUT3", true, "Copy stopped by Ctrl+C: 0 of 3 files copied, 1 special file(s) passed by"},
+        {"OUT4", false, "Copy C:\\PHOTOS: 3 of 3 files copied, 1 special file(s) passed by"},
+    };
+    // A pipe is passed by, never opened, and counted.
+    ASSERT_EQ(mkfifo(host("PHOTOS/RAW/PIPE").c_str(), 0600), 0);
+    for (const auto &c : STOPS) {
+        cursor_on("PHOTOS");
+        keys({KEY_ENTER});
+        type(c.answer);
+        if (c.brk)
+            kbd_set_break();
+        msg_box_clear_last();
+        EXPECT_EQ(fop_copy_dialog(), -10) << c.answer;
+        kbd_clear_break();
+        EXPECT_EQ(msg_box_last_text(), c.message) << c.answer;
+    }
+    EXPECT_FALSE(exists("PHOTOS/RAW/PHOTOS"));
+    EXPECT_FALSE(exists("OUT3/A.JPG"));
+    EXPECT_EQ(read_file("OUT4/RAW/B.RAW"), "raw");
+    EXPECT_FALSE(exists("OUT4/RAW/PIPE"));
+}
+
+TEST_F(FopDialog, TheMoveDialogMovesATreeAcrossFileSystems)
+{
+    make_file("TREE/A.TXT", "a");
+    make_file("TREE/SUB/B.TXT", "b");
+    make_dir("DEST");
+    start();
+    // The rename is refused as crossing devices, as between two mounted file systems.
+    headless_errno_fault_set(HeadlessOp::RENAME, EXDEV, host("TREE"));
+    // First a directory that cannot be made: the source stays and the box says why.
+    headless_errno_fault_set(HeadlessOp::MKDIR, EACCES, "/DEST/TREE/SUB");
+    cursor_on("TREE");
+    keys({KEY_ENTER});
+    type("DEST");
+    msg_box_clear_last();
+    EXPECT_EQ(fop_move_dialog(), -10);
+    EXPECT_EQ(msg_box_last_text(),
+              "Move C:\\TREE error (C:\\DEST\\TREE\\SUB: Access denied; C:\\TREE is kept)");
+    EXPECT_EQ(read_file("TREE/SUB/B.TXT"), "b");
+    headless_errno_fault_clear();
+    std::filesystem::remove_all(host("DEST/TREE"));
+    headless_errno_fault_set(HeadlessOp::RENAME, EXDEV, host("TREE"));
+    cursor_on("TREE");
+    keys({KEY_ENTER});
+    type("DEST");
+    msg_box_clear_last();
+    EXPECT_EQ(fop_move_dialog(), -10);
+    headless_errno_fault_clear();
+    EXPECT_EQ(msg_box_last_text(), "");
+    EXPECT_FALSE(exists("TREE"));
+    EXPECT_EQ(read_file("DEST/TREE/SUB/B.TXT"), "b");
+    EXPECT_EQ(index_of("TREE"), 0);
+}
+
 // F8 (defined here as ERASE /V) leaves the cursor on the entry that followed the erased one,
 // on the same row of an unmoved view; after the last entry, on the new last one.
 TEST_F(FopDialog, AfterAnEraseTheCursorStaysOnTheNextEntry)

@@ -276,13 +276,17 @@ TEST_F(FopRename, RequestsRenameMoveAndNeverReplace)
         {"j1.txt", "j1.txt J1.TXT", 0, "J1.TXT"},
         {"k 1.txt", "\"k 1.txt\" \"k \"\"2\"\".txt\"", 0, "k \"2\".txt"},
         {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt th\xc3\xa9.txt", 0, "th\xc3\xa9.txt"},
-        {"l1.txt", "l1.txt D:\\l1.txt", EXDEV, "l1.txt"},
+        // Another drive is another file system: the file is copied there, then removed.
+        {"l1.txt", "l1.txt D:\\l1.txt", 0, nullptr},
         {"m1.txt", "m1.txt Q:\\m1.txt", ENOENT, "m1.txt"},
     };
     for (const auto &c : CASES) {
         make_file(c.file, c.file);
         EXPECT_EQ(fop_rename_command(c.request), c.rc) << c.request;
-        EXPECT_EQ(read_file(c.result), c.file) << c.request;
+        if (c.result)
+            EXPECT_EQ(read_file(c.result), c.file) << c.request;
+        else
+            EXPECT_FALSE(exists(c.file)) << c.request;
     }
     EXPECT_EQ(read_file("new.txt"), "old.txt");
 }

@@ -4,6 +4,7 @@ list(APPEND MERVO_TEST_SOURCES
   platform/dos_path_test.cpp
   platform/dos_find_test.cpp
   platform/dos_walk_test.cpp
+  platform/dos_tree_test.cpp
   platform/dos_attr_test.cpp
   platform/dos_file_test.cpp
   platform/dos_flush_test.cpp

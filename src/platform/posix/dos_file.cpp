@@ -43,6 +43,8 @@ struct DirIndex {
     std::vector<std::string> names;
     std::unordered_map<std::string, std::string> by_short;  // 8.3 name -> host name
     std::unordered_map<std::string, std::string> short_of;  // host name -> 8.3 name
+    bool backslash = false;  // some name holds a backslash
+    bool complete = false;   // the run made the directory: its names are all known
 };
 
 static struct {
@@ -88,6 +90,8 @@ static void index_add(DirIndex &index, const std::string &host_name, bool assign
     if (!same.empty())
         return;
     same.push_back(host_name);
+    if (host_name.find('\\') != std::string::npos)
+        index.backslash = true;
     index.upper[dos_upper(host_name)].push_back(host_name);
     index.names.push_back(host_name);
     if (!FAT_NAMES || !assign)
@@ -187,7 +191,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     }
     auto loose = index->upper.find(upper);
     if (loose == index->upper.end() || loose->second.size() != 1)
-        return indexed && on_disk();
+        return indexed && !index->complete && on_disk();
     return found(loose->second[0]);
 }
 
@@ -212,6 +216,28 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
     std::vector<std::string> parent(r.comps.begin(), r.comps.end() - 1);
     std::string parent_path = dos_join_path(r.drive, parent);
     auto known = copy_batch.parents.find(parent_path);
+    if (known == copy_batch.parents.end() && !parent.empty()) {
+        // A directory below one the run knows (a tree copy goes down level by level) is
+        // found in that one's names, unless a name there holds a backslash.
+        std::vector<std::string> grand(parent.begin(), parent.end() - 1);
+        auto g = copy_batch.parents.find(dos_join_path(r.drive, grand));
+        DirIndex *index = nullptr;
+        std::string name;
+        struct stat st;
+        if (g != copy_batch.parents.end() && g->second.found == g->second.comps.size() &&
+            (index = index_of(g->second.host)) && !index->backslash &&
+            batch_lookup(g->second.host, parent.back(), name, nullptr) &&
+            stat(dos_host_join(g->second.host, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            DosResolved pr = g->second;
+            pr.parent_host = pr.host;
+            pr.host = dos_host_join(pr.host, name);
+            pr.comps.push_back(name);
+            pr.found++;
+            pr.typed_last = parent.back();
+            pr.shorts.clear();
+            known = copy_batch.parents.emplace(parent_path, pr).first;
+        }
+    }
     if (known == copy_batch.parents.end()) {
         DosResolved pr;
         if ((rc = dos_resolve(parent_path.c_str(), pr)) != 0)
@@ -228,7 +254,16 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
         std::vector<std::string> dirs{dos_state.drives[r.drive].root};
         for (size_t i = 0; i + 1 < r.comps.size(); i++)
             dirs.push_back(dos_host_join(dirs.back(), pr.comps[i]));
-        if (dos_splits_host_name(r.comps, dirs, dirs.size()))
+        // Only a directory holding a name with a backslash can hold one that the path
+        // splits: the run reads each directory above once to know, and checks the path
+        // name by name only below such a directory (deep trees copy without a status
+        // query per level and file).
+        bool suspect = false;
+        for (size_t i = 0; i + 1 < dirs.size() && !suspect; i++) {
+            DirIndex *index = index_of(dirs[i]);
+            suspect = !index || index->backslash;
+        }
+        if (suspect && dos_splits_host_name(r.comps, dirs, dirs.size()))
             return ERROR_INVALID_NAME;
     }
     r.comps = pr.comps;
@@ -246,6 +281,37 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
         r.host = dos_host_join(pr.host, last);
     }
     return NO_ERROR;
+}
+
+static void batch_note(const std::string &final_host);
+
+void dos_batch_note(const std::string &host)
+{
+    batch_note(host);
+}
+
+void dos_batch_new_dir(const std::string &host)
+{
+    if (!copy_batch.on)
+        return;
+    batch_note(host);
+    DirIndex &index = copy_batch.dirs[host];
+    index = DirIndex{};
+    index.complete = true;
+}
+
+static void index_assign_shorts(DirIndex &index);
+static void index_add(DirIndex &index, const std::string &host_name, bool assign);
+
+void dos_batch_take_names(const std::string &host, const std::vector<std::string> &names)
+{
+    if (!copy_batch.on || copy_batch.dirs.count(host))
+        return;
+    DirIndex &index = copy_batch.dirs[host];
+    for (const std::string &name : names)
+        index_add(index, name, false);
+    if (FAT_NAMES)
+        index_assign_shorts(index);
 }
 
 // A file the run made: its directory's index lists it from now on.
@@ -520,6 +586,10 @@ static int copy_loop(int in, int out, uint64_t size, const std::string &src_host
             if (n > 0) {
                 seam_write_account(static_cast<uint64_t>(n));
                 copied += static_cast<uint64_t>(n);
+                // The size the file had when it was opened is copied: a call more only to
+                // learn that the end came costs as much as a small file's data.
+                if (copied == size)
+                    return 0;
                 continue;
             }
             if (n == 0 && copied >= size)
@@ -766,12 +836,14 @@ static int flush_for_replace(int fd, const std::string &target)
 // and takes a hidden temporary name only for the rename over the target, so that a kill
 // can leave a hidden file only during the rename itself.
 static int commit_temp(int out, std::string tmp, const std::string &dir_host,
-                       const std::string &final_host, bool replace)
+                       const std::string &final_host, bool replace, bool may_exist = true)
 {
     int e = 0;
     struct stat existing;
     if (tmp.empty()) {
-        bool replacing = replace && lstat(final_host.c_str(), &existing) == 0;
+        // A target that was not there when the copy began is not looked for again: should
+        // one have appeared meanwhile, the link below says so and it is replaced as usual.
+        bool replacing = replace && may_exist && lstat(final_host.c_str(), &existing) == 0;
         if (!replacing) {
             if (int fe = seam_errno_fault(SeamOp::RENAME, final_host))
                 e = fe;
@@ -842,7 +914,7 @@ static int copy_file_host(int in, const struct stat &sst, const std::string &src
             unlink(tmp.c_str());
         return e;
     }
-    return commit_temp(out, tmp, parent_host, final_host, replace);
+    return commit_temp(out, tmp, parent_host, final_host, replace, target_exists);
 }
 
 uint16_t dos_copy(const char *source, const char *target, uint16_t option)

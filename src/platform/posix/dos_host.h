@@ -47,6 +47,15 @@ uint16_t dos_resolve_search(const char *spec, DosResolved &r);
 // dos_resolve_parent; while a run of copies is on (dos_copy_batch), with the run's
 // directories kept and the last component looked up in the run's index.
 uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r);
+// Tells a run of copies (dos_copy_batch) that the entry at `host` was made, so the index of
+// its directory lists it; nothing when no run is on.
+void dos_batch_note(const std::string &host);
+// Tells a run that it made the directory `host` empty: the files it then puts there are
+// looked up in its own list of them, with no status query each.
+void dos_batch_new_dir(const std::string &host);
+// Within a run, takes `names` (every name of the directory `host`, just read) as the run's
+// index of that directory, so that its look-ups there are answered from them.
+void dos_batch_take_names(const std::string &host, const std::vector<std::string> &names);
 // Finds the host name of `name` (as typed or listed) in a host directory: the exact name;
 // else, in the FAT build, the entry whose 8.3 name it is; else the one entry equal without
 // regard to case. False when none or several. `short_name`, when given, gets the entry's
