@@ -46,18 +46,20 @@ void make_files(const std::string &dir, int n)
 }
 
 // What the progress callback was told, and when it stops the search.
+enum class StopWhen { NEVER, NAMES, STATUSES };
 struct ProgressLog {
     std::vector<std::pair<uint32_t, uint32_t>> calls;
-    int stop_at = -1;          // the call (from 0) that answers false
-    bool stop_in_names = false; // stop at the first call made while names are read
+    StopWhen stop = StopWhen::NEVER;
+    int status_calls = 0;
 } progress_log;
 
+// Stops at the first call while names are read, or at the second while statuses are.
 bool log_progress(uint32_t done, uint32_t total)
 {
     progress_log.calls.emplace_back(done, total);
-    if (progress_log.stop_in_names && total == 0)
-        return false;
-    return static_cast<int>(progress_log.calls.size()) - 1 != progress_log.stop_at;
+    if (total == 0)
+        return progress_log.stop != StopWhen::NAMES;
+    return progress_log.stop != StopWhen::STATUSES || ++progress_log.status_calls < 2;
 }
 
 } // namespace
@@ -70,25 +72,25 @@ TEST_F(DosFindRead, LongSearchesReportProgressAndAStopHandsOutWhatWasRead)
     ASSERT_EQ(all.size(), 3002u); // with "." and ".."
     EXPECT_EQ(dos_find_was_stopped(), 0);
 
+    // Each search reads the directory afresh, so that its names are read each time.
+    headless_dir_changes_show_set(0);
     static const struct {
         const char *what;
         uint64_t ms_per_read;  // the fake clock's step at each read
-        int stop_at;
-        bool stop_in_names;
+        StopWhen stop;
         bool calls;            // the callback is called at all
         bool whole;            // the whole list is handed out
     } CASES[] = {
-        {"a quick search is not reported", 0, 0, false, false, true},
-        {"a slow search that goes on", 100, -1, false, true, true},
-        {"stopped while statuses are read", 100, 1, false, true, false},
-        {"stopped while names are read", 300, -1, true, true, false},
+        {"a quick search is not reported", 0, StopWhen::STATUSES, false, true},
+        {"a slow search that goes on", 300, StopWhen::NEVER, true, true},
+        {"stopped while statuses are read", 300, StopWhen::STATUSES, true, false},
+        {"stopped while names are read", 300, StopWhen::NAMES, true, false},
     };
     for (const auto &c : CASES) {
         headless_clock_enable(1000);
         headless_clock_step(c.ms_per_read);
         progress_log = {};
-        progress_log.stop_at = c.stop_at;
-        progress_log.stop_in_names = c.stop_in_names;
+        progress_log.stop = c.stop;
         dos_find_set_progress(log_progress);
         const std::vector<std::string> got = list_all("C:\\BIG\\*");
         dos_find_set_progress(nullptr);
@@ -100,12 +102,12 @@ TEST_F(DosFindRead, LongSearchesReportProgressAndAStopHandsOutWhatWasRead)
         EXPECT_TRUE(std::is_sorted(got.begin() + 2, got.end())) << c.what;
         EXPECT_TRUE(std::includes(all.begin() + 2, all.end(), got.begin() + 2, got.end()))
             << c.what;
-        if (c.stop_at >= 0) {
+        if (c.stop == StopWhen::STATUSES && !c.whole) {
             // Stopped while statuses were read: a start of the whole list, statuses done.
             EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin())) << c.what;
             EXPECT_GT(got.size(), 0u) << c.what;
         }
-        if (c.stop_in_names) {
+        if (c.stop == StopWhen::NAMES) {
             EXPECT_GT(got.size(), 0u) << c.what;
         }
         // The counts only grow, and a total is given once names are read.

@@ -25,7 +25,23 @@ static struct {
     int write_err = 0;
     std::vector<HeadlessFault> faults;
     std::set<std::string> untrusted;
+    int dir_changes_show = -1;
+    int find_threads = 0;
 } hooks;
+
+void headless_dir_changes_show_set(int shows)
+{
+    headless_install();
+    hooks.dir_changes_show = shows;
+}
+int headless_dir_changes_show() { return hooks.dir_changes_show; }
+
+void headless_find_threads_set(int threads)
+{
+    headless_install();
+    hooks.find_threads = threads;
+}
+int headless_find_threads() { return hooks.find_threads; }
 
 void headless_clock_enable(uint64_t start_ms)
 {
@@ -194,6 +210,8 @@ void headless_reset()
         f.reset();
     hooks.write_fault = false;
     hooks.faults.clear();
+    hooks.dir_changes_show = -1;
+    hooks.find_threads = 0;
     trust_hook_reset();
     headless_nls_clear();
     // A test reads only the shipped files it puts in place itself, never the build's own.

@@ -19,6 +19,16 @@ uint64_t headless_clock_now();
 // only when advanced or slept on), so that work that reads the clock sees time pass.
 void headless_clock_step(uint64_t ms);
 
+// Whether a change of a directory after its status was read shows in its status: 1 yes, 0
+// no (kept reads of directories are then never used), -1 (the default) as the platform
+// decides from the file system.
+void headless_dir_changes_show_set(int shows);
+int headless_dir_changes_show();
+// The threads that read the status of a search's entries: 1 the plain loop, more for that
+// many (on any machine), 0 (the default) as many as the platform picks.
+void headless_find_threads_set(int threads);
+int headless_find_threads();
+
 // Wall-clock time shown while the fake clock is enabled: this moment plus the fake time
 // that passed since the clock was enabled. Default 2000-01-01 00:00:00 (a Saturday).
 void headless_date_time_set(int year, int month, int day, int hour, int minute, int second);
