@@ -78,6 +78,8 @@ struct KeptRead {
 // names of all stay small.
 constexpr size_t KEPT_DIRS = 4;
 constexpr size_t KEPT_BYTES = 4u << 20;
+// The names a caller that takes them leaves kept at the most.
+constexpr size_t TAKEN_KEPT_BYTES = 256u << 10;
 std::vector<KeptRead> kept;
 uint64_t fresh_reads = 0;
 
@@ -138,6 +140,11 @@ bool change_will_show(int fd, const struct stat &st, const struct timespec &now)
     return false;
 }
 
+size_t bytes_of(const DirNameList &names)
+{
+    return names.block.size() + names.starts.size() * sizeof(uint32_t);
+}
+
 void keep(const DirStamp &stamp, const DirNames &names)
 {
     for (auto it = kept.begin(); it != kept.end(); ++it)
@@ -148,9 +155,9 @@ void keep(const DirStamp &stamp, const DirNames &names)
     kept.push_back({stamp, names});
     size_t bytes = 0;
     for (const KeptRead &k : kept)
-        bytes += k.names->block.size() + k.names->starts.size() * sizeof(uint32_t);
+        bytes += bytes_of(*k.names);
     while (kept.size() > KEPT_DIRS || (kept.size() > 1 && bytes > KEPT_BYTES)) {
-        bytes -= kept.front().names->block.size() + kept.front().names->starts.size() * 4;
+        bytes -= bytes_of(*kept.front().names);
         kept.erase(kept.begin());
     }
 }
@@ -165,7 +172,7 @@ struct RawDirent {
 
 } // namespace
 
-DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool *cut, int *err)
+DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool takes, bool *cut, int *err)
 {
     *cut = false;
     struct timespec now;
@@ -183,6 +190,10 @@ DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool *cut, int *er
             continue;
         if (it->stamp == stamp) {
             DirNames names = it->names;
+            if (takes && bytes_of(*names) > TAKEN_KEPT_BYTES) {
+                kept.erase(it);
+                return names;
+            }
             // Used last: kept longest.
             if (it + 1 != kept.end()) {
                 KeptRead k = std::move(*it);
@@ -224,7 +235,7 @@ DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool *cut, int *er
     }
     list->block.shrink_to_fit();
     list->starts.shrink_to_fit();
-    if (change_will_show(fd, st, now))
+    if (!(takes && bytes_of(*list) > TAKEN_KEPT_BYTES) && change_will_show(fd, st, now))
         keep(stamp, list);
     return list;
 }
@@ -241,7 +252,7 @@ DirNames dos_dir_names(const std::string &host, int *err)
         return nullptr;
     }
     bool cut = false;
-    DirNames names = dos_dir_names_fd(fd, nullptr, &cut, err);
+    DirNames names = dos_dir_names_fd(fd, nullptr, false, &cut, err);
     close(fd);
     return names;
 }

@@ -43,7 +43,9 @@ struct DirNamesWatch {
 // for later when a change could be told from the directory's status. Null with *err set to
 // the errno value when it cannot be read. A `watch` is asked after each block of names;
 // when it stops the read, *cut is set and the names read so far are returned (not kept).
-DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool *cut, int *err);
+// A caller that `takes` the names lays them out anew and lets them go: the names of a large
+// directory are then not kept past the call, so that they are not held twice.
+DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool takes, bool *cut, int *err);
 // The same for the host directory `host`, opened here (after the fault seam for it).
 DirNames dos_dir_names(const std::string &host, int *err);
 

@@ -233,25 +233,46 @@ constexpr uint32_t HOST_SINGLE = UINT32_MAX - 2;  // the one entry a name withou
 // names whose upper case differs otherwise keep a key of their own.
 constexpr uint32_t NO_KEY = UINT32_MAX;
 
-// The status of an entry read ahead of its turn.
+// What a search hands out of an entry's status.
+struct FoundStatus {
+    int64_t size = 0, alloc = 0, mtime = 0, atime = 0;
+    uint16_t attr = 0;
+};
+
+static FoundStatus found_status(const DosHostInfo &info)
+{
+    return {info.size, info.alloc, info.mtime, info.atime, info.attr};
+}
+
+// An entry of the rest laid out in order: its names, and its status once read.
 struct ReadStatus {
-    DosHostInfo info;
+    const char *host = nullptr;
+    const char *shown = nullptr;
+    uint32_t chunk = 0;     // the block of names that holds them
+    FoundStatus status;
     bool admitted = false;  // still there and admitted by the mask
 };
 
 // The entries still to hand out: first a heap of indices into `entries` whose top is the
 // next in order, so that a search that ends after its first match costs no sort of the
-// whole directory; once a second call asks for more, the rest is sorted in one go, and the
-// statuses are read ahead in that order, a window at a time.
+// whole directory; once a second call asks for more, the rest is sorted in one go and its
+// names laid out in that order in blocks, each freed once handed out, and the statuses are
+// read ahead in that order, a window at a time.
 struct DosSearch {
-    DirNames dir;       // the directory's names (wildcard searches)
-    std::string text;   // the keys that entries keep, and a single entry's name, NUL-ended
+    DirNames dir;       // the directory's names (wildcard searches, until sorted)
+    std::string text;   // the keys that entries keep, NUL-ended
     std::vector<FoundEntry> entries;
-    std::vector<uint32_t> order;  // the heap, then the rest in order
+    std::vector<uint32_t> order;  // the heap
     size_t left = 0;      // entries still to hand out
-    bool sorted = false;  // order[next, next + left) are the rest, in order
-    size_t next = 0;
-    std::vector<ReadStatus> window;  // statuses of order[window_first, ...)
+    bool sorted = false;  // the rest is laid out in `chunks`
+    // The rest's names in order: each entry's host name and its shown name ("" when the
+    // same), NUL-ended.
+    std::vector<std::string> chunks;
+    size_t rest = 0;                 // entries laid out in them
+    size_t read_chunk = 0, read_at = 0;  // where the next window's names start
+    size_t freed = 0;                // the chunks before this one are handed out and freed
+    size_t next = 0;                 // entries of the rest handed out
+    std::vector<ReadStatus> window;  // the rest's entries from window_first on
     size_t window_first = 0;
     uint16_t mask = 0;
     dev_t parent_dev = 0;
@@ -358,7 +379,7 @@ static int compare_keys(KeyText a, KeyText b)
     }
 }
 
-static void fill_buf(const char *name, const DosHostInfo &info, FileFindBuf *b)
+static void fill_buf(const char *name, const FoundStatus &info, FileFindBuf *b)
 {
     std::memset(b, 0, sizeof *b);
     dos_pack_time(info.mtime, &b->fdateLastWrite, &b->ftimeLastWrite);
@@ -448,23 +469,26 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     search.parent_dev = dst.st_dev;
     if (!dos_has_wildcards(pattern)) {
         // A name without wildcards finds that one entry, however its case is spelled.
-        ReadStatus st;
+        DosHostInfo info;
         if (r.found != r.comps.size() ||
-            !dos_host_info(r.host, r.comps.back(), dst.st_dev, &st.info) ||
-            !mask_admits(st.info.attr, mask))
+            !dos_host_info(r.host, r.comps.back(), dst.st_dev, &info) ||
+            !mask_admits(info.attr, mask))
             return ERROR_FILE_NOT_FOUND;
+        std::string shown;
         if (!short_names)
-            search.text = r.comps.back();
+            shown = r.comps.back();
         else if (r.shorts.size() == r.comps.size())
-            search.text = r.shorts.back();
+            shown = r.shorts.back();
         else
-            search.text = dos_dir_short_name(r.parent_host, r.comps.back());
+            shown = dos_dir_short_name(r.parent_host, r.comps.back());
+        search.chunks = {shown};
+        ReadStatus st;
+        st.host = st.shown = search.chunks[0].c_str();
+        st.status = found_status(info);
         st.admitted = true;
-        search.entries.push_back({HOST_SINGLE, NO_KEY});
-        search.order = {0};
-        search.sorted = true;
         search.window.push_back(st);
-        search.left = 1;
+        search.sorted = true;
+        search.rest = search.left = 1;
         return NO_ERROR;
     }
     if (int e = seam_errno_fault(SeamOp::OPENDIR, r.parent_host))
@@ -475,7 +499,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     DirNamesWatch watch{names_go_on, &search};
     bool cut = false;
     int err = 0;
-    search.dir = dos_dir_names_fd(fd, search.watched ? &watch : nullptr, &cut, &err);
+    search.dir = dos_dir_names_fd(fd, search.watched ? &watch : nullptr, true, &cut, &err);
     close(fd);
     if (!search.dir)
         return dos_error_from_errno(err);
@@ -505,7 +529,8 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
 // Lays the rest of the entries out in their order: asked for after the first entry, one
 // sort costs less than a heap step for each. The sort compares the first eight bytes of the
 // keys as one number, and whole entries only where those are equal ("." and ".." have 0,
-// so they stay first).
+// so they stay first). The names then go into blocks in that order, and what the search
+// held before is freed.
 static void sort_rest(DosSearch &s)
 {
     struct Keyed {
@@ -528,15 +553,32 @@ static void sort_rest(DosSearch &s)
         }
         keyed.push_back({prefix, s.order[k]});
     }
+    s.order = {};
     std::sort(keyed.begin(), keyed.end(), [&s](const Keyed &a, const Keyed &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         return entry_order(s, s.entries[a.index], s.entries[b.index]);
     });
-    s.order.resize(s.left);
-    s.order.shrink_to_fit();
-    for (size_t k = 0; k < keyed.size(); ++k)
-        s.order[k] = keyed[k].index;
+    constexpr size_t CHUNK = 65536;
+    for (const Keyed &k : keyed) {
+        const FoundEntry &e = s.entries[k.index];
+        const char *host = host_name(s, e);
+        const char *shown = shown_name(s, e);
+        if (std::strcmp(shown, host) == 0)
+            shown = "";
+        size_t hl = std::strlen(host) + 1, sl = std::strlen(shown) + 1;
+        if (s.chunks.empty() || s.chunks.back().size() + hl + sl > s.chunks.back().capacity()) {
+            s.chunks.emplace_back();
+            s.chunks.back().reserve(std::max(CHUNK, hl + sl));
+        }
+        // Within its reserved size a block never moves: the names stay where they are.
+        s.chunks.back().append(host, hl).append(shown, sl);
+    }
+    s.rest = keyed.size();
+    keyed = {};
+    s.entries = {};
+    s.text = {};
+    s.dir.reset();
     s.sorted = true;
     s.next = 0;
     s.window.clear();
@@ -592,17 +634,16 @@ static bool read_stored_at(int dirfd, const char *name, const std::string &paren
 // Reads the status of entry `e` in the directory open as `dirfd`. `no_xattr` is set by the
 // first read that finds the directory's file system without extended attributes, and
 // spares the reads after it.
-static void read_status(const DosSearch &s, const FoundEntry &e, int dirfd,
-                        std::atomic<bool> *no_xattr, ReadStatus *out)
+static void read_status(const DosSearch &s, int dirfd, std::atomic<bool> *no_xattr,
+                        ReadStatus *out)
 {
     out->admitted = false;
-    const char *name = host_name(s, e);
+    const char *name = out->host;
     struct stat ls;
     if (fstatat(dirfd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0)
         return; // gone meanwhile
-    DosHostInfo &info = out->info;
-    if (is_dot_name(e)) {
-        info = DosHostInfo{};
+    DosHostInfo info;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         info.attr = FILE_DIRECTORY;
         info.mtime = ls.st_mtim.tv_sec;
         info.atime = ls.st_atim.tv_sec;
@@ -624,6 +665,7 @@ static void read_status(const DosSearch &s, const FoundEntry &e, int dirfd,
         };
         info_core(name[0], ls, s.parent_dev, follow, pseudo, stored, &info);
     }
+    out->status = found_status(info);
     out->admitted = mask_admits(info.attr, s.mask);
 }
 
@@ -647,32 +689,44 @@ constexpr size_t PER_THREAD = 128;
 // Statuses read ahead at once: the first window small (a short listing costs no more), the
 // later ones larger.
 constexpr size_t FIRST_WINDOW = 256;
-constexpr size_t WINDOW = 4096;
+constexpr size_t WINDOW = 2048;
 
-// Reads the statuses of the rest from order[first] on, a window of them, through one
+// Reads the statuses of the rest from its entry `first` on, a window of them, through one
 // descriptor of their directory: a name looked up there costs no walk of the whole path.
 // Large windows are shared out among threads, which all end before this returns.
 static void read_window(DosSearch &s, size_t first)
 {
-    size_t want = s.window.empty() && first == 0 ? FIRST_WINDOW : WINDOW;
-    size_t count = std::min(s.order.size() - first, want);
+    size_t want = first == 0 ? FIRST_WINDOW : WINDOW;
+    size_t count = std::min(s.rest - first, want);
     s.window.assign(count, ReadStatus{});
     s.window_first = first;
+    for (ReadStatus &st : s.window) {
+        if (s.read_at >= s.chunks[s.read_chunk].size()) {
+            s.read_chunk++;
+            s.read_at = 0;
+        }
+        const std::string &c = s.chunks[s.read_chunk];
+        st.chunk = static_cast<uint32_t>(s.read_chunk);
+        st.host = c.data() + s.read_at;
+        s.read_at += std::strlen(st.host) + 1;
+        st.shown = c.data() + s.read_at;
+        s.read_at += std::strlen(st.shown) + 1;
+        if (!*st.shown)
+            st.shown = st.host;
+    }
+    s.done += count;
     int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return; // the directory is gone: so are its entries
     std::atomic<bool> no_xattr{s.no_xattr};
-    auto run = [&s, fd, first, &no_xattr](size_t from, size_t to) {
+    auto run = [&s, fd, &no_xattr](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
-            read_status(s, s.entries[s.order[first + k]], fd, &no_xattr, &s.window[k]);
+            read_status(s, fd, &no_xattr, &s.window[k]);
     };
     size_t threads = std::min<size_t>(status_threads(), count / PER_THREAD);
     if (threads <= 1) {
         run(0, count);
     } else {
-        // The names of the FAT form are worked out before the threads read them.
-        if (s.short_names)
-            s.dir->short_names();
         std::vector<std::thread> pool;
         pool.reserve(threads - 1);
         size_t per = (count + threads - 1) / threads;
@@ -684,7 +738,6 @@ static void read_window(DosSearch &s, size_t first)
     }
     close(fd);
     s.no_xattr = no_xattr.load();
-    s.done += count;
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
@@ -699,22 +752,23 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
                           later);
             const FoundEntry &e = s.entries[s.order[--s.left]];
             ReadStatus st;
+            st.host = host_name(s, e);
             int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0) {
                 std::atomic<bool> no_xattr{s.no_xattr};
-                read_status(s, e, fd, &no_xattr, &st);
+                read_status(s, fd, &no_xattr, &st);
                 s.no_xattr = no_xattr.load();
                 close(fd);
             }
             s.done++;
             if (st.admitted)
-                fill_buf(shown_name(s, e), st.info, &buf[n++]);
+                fill_buf(shown_name(s, e), st.status, &buf[n++]);
             continue;
         }
         if (!s.sorted)
             sort_rest(s);
         size_t k = s.next;
-        if (k >= s.window_first + s.window.size() || k < s.window_first) {
+        if (k >= s.window_first + s.window.size()) {
             // A search stopped here hands out only the entries read before: the rest is
             // dropped. One stopped while its names were read reads the statuses of those
             // it has.
@@ -725,18 +779,17 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
             read_window(s, k);
         }
         const ReadStatus &st = s.window[k - s.window_first];
+        // The blocks before this entry's are handed out: they go.
+        while (s.freed < st.chunk)
+            std::string().swap(s.chunks[s.freed++]);
         s.next++;
         s.left--;
         if (st.admitted)
-            fill_buf(shown_name(s, s.entries[s.order[k]]), st.info, &buf[n++]);
+            fill_buf(st.shown, st.status, &buf[n++]);
     }
     if (s.left == 0) {
         // Nothing is handed out any more: what the search holds goes.
-        s.window = {};
-        s.order = {};
-        s.entries = {};
-        s.text = {};
-        s.dir.reset();
+        s = DosSearch{};
     }
     if (count)
         *count = n;
