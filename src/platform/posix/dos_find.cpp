@@ -533,10 +533,12 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
 // held before is freed.
 static void sort_rest(DosSearch &s)
 {
+#pragma pack(push, 4)
     struct Keyed {
         uint64_t prefix;
-        uint32_t index;
+        uint32_t index;  // into `entries`, then the entry's host name
     };
+#pragma pack(pop)
     std::vector<Keyed> keyed;
     keyed.reserve(s.left);
     for (size_t k = 0; k < s.left; ++k) {
@@ -553,15 +555,20 @@ static void sort_rest(DosSearch &s)
         }
         keyed.push_back({prefix, s.order[k]});
     }
-    s.order = {};
+    std::vector<uint32_t>().swap(s.order);
     std::sort(keyed.begin(), keyed.end(), [&s](const Keyed &a, const Keyed &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         return entry_order(s, s.entries[a.index], s.entries[b.index]);
     });
+    // Only the names are wanted from here on.
+    for (Keyed &k : keyed)
+        k.index = s.entries[k.index].host;
+    std::vector<FoundEntry>().swap(s.entries);
+    std::string().swap(s.text);
     constexpr size_t CHUNK = 65536;
     for (const Keyed &k : keyed) {
-        const FoundEntry &e = s.entries[k.index];
+        const FoundEntry e{k.index, NO_KEY};
         const char *host = host_name(s, e);
         const char *shown = shown_name(s, e);
         if (std::strcmp(shown, host) == 0)
@@ -575,9 +582,7 @@ static void sort_rest(DosSearch &s)
         s.chunks.back().append(host, hl).append(shown, sl);
     }
     s.rest = keyed.size();
-    keyed = {};
-    s.entries = {};
-    s.text = {};
+    std::vector<Keyed>().swap(keyed);
     s.dir.reset();
     s.sorted = true;
     s.next = 0;
