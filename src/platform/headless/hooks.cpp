@@ -4,6 +4,7 @@
 
 #include "platform/headless/nls_hooks.h"
 #include "platform/trust.h"
+#include <atomic>
 #include <set>
 #include <vector>
 
@@ -181,8 +182,17 @@ void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_pa
 
 void headless_errno_fault_clear() { hooks.faults.clear(); }
 
+// Asks of each operation, counted from any thread (a search reads statuses in several).
+static std::atomic<uint64_t> fault_asks[static_cast<size_t>(HeadlessOp::STATVFS) + 1];
+
+uint64_t headless_errno_fault_asks(HeadlessOp op)
+{
+    return fault_asks[static_cast<size_t>(op)].load();
+}
+
 int headless_errno_fault(HeadlessOp op, const std::string &host_path)
 {
+    fault_asks[static_cast<size_t>(op)].fetch_add(1);
     for (const auto &f : hooks.faults)
         if (f.op == op && host_path.find(f.path_part) != std::string::npos)
             return f.err;
@@ -211,6 +221,8 @@ void headless_reset()
     hooks.write_fault = false;
     hooks.faults.clear();
     hooks.dir_changes_show = -1;
+    for (auto &n : fault_asks)
+        n.store(0);
     hooks.find_threads = 0;
     trust_hook_reset();
     headless_nls_clear();

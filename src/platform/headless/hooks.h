@@ -63,6 +63,8 @@ void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_pa
 void headless_errno_fault_clear();
 // The errno the operation on `host_path` is to fail with, or 0.
 int headless_errno_fault(HeadlessOp op, const std::string &host_path);
+// How often the platform asked whether operation `op` fails, since the last reset.
+uint64_t headless_errno_fault_asks(HeadlessOp op);
 
 // Makes the file at a host path read as untrusted, or forgets all such marks.
 void trust_hook_deny(const std::string &host_path);
