@@ -228,7 +228,6 @@ struct FoundEntry {
 };
 constexpr uint32_t HOST_DOT = UINT32_MAX;         // "."
 constexpr uint32_t HOST_DOTDOT = UINT32_MAX - 1;  // ".."
-constexpr uint32_t HOST_SINGLE = UINT32_MAX - 2;  // the one entry a name without wildcards found
 // The name's key is the name with its ASCII letters upper-cased as it is compared: only
 // names whose upper case differs otherwise keep a key of their own.
 constexpr uint32_t NO_KEY = UINT32_MAX;
@@ -260,7 +259,7 @@ struct ReadStatus {
 // read ahead in that order, a window at a time.
 struct DosSearch {
     DirNames dir;       // the directory's names (wildcard searches, until sorted)
-    std::string text;   // the keys that entries keep, NUL-ended
+    std::string text;   // the keys that entries keep, NUL-ended (until sorted)
     std::vector<FoundEntry> entries;
     std::vector<uint32_t> order;  // the heap
     size_t left = 0;      // entries still to hand out
@@ -334,8 +333,6 @@ static const char *host_name(const DosSearch &s, const FoundEntry &e)
         return ".";
     case HOST_DOTDOT:
         return "..";
-    case HOST_SINGLE:
-        return s.text.c_str();
     default:
         return s.dir->name(e.host);
     }
@@ -344,7 +341,7 @@ static const char *host_name(const DosSearch &s, const FoundEntry &e)
 // The name the search shows: the host name, or in the FAT form its 8.3 name.
 static const char *shown_name(const DosSearch &s, const FoundEntry &e)
 {
-    if (s.short_names && e.host < HOST_SINGLE)
+    if (s.short_names && e.host < HOST_DOTDOT)
         return s.dir->short_names()[e.host].c_str();
     return host_name(s, e);
 }
