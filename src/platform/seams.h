@@ -24,6 +24,7 @@ enum class SeamOp {
     CHDIR,
     CHMOD,
     SETXATTR,
+    GETXATTR, // reading a file's stored attribute in a directory search
     SETTIME,
     OPENDIR,  // directory reads of the search and of name resolution
     STATVFS,
@@ -66,6 +67,12 @@ public:
     virtual int fsync_fault(int, const std::string &) { return 0; }
     // True when the file at `host_path` is to read as untrusted.
     virtual bool untrusted(const std::string &) { return false; }
+    // Whether a change of a directory after its status was read shows in its status: 1 or
+    // 0 in place of what the platform decides from the file system, -1 to leave that.
+    virtual int dir_changes_show() { return -1; }
+    // The threads that read the status of a directory's entries: 1 for the plain loop, more
+    // for that many, 0 to leave it to the platform.
+    virtual int find_threads() { return 0; }
     // Country data: true when it is replaced; *info is then the answer, or null for a
     // failure.
     virtual bool country(const CountryInfo **) { return false; }
@@ -119,6 +126,8 @@ inline bool seam_untrusted(const std::string &host_path)
 {
     return platform_seams && platform_seams->untrusted(host_path);
 }
+inline int seam_dir_changes_show() { return platform_seams ? platform_seams->dir_changes_show() : -1; }
+inline int seam_find_threads() { return platform_seams ? platform_seams->find_threads() : 0; }
 inline bool seam_country(const CountryInfo **info)
 {
     return platform_seams && platform_seams->country(info);

@@ -12,6 +12,7 @@ list(APPEND MERVO_SOURCES
   src/platform/posix/crt_positional.cpp
   src/platform/posix/dos_cache.cpp
   src/platform/posix/dos_dirfd.cpp
+  src/platform/posix/dos_dirnames.cpp
   src/platform/posix/dos_dirread.cpp
   src/platform/posix/dos_exec.cpp
   src/platform/posix/dos_file.cpp

@@ -4,6 +4,7 @@
 
 #include "platform/headless/nls_hooks.h"
 #include "platform/trust.h"
+#include <atomic>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ static struct {
     bool clock_on = false;
     uint64_t clock_ms = 0;
     uint64_t clock_start = 0;
+    uint64_t clock_step = 0;  // added after each read of the clock
     int64_t base_seconds = 0; // the wall-clock moment as seconds since 2000-01-01
     std::optional<HeadlessFsAnswer> fs[26];
     bool write_fault = false;
@@ -26,7 +28,23 @@ static struct {
     std::vector<HeadlessFault> faults;
     std::set<std::string> untrusted;
     HeadlessFsyncHook fsync_hook;
+    int dir_changes_show = -1;
+    int find_threads = 0;
 } hooks;
+
+void headless_dir_changes_show_set(int shows)
+{
+    headless_install();
+    hooks.dir_changes_show = shows;
+}
+int headless_dir_changes_show() { return hooks.dir_changes_show; }
+
+void headless_find_threads_set(int threads)
+{
+    headless_install();
+    hooks.find_threads = threads;
+}
+int headless_find_threads() { return hooks.find_threads; }
 
 void headless_clock_enable(uint64_t start_ms)
 {
@@ -34,12 +52,19 @@ void headless_clock_enable(uint64_t start_ms)
     hooks.clock_on = true;
     hooks.clock_ms = start_ms;
     hooks.clock_start = start_ms;
+    hooks.clock_step = 0;
 }
 
 void headless_clock_advance(uint64_t ms) { hooks.clock_ms += ms; }
 void headless_clock_disable() { hooks.clock_on = false; }
 bool headless_clock_enabled() { return hooks.clock_on; }
-uint64_t headless_clock_now() { return hooks.clock_ms; }
+uint64_t headless_clock_now()
+{
+    uint64_t now = hooks.clock_ms;
+    hooks.clock_ms += hooks.clock_step;
+    return now;
+}
+void headless_clock_step(uint64_t ms) { hooks.clock_step = ms; }
 
 // Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
 static int64_t days_from_civil(int64_t y, int m, int d)
@@ -159,8 +184,17 @@ void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_pa
 
 void headless_errno_fault_clear() { hooks.faults.clear(); }
 
+// Asks of each operation, counted from any thread (a search reads statuses in several).
+static std::atomic<uint64_t> fault_asks[static_cast<size_t>(HeadlessOp::STATVFS) + 1];
+
+uint64_t headless_errno_fault_asks(HeadlessOp op)
+{
+    return fault_asks[static_cast<size_t>(op)].load();
+}
+
 int headless_errno_fault(HeadlessOp op, const std::string &host_path)
 {
+    fault_asks[static_cast<size_t>(op)].fetch_add(1);
     for (const auto &f : hooks.faults)
         if (f.op == op && host_path.find(f.path_part) != std::string::npos)
             return f.err;
@@ -193,12 +227,17 @@ void headless_reset()
     hooks.clock_on = false;
     hooks.clock_ms = 0;
     hooks.clock_start = 0;
+    hooks.clock_step = 0;
     hooks.base_seconds = 0;
     for (auto &f : hooks.fs)
         f.reset();
     hooks.write_fault = false;
     hooks.faults.clear();
     hooks.fsync_hook = nullptr;
+    hooks.dir_changes_show = -1;
+    for (auto &n : fault_asks)
+        n.store(0);
+    hooks.find_threads = 0;
     trust_hook_reset();
     headless_nls_clear();
     // A test reads only the shipped files it puts in place itself, never the build's own.

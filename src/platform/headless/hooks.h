@@ -16,6 +16,19 @@ void headless_clock_advance(uint64_t ms);
 void headless_clock_disable();
 bool headless_clock_enabled();
 uint64_t headless_clock_now();
+// Makes every read of the fake clock advance it by `ms` afterwards (0, the default: it moves
+// only when advanced or slept on), so that work that reads the clock sees time pass.
+void headless_clock_step(uint64_t ms);
+
+// Whether a change of a directory after its status was read shows in its status: 1 yes, 0
+// no (kept reads of directories are then never used), -1 (the default) as the platform
+// decides from the file system.
+void headless_dir_changes_show_set(int shows);
+int headless_dir_changes_show();
+// The threads that read the status of a search's entries: 1 the plain loop, more for that
+// many (on any machine), 0 (the default) as many as the platform picks.
+void headless_find_threads_set(int threads);
+int headless_find_threads();
 
 // Wall-clock time shown while the fake clock is enabled: this moment plus the fake time
 // that passed since the clock was enabled. Default 2000-01-01 00:00:00 (a Saturday).
@@ -51,6 +64,8 @@ void headless_errno_fault_set(HeadlessOp op, int err, const std::string &path_pa
 void headless_errno_fault_clear();
 // The errno the operation on `host_path` is to fail with, or 0.
 int headless_errno_fault(HeadlessOp op, const std::string &host_path);
+// How often the platform asked whether operation `op` fails, since the last reset.
+uint64_t headless_errno_fault_asks(HeadlessOp op);
 
 // Called just before each flush of a finished temporary file that is to replace
 // `target_host`, so a test sees what is on the disk at that moment. The errno value it

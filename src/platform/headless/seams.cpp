@@ -49,6 +49,8 @@ public:
     {
         return headless_fsync_fault(fd, target_host);
     }
+    int dir_changes_show() override { return headless_dir_changes_show(); }
+    int find_threads() override { return headless_find_threads(); }
     bool untrusted(const std::string &host_path) override { return headless_untrusted(host_path); }
     bool country(const CountryInfo **info) override { return headless_nls_injected(info); }
 

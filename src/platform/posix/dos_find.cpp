@@ -2,15 +2,18 @@
 // (with hidden, system and archive kept in an extended attribute), and packed dates.
 #include "platform/posix/dos_host.h"
 
+#include "platform/posix/dos_dirnames.h"
 #include "platform/seams.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <thread>
 
 static const char DOSATTR_XATTR[] = "user.mervo.dosattrib";
 constexpr uint16_t STORED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
@@ -92,19 +96,6 @@ static int write_stored(const std::string &host, int fd, uint16_t bits, const st
     return rc == 0 ? 0 : errno;
 }
 
-// True when a directory is the mount point of a kernel pseudo file system.
-static bool is_pseudo_mount(const std::string &host, const struct stat &st, uint64_t parent_dev)
-{
-    if (parent_dev == 0) {
-        struct stat pst;
-        std::string parent = dos_host_join(host, "..");
-        if (stat(parent.c_str(), &pst) != 0)
-            return false;
-        parent_dev = pst.st_dev;
-    }
-    return parent_dev != st.st_dev && dos_pseudo_mount_point(host);
-}
-
 bool dos_pseudo_mount_point(const std::string &host)
 {
     char buf[PATH_MAX];
@@ -115,14 +106,19 @@ bool dos_pseudo_mount_point(const std::string &host)
     return m && m->point == buf && dos_is_pseudo_fs(m->type);
 }
 
-static bool info_from_stat(const std::string &host, const std::string &name, int fd,
-                           const struct stat &ls, uint64_t parent_dev, DosHostInfo *info)
+// The attribute byte and the sizes and times of an entry whose own status is `ls` and whose
+// name starts with `first` ('.' is hidden). `follow(struct stat *)` reads the status a link
+// leads to (false when broken), `pseudo()` tells whether a directory on another device is a
+// pseudo file system's mount point, and `stored(StoredAttr *)` reads the stored attribute.
+template <typename Follow, typename Pseudo, typename Stored>
+static void info_core(char first, const struct stat &ls, uint64_t parent_dev, Follow follow,
+                      Pseudo pseudo, Stored stored, DosHostInfo *info)
 {
     uint16_t a = 0;
     struct stat st = ls;
     if (S_ISLNK(ls.st_mode)) {
         struct stat t;
-        if (stat(host.c_str(), &t) != 0) {
+        if (!follow(&t)) {
             a |= FILE_SYSTEM; // a broken link
         } else {
             st = t;
@@ -133,7 +129,7 @@ static bool info_from_stat(const std::string &host, const std::string &name, int
         }
     } else if (S_ISDIR(ls.st_mode)) {
         a |= FILE_DIRECTORY;
-        if (is_pseudo_mount(host, ls, parent_dev))
+        if (parent_dev != ls.st_dev && pseudo())
             a |= FILE_SYSTEM;
     } else if (!S_ISREG(ls.st_mode)) {
         a |= FILE_SYSTEM;
@@ -141,10 +137,10 @@ static bool info_from_stat(const std::string &host, const std::string &name, int
     bool is_file = S_ISREG(st.st_mode);
     if ((is_file || S_ISDIR(st.st_mode)) && !(st.st_mode & S_IWUSR))
         a |= FILE_READONLY;
-    if (!name.empty() && name[0] == '.')
+    if (first == '.')
         a |= FILE_HIDDEN;
     StoredAttr s;
-    if ((is_file || S_ISDIR(st.st_mode)) && read_stored(host, fd, &s)) {
+    if ((is_file || S_ISDIR(st.st_mode)) && stored(&s)) {
         a |= s.bits & (FILE_HIDDEN | FILE_SYSTEM);
         bool written = st.st_mtim.tv_sec != s.sec || st.st_mtim.tv_nsec != s.nsec;
         if ((s.bits & FILE_ARCHIVED) || (is_file && written))
@@ -161,6 +157,25 @@ static bool info_from_stat(const std::string &host, const std::string &name, int
     info->ino = st.st_ino;
     info->is_dir = S_ISDIR(ls.st_mode);
     info->is_file = is_file;
+}
+
+static bool info_from_stat(const std::string &host, const std::string &name, int fd,
+                           const struct stat &ls, uint64_t parent_dev, DosHostInfo *info)
+{
+    uint64_t pdev = parent_dev;
+    auto pseudo = [&]() {
+        if (pdev == 0) {
+            struct stat pst;
+            if (stat(dos_host_join(host, "..").c_str(), &pst) != 0)
+                return false;
+            if (pst.st_dev == ls.st_dev)
+                return false;
+        }
+        return dos_pseudo_mount_point(host);
+    };
+    info_core(name.empty() ? '\0' : name[0], ls, parent_dev == 0 ? ~uint64_t{0} : parent_dev,
+              [&](struct stat *t) { return stat(host.c_str(), t) == 0; }, pseudo,
+              [&](StoredAttr *st) { return read_stored(host, fd, st); }, info);
     return true;
 }
 
@@ -206,33 +221,69 @@ int64_t dos_unpack_time(uint16_t fdate, uint16_t ftime)
 
 // ---- Directory search ----
 
+// A search's entry: which name of its directory it is and where its sort key is.
 struct FoundEntry {
-    std::string name;
-    std::string upper;   // the name in upper case, the sort key
-    DosHostInfo info;
-    // A wildcard search reads an entry's attributes only when it hands the entry out, so
-    // that a search ended after its first match (or a short one) costs no more than that.
-    bool pending = false;
-    bool admitted = false;  // read ahead of its turn: still there and admitted by the mask
-    bool dot = false;       // "." or ".." on the host
-    bool dot_name = false;  // shown as "." or "..": these come first
-    std::string host;       // the host name, while pending
+    uint32_t host;  // index of the name in the directory's names, or one of the marks below
+    uint32_t key;   // where the upper-case key starts in the search's text, or NO_KEY
+};
+constexpr uint32_t HOST_DOT = UINT32_MAX;         // "."
+constexpr uint32_t HOST_DOTDOT = UINT32_MAX - 1;  // ".."
+// The name's key is the name with its ASCII letters upper-cased as it is compared: only
+// names whose upper case differs otherwise keep a key of their own.
+constexpr uint32_t NO_KEY = UINT32_MAX;
+
+// What a search hands out of an entry's status.
+struct FoundStatus {
+    int64_t size = 0, alloc = 0, mtime = 0, atime = 0;
+    uint16_t attr = 0;
+};
+
+static FoundStatus found_status(const DosHostInfo &info)
+{
+    return {info.size, info.alloc, info.mtime, info.atime, info.attr};
+}
+
+// An entry of the rest laid out in order: its names, and its status once read.
+struct ReadStatus {
+    const char *host = nullptr;
+    const char *shown = nullptr;
+    uint32_t chunk = 0;     // the block of names that holds them
+    FoundStatus status;
+    bool admitted = false;  // still there and admitted by the mask
 };
 
 // The entries still to hand out: first a heap of indices into `entries` whose top is the
 // next in order, so that a search that ends after its first match costs no sort of the
-// whole directory; once a second call asks for more, the rest is sorted in one go and laid
-// out in its order.
+// whole directory; once a second call asks for more, the rest is sorted in one go and its
+// names laid out in that order in blocks, each freed once handed out, and the statuses are
+// read ahead in that order, a window at a time.
 struct DosSearch {
+    DirNames dir;       // the directory's names (wildcard searches, until sorted)
+    std::string text;   // the keys that entries keep, NUL-ended (until sorted)
     std::vector<FoundEntry> entries;
-    std::vector<uint32_t> order;
+    std::vector<uint32_t> order;  // the heap
     size_t left = 0;      // entries still to hand out
-    bool sorted = false;  // entries[next, end) are the rest, in order
-    size_t next = 0;
+    bool sorted = false;  // the rest is laid out in `chunks`
+    // The rest's names in order: each entry's host name and its shown name ("" when the
+    // same), NUL-ended.
+    std::vector<std::string> chunks;
+    size_t rest = 0;                 // entries laid out in them
+    size_t read_chunk = 0, read_at = 0;  // where the next window's names start
+    size_t freed = 0;                // the chunks before this one are handed out and freed
+    size_t next = 0;                 // entries of the rest handed out
+    std::vector<ReadStatus> window;  // the rest's entries from window_first on
+    size_t window_first = 0;
     uint16_t mask = 0;
     dev_t parent_dev = 0;
     std::string parent_host;
     bool short_names = false;
+    bool no_xattr = false;  // the directory's file system keeps no extended attributes
+    // Progress of a long search: the entries whose status is read, of `total`.
+    size_t total = 0;
+    size_t done = 0;
+    bool watched = false;      // a progress callback is told of this search
+    uint64_t next_report = 0;  // the clock time of its next call
+    bool stopped = false;      // the callback stopped the search
 };
 
 static std::map<HDir, DosSearch> searches;
@@ -247,20 +298,98 @@ void dos_find_set_progress(DosFindProgress progress) { find_progress = progress;
 
 int dos_find_was_stopped() { return find_stopped ? 1 : 0; }
 
-static void fill_buf(const FoundEntry &e, FileFindBuf *b)
+constexpr uint64_t PROGRESS_MS = 250;
+
+// Starts the progress clock of a search when a callback is set.
+static void watch_start(DosSearch &s)
+{
+    s.watched = find_progress != nullptr;
+    if (s.watched)
+        s.next_report = dos_clock_ms() + PROGRESS_MS;
+}
+
+// Tells the callback how the search goes when its time has come; false when it stopped the
+// search (which then stays stopped).
+static bool watch_goes_on(DosSearch &s, size_t done, size_t total)
+{
+    if (!s.watched || s.stopped)
+        return !s.stopped;
+    uint64_t now = dos_clock_ms();
+    if (now < s.next_report)
+        return true;
+    s.next_report = now + PROGRESS_MS;
+    auto clamp = [](size_t n) { return static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)); };
+    if (find_progress(clamp(done), clamp(total)))
+        return true;
+    s.stopped = true;
+    find_stopped = true;
+    return false;
+}
+
+static const char *host_name(const DosSearch &s, const FoundEntry &e)
+{
+    switch (e.host) {
+    case HOST_DOT:
+        return ".";
+    case HOST_DOTDOT:
+        return "..";
+    default:
+        return s.dir->name(e.host);
+    }
+}
+
+// The name the search shows: the host name, or in the FAT form its 8.3 name.
+static const char *shown_name(const DosSearch &s, const FoundEntry &e)
+{
+    if (s.short_names && e.host < HOST_DOTDOT)
+        return s.dir->short_names()[e.host].c_str();
+    return host_name(s, e);
+}
+
+static bool is_dot_name(const FoundEntry &e) { return e.host == HOST_DOT || e.host == HOST_DOTDOT; }
+
+static unsigned char ascii_upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Where an entry's sort key is: its own, or its name upper-cased as it is read.
+struct KeyText {
+    const unsigned char *p;
+    bool fold;
+};
+
+static KeyText key_of(const DosSearch &s, const FoundEntry &e)
+{
+    if (e.key != NO_KEY)
+        return {reinterpret_cast<const unsigned char *>(s.text.data() + e.key), false};
+    return {reinterpret_cast<const unsigned char *>(shown_name(s, e)), true};
+}
+
+// Compares two keys as their upper-case texts compare byte by byte.
+static int compare_keys(KeyText a, KeyText b)
+{
+    for (size_t i = 0;; ++i) {
+        unsigned char ca = a.fold ? ascii_upper(a.p[i]) : a.p[i];
+        unsigned char cb = b.fold ? ascii_upper(b.p[i]) : b.p[i];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (!ca)
+            return 0;
+    }
+}
+
+static void fill_buf(const char *name, const FoundStatus &info, FileFindBuf *b)
 {
     std::memset(b, 0, sizeof *b);
-    dos_pack_time(e.info.mtime, &b->fdateLastWrite, &b->ftimeLastWrite);
+    dos_pack_time(info.mtime, &b->fdateLastWrite, &b->ftimeLastWrite);
     // The host keeps no creation time that every file system offers: last write stands in.
     b->fdateCreation = b->fdateLastWrite;
     b->ftimeCreation = b->ftimeLastWrite;
-    dos_pack_time(e.info.atime, &b->fdateLastAccess, &b->ftimeLastAccess);
-    b->cbFile = e.info.size;
-    b->cbFileAlloc = e.info.alloc;
-    b->attrFile = e.info.attr;
-    size_t n = std::min(e.name.size(), PATH_MAX_LEN);
+    dos_pack_time(info.atime, &b->fdateLastAccess, &b->ftimeLastAccess);
+    b->cbFile = info.size;
+    b->cbFileAlloc = info.alloc;
+    b->attrFile = info.attr;
+    size_t n = std::min(std::strlen(name), PATH_MAX_LEN);
     b->cchName = static_cast<uint8_t>(n);
-    std::memcpy(b->achName, e.name.data(), n);
+    std::memcpy(b->achName, name, n);
     b->achName[n] = '\0';
 }
 
@@ -270,44 +399,60 @@ static bool mask_admits(uint16_t attr, uint16_t mask)
     return (attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY) & ~mask) == 0;
 }
 
-static bool entry_order(const FoundEntry &a, const FoundEntry &b)
+// "." and ".." first, then by key, then by name.
+static bool entry_order(const DosSearch &s, const FoundEntry &a, const FoundEntry &b)
 {
-    if (a.dot_name != b.dot_name)
-        return a.dot_name;
-    if (int c = a.upper.compare(b.upper))
+    if (is_dot_name(a) != is_dot_name(b))
+        return is_dot_name(a);
+    if (is_dot_name(a))
+        return a.host == HOST_DOT && b.host == HOST_DOTDOT;
+    if (int c = compare_keys(key_of(s, a), key_of(s, b)))
         return c < 0;
-    return a.name < b.name;
+    return std::strcmp(shown_name(s, a), shown_name(s, b)) < 0;
 }
 
 // The heap's and the sort's order: true when entry `a` is handed out after entry `b`.
 struct LaterInOrder {
-    const std::vector<FoundEntry> *entries;
-    bool operator()(uint32_t a, uint32_t b) const { return entry_order((*entries)[b], (*entries)[a]); }
+    const DosSearch *s;
+    bool operator()(uint32_t a, uint32_t b) const
+    {
+        return entry_order(*s, s->entries[b], s->entries[a]);
+    }
 };
 
-// Adds a directory entry shown as `shown` when it matches the pattern, its attributes to be
-// read when it is handed out.
-static void offer_match(std::vector<FoundEntry> &out, const std::string &host, std::string shown,
-                        bool dot, const std::string &pattern)
+// Adds the entry `host` of the directory when its shown name matches the pattern.
+static void offer_match(DosSearch &s, uint32_t host, const std::string &pattern)
 {
-    if (!dos_match_pattern(shown.c_str(), pattern.c_str()))
+    FoundEntry e{host, NO_KEY};
+    const char *shown = shown_name(s, e);
+    if (!dos_match_pattern(shown, pattern.c_str()))
         return;
-    FoundEntry e;
-    e.pending = true;
-    e.dot = dot;
-    e.dot_name = shown == "." || shown == "..";
-    e.host = host;
-    e.upper = dos_upper(shown);
-    e.name = std::move(shown);
-    out.push_back(std::move(e));
+    bool ascii = true;
+    for (const char *p = shown; *p && ascii; ++p)
+        ascii = static_cast<unsigned char>(*p) < 0x80;
+    if (!ascii) {
+        std::string name = shown;
+        std::string up = dos_upper(name);
+        if (up != name) {
+            e.key = static_cast<uint32_t>(s.text.size());
+            s.text.append(up.c_str(), up.size() + 1);
+        }
+    }
+    s.entries.push_back(e);
+}
+
+// How the reading of a directory's names is watched: the search's progress.
+static bool names_go_on(void *ctx, size_t names)
+{
+    return watch_goes_on(*static_cast<DosSearch *>(ctx), names, 0);
 }
 
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
 static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSearch &search)
 {
-    std::vector<FoundEntry> &out = search.entries;
     search.mask = mask;
+    search.short_names = short_names;
     DosResolved r;
     uint16_t rc = dos_resolve_search(spec, r);
     if (rc)
@@ -321,151 +466,280 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     search.parent_dev = dst.st_dev;
     if (!dos_has_wildcards(pattern)) {
         // A name without wildcards finds that one entry, however its case is spelled.
-        FoundEntry e;
+        DosHostInfo info;
         if (r.found != r.comps.size() ||
-            !dos_host_info(r.host, r.comps.back(), dst.st_dev, &e.info) ||
-            !mask_admits(e.info.attr, mask))
+            !dos_host_info(r.host, r.comps.back(), dst.st_dev, &info) ||
+            !mask_admits(info.attr, mask))
             return ERROR_FILE_NOT_FOUND;
+        std::string shown;
         if (!short_names)
-            e.name = r.comps.back();
+            shown = r.comps.back();
         else if (r.shorts.size() == r.comps.size())
-            e.name = r.shorts.back();
+            shown = r.shorts.back();
         else
-            e.name = dos_dir_short_name(r.parent_host, r.comps.back());
-        e.admitted = true;
-        out.push_back(e);
-        search.order = {0};
-        search.left = 1;
+            shown = dos_dir_short_name(r.parent_host, r.comps.back());
+        search.chunks = {shown};
+        ReadStatus st;
+        st.host = st.shown = search.chunks[0].c_str();
+        st.status = found_status(info);
+        st.admitted = true;
+        search.window.push_back(st);
+        search.sorted = true;
+        search.rest = search.left = 1;
         return NO_ERROR;
     }
     if (int e = seam_errno_fault(SeamOp::OPENDIR, r.parent_host))
         return dos_error_from_errno(e);
-    DIR *dp = opendir(r.parent_host.c_str());
-    if (!dp)
+    int fd = open(r.parent_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return errno == ENOENT ? ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+    DirNamesWatch watch{names_go_on, &search};
+    bool cut = false;
+    int err = 0;
+    search.dir = dos_dir_names_fd(fd, search.watched ? &watch : nullptr, true, &cut, &err);
+    close(fd);
+    if (!search.dir)
+        return dos_error_from_errno(err);
     // "." and ".." appear as on OS/2: in every directory but a drive's root.
-    const bool root = r.comps.size() == 1;
-    // The FAT form matches the 8.3 names, which the directory's names as a whole decide:
-    // they are all read first.
-    std::vector<std::string> hosts, shorts;
-    while (struct dirent *de = readdir(dp)) {
-        bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
-        if (dot && root)
-            continue;
-        if (short_names) {
-            hosts.emplace_back(de->d_name);
-            continue;
-        }
-        offer_match(out, de->d_name, de->d_name, dot, pattern);
+    if (r.comps.size() > 1) {
+        offer_match(search, HOST_DOT, pattern);
+        offer_match(search, HOST_DOTDOT, pattern);
     }
-    closedir(dp);
-    if (short_names) {
-        shorts = dos_short_names(hosts);
-        for (size_t i = 0; i < hosts.size(); ++i)
-            offer_match(out, hosts[i], std::move(shorts[i]), hosts[i] == "." || hosts[i] == "..",
-                        pattern);
-    }
-    if (out.empty())
+    // The FAT form matches the 8.3 names, which the directory's names as a whole decide.
+    const size_t n = search.dir->size();
+    search.entries.reserve(n + 2);
+    for (size_t i = 0; i < n; ++i)
+        offer_match(search, static_cast<uint32_t>(i), pattern);
+    search.entries.shrink_to_fit();
+    if (search.entries.empty())
         return ERROR_NO_MORE_FILES;
     search.parent_host = r.parent_host;
-    search.short_names = short_names;
-    search.order.resize(out.size());
-    for (size_t i = 0; i < out.size(); ++i)
+    search.order.resize(search.entries.size());
+    for (size_t i = 0; i < search.entries.size(); ++i)
         search.order[i] = static_cast<uint32_t>(i);
-    std::make_heap(search.order.begin(), search.order.end(), LaterInOrder{&out});
-    search.left = out.size();
+    std::make_heap(search.order.begin(), search.order.end(), LaterInOrder{&search});
+    search.left = search.entries.size();
+    search.total = search.entries.size();
     return NO_ERROR;
 }
 
-// Reads a pending entry's attributes. False when it is gone meanwhile or the search's
-// attribute mask leaves it out.
-// `dir_fd`, when not -1, is a descriptor of the search's directory that the name is looked
-// up in, in place of the whole path.
-static bool resolve(FoundEntry &e, const DosSearch &s, int dir_fd)
+// Lays the rest of the entries out in their order: asked for after the first entry, one
+// sort costs less than a heap step for each. The sort compares the first eight bytes of the
+// keys as one number, and whole entries only where those are equal ("." and ".." have 0,
+// so they stay first). The names then go into blocks in that order, and what the search
+// held before is freed.
+static void sort_rest(DosSearch &s)
 {
-    if (!e.pending)
-        return true;
-    e.pending = false;
-    std::string host = dos_host_join(s.parent_host, e.host);
-    struct stat ls;
-    if ((dir_fd >= 0 ? fstatat(dir_fd, e.host.c_str(), &ls, AT_SYMLINK_NOFOLLOW)
-                     : lstat(host.c_str(), &ls)) != 0)
-        return false;
-    if (e.dot) {
-        e.info.attr = FILE_DIRECTORY;
-        e.info.mtime = ls.st_mtim.tv_sec;
-        e.info.atime = ls.st_atim.tv_sec;
-        e.info.is_dir = true;
-    } else if (!info_from_stat(host, e.host, -1, ls,
-                               s.parent_dev, &e.info)) {
-        return false;
-    }
-    return mask_admits(e.info.attr, s.mask);
-}
-
-// The index of the next entry to hand out; s.left > 0.
-static size_t take_next(DosSearch &s)
-{
-    if (s.sorted) {
-        --s.left;
-        return s.next++;
-    }
-    LaterInOrder later{&s.entries};
-    auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.left);
-    if (s.left == s.entries.size()) {
-        std::pop_heap(s.order.begin(), end, later);
-        return s.order[--s.left];
-    }
-    // More is wanted after the first entry: one sort costs less than a heap step for each,
-    // and the rest laid out in order is read front to back. The sort compares the first
-    // eight bytes of the keys as one number, and whole entries only where those are equal
-    // ("." and ".." have 0, so they stay first).
+#pragma pack(push, 4)
     struct Keyed {
         uint64_t prefix;
-        uint32_t index;
+        uint32_t index;  // into `entries`, then the entry's host name
     };
+#pragma pack(pop)
     std::vector<Keyed> keyed;
     keyed.reserve(s.left);
-    for (auto it = s.order.begin(); it != end; ++it) {
-        const FoundEntry &e = s.entries[*it];
+    for (size_t k = 0; k < s.left; ++k) {
+        const FoundEntry &e = s.entries[s.order[k]];
         uint64_t prefix = 0;
-        for (size_t k = 0; k < 8 && !e.dot_name; ++k)
-            prefix = prefix << 8 | (k < e.upper.size() ? static_cast<unsigned char>(e.upper[k]) : 0);
-        keyed.push_back({prefix, *it});
+        if (!is_dot_name(e)) {
+            KeyText key = key_of(s, e);
+            bool ended = false;
+            for (size_t i = 0; i < 8; ++i) {
+                unsigned char c = ended ? 0 : key.fold ? ascii_upper(key.p[i]) : key.p[i];
+                ended = ended || c == 0;
+                prefix = prefix << 8 | c;
+            }
+        }
+        keyed.push_back({prefix, s.order[k]});
     }
+    std::vector<uint32_t>().swap(s.order);
     std::sort(keyed.begin(), keyed.end(), [&s](const Keyed &a, const Keyed &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return entry_order(s.entries[a.index], s.entries[b.index]);
+        return entry_order(s, s.entries[a.index], s.entries[b.index]);
     });
-    std::vector<FoundEntry> rest;
-    rest.reserve(s.left);
-    for (const Keyed &k : keyed)
-        rest.push_back(std::move(s.entries[k.index]));
-    s.entries = std::move(rest);
-    s.order = {};
+    // Only the names are wanted from here on.
+    for (Keyed &k : keyed)
+        k.index = s.entries[k.index].host;
+    std::vector<FoundEntry>().swap(s.entries);
+    std::string().swap(s.text);
+    constexpr size_t CHUNK = 65536;
+    for (const Keyed &k : keyed) {
+        const FoundEntry e{k.index, NO_KEY};
+        const char *host = host_name(s, e);
+        const char *shown = shown_name(s, e);
+        if (std::strcmp(shown, host) == 0)
+            shown = "";
+        size_t hl = std::strlen(host) + 1, sl = std::strlen(shown) + 1;
+        if (s.chunks.empty() || s.chunks.back().size() + hl + sl > s.chunks.back().capacity()) {
+            s.chunks.emplace_back();
+            s.chunks.back().reserve(std::max(CHUNK, hl + sl));
+        }
+        // Within its reserved size a block never moves: the names stay where they are.
+        s.chunks.back().append(host, hl).append(shown, sl);
+    }
+    s.rest = keyed.size();
+    std::vector<Keyed>().swap(keyed);
+    s.dir.reset();
     s.sorted = true;
     s.next = 0;
-    --s.left;
-    return s.next++;
+    s.window.clear();
+    s.window_first = 0;
 }
 
-constexpr size_t READ_AHEAD = 256;
+// Whether the kernel has getxattrat(2): cleared by the first ENOSYS.
+static std::atomic<bool> has_getxattrat{true};
 
-// Reads the entries from `first` on, up to READ_AHEAD of them, through one descriptor of
-// their directory: a name looked up there costs no walk of the whole path. Without the
-// descriptor each is read by its path.
-static void resolve_ahead(DosSearch &s, size_t first)
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+
+// Its argument block (struct xattr_args of the kernel's headers).
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+// Reads the stored attribute of `name` in the directory open as `dirfd` (whose host path
+// is `parent`), following a link as a read by path does. False when there is none; *err
+// then holds the errno value of the read, or 0.
+static bool read_stored_at(int dirfd, const char *name, const std::string &parent,
+                           StoredAttr *out, int *err)
 {
-    int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    size_t end = std::min(s.entries.size(), first + READ_AHEAD);
-    for (size_t k = first; k < end; ++k) {
-        FoundEntry &e = s.entries[k];
-        if (e.pending)
-            e.admitted = resolve(e, s, fd);
+    char buf[64];
+    ssize_t n = -1;
+    *err = 0;
+    if (platform_seams) {
+        if (int e = seam_errno_fault(SeamOp::GETXATTR, dos_host_join(parent, name))) {
+            *err = e;
+            return false;
+        }
     }
-    if (fd >= 0)
-        close(fd);
+    if (has_getxattrat.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
+        n = syscall(SYS_getxattrat, dirfd, name, 0, DOSATTR_XATTR, &args, sizeof args);
+        if (n < 0 && errno == ENOSYS)
+            has_getxattrat.store(false, std::memory_order_relaxed);
+    }
+    if (!has_getxattrat.load(std::memory_order_relaxed))
+        n = getxattr(dos_host_join(parent, name).c_str(), DOSATTR_XATTR, buf, sizeof buf);
+    if (n < 0)
+        *err = errno;
+    uint16_t bits;
+    if (n <= 0 || !dos_parse_stored_attr(buf, static_cast<size_t>(n), &bits, &out->sec, &out->nsec))
+        return false;
+    out->bits = static_cast<uint16_t>(bits & STORED_BITS);
+    return true;
+}
+
+// Reads the status of entry `e` in the directory open as `dirfd`. `no_xattr` is set by the
+// first read that finds the directory's file system without extended attributes, and
+// spares the reads after it.
+static void read_status(const DosSearch &s, int dirfd, std::atomic<bool> *no_xattr,
+                        ReadStatus *out)
+{
+    out->admitted = false;
+    const char *name = out->host;
+    struct stat ls;
+    if (fstatat(dirfd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // gone meanwhile
+    DosHostInfo info;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+        info.attr = FILE_DIRECTORY;
+        info.mtime = ls.st_mtim.tv_sec;
+        info.atime = ls.st_atim.tv_sec;
+        info.is_dir = true;
+    } else {
+        auto follow = [&](struct stat *t) { return fstatat(dirfd, name, t, 0) == 0; };
+        auto pseudo = [&]() { return dos_pseudo_mount_point(dos_host_join(s.parent_host, name)); };
+        auto stored = [&](StoredAttr *st) {
+            if (no_xattr->load(std::memory_order_relaxed))
+                return false;
+            int err = 0;
+            if (read_stored_at(dirfd, name, s.parent_host, st, &err))
+                return true;
+            // Only an entry of the directory's own file system tells of it.
+            if ((err == ENOTSUP || err == EOPNOTSUPP) && !S_ISLNK(ls.st_mode) &&
+                ls.st_dev == s.parent_dev)
+                no_xattr->store(true, std::memory_order_relaxed);
+            return false;
+        };
+        info_core(name[0], ls, s.parent_dev, follow, pseudo, stored, &info);
+    }
+    out->status = found_status(info);
+    out->admitted = mask_admits(info.attr, s.mask);
+}
+
+// The threads that read statuses: as many as the machine runs at once, at most four, and
+// none besides the caller's on one processor.
+static unsigned status_threads()
+{
+    if (int forced = seam_find_threads(); forced > 0)
+        return static_cast<unsigned>(forced);
+    static unsigned picked = 0;
+    if (!picked) {
+        cpu_set_t set;
+        int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        picked = static_cast<unsigned>(std::clamp(cpus, 1, 4));
+    }
+    return picked;
+}
+
+// Entries each thread reads at the least: fewer are not worth a thread.
+constexpr size_t PER_THREAD = 128;
+// Statuses read ahead at once: the first window small (a short listing costs no more), the
+// later ones larger.
+constexpr size_t FIRST_WINDOW = 256;
+constexpr size_t WINDOW = 2048;
+
+// Reads the statuses of the rest from its entry `first` on, a window of them, through one
+// descriptor of their directory: a name looked up there costs no walk of the whole path.
+// Large windows are shared out among threads, which all end before this returns.
+static void read_window(DosSearch &s, size_t first)
+{
+    size_t want = first == 0 ? FIRST_WINDOW : WINDOW;
+    size_t count = std::min(s.rest - first, want);
+    s.window.assign(count, ReadStatus{});
+    s.window_first = first;
+    for (ReadStatus &st : s.window) {
+        if (s.read_at >= s.chunks[s.read_chunk].size()) {
+            s.read_chunk++;
+            s.read_at = 0;
+        }
+        const std::string &c = s.chunks[s.read_chunk];
+        st.chunk = static_cast<uint32_t>(s.read_chunk);
+        st.host = c.data() + s.read_at;
+        s.read_at += std::strlen(st.host) + 1;
+        st.shown = c.data() + s.read_at;
+        s.read_at += std::strlen(st.shown) + 1;
+        if (!*st.shown)
+            st.shown = st.host;
+    }
+    s.done += count;
+    int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // the directory is gone: so are its entries
+    std::atomic<bool> no_xattr{s.no_xattr};
+    auto run = [&s, fd, &no_xattr](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            read_status(s, fd, &no_xattr, &s.window[k]);
+    };
+    size_t threads = std::min<size_t>(status_threads(), count / PER_THREAD);
+    if (threads <= 1) {
+        run(0, count);
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        size_t per = (count + threads - 1) / threads;
+        for (size_t t = 1; t < threads; ++t)
+            pool.emplace_back(run, std::min(count, t * per), std::min(count, (t + 1) * per));
+        run(0, std::min(count, per));
+        for (std::thread &t : pool)
+            t.join();
+    }
+    close(fd);
+    s.no_xattr = no_xattr.load();
 }
 
 static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
@@ -473,21 +747,51 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
     uint16_t want = count ? *count : 1;
     uint16_t n = 0;
     while (n < want && s.left > 0) {
-        size_t i = take_next(s);
-        FoundEntry &e = s.entries[i];
-        bool admitted;
-        if (!e.pending) {
-            admitted = e.admitted;
-        } else if (s.sorted) {
-            resolve_ahead(s, i);
-            admitted = e.admitted;
-        } else {
-            admitted = resolve(e, s, -1);
+        if (!s.sorted && s.left == s.entries.size()) {
+            // The first entry, from the heap: one status read.
+            LaterInOrder later{&s};
+            std::pop_heap(s.order.begin(), s.order.begin() + static_cast<std::ptrdiff_t>(s.left),
+                          later);
+            const FoundEntry &e = s.entries[s.order[--s.left]];
+            ReadStatus st;
+            st.host = host_name(s, e);
+            int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                std::atomic<bool> no_xattr{s.no_xattr};
+                read_status(s, fd, &no_xattr, &st);
+                s.no_xattr = no_xattr.load();
+                close(fd);
+            }
+            s.done++;
+            if (st.admitted)
+                fill_buf(shown_name(s, e), st.status, &buf[n++]);
+            continue;
         }
-        if (admitted)
-            fill_buf(e, &buf[n++]);
-        // What was handed out is not kept.
-        e = FoundEntry{};
+        if (!s.sorted)
+            sort_rest(s);
+        size_t k = s.next;
+        if (k >= s.window_first + s.window.size()) {
+            // A search stopped here hands out only the entries read before: the rest is
+            // dropped. One stopped while its names were read reads the statuses of those
+            // it has.
+            if (!s.stopped && !watch_goes_on(s, s.done, s.total)) {
+                s.left = 0;
+                break;
+            }
+            read_window(s, k);
+        }
+        const ReadStatus &st = s.window[k - s.window_first];
+        // The blocks before this entry's are handed out: they go.
+        while (s.freed < st.chunk)
+            std::string().swap(s.chunks[s.freed++]);
+        s.next++;
+        s.left--;
+        if (st.admitted)
+            fill_buf(st.shown, st.status, &buf[n++]);
+    }
+    if (s.left == 0) {
+        // Nothing is handed out any more: what the search holds goes.
+        s = DosSearch{};
     }
     if (count)
         *count = n;
@@ -511,6 +815,8 @@ static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFind
     }
     searches.erase(h); // a reused handle ends its old search first
     DosSearch s;
+    find_stopped = false;
+    watch_start(s);
     uint16_t rc = collect(spec, attr, short_names, s);
     if (!rc)
         rc = deliver(s, buf, count);

@@ -1,6 +1,7 @@
 // The drive map, name resolution without regard to case, full paths and the current drive
 // and directories, with the process's working directory following them.
 #include "platform/posix/dos_host.h"
+#include "platform/posix/dos_dirnames.h"
 
 #include "platform/seams.h"
 
@@ -212,23 +213,6 @@ static bool length_may_match(const char *host, size_t want)
     return other ? utext_count(host, std::strlen(host)) == want : starts == want;
 }
 
-// The names of one directory as one read gave them, with (FAT build, once asked for) the
-// 8.3 name of each: the aliases are given once per read of the directory, not per look-up.
-struct DirNames {
-    std::vector<std::string> names;
-    std::vector<std::string> shorts;
-    bool has_shorts = false;
-
-    const std::vector<std::string> &short_names()
-    {
-        if (!has_shorts) {
-            shorts = dos_short_names(names);
-            has_shorts = true;
-        }
-        return shorts;
-    }
-};
-
 // The names of directories read while look-ups are shared, by host path.
 static bool dir_reads_shared = false;
 static std::unordered_map<std::string, DirNames> shared_dir_names;
@@ -241,39 +225,23 @@ void dos_share_dir_reads(bool on)
 
 void dos_forget_dir_reads() { shared_dir_names.clear(); }
 
-// Hands each name of a host directory but "." and ".." to `fn`; false when it cannot be read.
-template <typename Fn> static bool for_each_dir_name(const std::string &dir, Fn fn)
+// The names of a host directory: the shared read while reads are shared, else the
+// platform's read (which takes the kept names of a directory unchanged since). Null when it
+// cannot be read.
+static DirNames dir_names(const std::string &dir)
 {
-    DIR *dp = opendir(dir.c_str());
-    if (!dp)
-        return false;
-    while (struct dirent *de = readdir(dp))
-        if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
-            fn(de->d_name);
-    closedir(dp);
-    return true;
-}
-
-// The names of a host directory: the shared read while reads are shared, else a fresh one
-// into `fresh`. Null when it cannot be read.
-static DirNames *dir_names(const std::string &dir, DirNames &fresh)
-{
-    if (seam_errno_fault(SeamOp::OPENDIR, dir))
-        return nullptr;
+    int err = 0;
     if (dir_reads_shared) {
         auto it = shared_dir_names.find(dir);
         if (it == shared_dir_names.end()) {
-            DirNames names;
-            if (!for_each_dir_name(dir, [&names](const char *n) { names.names.emplace_back(n); }))
+            DirNames names = dos_dir_names(dir, &err);
+            if (!names)
                 return nullptr;
             it = shared_dir_names.emplace(dir, std::move(names)).first;
         }
-        return &it->second;
+        return it->second;
     }
-    fresh = DirNames{};
-    if (!for_each_dir_name(dir, [&fresh](const char *n) { fresh.names.emplace_back(n); }))
-        return nullptr;
-    return &fresh;
+    return dos_dir_names(dir, &err);
 }
 
 // A valid 8.3 name in upper case is its own 8.3 name in any directory: of the names that
@@ -287,12 +255,10 @@ std::string dos_dir_short_name(const std::string &dir, const std::string &host_n
 {
     if (is_own_short_name(host_name))
         return host_name;
-    DirNames fresh;
-    DirNames *d = dir_names(dir, fresh);
-    if (d) {
+    if (DirNames d = dir_names(dir)) {
         const std::vector<std::string> &shorts = d->short_names();
-        for (size_t i = 0; i < d->names.size(); i++)
-            if (d->names[i] == host_name)
+        for (size_t i = 0; i < d->size(); i++)
+            if (host_name == d->name(i))
                 return shorts[i];
     }
     // Not in the directory (gone meanwhile): the alias of the name alone.
@@ -317,11 +283,10 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     // not read twice here.
     if (dos_has_wildcards(name))
         return false;
-    DirNames fresh;
-    DirNames *d = dir_names(dir, fresh);
+    DirNames d = dir_names(dir);
     if (!d)
         return false;
-    const std::vector<std::string> &names = d->names;
+    const DirNameList &names = *d;
     const std::string upper = dos_upper(name);
     // The FAT build knows each entry by the one 8.3 name its directory gave it: a name
     // typed or listed so finds that entry and no other.
@@ -329,7 +294,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
         const std::vector<std::string> &shorts = d->short_names();
         for (size_t i = 0; i < names.size(); i++) {
             if (shorts[i] == upper) {
-                host_name = names[i];
+                host_name = names.name(i);
                 if (short_name)
                     *short_name = shorts[i];
                 return true;
@@ -342,18 +307,18 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     const size_t chars = utext_count(name.data(), name.size());
     size_t exact = 0, loose = 0, found = 0;
     for (size_t i = 0; i < names.size(); i++) {
-        if (names[i] == name) {
+        if (name == names.name(i)) {
             exact++;
             found = i;
-        } else if (!exact && length_may_match(names[i].c_str(), chars) &&
-                   dos_upper(names[i]) == upper) {
+        } else if (!exact && length_may_match(names.name(i), chars) &&
+                   dos_upper(std::string(names.name(i), names.length(i))) == upper) {
             if (!loose++)
                 found = i;
         }
     }
     if (exact != 1 && (exact || loose != 1))
         return false;
-    host_name = names[found];
+    host_name = names.name(found);
     if (FAT_NAMES && short_name)
         *short_name = d->short_names()[found];
     return true;
