@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "screen/message.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,14 @@ static constexpr int16_t BOX_SHADOW = 37;
 // Records allocated, and the highest slot ever stored since the last reset: a reset
 // frees the texts up to there even when a filler stopped before it set `last`.
 static int32_t allocated = 0;
-static int16_t stored_high = 0;
+static int32_t stored_high = 0;
+
+// The array a reset starts from: small listings never allocate more, and a reset after a
+// large one gives the memory back.
+static constexpr int32_t INITIAL_RECORDS = 256;
+
+// Records beyond the capacity: index 0, and the slots past `last` that readers may look at.
+static constexpr int32_t SPARE_RECORDS = 3;
 
 char *entry_copy_text(const char *text)
 {
@@ -41,23 +49,43 @@ void entry_release_texts(FileEntry *entry)
     entry->command = nullptr;
 }
 
-int list_reset(int16_t capacity)
+// Grows the array to `records` records (new ones zeroed). Returns false when memory runs out;
+// the array is then unchanged.
+static bool grow_to(int32_t records)
+{
+    EntryList &l = entry_list;
+    if (records <= allocated)
+        return true;
+    size_t bytes = static_cast<size_t>(records) * sizeof(FileEntry);
+    auto *grown = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
+    if (!grown)
+        return false;
+    std::memset(grown + allocated, 0, static_cast<size_t>(records - allocated) * sizeof(FileEntry));
+    if (l.current)
+        l.current = grown + (l.current - l.entries);
+    l.entries = grown;
+    allocated = records;
+    return true;
+}
+
+int list_reset(int32_t capacity)
 {
     if (capacity < 1)
         capacity = 1;
     EntryList &l = entry_list;
     if (l.entries) {
-        int16_t high = l.last > stored_high ? l.last : stored_high;
+        int32_t high = l.last > stored_high ? l.last : stored_high;
         // Entry 1 of an empty list may hold a command typed into its row.
         if (high < 1)
             high = 1;
-        for (int16_t i = 1; i <= high && i < allocated; ++i)
+        for (int32_t i = 1; i <= high && i < allocated; ++i)
             entry_release_texts(&l.entries[i]);
     }
-    if (!l.entries || capacity + 3 > allocated) {
+    int32_t start = std::min(capacity, INITIAL_RECORDS) + SPARE_RECORDS;
+    if (!l.entries || allocated != start) {
         std::free(l.entries);
-        l.entries = static_cast<FileEntry *>(std::calloc(capacity + 3, sizeof(FileEntry)));
-        allocated = l.entries ? capacity + 3 : 0;
+        l.entries = static_cast<FileEntry *>(std::calloc(static_cast<size_t>(start), sizeof(FileEntry)));
+        allocated = l.entries ? start : 0;
         if (!l.entries) {
             msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
             std::exit(1);
@@ -74,10 +102,31 @@ int list_reset(int16_t capacity)
     return 1;
 }
 
-int list_store(int16_t index, const FileEntry &entry)
+int list_reserve(int32_t index)
+{
+    EntryList &l = entry_list;
+    if (!l.entries)
+        return 1;
+    index = std::min(index, l.capacity);
+    if (index + SPARE_RECORDS <= allocated)
+        return 0;
+    // Half as much again each time: a listing of n entries copies about 3n records in all.
+    int64_t want = std::max<int64_t>(index, static_cast<int64_t>(allocated) * 3 / 2);
+    want = std::min<int64_t>(want, l.capacity);
+    return grow_to(static_cast<int32_t>(want) + SPARE_RECORDS) ? 0 : 1;
+}
+
+int32_t list_room()
+{
+    return allocated > SPARE_RECORDS ? std::min(allocated - SPARE_RECORDS, entry_list.capacity) : 0;
+}
+
+int list_store(int32_t index, const FileEntry &entry)
 {
     EntryList &l = entry_list;
     if (!l.entries || index < 1 || index > l.capacity)
+        return 1;
+    if (index > list_room() && list_reserve(index) != 0)
         return 1;
     l.entries[index] = entry;
     if (index > stored_high)
@@ -101,21 +150,21 @@ FileEntry *list_next()
     return l.current;
 }
 
-FileEntry *list_seek(int how, int16_t value)
+FileEntry *list_seek(int how, int32_t value)
 {
     EntryList &l = entry_list;
-    int32_t at;
+    int64_t at;
     switch (how) {
     case 0: at = value; break;
-    case 1: at = l.cursor + value; break;
-    case 2: at = l.last + value; break;
+    case 1: at = static_cast<int64_t>(l.cursor) + value; break;
+    case 2: at = static_cast<int64_t>(l.last) + value; break;
     default: return nullptr;
     }
     // Callers pass indices from 1 to `last`; anything outside the array is refused
     // rather than read.
     if (!l.entries || at < 0 || at >= allocated)
         return nullptr;
-    l.cursor = static_cast<int16_t>(at);
+    l.cursor = static_cast<int32_t>(at);
     l.current = &l.entries[at];
     return l.current;
 }

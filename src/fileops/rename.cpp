@@ -116,7 +116,7 @@ int16_t fop_rename_command(const char *request)
 // ---- The Files menu ----
 
 // Moves one entry; shows a failure in a box. Returns the result code.
-static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
+static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
 {
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
