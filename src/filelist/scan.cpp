@@ -179,9 +179,9 @@ void read_box_counter(int row, const char *label, uint32_t value)
     win_write_at(row, 0, read_box.window, line.c_str());
 }
 
-// Told by the directory search how far it is: draws the box the first time, the counters
-// when they changed, and stops the search on Esc without waiting for a key.
-bool read_box_progress(uint32_t done, uint32_t total)
+}  // namespace
+
+bool scan_read_progress(uint32_t done, uint32_t total)
 {
     if (keyboard_peek() == 27) {
         keyboard_get();
@@ -215,25 +215,30 @@ bool read_box_progress(uint32_t done, uint32_t total)
     return true;
 }
 
-void read_box_close()
+void scan_read_box_close()
 {
     if (read_box.drawn)
         win_close(read_box.window);
     read_box.drawn = false;
 }
 
-}  // namespace
+std::string scan_stopped_text(int32_t read)
+{
+    return "Listing stopped with Esc: " + progress_digits(static_cast<uint32_t>(read)) +
+           " entries read";
+}
 
 int scan_spec(int16_t index, const char *path)
 {
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
-    dos_find_set_progress(read_box_progress);
+    read_box.stopped = false;
+    dos_find_set_progress(scan_read_progress);
     uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf);
     if (rc != 0) {
         dos_find_close(hdir);
         dos_find_set_progress(nullptr);
-        read_box_close();
+        scan_read_box_close();
         // A directory that cannot be read says so: an empty list alone would claim that
         // it holds nothing.
         if (rc != ERROR_NO_MORE_FILES && rc != ERROR_FILE_NOT_FOUND)
@@ -270,11 +275,9 @@ int scan_spec(int16_t index, const char *path)
     } while (find_next(hdir, &buf));
     dos_find_close(hdir);
     dos_find_set_progress(nullptr);
-    read_box_close();
-    if (dos_find_was_stopped() || read_box.stopped) {
-        read_box.stopped = false;
+    scan_read_box_close();
+    if (dos_find_was_stopped() || read_box.stopped)
         scan_state.stopped = 1;
-    }
     if (result)
         scan_state.limit_reached = 1;
     return result;
@@ -321,7 +324,7 @@ static void report_cut(int32_t shown)
 {
     std::string text;
     if (scan_state.stopped)
-        text = "Listing stopped: " + progress_digits(static_cast<uint32_t>(shown)) + " entries read";
+        text = scan_stopped_text(shown);
     else if (scan_state.limit_reached)
         text = scan_limit_text(shown, scan_state.found);
     else

@@ -59,6 +59,16 @@ int32_t scan_position_of(const char *dir, const char *name);
 
 // The message of a listing cut at the limit: `shown` of `found` entries and how to show more.
 std::string scan_limit_text(int32_t shown, int32_t found);
+// The message of a listing stopped with Esc after `read` entries.
+std::string scan_stopped_text(int32_t read);
+
+// The progress callback of a listing's directory searches: `done` of `total` entries read
+// (total 0 while the names are still being read). Draws the progress box the first time and
+// the counts when they change, and looks at the keyboard without waiting: Esc returns false,
+// which stops the search with what it has read.
+bool scan_read_progress(uint32_t done, uint32_t total);
+// Removes the progress box when it is drawn (the screen under it comes back).
+void scan_read_box_close();
 // Brings the drive state up to date; `drive` is 1-based or 0 for the current drive.
 // Returns nonzero when the current directory no longer is the listed one (the listed
 // directory has then been updated) and the listing must be rebuilt.

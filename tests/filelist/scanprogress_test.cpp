@@ -1,0 +1,96 @@
+// The progress box of a long directory listing, driven as the directory search drives it:
+// the counts it shows, drawing only what changed, Esc without waiting for a key, and the
+// messages of a listing cut short.
+#include "filelist/scan.h"
+#include "platform/headless/input.h"
+#include "platform/headless/screen.h"
+#include "screen/keyboard.h"
+#include "support/app_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ScanProgressTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        scan_read_box_close();
+        AppTest::TearDown();
+    }
+    // The rows of the box (frame rows 9 to 14 of 80 x 25) as one text.
+    std::string box_rows() const
+    {
+        std::string out;
+        for (int r = 9; r <= 14; ++r)
+            out += row(r) + "\n";
+        return out;
+    }
+};
+
+TEST_F(ScanProgressTest, TheBoxShowsTheCountsAndLeavesTheScreenAsItWas)
+{
+    launch();
+    run();
+    const std::string before = headless_screen_dump();
+    static const struct {
+        uint32_t done, total;
+        const char *read, *found;  // the counters shown, null for a row without one
+    } steps[] = {
+        {1000, 0, "Entries Read:          1,000", nullptr},
+        {250000, 0, "Entries Read:        250,000", nullptr},
+        {250000, 1000000, "Entries Read:        250,000", "Entries Found:     1,000,000"},
+        {999999, 1000000, "Entries Read:        999,999", "Entries Found:     1,000,000"},
+    };
+    for (const auto &s : steps) {
+        EXPECT_TRUE(scan_read_progress(s.done, s.total)) << s.done;
+        std::string shown = box_rows();
+        EXPECT_NE(shown.find("Reading Directory . . ."), std::string::npos) << shown;
+        EXPECT_NE(shown.find(" Esc to Stop "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(s.read), std::string::npos) << s.done << "\n" << shown;
+        if (s.found) {
+            EXPECT_NE(shown.find(s.found), std::string::npos) << s.total << "\n" << shown;
+        }
+    }
+    // The same counts again draw nothing new.
+    const std::string drawn = headless_screen_dump();
+    EXPECT_TRUE(scan_read_progress(999999, 1000000));
+    EXPECT_EQ(headless_screen_dump(), drawn);
+    scan_read_box_close();
+    EXPECT_EQ(headless_screen_dump(), before);
+}
+
+TEST_F(ScanProgressTest, EscStopsTheSearchAndIsTakenOtherKeysWait)
+{
+    launch();
+    run();
+    // A key other than Esc is left for the list; the search goes on.
+    headless_key_code('x');
+    EXPECT_TRUE(scan_read_progress(10, 0));
+    EXPECT_EQ(headless_input_pending(), 1u);
+    EXPECT_EQ(keyboard_get(), 'x');
+    // Esc stops it, and no key is left behind.
+    headless_key_code(KEY_ESC);
+    EXPECT_FALSE(scan_read_progress(20, 0));
+    EXPECT_EQ(headless_input_pending(), 0u);
+    // Without a key the callback never waits: it returns at once.
+    EXPECT_TRUE(scan_read_progress(30, 0));
+}
+
+TEST(ScanStoppedText, SaysHowManyEntriesWereRead)
+{
+    static const struct {
+        int32_t read;
+        const char *text;
+    } cases[] = {
+        {0, "Listing stopped with Esc: 0 entries read"},
+        {12345, "Listing stopped with Esc: 12,345 entries read"},
+        {1000000, "Listing stopped with Esc: 1,000,000 entries read"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scan_stopped_text(c.read), c.text) << c.read;
+}
+
+}  // namespace
