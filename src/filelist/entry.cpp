@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 EntryList entry_list = {};
 SpecNode *spec_head = nullptr;
@@ -41,9 +43,97 @@ char *entry_copy_text(const char *text)
     return copy;
 }
 
+// ---- Name blocks ----
+
+namespace {
+
+struct NameBlock {
+    char *data;
+    size_t size;
+};
+
+// The blocks in address order, so that a name can be told apart from a heap text; the last
+// one filled, and how much of it is used.
+std::vector<NameBlock> name_blocks;
+NameBlock name_current{};
+size_t name_used = 0;
+
+// A block holds many names; a name too long for a fresh one gets a block of its own.
+constexpr size_t NAME_BLOCK_SIZE = 64 * 1024;
+
+bool in_name_blocks(const char *p)
+{
+    if (!p || name_blocks.empty())
+        return false;
+    auto after = std::upper_bound(name_blocks.begin(), name_blocks.end(), p,
+                                  [](const char *q, const NameBlock &b) { return std::less<const char *>()(q, b.data); });
+    if (after == name_blocks.begin())
+        return false;
+    const NameBlock &b = *(after - 1);
+    return !std::less<const char *>()(p, b.data) && std::less<const char *>()(p, b.data + b.size);
+}
+
+char *new_name_block(size_t size)
+{
+    auto *data = static_cast<char *>(std::malloc(size));
+    if (!data)
+        return nullptr;
+    NameBlock block{data, size};
+    auto at = std::upper_bound(name_blocks.begin(), name_blocks.end(), data,
+                               [](const char *q, const NameBlock &b) { return std::less<const char *>()(q, b.data); });
+    name_blocks.insert(at, block);
+    return data;
+}
+
+void free_name_blocks()
+{
+    for (const NameBlock &b : name_blocks)
+        std::free(b.data);
+    name_blocks.clear();
+    name_blocks.shrink_to_fit();
+    name_current = NameBlock{};
+    name_used = 0;
+}
+
+}  // namespace
+
+char *entry_store_name(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char *at = nullptr;
+    if (name_current.data && name_current.size - name_used >= n) {
+        at = name_current.data + name_used;
+        name_used += n;
+    } else if (n > NAME_BLOCK_SIZE / 4) {
+        at = new_name_block(n);
+    } else if (char *block = new_name_block(NAME_BLOCK_SIZE)) {
+        name_current = NameBlock{block, NAME_BLOCK_SIZE};
+        name_used = n;
+        at = block;
+    }
+    if (at)
+        std::memcpy(at, text, n);
+    return at;
+}
+
+bool entry_set_name(FileEntry *entry, const char *text)
+{
+    char *name = entry_store_name(text);
+    if (!name)
+        return false;
+    // A name in the blocks stays there until they go; a heap name is freed now.
+    if (!in_name_blocks(entry->name))
+        std::free(entry->name);
+    entry->name = name;
+    return true;
+}
+
 void entry_release_texts(FileEntry *entry)
 {
-    std::free(entry->name);
+    if (!in_name_blocks(entry->name))
+        std::free(entry->name);
     std::free(entry->command);
     entry->name = nullptr;
     entry->command = nullptr;
@@ -81,6 +171,7 @@ int list_reset(int32_t capacity)
         for (int32_t i = 1; i <= high && i < allocated; ++i)
             entry_release_texts(&l.entries[i]);
     }
+    free_name_blocks();
     int32_t start = std::min(capacity, INITIAL_RECORDS) + SPARE_RECORDS;
     if (!l.entries || allocated != start) {
         std::free(l.entries);
@@ -177,6 +268,7 @@ void list_free()
             entry_release_texts(&l.entries[i]);
         std::free(l.entries);
     }
+    free_name_blocks();
     l = EntryList{};
     allocated = 0;
     stored_high = 0;

@@ -19,9 +19,11 @@ constexpr int16_t LIST_MODE_ZOO = 4;
 // The longest command text an entry keeps.
 constexpr size_t ENTRY_COMMAND_MAX = 124;
 
-// One listed file, directory or archive member. `name` and `command` are heap texts
-// owned by the entry (malloc'ed); a removed slot has both null. The fields are ordered
-// widest first so that the record has no padding: a listing holds one per file.
+// One listed file, directory or archive member. `command` is a heap text owned by the
+// entry (malloc'ed); `name` is either such a text or lies in the list's name blocks
+// (entry_store_name), and only entry_release_texts and entry_set_name give it back. A
+// removed slot has both null. The fields are ordered widest first so that the record has
+// no padding: a listing holds one per file.
 struct FileEntry {
     int64_t size;
     char *name;
@@ -91,6 +93,16 @@ char *entry_copy_text(const char *text);
 
 // Frees an entry's name and command and sets both to null.
 void entry_release_texts(FileEntry *entry);
+
+// A copy of `text` in the list's name blocks, which hold the names of a listing packed one
+// after another and are freed as a whole by the next list_reset or list_free; null when
+// memory runs out or `text` is null. Names of a large listing cost their bytes and no heap
+// block each.
+char *entry_store_name(const char *text);
+
+// Gives the entry's name back and makes it a copy of `text` in the name blocks. Returns
+// false, leaving the name as it was, when memory runs out.
+bool entry_set_name(FileEntry *entry, const char *text);
 
 // One file specification of the current listing.
 struct SpecNode {

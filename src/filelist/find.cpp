@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -97,14 +96,12 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
         if (spec < 0)
             return;  // without memory for the specification the file is left out
     }
-    char *name = entry_copy_text(buf.achName);
+    char *name = entry_store_name(buf.achName);
     if (!name)
         return;
     FileEntry e = scan_entry_from(buf, spec, name);
-    if (list_store(run.next_free, e) != 0) {
-        std::free(name);
+    if (list_store(run.next_free, e) != 0)
         return;
-    }
     ++run.next_free;
     run.total += e.size;
     // The name column is as wide as the widest name in columns (up to 30).

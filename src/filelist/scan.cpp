@@ -257,7 +257,7 @@ int scan_spec(int16_t index, const char *path)
             result = 1;
             continue;
         }
-        char *name = entry_copy_text(buf.achName);
+        char *name = entry_store_name(buf.achName);
         if (!name)
             continue;  // without memory for the name the file is left out
         if (!FAT_BUILD && scan_state.longest_name < 30) {
@@ -266,10 +266,9 @@ int scan_spec(int16_t index, const char *path)
             if (len > scan_state.longest_name)
                 scan_state.longest_name = len;
         }
-        if (list_store(next_free, scan_entry_from(buf, index, name)) != 0) {
-            std::free(name);
+        // Without memory for the entry the file is left out (its name stays in the blocks).
+        if (list_store(next_free, scan_entry_from(buf, index, name)) != 0)
             continue;
-        }
         scan_state.total_bytes += buf.cbFile;
         ++next_free;
     } while (find_next(hdir, &buf));
@@ -479,11 +478,8 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
             return -1;
         FileFindBuf buf{};
         if (find_exact(path, &buf)) {
-            char *name = entry_copy_text(buf.achName);
-            if (name) {
-                std::free(entry->name);
-                entry->name = name;
-            }
+            // The name as the disk now spells it; without memory for it the old one stays.
+            (void)entry_set_name(entry, buf.achName);
             int64_t old_size = entry->size;
             entry->attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
             entry->time = buf.ftimeLastWrite;
@@ -539,7 +535,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
         if (e.mark != MARK_REMOVED && e.name && std::strcmp(e.name, buf.achName) == 0)
             return;
     }
-    char *name = entry_copy_text(buf.achName);
+    char *name = entry_store_name(buf.achName);
     if (!name)
         return;
     scan_state.total_bytes += buf.cbFile;

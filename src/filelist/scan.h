@@ -96,6 +96,6 @@ int scan_file_mode(const char *path);
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
 uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
 
-// The untagged entry of a search result, named by the heap text `name`, for specification
-// `spec_index`.
+// The untagged entry of a search result, named by `name` (a heap text or one of the name
+// blocks), for specification `spec_index`.
 FileEntry scan_entry_from(const FileFindBuf &buf, int16_t spec_index, char *name);

@@ -105,10 +105,7 @@ int16_t fop_rename_command(const char *request)
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
         !has_separator(target)) {
-        if (char *name = entry_copy_text(target)) {
-            std::free(cur->name);
-            cur->name = name;
-        }
+        (void)entry_set_name(cur, target);
     }
     return 0;
 }
