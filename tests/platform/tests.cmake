@@ -3,6 +3,7 @@ list(APPEND MERVO_TEST_SOURCES
   platform/utext_test.cpp
   platform/dos_path_test.cpp
   platform/dos_find_test.cpp
+  platform/dos_find_read_test.cpp
   platform/dos_walk_test.cpp
   platform/dos_attr_test.cpp
   platform/dos_file_test.cpp

@@ -17,6 +17,7 @@ static struct {
     bool clock_on = false;
     uint64_t clock_ms = 0;
     uint64_t clock_start = 0;
+    uint64_t clock_step = 0;  // added after each read of the clock
     int64_t base_seconds = 0; // the wall-clock moment as seconds since 2000-01-01
     std::optional<HeadlessFsAnswer> fs[26];
     bool write_fault = false;
@@ -32,12 +33,19 @@ void headless_clock_enable(uint64_t start_ms)
     hooks.clock_on = true;
     hooks.clock_ms = start_ms;
     hooks.clock_start = start_ms;
+    hooks.clock_step = 0;
 }
 
 void headless_clock_advance(uint64_t ms) { hooks.clock_ms += ms; }
 void headless_clock_disable() { hooks.clock_on = false; }
 bool headless_clock_enabled() { return hooks.clock_on; }
-uint64_t headless_clock_now() { return hooks.clock_ms; }
+uint64_t headless_clock_now()
+{
+    uint64_t now = hooks.clock_ms;
+    hooks.clock_ms += hooks.clock_step;
+    return now;
+}
+void headless_clock_step(uint64_t ms) { hooks.clock_step = ms; }
 
 // Days from 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
 static int64_t days_from_civil(int64_t y, int m, int d)
@@ -180,6 +188,7 @@ void headless_reset()
     hooks.clock_on = false;
     hooks.clock_ms = 0;
     hooks.clock_start = 0;
+    hooks.clock_step = 0;
     hooks.base_seconds = 0;
     for (auto &f : hooks.fs)
         f.reset();

@@ -15,6 +15,9 @@ void headless_clock_advance(uint64_t ms);
 void headless_clock_disable();
 bool headless_clock_enabled();
 uint64_t headless_clock_now();
+// Makes every read of the fake clock advance it by `ms` afterwards (0, the default: it moves
+// only when advanced or slept on), so that work that reads the clock sees time pass.
+void headless_clock_step(uint64_t ms);
 
 // Wall-clock time shown while the fake clock is enabled: this moment plus the fake time
 // that passed since the clock was enabled. Default 2000-01-01 00:00:00 (a Saturday).

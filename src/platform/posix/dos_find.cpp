@@ -233,6 +233,12 @@ struct DosSearch {
     dev_t parent_dev = 0;
     std::string parent_host;
     bool short_names = false;
+    // Progress of a long search: the entries whose status is read, of `total`.
+    size_t total = 0;
+    size_t done = 0;
+    bool watched = false;      // a progress callback is told of this search
+    uint64_t next_report = 0;  // the clock time of its next call
+    bool stopped = false;      // the callback stopped the search
 };
 
 static std::map<HDir, DosSearch> searches;
@@ -246,6 +252,34 @@ static bool find_stopped = false;
 void dos_find_set_progress(DosFindProgress progress) { find_progress = progress; }
 
 int dos_find_was_stopped() { return find_stopped ? 1 : 0; }
+
+constexpr uint64_t PROGRESS_MS = 250;
+
+// Starts the progress clock of a search when a callback is set.
+static void watch_start(DosSearch &s)
+{
+    s.watched = find_progress != nullptr;
+    if (s.watched)
+        s.next_report = dos_clock_ms() + PROGRESS_MS;
+}
+
+// Tells the callback how the search goes when its time has come; false when it stopped the
+// search (which then stays stopped).
+static bool watch_goes_on(DosSearch &s, size_t done, size_t total)
+{
+    if (!s.watched || s.stopped)
+        return !s.stopped;
+    uint64_t now = dos_clock_ms();
+    if (now < s.next_report)
+        return true;
+    s.next_report = now + PROGRESS_MS;
+    auto clamp = [](size_t n) { return static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)); };
+    if (find_progress(clamp(done), clamp(total)))
+        return true;
+    s.stopped = true;
+    find_stopped = true;
+    return false;
+}
 
 static void fill_buf(const FoundEntry &e, FileFindBuf *b)
 {
@@ -302,6 +336,9 @@ static void offer_match(std::vector<FoundEntry> &out, const std::string &host, s
     out.push_back(std::move(e));
 }
 
+// The names read between two looks at the progress clock.
+constexpr size_t NAMES_PER_REPORT = 1024;
+
 // Collects the entries a search specification names: a single name at once, wildcard
 // matches as pending entries in their final order.
 static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSearch &search)
@@ -348,7 +385,10 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     // The FAT form matches the 8.3 names, which the directory's names as a whole decide:
     // they are all read first.
     std::vector<std::string> hosts, shorts;
+    size_t read = 0;
     while (struct dirent *de = readdir(dp)) {
+        if (++read % NAMES_PER_REPORT == 0 && !watch_goes_on(search, read, 0))
+            break; // stopped: what was read is handed out
         bool dot = std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0;
         if (dot && root)
             continue;
@@ -374,6 +414,7 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
         search.order[i] = static_cast<uint32_t>(i);
     std::make_heap(search.order.begin(), search.order.end(), LaterInOrder{&out});
     search.left = out.size();
+    search.total = out.size();
     return NO_ERROR;
 }
 
@@ -457,12 +498,22 @@ constexpr size_t READ_AHEAD = 256;
 // descriptor each is read by its path.
 static void resolve_ahead(DosSearch &s, size_t first)
 {
+    // A search stopped here hands out only the entries read before: the rest is dropped.
+    // One stopped while its names were read reads the status of those it has.
+    if (!s.stopped && !watch_goes_on(s, s.done, s.total)) {
+        s.left = 0;
+        for (size_t k = first; k < s.entries.size(); ++k)
+            s.entries[k].admitted = false, s.entries[k].pending = false;
+        return;
+    }
     int fd = open(s.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     size_t end = std::min(s.entries.size(), first + READ_AHEAD);
     for (size_t k = first; k < end; ++k) {
         FoundEntry &e = s.entries[k];
-        if (e.pending)
+        if (e.pending) {
             e.admitted = resolve(e, s, fd);
+            s.done++;
+        }
     }
     if (fd >= 0)
         close(fd);
@@ -483,6 +534,7 @@ static uint16_t deliver(DosSearch &s, FileFindBuf *buf, uint16_t *count)
             admitted = e.admitted;
         } else {
             admitted = resolve(e, s, -1);
+            s.done++;
         }
         if (admitted)
             fill_buf(e, &buf[n++]);
@@ -511,6 +563,8 @@ static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFind
     }
     searches.erase(h); // a reused handle ends its old search first
     DosSearch s;
+    find_stopped = false;
+    watch_start(s);
     uint16_t rc = collect(spec, attr, short_names, s);
     if (!rc)
         rc = deliver(s, buf, count);
