@@ -239,6 +239,11 @@ int scan_spec(int16_t index, const char *path)
         dos_find_close(hdir);
         dos_find_set_progress(nullptr);
         scan_read_box_close();
+        // Esc while the names were read may leave nothing to hand out.
+        if (dos_find_was_stopped() || read_box.stopped) {
+            scan_state.stopped = 1;
+            return 0;
+        }
         // A directory that cannot be read says so: an empty list alone would claim that
         // it holds nothing.
         if (rc != ERROR_NO_MORE_FILES && rc != ERROR_FILE_NOT_FOUND)

@@ -2,6 +2,7 @@
 // the counts it shows, drawing only what changed, Esc without waiting for a key, and the
 // messages of a listing cut short.
 #include "filelist/scan.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/keyboard.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -77,6 +79,53 @@ TEST_F(ScanProgressTest, EscStopsTheSearchAndIsTakenOtherKeysWait)
     EXPECT_EQ(headless_input_pending(), 0u);
     // Without a key the callback never waits: it returns at once.
     EXPECT_TRUE(scan_read_progress(30, 0));
+}
+
+TEST_F(ScanProgressTest, EscDuringASlowListingShowsWhatWasReadAndSaysSo)
+{
+    for (int i = 0; i < 3000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.DAT", i);
+        make_file(name);
+    }
+    launch();
+    run();
+    ASSERT_EQ(entry_list.last, 3000);
+    static const struct {
+        uint64_t ms_per_read;  // the fake clock's step at each read: how slow the disk is
+        bool esc;              // Esc is waiting when the listing starts
+        bool stopped;
+    } cases[] = {
+        {0, true, false},      // a quick listing never shows the box nor looks at the keys
+        {100, false, false},   // a slow one shows it and runs to the end
+        {100, true, true},     // Esc in it stops the listing
+    };
+    for (const auto &c : cases) {
+        const std::string before = headless_screen_dump();
+        headless_clock_step(c.ms_per_read);
+        if (c.esc)
+            headless_key_code(KEY_ESC);
+        scan_listing(SCAN_RESET_SPEC);
+        headless_clock_step(0);
+        EXPECT_EQ(scan_state.stopped, c.stopped ? 1 : 0) << c.ms_per_read << c.esc;
+        if (c.stopped) {
+            EXPECT_LT(entry_list.last, 3000);
+            EXPECT_EQ(headless_input_pending(), 0u) << "the Esc was taken";
+            EXPECT_EQ(scan_state.message, scan_stopped_text(entry_list.last));
+            // The list shows what was read, the message line says how much.
+            run();
+            EXPECT_NE(row(24).find(scan_state.message), std::string::npos) << headless_screen_dump();
+        } else {
+            EXPECT_EQ(entry_list.last, 3000) << c.ms_per_read;
+            EXPECT_EQ(scan_state.message, "");
+            // The box is gone again, whether it was drawn or not.
+            EXPECT_EQ(headless_screen_dump(), before) << c.ms_per_read;
+            if (c.esc) {
+                EXPECT_EQ(headless_input_pending(), 1u) << "the quick listing left the key";
+                run();
+            }
+        }
+    }
 }
 
 TEST(ScanStoppedText, SaysHowManyEntriesWereRead)
