@@ -110,12 +110,15 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
         run.longest = len;
 }
 
-void locate(const char *dir, const FileFindBuf &buf)
+// The first file of the name, in `dir`, which holds `names` names in all.
+void locate(const char *dir, const FileFindBuf &buf, size_t names)
 {
     run.stopped = true;
     // A file that the listing of its directory would not reach is not a success: the
-    // cursor could not be put on it.
-    if (scan_position_of(dir, buf.achName) > settings.entries) {
+    // cursor could not be put on it. Only a directory with more names than the limit is
+    // read again to tell.
+    if (names > static_cast<size_t>(settings.entries) &&
+        scan_position_of(dir, buf.achName) > settings.entries) {
         run.past_limit = true;
         return;
     }
@@ -153,7 +156,7 @@ void find_dir(DosWalkDir handle, const char *dir)
                 subdirs.push_back(&n);
             } else if (wild_match(buf.achName, run.pattern)) {
                 if (run.locate)
-                    locate(dir, buf);
+                    locate(dir, buf, names.size());
                 else
                     collect(dir, buf, spec);
                 if (run.stopped)

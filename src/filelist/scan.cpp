@@ -140,14 +140,14 @@ static void scan_unreadable(const char *path, uint16_t rc)
 }
 
 // True for a search result that a listing shows: "." and ".." never appear, nor
-// directories while the whole disk is listed. Other names starting with a dot are hidden
-// host files, which the attribute mask already decides on.
-static bool listed_name(const FileFindBuf &buf)
+// directories while the whole disk is listed (`whole_disk`). Other names starting with a
+// dot are hidden host files, which the attribute mask already decides on.
+static bool listed_name(const FileFindBuf &buf, bool whole_disk)
 {
     bool dir = (buf.attrFile & FILE_DIRECTORY) != 0;
     if (dir && (std::strcmp(buf.achName, ".") == 0 || std::strcmp(buf.achName, "..") == 0))
         return false;
-    return !(dir && start_state.whole_disk);
+    return !(dir && whole_disk);
 }
 
 // ---- The progress box of a long listing ----
@@ -253,7 +253,7 @@ int scan_spec(int16_t index, const char *path)
     EntryList &l = entry_list;
     int result = 0;
     do {
-        if (!listed_name(buf))
+        if (!listed_name(buf, start_state.whole_disk != 0))
             continue;
         ++scan_state.found;
         // Past the limit the names are only counted, so the message can tell how many the
@@ -297,7 +297,9 @@ int32_t scan_position_of(const char *dir, const char *name)
     int32_t position = 0, other = 0, seen = 0;
     if (scan_find_first(spec, &hdir, settings.dir_attr, &buf) == 0) {
         do {
-            if (!listed_name(buf))
+            // As the listing of the directory that a change to it makes: its subdirectories
+            // are listed too.
+            if (!listed_name(buf, false))
                 continue;
             ++seen;
             if (std::strcmp(buf.achName, name) == 0) {
