@@ -93,6 +93,8 @@ int cmd_add_spec(CmdCall &c)
     int16_t at = spec_add(1, c.args.c_str());
     int32_t first = entry_list.last + 1;
     int32_t added = spec_count() > before ? scan_append_spec(at) : 0;
+    // The entries may have moved as the list grew.
+    c.entry = list_seek(0, c.index);
     // Names that lie past the limit are not a success: none of them could be listed.
     if (added <= 0)
         return fail(c, scan_state.limit_reached ? -30 : -2, CMD_STOP);

@@ -7,6 +7,7 @@
 #include "screen/message.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -173,14 +174,25 @@ int list_reset(int32_t capacity)
     }
     free_name_blocks();
     int32_t start = std::min(capacity, INITIAL_RECORDS) + SPARE_RECORDS;
-    if (!l.entries || allocated != start) {
-        std::free(l.entries);
+    if (!l.entries) {
         l.entries = static_cast<FileEntry *>(std::calloc(static_cast<size_t>(start), sizeof(FileEntry)));
         allocated = l.entries ? start : 0;
-        if (!l.entries) {
-            msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
-            std::exit(1);
+    } else if (allocated > start) {
+        // A shrink keeps the array where it is as a rule: a command run that lists again
+        // may still hold an entry of it.
+        size_t bytes = static_cast<size_t>(start) * sizeof(FileEntry);
+        if (auto *shrunk = static_cast<FileEntry *>(std::realloc(l.entries, bytes))) {
+            l.entries = shrunk;
+            allocated = start;
         }
+    } else if (!grow_to(start)) {
+        std::free(l.entries);
+        l.entries = nullptr;
+        allocated = 0;
+    }
+    if (!l.entries) {
+        msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
+        std::exit(1);
     }
     stored_high = 0;
     l.mode = LIST_MODE_DIRECTORY;
@@ -205,6 +217,25 @@ int list_reserve(int32_t index)
     int64_t want = std::max<int64_t>(index, static_cast<int64_t>(allocated) * 3 / 2);
     want = std::min<int64_t>(want, l.capacity);
     return grow_to(static_cast<int32_t>(want) + SPARE_RECORDS) ? 0 : 1;
+}
+
+void list_trim(int32_t index)
+{
+    EntryList &l = entry_list;
+    if (!l.entries)
+        return;
+    int32_t keep = std::max({index, stored_high, l.last, 1});
+    keep = std::min(keep, l.capacity) + SPARE_RECORDS;
+    if (keep >= allocated)
+        return;
+    size_t bytes = static_cast<size_t>(keep) * sizeof(FileEntry);
+    auto *trimmed = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
+    if (!trimmed)
+        return;  // the larger array stays, which is no harm
+    if (l.current)
+        l.current = trimmed + std::min<ptrdiff_t>(l.current - l.entries, keep - 1);
+    l.entries = trimmed;
+    allocated = keep;
 }
 
 int32_t list_room()

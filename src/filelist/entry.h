@@ -71,6 +71,10 @@ int list_store(int32_t index, const FileEntry &entry);
 // that later stores up to there never move the array. Returns 0, or 1 when memory runs out.
 int list_reserve(int32_t index);
 
+// Gives back the records past index `index` (never those stored), once a listing is
+// complete, so that the growth's spare room costs nothing. Moves the array at most once.
+void list_trim(int32_t index);
+
 // The highest index a store can fill without moving the array.
 int32_t list_room();
 

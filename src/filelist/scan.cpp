@@ -385,7 +385,9 @@ void scan_listing(int flags)
 
     list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     entry_list.last = entry_list.live = next_free - 1;
+    // The room kept for new directories, and no more than that.
     (void)list_reserve(entry_list.last + INSERT_ROOM);
+    list_trim(entry_list.last + INSERT_ROOM);
     list_view_home();
     tag_total_active = 0;
     publish_total();

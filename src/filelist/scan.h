@@ -50,6 +50,7 @@ int scan_spec(int16_t index, const char *path);
 // Lists specification `index` of the SpecList behind the last entry (the directory of its
 // node is filled in). Returns the number of entries added; `last` and `live` grow by it.
 // When the limit cut it short, `scan_state.limit_reached` is 1 and the message line says so.
+// The array may move: pointers to entries taken before are stale afterwards.
 int32_t scan_append_spec(int16_t index);
 
 // The place (from 1) that the file `name` takes in a listing of the directory `dir`, in
