@@ -142,6 +142,32 @@ TEST_F(ProfileTest, CommandLineSettingsOverrideTheFile)
                                 "Press any key to return to MERVO.\n");
 }
 
+TEST_F(ProfileTest, CommandLineEntriesTakeTheWholeRangeAndReportTheRest)
+{
+    static const struct {
+        const char *arg;
+        int result;
+        int32_t entries;   // the file says 600
+        const char *console;
+    } cases[] = {
+        {"/*ENTRIES=1000000", 0, 1000000, ""},
+        {"-*ENTRIES=500", 0, 500, ""},
+        {"/*ENTRIES=1000001", 1, 600,
+         "WARNING ERROR : MERVO.PRO *ENTRIES option \"1000001\" invalid!\a\n"
+         "Press any key to return to MERVO.\n"},
+        {"/*ENTRIES=499", 1, 600,
+         "WARNING ERROR : MERVO.PRO *ENTRIES option \"499\" invalid!\a\n"
+         "Press any key to return to MERVO.\n"},
+    };
+    for (const auto &c : cases) {
+        settings = Settings{};
+        captured = {};
+        EXPECT_EQ(read_startup("*ENTRIES 600\n", {c.arg}), c.result) << c.arg;
+        EXPECT_EQ(settings.entries, c.entries) << c.arg;
+        EXPECT_EQ(captured.console, c.console) << c.arg;
+    }
+}
+
 TEST_F(ProfileTest, CommandLineSettingsAreTakenFromUtf8LikeTheFile)
 {
     EXPECT_EQ(read_startup("*SORT N\n", {"/*CMD-DEFAULT=\xC3\xA9"}), 0);
