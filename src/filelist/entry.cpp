@@ -62,16 +62,21 @@ size_t name_used = 0;
 // A block holds many names; a name too long for a fresh one gets a block of its own.
 constexpr size_t NAME_BLOCK_SIZE = 64 * 1024;
 
+// Orders addresses against the blocks' starts (std::less orders any two pointers).
+bool starts_after(const char *p, const NameBlock &b)
+{
+    return std::less<const char *>()(p, b.data);
+}
+
 bool in_name_blocks(const char *p)
 {
     if (!p || name_blocks.empty())
         return false;
-    auto after = std::upper_bound(name_blocks.begin(), name_blocks.end(), p,
-                                  [](const char *q, const NameBlock &b) { return std::less<const char *>()(q, b.data); });
+    auto after = std::upper_bound(name_blocks.begin(), name_blocks.end(), p, starts_after);
     if (after == name_blocks.begin())
         return false;
     const NameBlock &b = *(after - 1);
-    return !std::less<const char *>()(p, b.data) && std::less<const char *>()(p, b.data + b.size);
+    return std::less<const char *>()(p, b.data + b.size);
 }
 
 char *new_name_block(size_t size)
@@ -80,8 +85,7 @@ char *new_name_block(size_t size)
     if (!data)
         return nullptr;
     NameBlock block{data, size};
-    auto at = std::upper_bound(name_blocks.begin(), name_blocks.end(), data,
-                               [](const char *q, const NameBlock &b) { return std::less<const char *>()(q, b.data); });
+    auto at = std::upper_bound(name_blocks.begin(), name_blocks.end(), data, starts_after);
     name_blocks.insert(at, block);
     return data;
 }

@@ -1,5 +1,6 @@
 // The directory scan: fills the EntryList from the SpecList with one search per
-// specification, and keeps single entries, the drive and the directory up to date.
+// specification, with a progress box for long searches and a message for a listing cut
+// short, and keeps single entries, the drive and the directory up to date.
 #include "filelist/scan.h"
 
 #include "base/build.h"
@@ -29,7 +30,7 @@
 ScanState scan_state = {13, 0, 0, 0, 0, 0, 0, {}};
 ScanHooks scan_hooks = {};
 
-// Color slots of the limit message box ("Messages" on a "Shadow" shadow).
+// Color slots of the message box of an unreadable directory ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
 static constexpr int16_t BOX_SHADOW = 37;
 

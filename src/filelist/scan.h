@@ -1,6 +1,7 @@
-// The directory scan: reads the files named by the SpecList into the EntryList, keeps the
-// listing in step with the current drive and directory, refreshes single entries after
-// file operations, inserts new directories and compacts the list.
+// The directory scan: reads the files named by the SpecList into the EntryList (up to the
+// *ENTRIES limit, with a progress box that Esc stops), keeps the listing in step with the
+// current drive and directory, refreshes single entries after file operations, inserts new
+// directories and compacts the list.
 #pragma once
 
 #include "filelist/entry.h"
