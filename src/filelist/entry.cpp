@@ -339,7 +339,8 @@ static int16_t spec_store(const char *pattern, const char *dir)
         node = node->next;
         ++index;
     }
-    if (!node || !pattern_copy || !dir_copy) {
+    // An entry names its specification with 16 bits: a list of that many takes no more.
+    if (!node || !pattern_copy || !dir_copy || index == INT16_MAX) {
         std::free(pattern_copy);
         std::free(dir_copy);
         return -1;

@@ -125,7 +125,7 @@ int16_t spec_add(int how, const char *text);
 
 // Appends the specification of every file of `dir`, an absolute directory as the disk spells
 // it, without reading the disk (for listings whose directories were just read). Returns the
-// position of the new node, or -1 when memory runs out.
+// position of the new node, or -1 when memory runs out or the list holds 32,767 nodes.
 int16_t spec_add_dir(const char *dir);
 
 // Frees every node and both of its texts; the list is then empty.

@@ -49,6 +49,7 @@ struct FindRun {
     int change_rc;          // the change to the found file's directory, when it failed
     bool past_limit;        // the file found lies past the *ENTRIES limit of its directory
     bool full;              // the find listing reached the *ENTRIES limit
+    bool specs_full;        // ... or the most directories a listing names
     int32_t next_free;      // next entry index of the find listing
     int16_t longest;
     int64_t total;
@@ -93,8 +94,11 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
     if (spec < 0) {
         // Only directories holding matches get a specification: the listing needs no other.
         spec = spec_add_dir(dir);
-        if (spec < 0)
-            return;  // without memory for the specification the file is left out
+        if (spec < 0) {
+            // No directory more can be named: the walk ends with the matches kept.
+            run.stopped = run.specs_full = true;
+            return;
+        }
     }
     char *name = entry_store_name(buf.achName);
     if (!name)
@@ -190,7 +194,8 @@ void find_dir(DosWalkDir handle, const char *dir)
 void find_scan(bool locate_mode, const char *pattern)
 {
     run = FindRun{.locate = locate_mode, .pattern = pattern, .stopped = false, .escaped = false,
-                  .change_rc = 0, .past_limit = false, .full = false, .next_free = 1,
+                  .change_rc = 0, .past_limit = false, .full = false, .specs_full = false,
+                  .next_free = 1,
                   .longest = 13, .total = 0};
     char root[4];
     copy_bounded(sizeof root, start_state.listed_dir, root);
@@ -239,10 +244,11 @@ int make_listing()
     list_layout(list_view.name_width);
     list_view_home();
     scan_state.message.clear();
-    if (run.full) {
+    if (run.full || run.specs_full) {
         // The walk stops at the limit, so only the matches kept can be told.
         scan_state.message = "The first " + progress_digits(static_cast<uint32_t>(count)) +
-                             " matches are shown: raise *ENTRIES in MERVO.PRO";
+                             (run.full ? " matches are shown: raise *ENTRIES in MERVO.PRO"
+                                       : " matches are shown: the most directories a listing names");
         if (list_ops.line_message)
             list_ops.line_message(scan_state.message.c_str());
     }
