@@ -525,6 +525,8 @@ double peer_quiet_run(const std::vector<std::string> &argv, const std::string &c
 // allows, and an idle period of 1 s.
 std::string profile_for(int entries)
 {
+    // A number outside the range would be a profile warning that waits for a key.
+    entries = std::clamp<int>(entries, ENTRIES_MIN, ENTRIES_MAX);
     return "; profile of the benchmark run\n*ENTRIES " + std::to_string(entries) +
            "\n*KEYWAIT 1\n";
 }

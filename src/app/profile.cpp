@@ -324,12 +324,20 @@ static int on_entries(int flags, const char *value, const Keyword &)
 {
     if (!(flags & PROF_STARTUP))
         return 0;
-    // Today's directories are far larger than the old limit of 2,500; 32,000 is what the 16-bit
-    // counts and the five-digit count field of the status line hold.
-    long n = 0;
-    if (!parse_number(value, ENTRIES_MIN, ENTRIES_MAX, &n))
+    // A number out of the range is an invalid line, so the user learns that the list will
+    // not hold what was asked for; the setting then keeps its value.
+    const char *p = skip_blanks(value);
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
         return 1;
-    settings.entries = static_cast<int16_t>(n);
+    long n = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > ENTRIES_MAX)
+            return 1;
+    }
+    if (n < ENTRIES_MIN)
+        return 1;
+    settings.entries = static_cast<int32_t>(n);
     return 0;
 }
 

@@ -132,7 +132,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
         entry.mark = MARK_UNTAGGED;
         entry.spec_index = 0;
         total += entry.size;
-        list_store(static_cast<int16_t>(i), entry);
+        list_store(i, entry);
         entry = FileEntry{};
         r = next(&entry);
     }
@@ -144,7 +144,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
     list_layout(std::min<int16_t>(longest, 30));
     scan_state.longest_name = longest;
     scan_state.total_bytes = total;
-    entry_list.last = entry_list.live = static_cast<int16_t>(i - 1);
+    entry_list.last = entry_list.live = i - 1;
     list_view_home();
     tag_total_active = 0;
     displayed_total = total;

@@ -42,9 +42,10 @@ constexpr ErrorText ERROR_TEXTS[] = {
     {.code = -27, .text = "Remove Directory Error"},
     {.code = -28, .text = "Change Directory Error"},
     {.code = -29, .text = "Invalid Command"},
+    {.code = -30, .text = "Past *ENTRIES Limit"},
 };
 constexpr int ERROR_COUNT = sizeof ERROR_TEXTS / sizeof ERROR_TEXTS[0];
-static_assert(ERROR_COUNT == 30);
+static_assert(ERROR_COUNT == 31);
 
 constexpr bool table_in_order()
 {

@@ -19,9 +19,10 @@ constexpr uint8_t SHIFT_LEFTSHIFT = 0x02;
 constexpr uint8_t SHIFT_CONTROL = 0x04;
 constexpr uint8_t SHIFT_ALT = 0x08;
 
-// The range of ENTRIES, which is also its default ceiling.
-constexpr int16_t ENTRIES_MIN = 500;
-constexpr int16_t ENTRIES_MAX = 32000;
+// The range of ENTRIES. The default is the top of it: the list grows as a directory fills
+// it, so a high ceiling costs nothing until a directory is that large.
+constexpr int32_t ENTRIES_MIN = 500;
+constexpr int32_t ENTRIES_MAX = 1000000;
 
 struct Settings {
     int16_t all_attr = 0;           // ALLATTR: 1, 0 or -1
@@ -29,7 +30,7 @@ struct Settings {
     std::string cmd_default_text;   // CMD-DEFAULT: a blank and the value, empty for none
     bool has_cmd_default = false;
     uint16_t dir_attr = 0x31;       // DIRATTR: attribute mask of directory searches
-    int16_t entries = ENTRIES_MAX;  // ENTRIES: entry capacity, ENTRIES_MIN..ENTRIES_MAX
+    int32_t entries = ENTRIES_MAX;  // ENTRIES: entry capacity, ENTRIES_MIN..ENTRIES_MAX
     uint8_t hotkey_shifts[2] = {0x01, 0x02}; // HOTKEY: right and left Shift by default
     int32_t key_wait = 15;          // KEYWAIT: idle seconds, 1..99
     int16_t sleep_ms = 100;         // SLEEP: idle nap in milliseconds, 100..32000

@@ -39,13 +39,13 @@ CmdOps cmd_ops = {};
 // ---- Row feedback ----
 
 // The list row showing entry `index`, or 0 when it is not in the window.
-static int16_t row_of(int16_t index)
+static int16_t row_of(int32_t index)
 {
     int row = index - list_view.top + 1;
     return row >= 1 && row <= list_rows ? static_cast<int16_t>(row) : 0;
 }
 
-void cmd_show_row(int16_t index, const char *text, FileEntry *entry)
+void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
 {
     if (!entry)
         return;
@@ -104,14 +104,14 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
     return "*rc=" + std::to_string(code) + " " + reason;
 }
 
-int cmd_report(int code, int16_t index, FileEntry *entry)
+int cmd_report(int code, int32_t index, FileEntry *entry)
 {
     bool read_only = entry && (entry->attr & FILE_READONLY);
     cmd_show_row(index, cmd_failure_text(code, CmdOrigin::BUILTIN, read_only).c_str(), entry);
     return code;
 }
 
-void cmd_finish_row(int flags, int16_t index, FileEntry *entry)
+void cmd_finish_row(int flags, int32_t index, FileEntry *entry)
 {
     if (flags & CMD_RUN_EXTERNAL) {
         // The command may have changed or removed the file.
@@ -225,7 +225,7 @@ static bool copy_target_read_only(const char *request)
            dos_q_file_mode(full, &attr) == 0 && (attr & FILE_READONLY);
 }
 
-int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
+int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
 {
     unnamed_rc = 0;
     piece_origin = CmdOrigin::PROGRAM;
@@ -261,12 +261,12 @@ int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece)
 // ---- The run ----
 
 // Clears the tags and commands of every entry after `index` and blanks their rows.
-static void flush_after(int16_t index)
+static void flush_after(int32_t index)
 {
-    int16_t row = row_of(static_cast<int16_t>(index + 1));
+    int16_t row = row_of(index + 1);
     if (!row)
         row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(list_rows + 1);
-    list_clear_commands(static_cast<int16_t>(index + 1), row);
+    list_clear_commands(index + 1, row);
     if (!list_screen_stale)
         for (int16_t r = row; r <= list_rows; ++r)
             list_draw_row(MARK_UNTAGGED, r, 0);
@@ -303,9 +303,9 @@ static bool own_command(const FileEntry *entry)
 
 // The first command of its own a row of the run holds (put there by a function key, a
 // label click, an Enter rule or typed), if any.
-static std::optional<std::string> first_own_command(int16_t last)
+static std::optional<std::string> first_own_command(int32_t last)
 {
-    for (int16_t i = 1; i <= last; ++i) {
+    for (int32_t i = 1; i <= last; ++i) {
         FileEntry *entry = list_seek(0, i);
         if (entry && !(i > 1 && entry->mark == MARK_REMOVED) && own_command(entry))
             return std::string(entry->command);
@@ -344,7 +344,7 @@ int cmd_run_rows()
     int flags = 0;
     bool recalled = false;
     bool stop = false;
-    int16_t last = entry_list.last > 1 ? entry_list.last : 1;
+    int32_t last = entry_list.last > 1 ? entry_list.last : 1;
     // A tagged row without a command of its own runs the command this run was started
     // with, even when it comes before that command's row; last_command is what it runs
     // only when the run brings no command (Enter with nothing typed) or once a row has
@@ -353,7 +353,7 @@ int cmd_run_rows()
     // A run a function key started gives its tagged rows the key, whatever command another
     // row holds, typed earlier and still waiting to run.
     std::optional<std::string> key = key_of_run();
-    for (int16_t i = 1; i <= last && !stop; ++i) {
+    for (int32_t i = 1; i <= last && !stop; ++i) {
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
             continue;

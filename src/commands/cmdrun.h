@@ -54,18 +54,18 @@ std::optional<std::string> cmd_next_piece(std::optional<std::string> &line);
 // for a hand-typed command, substitution, a drive or directory change, a built-in command
 // or a program through the command processor. Returns 0, a negative ErrorCode or the
 // program's code (-5 when Ctrl+C came while it ran).
-int cmd_run_external(int16_t index, FileEntry *entry, std::string &piece);
+int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece);
 
 // The row update after a command: the entry re-read after an external command, then "*"
 // (or the hand-typed text with its first character turned into "*") into the row.
-void cmd_finish_row(int flags, int16_t index, FileEntry *entry);
+void cmd_finish_row(int flags, int32_t index, FileEntry *entry);
 
 // Writes `text` (null: the entry's command with its first character replaced by "*") into
 // the row's command field, stores it as the entry's command and redraws the row.
-void cmd_show_row(int16_t index, const char *text, FileEntry *entry);
+void cmd_show_row(int32_t index, const char *text, FileEntry *entry);
 
 // Writes cmd_failure_text of `code` (read as a built-in command's) into the row. Returns code.
-int cmd_report(int code, int16_t index, FileEntry *entry);
+int cmd_report(int code, int32_t index, FileEntry *entry);
 
 // Who gave a row its positive result code, which says how to read it: a program's exit
 // status (or the signal that ended it), a built-in command's C library error number, or

@@ -40,7 +40,7 @@ namespace {
 // What a command gets: the row, its entry, the whole piece and the text after the name
 // (for a built-in command, after the first word and its blanks).
 struct CmdCall {
-    int16_t index;
+    int32_t index;
     FileEntry *entry;
     std::string &piece;
     std::string args;
@@ -91,10 +91,13 @@ int cmd_add_spec(CmdCall &c)
         return fail(c, -11, CMD_STOP);
     int16_t before = spec_count();
     int16_t at = spec_add(1, c.args.c_str());
-    int16_t first = static_cast<int16_t>(entry_list.last + 1);
-    int16_t added = spec_count() > before ? scan_append_spec(at) : 0;
+    int32_t first = entry_list.last + 1;
+    int32_t added = spec_count() > before ? scan_append_spec(at) : 0;
+    // The entries may have moved as the list grew.
+    c.entry = list_seek(0, c.index);
+    // Names that lie past the limit are not a success: none of them could be listed.
     if (added <= 0)
-        return fail(c, -2, CMD_STOP);
+        return fail(c, scan_state.limit_reached ? -30 : -2, CMD_STOP);
     if (!FAT_BUILD)
         list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     list_view.top = list_view.fill = first;
@@ -521,12 +524,12 @@ int position(CmdCall &c)
     std::free(c.entry->command);
     c.entry->command = nullptr;
     // The row the command stood in no longer shows it.
-    int16_t shown = static_cast<int16_t>(c.index - list_view.top + 1);
+    int32_t shown = c.index - list_view.top + 1;
     if (shown >= 1 && shown <= list_rows)
-        list_build_row(0, shown, c.entry);
+        list_build_row(0, static_cast<int16_t>(shown), c.entry);
     bool moved = top != list_view.top;
     list_view.row = static_cast<int16_t>(row);
-    list_view.top = static_cast<int16_t>(top);
+    list_view.top = static_cast<int32_t>(top);
     if (!moved) {
         cmd_rc = 1; // the row is left alone
         return CMD_STOP;
@@ -563,7 +566,7 @@ std::string cmd_take_word(const std::string &text, size_t *pos)
     return word;
 }
 
-int cmd_dispatch(int16_t index, FileEntry *entry, std::string &piece)
+int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece)
 {
     if (piece.empty() || piece[0] != '/')
         return CMD_EXTERNAL_RESULT;

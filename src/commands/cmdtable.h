@@ -11,7 +11,7 @@
 // Runs one command piece for the entry at `index`: an internal command, a positioning
 // command (/n, /+n, /-n) or, for any other text, CMD_EXTERNAL_RESULT. Returns result flags;
 // a failing internal command has reported its code in the row and left it in cmd_rc.
-int cmd_dispatch(int16_t index, FileEntry *entry, std::string &piece);
+int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece);
 
 // The drive change "X:" and cd/chdir as a command. Returns 0 done, -18, -28, or 1 when the
 // command is neither.

@@ -38,7 +38,7 @@ int cmd_enter_key()
     list_store_edit();
     if (typed_pending)
         return LV_RUN;
-    FileEntry *entry = list_seek(0, static_cast<int16_t>(list_view.top + list_view.row - 1));
+    FileEntry *entry = list_seek(0, static_cast<int32_t>(list_view.top + list_view.row - 1));
     if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)
         return LV_RUN;
     if (entry->attr & FILE_DIRECTORY) {

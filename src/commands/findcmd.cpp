@@ -23,7 +23,7 @@ int substitute(std::string &text)
 {
     if (text.find('$') == std::string::npos)
         return 0;
-    const FileEntry *entry = list_seek(0, static_cast<int16_t>(list_view.top + list_view.row - 1));
+    const FileEntry *entry = list_seek(0, static_cast<int32_t>(list_view.top + list_view.row - 1));
     std::string name = entry && entry->name ? entry->name : "";
     std::string directory = entry ? spec_dir_of(entry->spec_index) : "";
     std::string path = name.empty() ? "" : entry_path(entry, entry->name);

@@ -602,7 +602,7 @@ int subst_slash(std::string &command, const std::string &file, int &named, Subst
     return slash;
 }
 
-int subst_apply(int16_t index, const FileEntry *entry, std::string &command)
+int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
 {
     if (!entry && entry_list.entries && index >= 1 && index <= entry_list.last)
         entry = &entry_list.entries[index];

@@ -39,7 +39,7 @@ extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
 // whose first word may have come from a file name): for SHELL it names files by their exact
 // host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN it names them by
 // internal paths.
-int subst_apply(int16_t index, const FileEntry *entry, std::string &command);
+int subst_apply(int32_t index, const FileEntry *entry, std::string &command);
 
 // The target decided by the last subst_apply.
 SubstTarget subst_last_target();

@@ -6,8 +6,12 @@
 #include "platform/dos.h"
 #include "screen/message.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 EntryList entry_list = {};
 SpecNode *spec_head = nullptr;
@@ -20,7 +24,14 @@ static constexpr int16_t BOX_SHADOW = 37;
 // Records allocated, and the highest slot ever stored since the last reset: a reset
 // frees the texts up to there even when a filler stopped before it set `last`.
 static int32_t allocated = 0;
-static int16_t stored_high = 0;
+static int32_t stored_high = 0;
+
+// The array a reset starts from: small listings never allocate more, and a reset after a
+// large one gives the memory back.
+static constexpr int32_t INITIAL_RECORDS = 256;
+
+// Records beyond the capacity: index 0, and the slots past `last` that readers may look at.
+static constexpr int32_t SPARE_RECORDS = 3;
 
 char *entry_copy_text(const char *text)
 {
@@ -33,35 +44,159 @@ char *entry_copy_text(const char *text)
     return copy;
 }
 
+// ---- Name blocks ----
+
+namespace {
+
+struct NameBlock {
+    char *data;
+    size_t size;
+};
+
+// The blocks in address order, so that a name can be told apart from a heap text; the last
+// one filled, and how much of it is used.
+std::vector<NameBlock> name_blocks;
+NameBlock name_current{};
+size_t name_used = 0;
+
+// A block holds many names; a name too long for a fresh one gets a block of its own.
+constexpr size_t NAME_BLOCK_SIZE = 64 * 1024;
+
+// Orders addresses against the blocks' starts (std::less orders any two pointers).
+bool starts_after(const char *p, const NameBlock &b)
+{
+    return std::less<const char *>()(p, b.data);
+}
+
+bool in_name_blocks(const char *p)
+{
+    if (!p || name_blocks.empty())
+        return false;
+    auto after = std::upper_bound(name_blocks.begin(), name_blocks.end(), p, starts_after);
+    if (after == name_blocks.begin())
+        return false;
+    const NameBlock &b = *(after - 1);
+    return std::less<const char *>()(p, b.data + b.size);
+}
+
+char *new_name_block(size_t size)
+{
+    auto *data = static_cast<char *>(std::malloc(size));
+    if (!data)
+        return nullptr;
+    NameBlock block{data, size};
+    auto at = std::upper_bound(name_blocks.begin(), name_blocks.end(), data, starts_after);
+    name_blocks.insert(at, block);
+    return data;
+}
+
+void free_name_blocks()
+{
+    for (const NameBlock &b : name_blocks)
+        std::free(b.data);
+    name_blocks.clear();
+    name_blocks.shrink_to_fit();
+    name_current = NameBlock{};
+    name_used = 0;
+}
+
+}  // namespace
+
+char *entry_store_name(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char *at = nullptr;
+    if (name_current.data && name_current.size - name_used >= n) {
+        at = name_current.data + name_used;
+        name_used += n;
+    } else if (n > NAME_BLOCK_SIZE / 4) {
+        at = new_name_block(n);
+    } else if (char *block = new_name_block(NAME_BLOCK_SIZE)) {
+        name_current = NameBlock{block, NAME_BLOCK_SIZE};
+        name_used = n;
+        at = block;
+    }
+    if (at)
+        std::memcpy(at, text, n);
+    return at;
+}
+
+bool entry_set_name(FileEntry *entry, const char *text)
+{
+    char *name = entry_store_name(text);
+    if (!name)
+        return false;
+    // A name in the blocks stays there until they go; a heap name is freed now.
+    if (!in_name_blocks(entry->name))
+        std::free(entry->name);
+    entry->name = name;
+    return true;
+}
+
 void entry_release_texts(FileEntry *entry)
 {
-    std::free(entry->name);
+    if (!in_name_blocks(entry->name))
+        std::free(entry->name);
     std::free(entry->command);
     entry->name = nullptr;
     entry->command = nullptr;
 }
 
-int list_reset(int16_t capacity)
+// Grows the array to `records` records (new ones zeroed). Returns false when memory runs out;
+// the array is then unchanged.
+static bool grow_to(int32_t records)
+{
+    EntryList &l = entry_list;
+    if (records <= allocated)
+        return true;
+    size_t bytes = static_cast<size_t>(records) * sizeof(FileEntry);
+    auto *grown = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
+    if (!grown)
+        return false;
+    std::memset(grown + allocated, 0, static_cast<size_t>(records - allocated) * sizeof(FileEntry));
+    if (l.current)
+        l.current = grown + (l.current - l.entries);
+    l.entries = grown;
+    allocated = records;
+    return true;
+}
+
+int list_reset(int32_t capacity)
 {
     if (capacity < 1)
         capacity = 1;
     EntryList &l = entry_list;
     if (l.entries) {
-        int16_t high = l.last > stored_high ? l.last : stored_high;
+        int32_t high = l.last > stored_high ? l.last : stored_high;
         // Entry 1 of an empty list may hold a command typed into its row.
         if (high < 1)
             high = 1;
-        for (int16_t i = 1; i <= high && i < allocated; ++i)
+        for (int32_t i = 1; i <= high && i < allocated; ++i)
             entry_release_texts(&l.entries[i]);
     }
-    if (!l.entries || capacity + 3 > allocated) {
-        std::free(l.entries);
-        l.entries = static_cast<FileEntry *>(std::calloc(capacity + 3, sizeof(FileEntry)));
-        allocated = l.entries ? capacity + 3 : 0;
-        if (!l.entries) {
-            msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
-            std::exit(1);
+    free_name_blocks();
+    int32_t start = std::min(capacity, INITIAL_RECORDS) + SPARE_RECORDS;
+    if (!l.entries) {
+        l.entries = static_cast<FileEntry *>(std::calloc(static_cast<size_t>(start), sizeof(FileEntry)));
+        allocated = l.entries ? start : 0;
+    } else if (allocated > start) {
+        // A shrink keeps the array where it is as a rule: a command run that lists again
+        // may still hold an entry of it.
+        size_t bytes = static_cast<size_t>(start) * sizeof(FileEntry);
+        if (auto *shrunk = static_cast<FileEntry *>(std::realloc(l.entries, bytes))) {
+            l.entries = shrunk;
+            allocated = start;
         }
+    } else if (!grow_to(start)) {
+        std::free(l.entries);
+        l.entries = nullptr;
+        allocated = 0;
+    }
+    if (!l.entries) {
+        msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
+        std::exit(1);
     }
     stored_high = 0;
     l.mode = LIST_MODE_DIRECTORY;
@@ -74,10 +209,50 @@ int list_reset(int16_t capacity)
     return 1;
 }
 
-int list_store(int16_t index, const FileEntry &entry)
+int list_reserve(int32_t index)
+{
+    EntryList &l = entry_list;
+    if (!l.entries)
+        return 1;
+    index = std::min(index, l.capacity);
+    if (index + SPARE_RECORDS <= allocated)
+        return 0;
+    // Half as much again each time: a listing of n entries copies about 3n records in all.
+    int64_t want = std::max<int64_t>(index, static_cast<int64_t>(allocated) * 3 / 2);
+    want = std::min<int64_t>(want, l.capacity);
+    return grow_to(static_cast<int32_t>(want) + SPARE_RECORDS) ? 0 : 1;
+}
+
+void list_trim(int32_t index)
+{
+    EntryList &l = entry_list;
+    if (!l.entries)
+        return;
+    int32_t keep = std::max({index, stored_high, l.last, 1});
+    keep = std::min(keep, l.capacity) + SPARE_RECORDS;
+    if (keep >= allocated)
+        return;
+    size_t bytes = static_cast<size_t>(keep) * sizeof(FileEntry);
+    auto *trimmed = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
+    if (!trimmed)
+        return;  // the larger array stays, which is no harm
+    if (l.current)
+        l.current = trimmed + std::min<ptrdiff_t>(l.current - l.entries, keep - 1);
+    l.entries = trimmed;
+    allocated = keep;
+}
+
+int32_t list_room()
+{
+    return allocated > SPARE_RECORDS ? std::min(allocated - SPARE_RECORDS, entry_list.capacity) : 0;
+}
+
+int list_store(int32_t index, const FileEntry &entry)
 {
     EntryList &l = entry_list;
     if (!l.entries || index < 1 || index > l.capacity)
+        return 1;
+    if (index > list_room() && list_reserve(index) != 0)
         return 1;
     l.entries[index] = entry;
     if (index > stored_high)
@@ -101,21 +276,21 @@ FileEntry *list_next()
     return l.current;
 }
 
-FileEntry *list_seek(int how, int16_t value)
+FileEntry *list_seek(int how, int32_t value)
 {
     EntryList &l = entry_list;
-    int32_t at;
+    int64_t at;
     switch (how) {
     case 0: at = value; break;
-    case 1: at = l.cursor + value; break;
-    case 2: at = l.last + value; break;
+    case 1: at = static_cast<int64_t>(l.cursor) + value; break;
+    case 2: at = static_cast<int64_t>(l.last) + value; break;
     default: return nullptr;
     }
     // Callers pass indices from 1 to `last`; anything outside the array is refused
     // rather than read.
     if (!l.entries || at < 0 || at >= allocated)
         return nullptr;
-    l.cursor = static_cast<int16_t>(at);
+    l.cursor = static_cast<int32_t>(at);
     l.current = &l.entries[at];
     return l.current;
 }
@@ -128,6 +303,7 @@ void list_free()
             entry_release_texts(&l.entries[i]);
         std::free(l.entries);
     }
+    free_name_blocks();
     l = EntryList{};
     allocated = 0;
     stored_high = 0;
@@ -163,7 +339,8 @@ static int16_t spec_store(const char *pattern, const char *dir)
         node = node->next;
         ++index;
     }
-    if (!node || !pattern_copy || !dir_copy) {
+    // An entry names its specification with 16 bits: a list of that many takes no more.
+    if (!node || !pattern_copy || !dir_copy || index == INT16_MAX) {
         std::free(pattern_copy);
         std::free(dir_copy);
         return -1;

@@ -19,26 +19,31 @@ constexpr int16_t LIST_MODE_ZOO = 4;
 // The longest command text an entry keeps.
 constexpr size_t ENTRY_COMMAND_MAX = 124;
 
-// One listed file, directory or archive member. `name` and `command` are heap texts
-// owned by the entry (malloc'ed); a removed slot has both null.
+// One listed file, directory or archive member. `command` is a heap text owned by the
+// entry (malloc'ed); `name` is either such a text or lies in the list's name blocks
+// (entry_store_name), and only entry_release_texts and entry_set_name give it back. A
+// removed slot has both null. The fields are ordered widest first so that the record has
+// no padding: a listing holds one per file.
 struct FileEntry {
-    uint8_t attr;
-    uint16_t time;       // packed FTIME of the last write
-    uint16_t date;       // packed FDATE of the last write
     int64_t size;
     char *name;
-    int16_t mark;
-    int16_t spec_index;
     char *command;
+    uint16_t time;       // packed FTIME of the last write
+    uint16_t date;       // packed FDATE of the last write
+    int16_t spec_index;
+    uint8_t attr;
+    int8_t mark;         // MARK_UNTAGGED, MARK_TAGGED or MARK_REMOVED
 };
+static_assert(sizeof(FileEntry) == 8 + 2 * sizeof(char *) + 8);
 
-// The one array of entries. Indices 1 to `last` are the listing; 0 is never used.
+// The one array of entries. Indices 1 to `last` are the listing; 0 is never used. The
+// array grows as a listing fills it, up to `capacity` (the *ENTRIES setting).
 struct EntryList {
     int16_t mode;
-    int16_t capacity;
-    int16_t last;
-    int16_t live;
-    int16_t cursor;
+    int32_t capacity;
+    int32_t last;
+    int32_t live;
+    int32_t cursor;
     FileEntry *entries;
     FileEntry *current;
 };
@@ -52,14 +57,26 @@ inline bool list_in_archive()
     return entry_list.mode != LIST_MODE_DIRECTORY;
 }
 
-// Makes the list empty with room for indices 1 to `capacity`; entry 1 is left blank.
-// Returns 1. When the array cannot be allocated it shows the fatal message box and ends
-// the process with exit code 1.
-int list_reset(int16_t capacity);
+// Makes the list empty, allowing indices 1 to `capacity` (the array itself starts small
+// and grows as entries are stored); entry 1 is left blank. Returns 1. When the array
+// cannot be allocated it shows the fatal message box and ends the process with exit code 1.
+int list_reset(int32_t capacity);
 
-// Copies `entry` into slot `index`. Returns 0, or 1 (nothing stored) when `index` is
-// above the capacity or below 1.
-int list_store(int16_t index, const FileEntry &entry);
+// Copies `entry` into slot `index`, growing the array when needed (which may move it: only
+// the code that fills a listing stores this way). Returns 0, or 1 (nothing stored) when
+// `index` is above the capacity or below 1, or the array cannot grow.
+int list_store(int32_t index, const FileEntry &entry);
+
+// Makes room for indices up to `index` (at most the capacity) without storing anything, so
+// that later stores up to there never move the array. Returns 0, or 1 when memory runs out.
+int list_reserve(int32_t index);
+
+// Gives back the records past index `index` (never those stored), once a listing is
+// complete, so that the growth's spare room costs nothing. Moves the array at most once.
+void list_trim(int32_t index);
+
+// The highest index a store can fill without moving the array.
+int32_t list_room();
 
 // Iteration: list_first starts at entry 1, list_next moves on; both return null past
 // `last` (the cursor then stays where it was).
@@ -69,7 +86,7 @@ FileEntry *list_next();
 // Moves the cursor: how 0 to `value`, 1 by `value`, 2 to `last` + `value`. Returns the
 // entry there, or null for any other `how` (nothing changes then) or an index outside
 // the array.
-FileEntry *list_seek(int how, int16_t value);
+FileEntry *list_seek(int how, int32_t value);
 
 // Releases the array and every text it holds.
 void list_free();
@@ -80,6 +97,16 @@ char *entry_copy_text(const char *text);
 
 // Frees an entry's name and command and sets both to null.
 void entry_release_texts(FileEntry *entry);
+
+// A copy of `text` in the list's name blocks, which hold the names of a listing packed one
+// after another and are freed as a whole by the next list_reset or list_free; null when
+// memory runs out or `text` is null. Names of a large listing cost their bytes and no heap
+// block each.
+char *entry_store_name(const char *text);
+
+// Gives the entry's name back and makes it a copy of `text` in the name blocks. Returns
+// false, leaving the name as it was, when memory runs out.
+bool entry_set_name(FileEntry *entry, const char *text);
 
 // One file specification of the current listing.
 struct SpecNode {
@@ -98,7 +125,7 @@ int16_t spec_add(int how, const char *text);
 
 // Appends the specification of every file of `dir`, an absolute directory as the disk spells
 // it, without reading the disk (for listings whose directories were just read). Returns the
-// position of the new node, or -1 when memory runs out.
+// position of the new node, or -1 when memory runs out or the list holds 32,767 nodes.
 int16_t spec_add_dir(const char *dir);
 
 // Frees every node and both of its texts; the list is then empty.
@@ -130,7 +157,7 @@ struct StrNode {
 struct StrList {
     StrNode *first;
     StrNode *last;
-    int16_t count;
+    int32_t count;
 };
 
 void strlist_init(StrList *list);

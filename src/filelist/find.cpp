@@ -47,7 +47,10 @@ struct FindRun {
     bool stopped;           // the walk ends: found, Esc, Ctrl+Break or the *ENTRIES limit
     bool escaped;           // ... by Esc or Ctrl+Break
     int change_rc;          // the change to the found file's directory, when it failed
-    int16_t next_free;      // next entry index of the find listing
+    bool past_limit;        // the file found lies past the *ENTRIES limit of its directory
+    bool full;              // the find listing reached the *ENTRIES limit
+    bool specs_full;        // ... or the most directories a listing names
+    int32_t next_free;      // next entry index of the find listing
     int16_t longest;
     int64_t total;
 };
@@ -85,23 +88,24 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
         spec_clear();
     }
     if (run.next_free > entry_list.capacity) {
-        char text[64];
-        std::snprintf(text, sizeof text, SCAN_LIMIT_MESSAGE, entry_list.capacity);
-        msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
-        run.stopped = true;
+        run.stopped = run.full = true;
         return;
     }
     if (spec < 0) {
         // Only directories holding matches get a specification: the listing needs no other.
         spec = spec_add_dir(dir);
-        if (spec < 0)
-            return;  // without memory for the specification the file is left out
+        if (spec < 0) {
+            // No directory more can be named: the walk ends with the matches kept.
+            run.stopped = run.specs_full = true;
+            return;
+        }
     }
-    char *name = entry_copy_text(buf.achName);
+    char *name = entry_store_name(buf.achName);
     if (!name)
         return;
     FileEntry e = scan_entry_from(buf, spec, name);
-    list_store(run.next_free, e);
+    if (list_store(run.next_free, e) != 0)
+        return;
     ++run.next_free;
     run.total += e.size;
     // The name column is as wide as the widest name in columns (up to 30).
@@ -110,10 +114,19 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
         run.longest = len;
 }
 
-void locate(const char *dir, const FileFindBuf &buf)
+// The first file of the name, in `dir`, which holds `names` names in all.
+void locate(const char *dir, const FileFindBuf &buf, size_t names)
 {
-    copy_bounded(sizeof goto_name, buf.achName, goto_name);
     run.stopped = true;
+    // A file that the listing of its directory would not reach is not a success: the
+    // cursor could not be put on it. Only a directory with more names than the limit is
+    // read again to tell.
+    if (names > static_cast<size_t>(settings.entries) &&
+        scan_position_of(dir, buf.achName) > settings.entries) {
+        run.past_limit = true;
+        return;
+    }
+    copy_bounded(sizeof goto_name, buf.achName, goto_name);
     int rc = list_ops.change_dir ? list_ops.change_dir(dir) : dos_ch_dir(dir);
     if (rc != 0)
         run.change_rc = rc;
@@ -147,7 +160,7 @@ void find_dir(DosWalkDir handle, const char *dir)
                 subdirs.push_back(&n);
             } else if (wild_match(buf.achName, run.pattern)) {
                 if (run.locate)
-                    locate(dir, buf);
+                    locate(dir, buf, names.size());
                 else
                     collect(dir, buf, spec);
                 if (run.stopped)
@@ -181,7 +194,9 @@ void find_dir(DosWalkDir handle, const char *dir)
 void find_scan(bool locate_mode, const char *pattern)
 {
     run = FindRun{.locate = locate_mode, .pattern = pattern, .stopped = false, .escaped = false,
-                  .change_rc = 0, .next_free = 1, .longest = 13, .total = 0};
+                  .change_rc = 0, .past_limit = false, .full = false, .specs_full = false,
+                  .next_free = 1,
+                  .longest = 13, .total = 0};
     char root[4];
     copy_bounded(sizeof root, start_state.listed_dir, root);
     if (std::strlen(root) < 3) {
@@ -207,7 +222,7 @@ bool has_wildcards(const char *text)
 // The exact name in the current listing: the main loop then puts the cursor there.
 bool in_listing(const char *name)
 {
-    for (int16_t i = 1; i <= entry_list.last; ++i) {
+    for (int32_t i = 1; i <= entry_list.last; ++i) {
         const FileEntry &e = entry_list.entries[i];
         if (e.name && e.mark != MARK_REMOVED && utext_icmp(e.name, name) == 0)
             return true;
@@ -217,7 +232,7 @@ bool in_listing(const char *name)
 
 int make_listing()
 {
-    int16_t count = static_cast<int16_t>(run.next_free - 1);
+    int32_t count = run.next_free - 1;
     entry_list.last = entry_list.live = count;
     scan_state.total_bytes = run.total;
     scan_state.longest_name = run.longest;
@@ -228,6 +243,15 @@ int make_listing()
     list_view.name_width = run.longest < 30 ? run.longest : 30;
     list_layout(list_view.name_width);
     list_view_home();
+    scan_state.message.clear();
+    if (run.full || run.specs_full) {
+        // The walk stops at the limit, so only the matches kept can be told.
+        scan_state.message = "The first " + progress_digits(static_cast<uint32_t>(count)) +
+                             (run.full ? " matches are shown: raise *ENTRIES in MERVO.PRO"
+                                       : " matches are shown: the most directories a listing names");
+        if (list_ops.line_message)
+            list_ops.line_message(scan_state.message.c_str());
+    }
     return FIND_LISTING;
 }
 
@@ -262,6 +286,8 @@ int find_files(const char *name)
     if (goto_name[0] && !run.change_rc)
         return FIND_CHANGED_DIR;
     goto_name[0] = '\0';
+    if (run.past_limit)
+        return FIND_PAST_LIMIT;
     if (run.change_rc)
         return -28;
     return run.escaped ? FIND_ESC_EXACT : FIND_NOTHING;

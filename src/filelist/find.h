@@ -17,6 +17,7 @@ constexpr int FIND_LISTING = 18;      // a find listing was made
 constexpr int FIND_CHANGED_DIR = 34;  // the current directory is now the file's
 constexpr int FIND_ESC_EXACT = -5;    // Esc ended an exact-name search
 constexpr int FIND_NOTHING = -8;      // nothing was found
+constexpr int FIND_PAST_LIMIT = -30;  // the file lies past the *ENTRIES limit of its directory
 
 // What the search needs from the command sheet; null until it installs its own.
 struct FindHooks {

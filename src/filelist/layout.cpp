@@ -526,7 +526,7 @@ int list_draw_row(int16_t mark, int16_t row, int is_cursor)
 void list_redraw_all()
 {
     list_screen_stale = 0;
-    int16_t current = static_cast<int16_t>(list_view.top + list_view.row - 1);
+    int32_t current = static_cast<int32_t>(list_view.top + list_view.row - 1);
     status_show_depth(list_ops.history_depth ? list_ops.history_depth() : 0);
     status_show_path(current);
     status_show_total();
@@ -561,9 +561,9 @@ void status_show_depth(int16_t depth)
         put_arrow(0, 0, LIST_GLYPH_UP);
 }
 
-void status_show_path(int16_t index)
+void status_show_path(int32_t index)
 {
-    int width = std::min(list_cols - 55, 132);
+    int width = std::min(list_cols - 58, 132);
     if (width > 0) {
         const char *dir = "";
         if (entry_list.mode != LIST_MODE_DIRECTORY) {
@@ -578,9 +578,9 @@ void status_show_path(int16_t index)
         put_text(0, 11, color_attr(CLR_TOP_STATUS), shown.c_str(), width);
     }
     char field[16];
-    // Five digits fill the field, as listings hold up to 32,000 entries.
-    std::snprintf(field, sizeof field, "%5d ", std::clamp<int>(index, -9999, 99999));
-    put_text(0, list_cols - (mouse_present() ? 16 : 14), color_attr(CLR_TOP_STATUS), field, 6);
+    // Seven digits fill the field, as listings hold up to 1,000,000 entries.
+    std::snprintf(field, sizeof field, "%7d ", std::clamp<int32_t>(index, -999999, 9999999));
+    put_text(0, list_cols - (mouse_present() ? 19 : 18), color_attr(CLR_TOP_STATUS), field, 8);
 }
 
 int64_t status_per_mille(int64_t total, int64_t free_bytes)
@@ -617,15 +617,19 @@ void status_show_total()
         digits[1] = d[1];
         digits[3] = d[2];
     }
-    put_text(0, list_cols - 44, color_attr(CLR_TOP_STATUS), text, mouse_present() ? 28 : 30);
+    put_text(0, list_cols - 47, color_attr(CLR_TOP_STATUS), text, mouse_present() ? 28 : 29);
 }
 
-void status_show_count(int16_t last)
+void status_show_count(int32_t last)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "OF %4d   ", std::clamp<int>(last, -9999, 99999));
+    // "OF" and up to seven digits: a count of up to four stays right-aligned in four columns,
+    // a longer one takes the blanks after it.
+    std::snprintf(text, sizeof text, "OF %4d", std::clamp<int32_t>(last, -999999, 9999999));
+    std::memset(text + std::strlen(text), ' ', sizeof text - 1 - std::strlen(text));
+    text[sizeof text - 1] = '\0';
     bool mouse = mouse_present();
-    put_text(0, list_cols - (mouse ? 10 : 8), color_attr(CLR_TOP_STATUS), text, mouse ? 9 : 10);
+    put_text(0, list_cols - (mouse ? 11 : 10), color_attr(CLR_TOP_STATUS), text, 10);
     if (mouse)
         put_arrow(0, list_cols - 1, LIST_GLYPH_UP);
 }

@@ -102,9 +102,9 @@ void list_redraw_all();
 
 // The fields of the status line (screen row 0).
 void status_show_depth(int16_t depth);  // "  LVL %2d "
-void status_show_path(int16_t index);   // directory and index of entry `index`
+void status_show_path(int32_t index);   // directory and index of entry `index`
 void status_show_total();               // displayed total and its share of the free space
-void status_show_count(int16_t last);   // "OF %4d"
+void status_show_count(int32_t last);   // "OF %4d", seven digits at most
 
 // Draws the bottom line (row list_rows + 1) with `text` (null: blank); the text is kept
 // for list_redraw_all.

@@ -20,7 +20,7 @@ int16_t list_field_width(int row)
 
 FileEntry *list_cursor_entry()
 {
-    return list_seek(0, static_cast<int16_t>(list_view.top + list_view.row - 1));
+    return list_seek(0, static_cast<int32_t>(list_view.top + list_view.row - 1));
 }
 
 static uint8_t row_attr(const FileEntry *entry)

@@ -25,7 +25,7 @@ static bool is_root(const char *dir)
 
 static void mouse_tag(int16_t row, bool tag)
 {
-    int16_t index = static_cast<int16_t>(list_view.top + row - 1);
+    int32_t index = static_cast<int32_t>(list_view.top + row - 1);
     if (list_state_of(row) == ROW_EMPTY || index > entry_list.last)
         return;
     FileEntry *entry = list_seek(0, index);

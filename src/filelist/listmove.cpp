@@ -31,14 +31,14 @@ static void list_scroll_rows(int dir)
 static void refill_rows_from(int16_t first_row, int16_t last_row)
 {
     for (int16_t row = first_row; row <= last_row; ++row) {
-        int16_t index = static_cast<int16_t>(list_view.top + row - 1);
+        int32_t index = static_cast<int32_t>(list_view.top + row - 1);
         if (index <= entry_list.last)
             list_build_row(0, row, list_seek(0, index));
         else
             list_row_empty(0, row);
     }
-    int16_t past = static_cast<int16_t>(list_view.top + list_rows);
-    list_view.fill = past <= entry_list.last + 1 ? past : static_cast<int16_t>(entry_list.last + 1);
+    int32_t past = static_cast<int32_t>(list_view.top + list_rows);
+    list_view.fill = past <= entry_list.last + 1 ? past : entry_list.last + 1;
 }
 
 static void scroll_screen(bool up)
@@ -75,10 +75,10 @@ int16_t list_pick_down()
     if (vio_get_mode(&mode) == 0 && mode.row >= 2 && mode.row - 1 < list_rows) {
         auto edge = static_cast<int16_t>(mode.row - 1);
         if (list_state_of(edge) != ROW_EMPTY)
-            list_draw_row(list_seek(0, static_cast<int16_t>(list_view.top + edge - 1))->mark, edge, 0);
+            list_draw_row(list_seek(0, static_cast<int32_t>(list_view.top + edge - 1))->mark, edge, 0);
     }
     refill_rows_from(list_rows, list_rows);
-    list_draw_row(list_seek(0, static_cast<int16_t>(list_view.top + list_rows - 1))->mark, list_rows, 0);
+    list_draw_row(list_seek(0, static_cast<int32_t>(list_view.top + list_rows - 1))->mark, list_rows, 0);
     return list_rows;
 }
 
@@ -133,7 +133,7 @@ void list_move_cursor(int16_t (*picker)())
     list_load_row();
     edit_col = list_field_start;
     list_draw_cursor_row();
-    status_show_path(static_cast<int16_t>(list_view.top + list_view.row - 1));
+    status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
 }
 
 static int16_t picker_first() { return list_pick_row(1); }

@@ -98,7 +98,7 @@ static void relayout()
     list_view.rows = list_rows;
     // The cursor stays on its entry: a shorter window starts that much further down.
     if (list_view.row > list_rows) {
-        list_view.top = static_cast<int16_t>(list_view.top + list_view.row - list_rows);
+        list_view.top = static_cast<int32_t>(list_view.top + list_view.row - list_rows);
         list_view.row = list_rows;
     }
     if (list_view.row < 1)
@@ -320,9 +320,9 @@ int list_leave_level()
     return list_open_main_menu(10);
 }
 
-void list_clear_commands(int16_t from_index, int16_t from_row)
+void list_clear_commands(int32_t from_index, int16_t from_row)
 {
-    for (int16_t i = from_index; i >= 1 && i <= entry_list.last; ++i) {
+    for (int32_t i = from_index; i >= 1 && i <= entry_list.last; ++i) {
         FileEntry &e = entry_list.entries[i];
         if (e.mark == MARK_TAGGED)
             e.mark = MARK_UNTAGGED;
@@ -338,7 +338,7 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
         std::fill_n(list_cells_of(row) + list_field_start, width, static_cast<uint32_t>(' '));
         if (list_state_of(row) == ROW_WIDE) {
             // The info area comes back once the command is gone.
-            int16_t index = static_cast<int16_t>(list_view.top + row - 1);
+            int32_t index = static_cast<int32_t>(list_view.top + row - 1);
             if (index <= entry_list.last)
                 list_build_row(0, row, list_seek(0, index));
         }
@@ -351,7 +351,7 @@ void list_clear_commands(int16_t from_index, int16_t from_row)
 // mouse or a resized screen (returned; `text` filled for a function-key label).
 static int list_wait_input(int &key, char *text)
 {
-    status_show_path(static_cast<int16_t>(list_view.top + list_view.row - 1));
+    status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
     vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
     keyboard_idle_reset();
     for (;;) {
@@ -482,12 +482,12 @@ void list_main_reset()
 
 static void apply_goto_name()
 {
-    int16_t found = 0;
+    int32_t found = 0;
     // The same bytes first (a case-sensitive host may hold "a.txt" beside "A.TXT"), then
     // the name without regard to case, then the name as a pattern: names holding "[" or
     // "*" are found as they are.
     for (int pass = 0; pass < 3 && !found; ++pass)
-        for (int16_t i = 1; i <= entry_list.last && !found; ++i) {
+        for (int32_t i = 1; i <= entry_list.last && !found; ++i) {
             const char *name = entry_list.entries[i].name;
             if (!name || entry_list.entries[i].mark == MARK_REMOVED)
                 continue;
@@ -500,10 +500,10 @@ static void apply_goto_name()
     if (found) {
         if (found > list_rows) {
             list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
-            list_view.top = static_cast<int16_t>(found - list_rows / 2);
+            list_view.top = found - list_rows / 2;
         } else {
             list_view.top = 1;
-            list_view.row = found;
+            list_view.row = static_cast<int16_t>(found);
         }
         list_view.fill = list_view.top;
         redraw_needed = true;
@@ -514,7 +514,7 @@ static void apply_goto_name()
 static void fill_rows()
 {
     list_view.top = list_view.fill;
-    int16_t index = list_view.top;
+    int32_t index = list_view.top;
     for (int16_t row = 1; row <= list_rows; ++row) {
         if (index <= entry_list.last) {
             list_build_row(0, row, list_seek(0, index));
@@ -562,9 +562,9 @@ static void sync_dir()
         // Entries left the list (an erase, a move): the cursor goes to the entry that
         // followed the one under it (the new last one when none did), and the view keeps
         // its place as far as it can, so the cursor stays on its row.
-        int16_t cursor = static_cast<int16_t>(list_view.top + list_view.row - 1);
-        int16_t kept_before_top = 0, kept_before_cursor = 0, kept = 0;
-        for (int16_t i = 1; i <= entry_list.last; ++i) {
+        int32_t cursor = static_cast<int32_t>(list_view.top + list_view.row - 1);
+        int32_t kept_before_top = 0, kept_before_cursor = 0, kept = 0;
+        for (int32_t i = 1; i <= entry_list.last; ++i) {
             if (entry_list.entries[i].mark != MARK_UNTAGGED || !entry_list.entries[i].name)
                 continue;
             ++kept;
@@ -572,12 +572,12 @@ static void sync_dir()
             kept_before_cursor += i < cursor;
         }
         list_keep_marked(MARK_UNTAGGED);
-        int16_t target = std::max<int16_t>(1, std::min<int16_t>(kept_before_cursor + 1, kept));
-        int16_t top = static_cast<int16_t>(kept_before_top + 1);
+        int32_t target = std::max<int32_t>(1, std::min<int32_t>(kept_before_cursor + 1, kept));
+        int32_t top = kept_before_top + 1;
         if (target < top)
             top = target;
         if (target - top + 1 > list_rows)
-            top = static_cast<int16_t>(target - list_rows + 1);
+            top = target - list_rows + 1;
         list_view.top = list_view.fill = top;
         list_view.row = static_cast<int16_t>(target - top + 1);
         redraw_needed = true;
@@ -596,7 +596,7 @@ static void act(int code, const char *text)
         return;
     case LV_LAST_PAGE: {
         int f = entry_list.last - list_rows + 1;
-        list_view.fill = static_cast<int16_t>(f < 1 ? 1 : f);
+        list_view.fill = f < 1 ? 1 : f;
         redraw_needed = true;
         return;
     }
@@ -611,7 +611,7 @@ static void act(int code, const char *text)
     case LV_PAGE_UP:
         if (list_view.top != 1) {
             int f = list_view.top - list_rows;
-            list_view.fill = static_cast<int16_t>(f < 1 ? 1 : f);
+            list_view.fill = f < 1 ? 1 : f;
             redraw_needed = true;
         }
         return;

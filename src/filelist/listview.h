@@ -88,4 +88,4 @@ void list_store_edit();
 
 // Clears tags and command texts of entries from `from_index` on and blanks the command
 // fields of rows from `from_row` on.
-void list_clear_commands(int16_t from_index, int16_t from_row);
+void list_clear_commands(int32_t from_index, int16_t from_row);

@@ -1,5 +1,6 @@
 // The directory scan: fills the EntryList from the SpecList with one search per
-// specification, and keeps single entries, the drive and the directory up to date.
+// specification, with a progress box for long searches and a message for a listing cut
+// short, and keeps single entries, the drive and the directory up to date.
 #include "filelist/scan.h"
 
 #include "base/build.h"
@@ -12,18 +13,24 @@
 #include "filelist/sort.h"
 #include "filelist/view.h"
 #include "platform/utext.h"
+#include "screen/color.h"
+#include "screen/keyboard.h"
 #include "screen/message.h"
+#include "screen/progress.h"
+#include "screen/screen.h"
+#include "screen/window.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-ScanState scan_state = {13, 0, 0, 0};
+ScanState scan_state = {13, 0, 0, 0, 0, 0, 0, {}};
 ScanHooks scan_hooks = {};
 
-// Color slots of the limit message box ("Messages" on a "Shadow" shadow).
+// Color slots of the message box of an unreadable directory ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
 static constexpr int16_t BOX_SHADOW = 37;
 
@@ -31,7 +38,7 @@ static constexpr int16_t BOX_SHADOW = 37;
 static constexpr uint16_t ANY_FILE = 0x37;
 
 // Next free index of the listing being filled.
-static int16_t next_free = 1;
+static int32_t next_free = 1;
 
 int scan_cur_drive()
 {
@@ -133,12 +140,111 @@ static void scan_unreadable(const char *path, uint16_t rc)
     msg_box(3, BOX_COLOR, BOX_SHADOW, text);
 }
 
+// True for a search result that a listing shows: "." and ".." never appear, nor
+// directories while the whole disk is listed (`whole_disk`). Other names starting with a
+// dot are hidden host files, which the attribute mask already decides on.
+static bool listed_name(const FileFindBuf &buf, bool whole_disk)
+{
+    bool dir = (buf.attrFile & FILE_DIRECTORY) != 0;
+    if (dir && (std::strcmp(buf.achName, ".") == 0 || std::strcmp(buf.achName, "..") == 0))
+        return false;
+    return !(dir && whole_disk);
+}
+
+// ---- The progress box of a long listing ----
+
+namespace {
+
+// The box's size, and the client column its counter ends in.
+constexpr int READ_BOX_HEIGHT = 6;
+constexpr int READ_BOX_WIDTH = 40;
+constexpr int READ_COUNTER_LAST_COL = 30;
+
+struct ReadBox {
+    Window window;
+    bool drawn;
+    uint32_t done;   // the counts shown, so that only a change is drawn
+    uint32_t total;
+    bool stopped;    // Esc was pressed: the search hands out what it has read
+};
+ReadBox read_box{};
+
+void read_box_counter(int row, const char *label, uint32_t value)
+{
+    std::string digits = progress_digits(value);
+    std::string line = std::string("   ") + label;
+    int col = READ_COUNTER_LAST_COL - static_cast<int>(digits.size()) + 1;
+    line.resize(static_cast<size_t>(std::max<int>(col, static_cast<int>(line.size()))), ' ');
+    line += digits;
+    line.resize(READ_BOX_WIDTH - 2, ' ');
+    win_write_at(row, 0, read_box.window, line.c_str());
+}
+
+}  // namespace
+
+bool scan_read_progress(uint32_t done, uint32_t total)
+{
+    if (keyboard_peek() == 27) {
+        keyboard_get();
+        read_box.stopped = true;
+        return false;
+    }
+    if (!read_box.drawn) {
+        scr_ensure_init();
+        int top = (scr.rows - 1 - READ_BOX_HEIGHT) / 2;
+        int left = (scr.cols - (READ_BOX_WIDTH - 1)) / 2;
+        win_define_box(top, left, READ_BOX_HEIGHT, READ_BOX_WIDTH, BORDER_SINGLE, read_box.window);
+        read_box.window.color = read_box.window.border_color = CLR_WINDOWS;
+        read_box.window.write_flags = WF_NO_PAD;
+        read_box.window.restore_on_close = 1;
+        if (!win_open(read_box.window))
+            return true;
+        read_box.drawn = true;
+        win_set_client_mode(1, read_box.window);
+        win_write_at(0, 0, read_box.window, "   Reading Directory . . .");
+        win_set_client_mode(0, read_box.window);
+        win_write_at(READ_BOX_HEIGHT - 1, -1, read_box.window, " Esc to Stop ");
+        win_set_client_mode(1, read_box.window);
+        read_box.done = read_box.total = UINT32_MAX;
+    }
+    if (done != read_box.done)
+        read_box_counter(2, "Entries Read:", done);
+    if (total != read_box.total && total != 0)
+        read_box_counter(3, "Entries Found:", total);
+    read_box.done = done;
+    read_box.total = total;
+    return true;
+}
+
+void scan_read_box_close()
+{
+    if (read_box.drawn)
+        win_close(read_box.window);
+    read_box.drawn = false;
+}
+
+std::string scan_stopped_text(int32_t read)
+{
+    return "Listing stopped with Esc: " + progress_digits(static_cast<uint32_t>(read)) +
+           " entries read";
+}
+
 int scan_spec(int16_t index, const char *path)
 {
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
-    if (uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf)) {
+    read_box.stopped = false;
+    dos_find_set_progress(scan_read_progress);
+    uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf);
+    if (rc != 0) {
         dos_find_close(hdir);
+        dos_find_set_progress(nullptr);
+        scan_read_box_close();
+        // Esc while the names were read may leave nothing to hand out.
+        if (dos_find_was_stopped() || read_box.stopped) {
+            scan_state.stopped = 1;
+            return 0;
+        }
         // A directory that cannot be read says so: an empty list alone would claim that
         // it holds nothing.
         if (rc != ERROR_NO_MORE_FILES && rc != ERROR_FILE_NOT_FOUND)
@@ -146,22 +252,18 @@ int scan_spec(int16_t index, const char *path)
         return 0;
     }
     EntryList &l = entry_list;
+    int result = 0;
     do {
-        bool dir = (buf.attrFile & FILE_DIRECTORY) != 0;
-        // "." and ".." never appear. Other names starting with a dot are hidden host
-        // files, which the attribute mask already decides on.
-        if (dir && (std::strcmp(buf.achName, ".") == 0 || std::strcmp(buf.achName, "..") == 0))
+        if (!listed_name(buf, start_state.whole_disk != 0))
             continue;
-        if (dir && start_state.whole_disk)
-            continue;
+        ++scan_state.found;
+        // Past the limit the names are only counted, so the message can tell how many the
+        // directory holds.
         if (next_free > l.capacity) {
-            char text[64];
-            std::snprintf(text, sizeof text, SCAN_LIMIT_MESSAGE, l.capacity);
-            msg_box(3, BOX_COLOR, BOX_SHADOW, text);
-            dos_find_close(hdir);
-            return 1;
+            result = 1;
+            continue;
         }
-        char *name = entry_copy_text(buf.achName);
+        char *name = entry_store_name(buf.achName);
         if (!name)
             continue;  // without memory for the name the file is left out
         if (!FAT_BUILD && scan_state.longest_name < 30) {
@@ -170,12 +272,73 @@ int scan_spec(int16_t index, const char *path)
             if (len > scan_state.longest_name)
                 scan_state.longest_name = len;
         }
+        // Without memory for the entry the file is left out (its name stays in the blocks).
+        if (list_store(next_free, scan_entry_from(buf, index, name)) != 0)
+            continue;
         scan_state.total_bytes += buf.cbFile;
-        list_store(next_free, scan_entry_from(buf, index, name));
         ++next_free;
     } while (find_next(hdir, &buf));
     dos_find_close(hdir);
-    return 0;
+    dos_find_set_progress(nullptr);
+    scan_read_box_close();
+    if (dos_find_was_stopped() || read_box.stopped)
+        scan_state.stopped = 1;
+    if (result)
+        scan_state.limit_reached = 1;
+    return result;
+}
+
+int32_t scan_position_of(const char *dir, const char *name)
+{
+    char spec[SPEC_BUF];
+    if (!dir || !name || path_join_spec(dir, "*.*", spec) != 0)
+        return 0;
+    HDir hdir = HDIR_CREATE;
+    FileFindBuf buf{};
+    int32_t position = 0, other = 0, seen = 0;
+    if (scan_find_first(spec, &hdir, settings.dir_attr, &buf) == 0) {
+        do {
+            // As the listing of the directory that a change to it makes: its subdirectories
+            // are listed too.
+            if (!listed_name(buf, false))
+                continue;
+            ++seen;
+            if (std::strcmp(buf.achName, name) == 0) {
+                position = seen;
+                break;
+            }
+            if (!other && utext_icmp(buf.achName, name) == 0)
+                other = seen;
+        } while (find_next(hdir, &buf));
+    }
+    dos_find_close(hdir);
+    return position ? position : other;
+}
+
+std::string scan_limit_text(int32_t shown, int32_t found)
+{
+    std::string text = "Showing " + progress_digits(static_cast<uint32_t>(shown)) + " of " +
+                       progress_digits(static_cast<uint32_t>(found)) + " entries: ";
+    if (settings.entries < ENTRIES_MAX)
+        text += "raise *ENTRIES in MERVO.PRO";
+    else
+        text += "the most a listing holds";
+    return text;
+}
+
+// Tells on the message line that the last listing was cut short, by the limit or by Esc.
+static void report_cut(int32_t shown)
+{
+    std::string text;
+    if (scan_state.stopped)
+        text = scan_stopped_text(shown);
+    else if (scan_state.limit_reached)
+        text = scan_limit_text(shown, scan_state.found);
+    else
+        return;
+    scan_state.message = text;
+    if (list_ops.line_message)
+        list_ops.line_message(text.c_str());
 }
 
 // The status line's total is the listing's total unless it counts the tagged entries.
@@ -185,11 +348,19 @@ static void publish_total()
         displayed_total = scan_state.total_bytes;
 }
 
+// Slots kept free behind a listing, so that a directory made by a command joins the list
+// without moving the array under the entries the command run is working on.
+static constexpr int32_t INSERT_ROOM = 64;
+
 void scan_listing(int flags)
 {
     scan_state.total_bytes = 0;
     scan_state.longest_name = 13;
     scan_state.find_listing = 0;
+    scan_state.found = 0;
+    scan_state.limit_reached = 0;
+    scan_state.stopped = 0;
+    scan_state.message.clear();
     list_reset(settings.entries);
     next_free = 1;
     if (flags & SCAN_RESET_SPEC)
@@ -206,12 +377,18 @@ void scan_listing(int flags)
         }
         if (path_join_spec(dir, name, joined) != 0)
             continue;
-        if (scan_spec(index, joined) != 0)
+        // The specifications after a full list are still read, for the count of entries
+        // that the message gives; one stopped with Esc ends the listing.
+        scan_spec(index, joined);
+        if (scan_state.stopped)
             break;
     }
 
     list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
-    entry_list.last = entry_list.live = static_cast<int16_t>(next_free - 1);
+    entry_list.last = entry_list.live = next_free - 1;
+    // The room kept for new directories, and no more than that.
+    (void)list_reserve(entry_list.last + INSERT_ROOM);
+    list_trim(entry_list.last + INSERT_ROOM);
     list_view_home();
     tag_total_active = 0;
     publish_total();
@@ -222,6 +399,7 @@ void scan_listing(int flags)
     if (drive >= 0 && path_cur_dir(drive + 1, start_state.listed_dir) == 0)
         start_state.cur_drive = static_cast<int16_t>(drive);
 
+    report_cut(entry_list.last);
     if (flags & SCAN_SORT)
         sort_default();
     // A directory with a profile of its own brings its settings along.
@@ -230,7 +408,7 @@ void scan_listing(int flags)
             scan_hooks.read_profile();
 }
 
-int16_t scan_append_spec(int16_t index)
+int32_t scan_append_spec(int16_t index)
 {
     SpecNode *node = spec_node(index);
     if (!node || !node->pattern || !entry_list.entries)
@@ -245,13 +423,20 @@ int16_t scan_append_spec(int16_t index)
     }
     if (path_join_spec(dir, name, joined) != 0)
         return 0;
-    int16_t before = entry_list.last;
-    next_free = static_cast<int16_t>(before + 1);
+    int32_t before = entry_list.last;
+    // The count of the message is that of the whole list: what it held and what this adds.
+    scan_state.found = entry_list.live;
+    scan_state.limit_reached = 0;
+    scan_state.stopped = 0;
+    scan_state.message.clear();
+    next_free = before + 1;
     scan_spec(index, joined);
-    auto added = static_cast<int16_t>(next_free - 1 - before);
-    entry_list.last = static_cast<int16_t>(before + added);
-    entry_list.live = static_cast<int16_t>(entry_list.live + added);
+    int32_t added = next_free - 1 - before;
+    entry_list.last = before + added;
+    entry_list.live += added;
+    (void)list_reserve(entry_list.last + INSERT_ROOM);
     publish_total();
+    report_cut(entry_list.live);
     return added;
 }
 
@@ -283,12 +468,12 @@ int scan_sync_dir(int drive)
     return 1;
 }
 
-static bool on_screen(int16_t index)
+static bool on_screen(int32_t index)
 {
     return index >= list_view.top && index - list_view.top < list_view.rows;
 }
 
-int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
+int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
 {
     EntryList &l = entry_list;
     if (scan_state.dir_changed || scan_cur_drive() != start_state.cur_drive || l.last == 0 ||
@@ -303,11 +488,8 @@ int list_refresh_entry(int redraw, int16_t index, FileEntry *entry)
             return -1;
         FileFindBuf buf{};
         if (find_exact(path, &buf)) {
-            char *name = entry_copy_text(buf.achName);
-            if (name) {
-                std::free(entry->name);
-                entry->name = name;
-            }
+            // The name as the disk now spells it; without memory for it the old one stays.
+            (void)entry_set_name(entry, buf.achName);
             int64_t old_size = entry->size;
             entry->attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
             entry->time = buf.ftimeLastWrite;
@@ -352,17 +534,18 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
         cut[1] = '\0';
     else
         *cut = '\0';
-    if (text_icmp(parent, start_state.listed_dir) != 0 || l.last >= l.capacity)
+    // Only a free slot the array already has is taken: the caller may hold entries of it.
+    if (text_icmp(parent, start_state.listed_dir) != 0 || l.last >= list_room())
         return;
     FileFindBuf buf{};
     if (!find_exact(path, &buf))
         return;
-    for (int16_t i = 1; i <= l.last; ++i) {
+    for (int32_t i = 1; i <= l.last; ++i) {
         const FileEntry &e = l.entries[i];
         if (e.mark != MARK_REMOVED && e.name && std::strcmp(e.name, buf.achName) == 0)
             return;
     }
-    char *name = entry_copy_text(buf.achName);
+    char *name = entry_store_name(buf.achName);
     if (!name)
         return;
     scan_state.total_bytes += buf.cbFile;
@@ -383,9 +566,9 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
 int list_keep_marked(int16_t mark)
 {
     EntryList &l = entry_list;
-    int16_t kept = 0;
+    int32_t kept = 0;
     int64_t total = 0;
-    for (int16_t i = 1; i <= l.last; ++i) {
+    for (int32_t i = 1; i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
         if (e.mark == mark && e.name) {
             ++kept;

@@ -1,12 +1,14 @@
-// The directory scan: reads the files named by the SpecList into the EntryList, keeps the
-// listing in step with the current drive and directory, refreshes single entries after
-// file operations, inserts new directories and compacts the list.
+// The directory scan: reads the files named by the SpecList into the EntryList (up to the
+// *ENTRIES limit, with a progress box that Esc stops), keeps the listing in step with the
+// current drive and directory, refreshes single entries after file operations, inserts new
+// directories and compacts the list.
 #pragma once
 
 #include "filelist/entry.h"
 #include "platform/dos.h"
 
 #include <cstdint>
+#include <string>
 
 // Flags of scan_listing.
 constexpr int SCAN_SORT = 0x02;        // apply the default sort afterwards
@@ -19,6 +21,10 @@ struct ScanState {
     int64_t total_bytes;       // sum of the listed sizes
     int16_t find_listing;      // 1 while the list holds a disk-wide find result
     int16_t dir_changed;       // set by CD once the current directory is not the listed one
+    int32_t found;             // entries the last listing's searches found, listed or not
+    int16_t limit_reached;     // 1 when the last listing stopped storing at *ENTRIES
+    int16_t stopped;           // 1 when Esc stopped the last listing's search
+    std::string message;       // what the message line was told about the last listing
 };
 extern ScanState scan_state;
 
@@ -30,19 +36,41 @@ struct ScanHooks {
 };
 extern ScanHooks scan_hooks;
 
-// The message shown when a listing reaches the *ENTRIES capacity.
+// The message box of an archive listing that reaches the *ENTRIES capacity.
 inline constexpr const char *SCAN_LIMIT_MESSAGE = "Directory entries exceed *ENTRIES limit of %d";
 
-// Rebuilds the listing from the SpecList (flags above).
+// Rebuilds the listing from the SpecList (flags above). A listing cut short by the limit or
+// by Esc in its progress box shows what it holds and says so on the message line.
 void scan_listing(int flags);
 
-// Lists the files matching `path` as specification `index`. Returns 0, or 1 when the
-// *ENTRIES limit stopped it (the message box has been shown).
+// Lists the files matching `path` as specification `index`; the names past the *ENTRIES
+// limit are counted in `scan_state.found` but not stored. Returns 0, or 1 when some names
+// lay past the limit.
 int scan_spec(int16_t index, const char *path);
 
 // Lists specification `index` of the SpecList behind the last entry (the directory of its
 // node is filled in). Returns the number of entries added; `last` and `live` grow by it.
-int16_t scan_append_spec(int16_t index);
+// When the limit cut it short, `scan_state.limit_reached` is 1 and the message line says so.
+// The array may move: pointers to entries taken before are stale afterwards.
+int32_t scan_append_spec(int16_t index);
+
+// The place (from 1) that the file `name` takes in a listing of the directory `dir`, in
+// the order the directory search hands the names out; a name that differs only in case
+// counts when no name is the same. 0 when the listing would not show it.
+int32_t scan_position_of(const char *dir, const char *name);
+
+// The message of a listing cut at the limit: `shown` of `found` entries and how to show more.
+std::string scan_limit_text(int32_t shown, int32_t found);
+// The message of a listing stopped with Esc after `read` entries.
+std::string scan_stopped_text(int32_t read);
+
+// The progress callback of a listing's directory searches: `done` of `total` entries read
+// (total 0 while the names are still being read). Draws the progress box the first time and
+// the counts when they change, and looks at the keyboard without waiting: Esc returns false,
+// which stops the search with what it has read.
+bool scan_read_progress(uint32_t done, uint32_t total);
+// Removes the progress box when it is drawn (the screen under it comes back).
+void scan_read_box_close();
 // Brings the drive state up to date; `drive` is 1-based or 0 for the current drive.
 // Returns nonzero when the current directory no longer is the listed one (the listed
 // directory has then been updated) and the listing must be rebuilt.
@@ -50,7 +78,7 @@ int scan_sync_dir(int drive);
 
 // Re-reads one entry from the disk. Returns 1 (updated), 0 (gone: now MARK_REMOVED) or
 // -1 (nothing done: not a directory listing of the current directory).
-int list_refresh_entry(int redraw, int16_t index, FileEntry *entry);
+int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
 
 // Adds an entry for `path` just created in the listed directory; does nothing when the
 // path lies elsewhere, is not found, is already listed or the list is full.
@@ -70,6 +98,6 @@ int scan_file_mode(const char *path);
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
 uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
 
-// The untagged entry of a search result, named by the heap text `name`, for specification
-// `spec_index`.
+// The untagged entry of a search result, named by `name` (a heap text or one of the name
+// blocks), for specification `spec_index`.
 FileEntry scan_entry_from(const FileFindBuf &buf, int16_t spec_index, char *name);

@@ -183,7 +183,7 @@ int key_tag_entry()
     e->mark = e->mark == MARK_TAGGED ? MARK_UNTAGGED : MARK_TAGGED;
     tag_update_total();
     int16_t row = list_view.row;
-    int16_t top = list_view.top;
+    int32_t top = list_view.top;
     list_move_cursor(list_pick_down);
     // On the last entry the cursor stays; its row shows the new mark.
     if (row == list_view.row && top == list_view.top)
@@ -203,7 +203,7 @@ int key_tag_menu()
 int key_exclude_entry()
 {
     list_store_edit();
-    if (tag_exclude(static_cast<int16_t>(list_view.top + list_view.row - 1)) != 0) {
+    if (tag_exclude(static_cast<int32_t>(list_view.top + list_view.row - 1)) != 0) {
         scr_beep();
         return 0;
     }
@@ -217,7 +217,7 @@ void tag_recount()
     int64_t tagged = 0;
     int64_t all = 0;
     bool any = false;
-    for (int16_t i = 1; i <= entry_list.last; ++i) {
+    for (int32_t i = 1; i <= entry_list.last; ++i) {
         const FileEntry &e = entry_list.entries[i];
         if (!listed(e))
             continue;
@@ -266,7 +266,7 @@ int16_t tag_menu(int16_t &close_flag)
     return r;
 }
 
-int tag_exclude(int16_t index)
+int tag_exclude(int32_t index)
 {
     EntryList &l = entry_list;
     if (index < 1 || index > l.last || !listed(l.entries[index]))

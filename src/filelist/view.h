@@ -8,9 +8,9 @@
 #include <cstdint>
 
 struct ListView {
-    int16_t top = 1;          // entry shown on row 1
+    int32_t top = 1;          // entry shown on row 1
     int16_t row = 1;          // cursor row, 1 to rows
-    int16_t fill = 1;         // entry from which the next full redraw starts
+    int32_t fill = 1;         // entry from which the next full redraw starts
     int16_t rows = 23;        // entry rows of the list window
     int16_t name_width = 13;  // name column width handed over by the last listing
 };

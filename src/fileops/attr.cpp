@@ -84,7 +84,7 @@ bool read_three(const char *s, int v[3])
 // The entry read again from the disk after a change, its row redrawn when it is shown;
 // where the list cannot read it (the listed directory changed under it) the known values
 // are taken.
-void reread(int16_t index, FileEntry *entry)
+void reread(int32_t index, FileEntry *entry)
 {
     int16_t mark = entry->mark;
     int r = list_refresh_entry(1, index, entry);
@@ -104,9 +104,9 @@ void reread(int16_t index, FileEntry *entry)
         entry->size = buf.cbFile;
     }
     dos_find_close(hdir);
-    int16_t row = static_cast<int16_t>(index - list_view.top + 1);
+    int32_t row = index - list_view.top + 1;
     if (row >= 1 && row <= list_rows)
-        list_build_row(1, row, entry);
+        list_build_row(1, static_cast<int16_t>(row), entry);
 }
 
 }  // namespace
@@ -358,7 +358,7 @@ static const char *change_text(const char *command)
     return p;
 }
 
-int attr_command(int16_t index, FileEntry *entry, const char *command)
+int attr_command(int32_t index, FileEntry *entry, const char *command)
 {
     if (list_in_archive() || !entry || !entry->name)
         return 0;
@@ -374,7 +374,7 @@ int attr_command(int16_t index, FileEntry *entry, const char *command)
     return r == -5 ? -5 : failure;
 }
 
-int date_command(int16_t index, FileEntry *entry, const char *command)
+int date_command(int32_t index, FileEntry *entry, const char *command)
 {
     if (list_in_archive() || !entry || !entry->name || (entry->attr & FILE_DIRECTORY))
         return 0;

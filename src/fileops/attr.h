@@ -78,9 +78,9 @@ int date_stamp(const char *text, const FileEntry *entry);
 // The command A (`command` is the whole "/A..." text): the change applied to the entry's
 // file, the entry read again and its row redrawn. Returns 0, a negated ErrorCode, or the
 // C library's error number of a failed write. Nothing is done in an archive listing.
-int attr_command(int16_t index, FileEntry *entry, const char *command);
+int attr_command(int32_t index, FileEntry *entry, const char *command);
 // The command UD: directories are skipped. Results as attr_command's.
-int date_command(int16_t index, FileEntry *entry, const char *command);
+int date_command(int32_t index, FileEntry *entry, const char *command);
 
 // ---- The dialog ----
 

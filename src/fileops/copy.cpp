@@ -320,7 +320,7 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
 // One tagged entry of the dialog's run: a failure is shown in a box; a copied entry is
 // untagged. A directory entry stands for its files (tested again: the list may be old); a
 // file entry needs no test.
-static int16_t copy_tagged(FileEntry &e, int16_t, const char *answer)
+static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
 {
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {

@@ -186,7 +186,7 @@ static int16_t erase_entry(FileEntry &e, bool tagged)
 }
 
 // One tagged entry: a file erased leaves the list and its totals.
-static int16_t erase_tagged(FileEntry &e, int16_t index, const char *)
+static int16_t erase_tagged(FileEntry &e, int32_t index, const char *)
 {
     int16_t r = erase_entry(e, true);
     if (r == 0) {
@@ -216,7 +216,7 @@ int16_t fop_erase_dialog()
         return 27;
 
     if (which == 1) {
-        int16_t index = fop_cursor_index();
+        int32_t index = fop_cursor_index();
         if (erase_entry(*cur, false) == 0)
             list_refresh_entry(0, index, cur);
         return -10;

@@ -476,14 +476,14 @@ int16_t fop_choose_files()
     return menu_run(9, 29, CLR_WINDOWS, 1, BORDER_SINGLE, 0, menu_bar_slot(), items, "");
 }
 
-int16_t fop_cursor_index()
+int32_t fop_cursor_index()
 {
-    return static_cast<int16_t>(list_view.top + list_view.row - 1);
+    return static_cast<int32_t>(list_view.top + list_view.row - 1);
 }
 
 FileEntry *fop_cursor_entry()
 {
-    int16_t i = fop_cursor_index();
+    int32_t i = fop_cursor_index();
     EntryList &l = entry_list;
     if (!l.entries || i < 1 || i > l.last || !l.entries[i].name || l.live == 0)
         return nullptr;
@@ -521,7 +521,7 @@ int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directo
 {
     bool found = false, pending = false;
     EntryList &l = entry_list;
-    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+    for (int32_t i = 1; l.entries && i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
         if (e.mark != MARK_TAGGED || !e.name)
             continue;
@@ -556,7 +556,7 @@ void fop_list_target(const char *target)
     if (dos_full_path(target, full, sizeof full) != 0)
         return;
     const char *name = name_of(full);
-    for (int16_t i = 1; i <= l.last; ++i) {
+    for (int32_t i = 1; i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
         if (e.mark != MARK_REMOVED && e.name && text_icmp(e.name, name) == 0) {
             // A replaced file: its size and date are new. Tags stay as they were.

@@ -26,7 +26,7 @@ void fop_box(const char *text);
 int16_t fop_choose_files();
 // The list view's cursor entry (made the list's current entry), or null.
 FileEntry *fop_cursor_entry();
-int16_t fop_cursor_index();
+int32_t fop_cursor_index();
 // The start every Files-menu dialog shares: refused in an archive listing, then the
 // current-or-tagged menu and, for the current file, its entry. False when the dialog ends
 // here, with the code to return in `code`.
@@ -35,7 +35,7 @@ bool fop_dialog_start(int16_t &which, FileEntry *&cur, int16_t &code);
 void fop_tags_done();
 // One entry of a tagged run, at list index `index`, with the dialog's answer: 0 when done
 // (the step sets the entry's mark then), else the result code.
-using FopTaggedStep = int16_t (*)(FileEntry &e, int16_t index, const char *answer);
+using FopTaggedStep = int16_t (*)(FileEntry &e, int32_t index, const char *answer);
 // fop_run_on_sources with what the caller knows already: `source_dir` and `target_dir` are
 // 1 or 0 for a directory or not, -1 when unknown; the target's test, once made, is kept in
 // `target_dir` for the caller's next request to the same target.

@@ -189,10 +189,7 @@ int16_t fop_rename_command(const char *request)
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
         !has_separator(target)) {
-        if (char *name = entry_copy_text(target)) {
-            std::free(cur->name);
-            cur->name = name;
-        }
+        (void)entry_set_name(cur, target);
     }
     return 0;
 }
@@ -200,7 +197,7 @@ int16_t fop_rename_command(const char *request)
 // ---- The Files menu ----
 
 // Moves one entry; shows a failure in a box. Returns the result code.
-static int16_t move_entry(FileEntry &e, int16_t index, const char *answer)
+static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
 {
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {

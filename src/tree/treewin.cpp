@@ -233,7 +233,7 @@ void update_list()
         if (text_icmp(parent[1] == ':' ? parent + 2 : parent, listed_tail) != 0)
             continue;
         const char *name = name_of(path.c_str());
-        for (int16_t i = 1; i <= entry_list.last; ++i) {
+        for (int32_t i = 1; i <= entry_list.last; ++i) {
             const FileEntry &e = entry_list.entries[i];
             if (e.name && e.mark != MARK_REMOVED && (e.attr & FILE_DIRECTORY) &&
                 text_icmp(e.name, name) == 0) {

@@ -33,20 +33,24 @@ struct SettingCase {
 };
 
 static const SettingCase SETTING_CASES[] = {
-    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "32000,49"},
+    {"; a comment\nREM *not a setting\n\n", 0, [] { return num(settings.entries) + "," + num(settings.dir_attr); }, "1000000,49"},
     {"*sort d\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "D"},
     {"*SORTING T\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "T"},
     {"*SOR N\n", 1, [] { return num(settings.sort_key[0]); }, "0"},
     {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[2].at(0).pattern + "," + execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
     {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[0].at(1).pattern + "," + execute_rules[0].at(1).command; }, "2,*.H,"},
-    {"*ENTRIES 10\n", 0, [] { return num(settings.entries); }, "500"},
-    // Beyond the old 2,500: directories of today hold more; 32,000 is the ceiling.
+    // From 500 to 1,000,000; a number outside is reported and the setting keeps its value.
+    {"*ENTRIES 10\n", 1, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 499\n", 1, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 500\n", 0, [] { return num(settings.entries); }, "500"},
     {"*ENTRIES 3000\n", 0, [] { return num(settings.entries); }, "3000"},
-    {"*ENTRIES 32000\n", 0, [] { return num(settings.entries); }, "32000"},
-    {"*ENTRIES 40000\n", 0, [] { return num(settings.entries); }, "32000"},
-    {"*ENTRIES 2500\n", 0, [] { return num(settings.entries); }, "2500"},
-    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "32000"},
-    {"*ENTRIES 0000009999999\n", 0, [] { return num(settings.entries); }, "500"},
+    {"*ENTRIES 40000\n", 0, [] { return num(settings.entries); }, "40000"},
+    {"*ENTRIES 1000000\n", 0, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 1000001\n", 1, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 600\n*ENTRIES 1000001\n", 1, [] { return num(settings.entries); }, "600"},
+    {"*ENTRIES abc\n", 1, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 0000009999999\n", 1, [] { return num(settings.entries); }, "1000000"},
+    {"*ENTRIES 0000000000900\n", 0, [] { return num(settings.entries); }, "900"},
     {"*ENTRIES 900xyz\n", 0, [] { return num(settings.entries); }, "900"},
     {"*KEYWAIT 0\n", 0, [] { return num(settings.key_wait); }, "1"},
     {"*SLEEP 50\n", 0, [] { return num(settings.sleep_ms); }, "100"},
@@ -156,6 +160,7 @@ static const WarningCase WARNING_CASES[] = {
     {"*SOR N\n", "WARNING ERROR : MERVO.PRO \"SOR\" unknown parameter!\a\nPress any key to return to MERVO.\n"},
     {"*\n", "WARNING ERROR : MERVO.PRO \"\" unknown parameter!\a\nPress any key to return to MERVO.\n"},
     {"*entries   abc def\n", "WARNING ERROR : MERVO.PRO *ENTRIES option \"abc def\" invalid!\a\nPress any key to return to MERVO.\n"},
+    {"*ENTRIES 1000001\n", "WARNING ERROR : MERVO.PRO *ENTRIES option \"1000001\" invalid!\a\nPress any key to return to MERVO.\n"},
     {"*SORTING Z\n*DIRATTR\n", "WARNING ERROR : MERVO.PRO *SORT option \"Z\" invalid!\a\n"
                                "WARNING ERROR : MERVO.PRO *DIRATTR option \"\" invalid!\a\nPress any key to return to MERVO.\n"},
     {"*VGAMODE \"M\" \"NOFONT.FNT\"\n", "WARNING ERROR : MERVO.PRO VGAMODE font <NOFONT.FNT> not found!\a\nPress any key to return to MERVO.\n"},
@@ -185,6 +190,32 @@ TEST_F(ProfileTest, CommandLineSettingsOverrideTheFile)
     EXPECT_EQ(settings.cmd_default_text, " A B");
     EXPECT_EQ(captured.console, "WARNING ERROR : MERVO.PRO \"BAD\" unknown parameter!\a\n"
                                 "Press any key to return to MERVO.\n");
+}
+
+TEST_F(ProfileTest, CommandLineEntriesTakeTheWholeRangeAndReportTheRest)
+{
+    static const struct {
+        const char *arg;
+        int result;
+        int32_t entries;   // the file says 600
+        const char *console;
+    } cases[] = {
+        {"/*ENTRIES=1000000", 0, 1000000, ""},
+        {"-*ENTRIES=500", 0, 500, ""},
+        {"/*ENTRIES=1000001", 1, 600,
+         "WARNING ERROR : MERVO.PRO *ENTRIES option \"1000001\" invalid!\a\n"
+         "Press any key to return to MERVO.\n"},
+        {"/*ENTRIES=499", 1, 600,
+         "WARNING ERROR : MERVO.PRO *ENTRIES option \"499\" invalid!\a\n"
+         "Press any key to return to MERVO.\n"},
+    };
+    for (const auto &c : cases) {
+        settings = Settings{};
+        captured = {};
+        EXPECT_EQ(read_startup("*ENTRIES 600\n", {c.arg}), c.result) << c.arg;
+        EXPECT_EQ(settings.entries, c.entries) << c.arg;
+        EXPECT_EQ(captured.console, c.console) << c.arg;
+    }
 }
 
 TEST_F(ProfileTest, CommandLineSettingsAreTakenFromUtf8LikeTheFile)

@@ -10,6 +10,7 @@
 #include "commands/pfshow.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "filelist/scan.h"
 #include "filelist/sortmenu.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
@@ -695,6 +696,41 @@ TEST_F(CmdRunTest, BackGoesToTheDirectoryListedBefore)
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
     EXPECT_NE(index_of("A.TXT"), 0) << order();
     EXPECT_EQ(history_depth, 0);
+}
+
+TEST_F(CmdRunTest, AddingPastTheEntriesLimitSaysSoInsteadOfSucceeding)
+{
+    // 498 files and SUB in the root fill 499 of 500 entries; SUB holds five more files.
+    for (int i = 0; i < 498; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%03d.TXT", i);
+        make_file(name);
+    }
+    for (int i = 0; i < 5; ++i)
+        make_file("SUB/S" + std::to_string(i) + ".TXT");
+    static const struct {
+        const char *command;
+        int32_t last;          // entries listed afterwards
+        const char *row_text;  // the result in the command's row, "" when the list changed
+        const char *message;   // what the message line was told
+    } steps[] = {
+        // Four of the five lie past the limit: the one that fits is added, the message counts all.
+        {"/AD=SUB\\*.TXT", 500, "", "Showing 500 of 504 entries: raise *ENTRIES in MERVO.PRO"},
+        // The list is full: nothing could be added, and the row says why.
+        {"/AD=SUB\\S4.TXT", 500, "*rc=-30 Past *ENTRIES Limit",
+         "Showing 500 of 501 entries: raise *ENTRIES in MERVO.PRO"},
+    };
+    start({"/*ENTRIES=500"});
+    ASSERT_EQ(entry_list.last, 499);
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.command);
+        type("A000.TXT", s.command);
+        keys({KEY_CTRL_PGUP, KEY_ENTER});
+        run();
+        EXPECT_EQ(entry_list.last, s.last);
+        EXPECT_EQ(command_of("A000.TXT"), s.row_text);
+        EXPECT_EQ(scan_state.message, s.message);
+    }
 }
 
 TEST_F(CmdRunTest, ReadAgainAddAndClear)

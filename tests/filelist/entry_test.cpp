@@ -2,12 +2,14 @@
 // the string list.
 #include "filelist/entry.h"
 #include "base/build.h"
+#include "base/settings.h"
 
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,88 @@ TEST(EntryList, ResetFreesTextsAndGrowsTheArray)
     EXPECT_EQ(entry_list.capacity, 1000);
     EXPECT_EQ(list_store(1000, named("Z")), 0);
     entry_list.last = 1000;
+    list_free();
+}
+
+TEST(EntryList, TheArrayGrowsWithTheStoresUpToTheCapacity)
+{
+    static const struct {
+        int32_t index;   // stored in this order
+        int result;      // of list_store
+    } stores[] = {
+        {1, 0}, {256, 0}, {257, 0}, {5000, 0}, {100000, 0}, {1000000, 0},
+        {1000001, 1},    // past the capacity
+        {0, 1},
+    };
+    list_reset(ENTRIES_MAX);
+    // A fresh list holds few records, whatever its capacity.
+    EXPECT_LT(list_room(), 1000);
+    for (const auto &s : stores) {
+        FileEntry e = named("F");
+        EXPECT_EQ(list_store(s.index, e), s.result) << s.index;
+        if (s.result != 0)
+            std::free(e.name);  // nothing was stored
+        if (s.result == 0) {
+            EXPECT_GE(list_room(), s.index) << s.index;
+            EXPECT_STREQ(entry_list.entries[s.index].name, "F") << s.index;
+        }
+    }
+    EXPECT_EQ(list_room(), ENTRIES_MAX);
+    // Stores up to the reserved room never move the array.
+    list_reset(1000);
+    ASSERT_EQ(list_reserve(600), 0);
+    const FileEntry *before = entry_list.entries;
+    for (int32_t i = 1; i <= 600; ++i)
+        ASSERT_EQ(list_store(i, named("G")), 0) << i;
+    EXPECT_EQ(entry_list.entries, before);
+    entry_list.last = 600;
+    list_free();
+}
+
+TEST(EntryNames, BlockNamesAndHeapNamesAreBothGivenBack)
+{
+    // The sanitizer build reports a leak, a double free or a free of a block name otherwise.
+    static const struct {
+        const char *first;
+        bool first_in_blocks;  // entry_store_name, else a heap copy
+        const char *renamed;   // through entry_set_name, or null
+    } cases[] = {
+        {"A.TXT", true, nullptr},
+        {"B.TXT", false, nullptr},
+        {"C.TXT", true, "C-NEW.TXT"},
+        {"D.TXT", false, "D-NEW.TXT"},
+        {"", true, "E"},
+    };
+    list_reset(500);
+    int32_t index = 0;
+    for (const auto &c : cases) {
+        FileEntry e{};
+        e.name = c.first_in_blocks ? entry_store_name(c.first) : entry_copy_text(c.first);
+        e.mark = MARK_UNTAGGED;
+        ASSERT_NE(e.name, nullptr) << c.first;
+        ASSERT_EQ(list_store(++index, e), 0);
+        if (c.renamed) {
+            ASSERT_TRUE(entry_set_name(&entry_list.entries[index], c.renamed)) << c.first;
+            EXPECT_STREQ(entry_list.entries[index].name, c.renamed);
+        } else {
+            EXPECT_STREQ(entry_list.entries[index].name, c.first);
+        }
+    }
+    entry_list.last = index;
+    // One released by hand, the rest by the reset.
+    entry_release_texts(&entry_list.entries[1]);
+    EXPECT_EQ(entry_list.entries[1].name, nullptr);
+    list_reset(500);
+    // Many names, and one longer than a block's share, fill several blocks.
+    std::string longer(40000, 'n');
+    for (int32_t i = 1; i <= 20000; ++i) {
+        FileEntry e{};
+        e.name = entry_store_name(i == 7 ? longer.c_str() : "name-of-a-file.txt");
+        ASSERT_NE(e.name, nullptr) << i;
+        list_store(i > 500 ? 500 : i, e);
+    }
+    EXPECT_EQ(std::strlen(entry_list.entries[7].name), longer.size());
+    EXPECT_STREQ(entry_list.entries[8].name, "name-of-a-file.txt");
     list_free();
 }
 

@@ -255,9 +255,50 @@ TEST_F(FindTest, AListingThatReachesTheEntriesLimitSaysSoAndKeepsWhatFits)
     // The smallest capacity, which the search takes at its first match.
     settings.entries = 500;
     EXPECT_EQ(find_files("*.BAK"), FIND_LISTING);
-    EXPECT_EQ(msg_box_last_text(), "Directory entries exceed *ENTRIES limit of 500");
+    // The list shows at once: the message line says what happened, no box waits.
+    EXPECT_EQ(msg_box_last_text(), "");
+    EXPECT_EQ(scan_state.message, "The first 500 matches are shown: raise *ENTRIES in MERVO.PRO");
     EXPECT_EQ(entry_list.live, 500);
     EXPECT_EQ(scan_state.find_listing, 1);
+}
+
+// A directory of 505 files listed with room for 500: the names the search hands out last
+// lie past the limit, and Find says so instead of claiming to have found them.
+static const CommandCase PAST_LIMIT_CASES[] = {
+    {"BIG", "/FIND=F003.DAT", "C:\\BIG", "F003.DAT", nullptr},
+    {"BIG", "/FIND=F504.DAT", "C:\\BIG", nullptr, "*rc=-30 Past *ENTRIES Limit"},
+    {"", "/FIND=F504.DAT", "C:\\", nullptr, "*rc=-30 Past *ENTRIES Limit"},
+    {"", "/FIND=F499.DAT", "C:\\BIG", "F499.DAT", nullptr},
+};
+
+TEST_F(FindTest, AFilePastTheEntriesLimitIsReportedNotFound)
+{
+    for (int i = 0; i < 505; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "BIG/F%03d.DAT", i);
+        make_file(name);
+    }
+    for (const CommandCase &c : PAST_LIMIT_CASES) {
+        SCOPED_TRACE(std::string(c.start_dir) + " " + c.command);
+        std::string dir = std::string("C:\\") + c.start_dir;
+        ASSERT_EQ(dos_ch_dir(dir.c_str()), 0);
+        launch({"/*ENTRIES=500"});
+        run();
+        ASSERT_EQ(settings.entries, 500);
+        text(c.command);
+        headless_key_code(KEY_ENTER);
+        run();
+        EXPECT_STREQ(start_state.listed_dir, c.listed_dir);
+        if (c.cursor) {
+            EXPECT_STREQ(current_name(), c.cursor);
+        }
+        if (c.row_text) {
+            EXPECT_NE(row(list_view.row).find(c.row_text), std::string::npos)
+                << headless_screen_dump();
+        }
+        list_free();
+        ASSERT_EQ(dos_ch_dir("C:\\"), 0);
+    }
 }
 
 TEST_F(FindTest, TheFilesMenuAsksForTheTextAndOffersItAgain)

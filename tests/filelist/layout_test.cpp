@@ -130,9 +130,11 @@ protected:
     }
 
     // Stores an entry at `index` (names and commands are copied).
-    FileEntry &add(int16_t index, const char *name, int64_t size, uint8_t attr = FILE_ARCHIVED,
+    FileEntry &add(int32_t index, const char *name, int64_t size, uint8_t attr = FILE_ARCHIVED,
                    const char *command = nullptr)
     {
+        // The array grows as it is filled; a slot far out is made before it is looked at.
+        EXPECT_EQ(list_reserve(index), 0) << index;
         FileEntry e{};
         e.attr = attr;
         e.size = size;
@@ -624,22 +626,23 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
         status_show_total();
         status_show_count(entry_list.last);
         int w = c.cols;
-        std::string dir = std::string("C:\\").append(static_cast<size_t>(w - 55 - 3), ' ');
+        std::string dir = std::string("C:\\").append(static_cast<size_t>(w - 58 - 3), ' ');
         std::string total = " " + std::string("  1,234,567") + " (12.3%) FILE -  ";
         std::vector<std::pair<int, std::string>> parts = {
-            {0, "  LVL  3 \u2500 "}, {11, dir}, {w - 44, c.mouse ? total : total + " "}};
+            {0, "  LVL  3 \u2500 "}, {11, dir}, {w - 47, total}};
+        // The index and the count have seven digits' room each.
         if (c.mouse) {
-            parts.push_back({w - 16, "    7 "});
-            parts.push_back({w - 10, "OF   42  "});
+            parts.push_back({w - 19, "      7 "});
+            parts.push_back({w - 11, "OF   42   "});
             parts.push_back({0, "\u25B2"});
             parts.push_back({w - 1, "\u25B2"});
         } else {
-            parts.push_back({w - 14, "    7 "});
-            parts.push_back({w - 8, "OF   42 "});
+            parts.push_back({w - 18, "      7 "});
+            parts.push_back({w - 10, "OF   42   "});
         }
         std::string got = headless_screen_row(0);
         EXPECT_EQ(got, row_of(w, parts)) << c.cols << (c.mouse ? " with mouse" : " no mouse");
-        EXPECT_EQ(headless_screen_text(0, c.mouse ? w - 10 : w - 8, 2), "OF");
+        EXPECT_EQ(headless_screen_text(0, c.mouse ? w - 11 : w - 10, 2), "OF");
         EXPECT_EQ(headless_screen_attr(0, 20), color_attr(CLR_TOP_STATUS));
         if (c.mouse) {
             EXPECT_EQ(headless_screen_attr(0, w - 1), color_attr(CLR_REVERSE));
@@ -649,31 +652,40 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
 }
 
 // Listings of up to 32,000 entries: the index and the count take five digits in their fields.
-TEST_F(LayoutTest, StatusLineShowsFiveDigitIndexAndCount)
+TEST_F(LayoutTest, StatusLineShowsSevenDigitIndexAndCount)
 {
+    // The index field ends in a blank; the count field keeps four columns for short counts
+    // and takes the blanks after them for longer ones, up to the 80th column.
     static const struct {
         bool mouse;
-        int16_t index, last;
+        int32_t index, last;
         const char *index_field, *count_field;
     } cases[] = {
-        {true, 7, 42, "    7 ", "OF   42  "},
-        {true, 12345, 32000, "12345 ", "OF 32000 "},
-        {false, 31999, 32000, "31999 ", "OF 32000"},
-        {false, 9999, 10000, " 9999 ", "OF 10000"},
+        {true, 7, 42, "      7 ", "OF   42   "},
+        {true, 12345, 32000, "  12345 ", "OF 32000  "},
+        {true, 999999, 1000000, " 999999 ", "OF 1000000"},
+        {false, 1000000, 1000000, "1000000 ", "OF 1000000"},
+        {false, 31999, 32000, "  31999 ", "OF 32000  "},
+        {false, 9999, 10000, "   9999 ", "OF 10000  "},
     };
-    list_reset(32000);
+    list_reset(ENTRIES_MAX);
     spec_add(0, "*.*");
     for (const auto &c : cases) {
         screen(25, 80);
         mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
         add(c.index, "A.TXT", 1);
         add(c.last, "B.TXT", 1);
+        status_show_total();
         status_show_path(c.index);
         status_show_count(c.last);
-        int index_col = c.mouse ? 80 - 16 : 80 - 14;
-        EXPECT_EQ(headless_screen_text(0, index_col, 6), c.index_field) << c.index;
-        EXPECT_EQ(headless_screen_text(0, index_col + 6, static_cast<int>(std::strlen(c.count_field))),
-                  c.count_field) << c.last;
+        int index_col = c.mouse ? 80 - 19 : 80 - 18;
+        EXPECT_EQ(headless_screen_text(0, index_col, 8), c.index_field) << c.index;
+        EXPECT_EQ(headless_screen_text(0, index_col + 8, 10), c.count_field) << c.last;
+        // The total before the fields keeps its "FILE -", and the mouse its arrow.
+        EXPECT_EQ(headless_screen_text(0, 80 - 47 + 21, 6), "FILE -") << c.index;
+        if (c.mouse) {
+            EXPECT_EQ(headless_screen_text(0, 79, 1), "\u25b2") << c.index;
+        }
     }
 }
 
@@ -697,7 +709,7 @@ TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
         start_state.free_bytes = c.free_bytes;
         displayed_total = c.total;
         status_show_total();
-        EXPECT_EQ(headless_screen_text(0, 80 - 44 + 13, 7), c.shown) << c.total;
+        EXPECT_EQ(headless_screen_text(0, 80 - 47 + 13, 7), c.shown) << c.total;
     }
 }
 
@@ -711,10 +723,9 @@ TEST_F(LayoutTest, StatusLineCutsALongPathAtItsStart)
         const char *fat_shown;
     } cases[] = {
         {80, "SHORT", "C:\\SHORT", "C:\\SHORT"},
-        {80, "PROJECTS/CLIENTS/ACME/INVOICES/2024/MARCH", "...\\INVOICES\\2024\\MARCH",
-         "...\\INVOICES\\2024\\MARCH"},
+        {80, "PROJECTS/CLIENTS/ACME/INVOICES/2024/MARCH", "...\\2024\\MARCH", "...\\2024\\MARCH"},
         // One name longer than the field: its end stays (the FAT build shows its alias).
-        {80, "A/VeryLongDirectoryNameThatFills", "...DirectoryNameThatFills", "C:\\A\\VER~I88R"},
+        {80, "A/VeryLongDirectoryNameThatFills", "...ectoryNameThatFills", "C:\\A\\VER~I88R"},
         {132, "PROJECTS/CLIENTS/ACME/INVOICES/2024/MARCH",
          "C:\\PROJECTS\\CLIENTS\\ACME\\INVOICES\\2024\\MARCH",
          "C:\\PROJECTS\\CLIENTS\\ACME\\INVOICES\\2024\\MARCH"},
@@ -730,7 +741,7 @@ TEST_F(LayoutTest, StatusLineCutsALongPathAtItsStart)
         spec_add(0, (dir + "\\*.*").c_str());
         add(1, "A.TXT", 1);
         status_show_path(1);
-        std::string field = headless_screen_text(0, 11, c.cols - 55);
+        std::string field = headless_screen_text(0, 11, c.cols - 58);
         field.erase(field.find_last_not_of(' ') + 1);
         EXPECT_EQ(field, FAT_BUILD ? c.fat_shown : c.shown) << c.dirs << " at " << c.cols;
     }
@@ -742,14 +753,14 @@ TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
 {
     static const struct {
         const char *dir;
-        const char *shown;  // the 25 columns of the field at 80 columns, trailing blanks cut
+        const char *shown;  // the 22 columns of the field at 80 columns, trailing blanks cut
     } cases[] = {
         {"C:\\\u65E5\u672C\\M\u00FCller", "C:\\\u65E5\u672C\\M\u00FCller"},
         {"C:\\\u65E5\u672C\u8A9E\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller",
          "...\\\u4E2D\u6587\u7B14\u8BB0\u672C\\M\u00FCller"},
-        // Eleven double-width characters and a letter: ten of them fit after the "...".
+        // Eleven double-width characters and a letter: nine of them fit after the "...".
         {"C:\\\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x",
-         "...\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x"},
+         "...\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5\u65E5x"},
         // Invalid bytes and a control show as glyphs.
         {"C:\\bad\xff\\a\x1b[0m", "C:\\bad\uFFFD\\a\u2190[0m"},
     };
@@ -761,11 +772,11 @@ TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
         spec_add_dir(c.dir);
         add(1, "A.TXT", 1);
         status_show_path(1);
-        std::string field = headless_screen_text(0, 11, 25);
-        EXPECT_EQ(utext_width(field), 25) << c.dir;
+        std::string field = headless_screen_text(0, 11, 22);
+        EXPECT_EQ(utext_width(field), 22) << c.dir;
         field.erase(field.find_last_not_of(' ') + 1);
         EXPECT_EQ(field, c.shown) << c.dir;
-        EXPECT_EQ(headless_screen_text(0, 80 - 14, 6), "    1 ") << c.dir;
+        EXPECT_EQ(headless_screen_text(0, 80 - 18, 8), "      1 ") << c.dir;
     }
 }
 

@@ -31,7 +31,7 @@ protected:
         tree_free();
         tree_flag = 0;
         msg_box_clear_last();
-        scan_state = ScanState{13, 0, 0, 0};
+        scan_state = ScanState{13, 0, 0, 0, 0, 0, 0, {}};
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);
     }

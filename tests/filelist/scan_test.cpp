@@ -4,6 +4,7 @@
 #include "filelist/scan_fixture.h"
 
 #include "base/build.h"
+#include "filelist/listview.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
 
@@ -41,25 +42,77 @@ TEST_F(ScanTest, DefaultMaskLeavesOutHiddenAndSystemFilesAndDotDirectories)
     EXPECT_EQ(entry_list.last, 4) << ::testing::PrintToString(names());
 }
 
-TEST_F(ScanTest, EntriesLimitStopsTheListingWithItsMessage)
+// What the message line was told, through the list's operation as the program installs it.
+std::string line_told;
+void tell_line(const char *text) { line_told = text ? text : ""; }
+
+TEST_F(ScanTest, TheEntriesLimitCutsTheListingAndTheMessageLineTellsTheTrueCount)
 {
-    for (int i = 0; i < 600; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%03d.dat", i);
-        make_file(name);
+    static const struct {
+        int files;        // in the listed directory
+        int other_files;  // in a second specification's directory
+        int32_t last;
+        const char *message;
+    } cases[] = {
+        {499, 0, 499, ""},
+        {500, 0, 500, ""},
+        {501, 0, 500, "Showing 500 of 501 entries: raise *ENTRIES in MERVO.PRO"},
+        {499, 2, 500, "Showing 500 of 501 entries: raise *ENTRIES in MERVO.PRO"},
+        // The names past the limit are counted to the end, in every specification.
+        {600, 2, 500, "Showing 500 of 602 entries: raise *ENTRIES in MERVO.PRO"},
+    };
+    list_ops.line_message = tell_line;
+    settings.entries = 500;
+    int made = 0, other_made = 0;
+    for (const auto &c : cases) {
+        for (; made < c.files; ++made) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.dat", made);
+            make_file(name);
+        }
+        for (; other_made < c.other_files; ++other_made)
+            make_file("other/x" + std::to_string(other_made) + ".dat");
+        // Files made for an earlier case are taken away when a case has fewer.
+        for (int gone = c.files; gone < made; ++gone) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.dat", gone);
+            std::filesystem::remove(host(name));
+        }
+        made = std::min(made, c.files);
+        line_told.clear();
+        msg_box_clear_last();
+        list_dir(c.other_files ? std::vector<std::string>{"*.DAT", "C:\\other\\*.*"}
+                               : std::vector<std::string>{"*.DAT"});
+        EXPECT_EQ(entry_list.last, c.last) << c.files << "+" << c.other_files;
+        EXPECT_EQ(entry_list.live, c.last) << c.files << "+" << c.other_files;
+        EXPECT_EQ(scan_state.limit_reached, c.message[0] ? 1 : 0) << c.files;
+        EXPECT_EQ(line_told, c.message) << c.files << "+" << c.other_files;
+        EXPECT_EQ(scan_state.message, c.message) << c.files;
+        // Nothing waits: no message box stands in front of the list.
+        EXPECT_EQ(msg_box_last_text(), "") << c.files;
     }
-    make_file("other/x.dat");
-    settings.entries = 500;  // a profile that asks for less gets less
-    list_dir({"*.DAT", "C:\\other\\*.*"});
-    EXPECT_EQ(entry_list.last, 500);
-    EXPECT_EQ(entry_list.live, 500);
-    EXPECT_EQ(msg_box_last_text(), "Directory entries exceed *ENTRIES limit of 500");
-    // The remaining specifications are not scanned.
-    for (int16_t i = 1; i <= entry_list.last; ++i)
-        EXPECT_EQ(entry_list.entries[i].spec_index, 0);
+    list_ops.line_message = nullptr;
 }
 
-TEST_F(ScanTest, ADirectoryOfThreeThousandFilesIsListedWholeByDefault)
+TEST(ScanLimitText, SaysHowManyAndHowToShowMore)
+{
+    static const struct {
+        int32_t entries, shown, found;
+        const char *text;
+    } cases[] = {
+        {32000, 32000, 100000, "Showing 32,000 of 100,000 entries: raise *ENTRIES in MERVO.PRO"},
+        {500, 500, 501, "Showing 500 of 501 entries: raise *ENTRIES in MERVO.PRO"},
+        {ENTRIES_MAX, 1000000, 1234567, "Showing 1,000,000 of 1,234,567 entries: the most a listing holds"},
+    };
+    Settings saved = settings;
+    for (const auto &c : cases) {
+        settings.entries = c.entries;
+        EXPECT_EQ(scan_limit_text(c.shown, c.found), c.text) << c.entries;
+    }
+    settings = saved;
+}
+
+TEST_F(ScanTest, TheListGrowsWithTheDirectoryAndStartsSmallAgain)
 {
     for (int i = 0; i < 3000; ++i) {
         char name[32];
@@ -69,8 +122,27 @@ TEST_F(ScanTest, ADirectoryOfThreeThousandFilesIsListedWholeByDefault)
     msg_box_clear_last();
     list_dir();
     EXPECT_EQ(entry_list.last, 3000);
-    EXPECT_EQ(entry_list.capacity, 32000);
+    EXPECT_EQ(entry_list.capacity, ENTRIES_MAX);
     EXPECT_EQ(msg_box_last_text(), "");
+    // The array holds what was listed and some room, not the whole capacity.
+    EXPECT_GE(list_room(), 3000);
+    EXPECT_LT(list_room(), 6000);
+    // A small listing after it gives the memory back.
+    list_dir({"f0001.dat"});
+    EXPECT_EQ(entry_list.last, 1);
+    EXPECT_LT(list_room(), 1000);
+}
+
+TEST_F(ScanTest, ADirectoryMadeByACommandJoinsTheListWithoutMovingIt)
+{
+    make_file("a.txt");
+    list_dir();
+    const FileEntry *before = entry_list.entries;
+    make_dir("newdir");
+    list_insert_dir(0, 0, "C:\\newdir");
+    EXPECT_EQ(entry_list.last, 2);
+    // A command run holds pointers into the array while it makes directories.
+    EXPECT_EQ(entry_list.entries, before);
 }
 
 TEST_F(ScanTest, SeveralSpecificationsListTogetherWithTheirIndex)

@@ -8,6 +8,7 @@ list(APPEND MERVO_TEST_SOURCES
   filelist/listview_unicode_test.cpp
   filelist/path_test.cpp
   filelist/scan_test.cpp
+  filelist/scanprogress_test.cpp
   filelist/sort_test.cpp
   filelist/tag_test.cpp
   filelist/wild_test.cpp
