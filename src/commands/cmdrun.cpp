@@ -317,7 +317,7 @@ static std::optional<std::string> first_own_command(int32_t last)
 // start this run ("/F5", "/FS12"), if the cursor row holds one.
 static std::optional<std::string> key_of_run()
 {
-    int16_t index = static_cast<int16_t>(list_view.top + list_view.row - 1);
+    int32_t index = list_view.top + list_view.row - 1;
     if (index < 1 || index > entry_list.last || !entry_list.entries)
         return std::nullopt;
     const char *c = entry_list.entries[index].command;

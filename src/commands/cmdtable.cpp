@@ -212,11 +212,11 @@ int cmd_hidden(CmdCall &)
 // other row that runs the same command (typed into several rows, or "="). The others are
 // tagged, their commands taken, so that the dialog runs once for all of them. Returns how
 // many files there are.
-int16_t gather_dialog_files(const CmdCall &c)
+int32_t gather_dialog_files(const CmdCall &c)
 {
     EntryList &l = entry_list;
-    int16_t count = 1;
-    for (int16_t i = 1; l.entries && i <= l.last; ++i) {
+    int32_t count = 1;
+    for (int32_t i = 1; l.entries && i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
         if (i == c.index || !e.name || e.mark == MARK_REMOVED)
             continue;
@@ -233,14 +233,14 @@ int16_t gather_dialog_files(const CmdCall &c)
 }
 
 // Puts the list cursor on entry `index`, the view moved only when the entry is out of it.
-void cursor_to(int16_t index)
+void cursor_to(int32_t index)
 {
     if (index < list_view.top || index >= list_view.top + list_rows) {
         list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
-        list_view.top = static_cast<int16_t>(index - list_rows / 2);
+        list_view.top = index - list_rows / 2;
         if (list_view.top < 1) {
             list_view.top = 1;
-            list_view.row = index;
+            list_view.row = static_cast<int16_t>(index);
         }
     } else {
         list_view.row = static_cast<int16_t>(index - list_view.top + 1);
@@ -257,7 +257,7 @@ int file_dialog(CmdCall &c, int16_t (*dialog)())
         dialog();
         return CMD_LIST_CHANGED | CMD_STOP;
     }
-    int16_t count = gather_dialog_files(c);
+    int32_t count = gather_dialog_files(c);
     if (count == 1) {
         cursor_to(c.index);
     } else {
