@@ -7,4 +7,5 @@ list(APPEND MERVO_TEST_SOURCES
   fileops/diskfull_test.cpp
   fileops/dialog_test.cpp
   fileops/attr_test.cpp
+  fileops/half_answer_test.cpp
 )
