@@ -37,6 +37,10 @@ namespace {
 // a few, one that keeps asking would need them without end.
 constexpr size_t SPENT_WAITS = 200;
 
+// The disk-full prompt rings the bell as it opens.
+int bells = 0;
+void count_bell(uint16_t, uint16_t) { ++bells; }
+
 class HalfAnswer : public AppTest {
 protected:
     bool home_on_own_drive() const override { return true; }
@@ -53,6 +57,7 @@ protected:
     {
         headless_write_fault_clear();
         headless_errno_fault_clear();
+        dos_beep_hook = nullptr;
         AppTest::TearDown();
     }
 
@@ -126,6 +131,8 @@ struct Question {
     const char *name;
     // The entry the cursor is put on first; nullptr: the first entry.
     const char *on;
+    // Whether A.TXT and B.TXT are tagged first.
+    bool tagged;
     // Queues the keys that bring the question up (and maybe half an answer) and runs the
     // program on them; returns the text that must tell the interruption (the row's command
     // or the screen), empty where the question has no place to tell it.
@@ -145,73 +152,104 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
     make_file("OUT/A.TXT", "old");
     make_file("BIG.BIN", std::string(300000, 'z'));
     static const Question CASES[] = {
-        {"the per-file question of an erase with /V", nullptr,
+        {"the per-file question of an erase with /V", nullptr, false,
          [](HalfAnswer &t) { return t.run_row("A.TXT", "del / /V"); }, "User Interrupted"},
-        {"erasing a directory's files", nullptr,
+        {"erasing a directory's files", nullptr, false,
          [](HalfAnswer &t) { return t.run_row("FULL", "del /"); }, "User Interrupted"},
-        {"removing an empty directory", nullptr,
+        {"removing an empty directory", nullptr, false,
          [](HalfAnswer &t) { return t.run_row("EMPTY", "del /"); }, "User Interrupted"},
-        {"the disk-full prompt", nullptr,
+        {"the disk-full prompt", nullptr, false,
          [](HalfAnswer &t) {
              headless_write_fault_set(100000, ENOSPC);
+             bells = 0;
+             dos_beep_hook = count_bell;
              std::string r = t.run_row("BIG.BIN", "copy / OUT");
+             dos_beep_hook = nullptr;
              headless_write_fault_clear();
-             return r;
+             return bells == 1 ? r : "bells " + std::to_string(bells) + ": " + r;
          },
          FAT_BUILD ? "Target WRITE Error" : "rc=112"},
-        {"replacing a file from the copy dialog", "A.TXT",
+        {"the copy dialog's choice of current or tagged files", "A.TXT", false,
          [](HalfAnswer &t) {
+             fop_copy_dialog();
+             t.run_after(LV_SYNC);
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"replacing a file from the copy dialog", "A.TXT", false,
+         [](HalfAnswer &t) {
+             t.keys({KEY_ENTER});
              t.text("OUT\r");
              fop_copy_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
          },
          nullptr},
-        {"the copy dialog's target half typed", "A.TXT",
+        {"the copy dialog's target half typed", "A.TXT", false,
          [](HalfAnswer &t) {
+             t.keys({KEY_ENTER});
              t.text("OUT");
              fop_copy_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
          },
          nullptr},
-        {"the move dialog's target half typed", "B.TXT",
+        {"the move dialog's target half typed", "B.TXT", false,
          [](HalfAnswer &t) {
+             t.keys({KEY_ENTER});
              t.text("OUT");
              fop_move_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
          },
          nullptr},
-        {"the erase dialog's confirmation", "B.TXT",
+        {"the erase dialog's confirmation", "B.TXT", false,
          [](HalfAnswer &t) {
+             t.keys({KEY_ENTER});
              fop_erase_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
          },
          nullptr},
-        {"the attribute dialog with a bit changed", "A.TXT",
+        {"the erase dialog's confirmation for tagged files", nullptr, true,
+         [](HalfAnswer &t) {
+             t.keys({KEY_DOWN, KEY_ENTER});
+             fop_erase_dialog();
+             t.run_after(LV_SYNC);
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"the copy dialog for tagged files half typed", nullptr, true,
+         [](HalfAnswer &t) {
+             t.keys({KEY_DOWN, KEY_ENTER});
+             t.text("OUT");
+             fop_copy_dialog();
+             t.run_after(LV_SYNC);
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"the attribute dialog with a bit changed", "A.TXT", false,
          [](HalfAnswer &t) {
              t.keys({KEY_ALT_A, 'R'});
              t.run();
              return headless_screen_dump();
          },
          nullptr},
-        {"the colour dialog with a colour changed", nullptr,
+        {"the colour dialog with a colour changed", nullptr, false,
          [](HalfAnswer &t) {
              t.keys({KEY_ALT_C, KEY_RIGHT, KEY_DOWN});
              t.run();
              return headless_screen_dump();
          },
          nullptr},
-        {"the key dialog with a key chosen", nullptr,
+        {"the key dialog with a key chosen", nullptr, false,
          [](HalfAnswer &t) {
              t.keys({KEY_ALT_K, KEY_DOWN, KEY_ENTER});
              t.run();
              return headless_screen_dump();
          },
          nullptr},
-        {"the tree's new directory half named", nullptr,
+        {"the tree's new directory half named", nullptr, false,
          [](HalfAnswer &t) {
              t.keys({'M'});
              t.text("NEWDIR");
@@ -226,6 +264,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         SCOPED_TRACE(c.name);
         list_view.top = 1;
         list_view.row = c.on ? index_of(c.on) : 1;
+        for (const char *name : {"A.TXT", "B.TXT"})
+            entry_list.entries[index_of(name)].mark = c.tagged ? MARK_TAGGED : MARK_UNTAGGED;
         run_after(LV_REDRAW);
         std::string before = disks();
         std::string screen_before = headless_screen_dump();
