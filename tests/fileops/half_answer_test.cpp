@@ -37,6 +37,8 @@ namespace {
 // a few, one that keeps asking would need them without end.
 constexpr size_t SPENT_WAITS = 200;
 
+constexpr int KEY_ALT_Z = -44;
+
 // The disk-full prompt rings the bell as it opens.
 int bells = 0;
 void count_bell(uint16_t, uint16_t) { ++bells; }
@@ -245,6 +247,20 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the key dialog with a key chosen", nullptr, false,
          [](HalfAnswer &t) {
              t.keys({KEY_ALT_K, KEY_DOWN, KEY_ENTER});
+             t.run();
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"the colour dialog's save question", nullptr, false,
+         [](HalfAnswer &t) {
+             t.keys({KEY_ALT_C, KEY_DOWN, '4', 'E', KEY_ESC});
+             t.run();
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"the key dialog's save question", nullptr, false,
+         [](HalfAnswer &t) {
+             t.keys({KEY_ALT_K, KEY_RIGHT, KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC});
              t.run();
              return headless_screen_dump();
          },
