@@ -74,6 +74,9 @@ protected:
             if (lstat(p.path().c_str(), &st) != 0)
                 continue;
             std::string rel = fs::relative(p.path(), top).string();
+            // The tree's log is the program's own cache, written whenever it reads a tree.
+            if (rel.rfind(".cache", 0) == 0)
+                continue;
             std::ostringstream line;
             line << (S_ISDIR(st.st_mode) ? "d " : "f ") << std::oct << (st.st_mode & 07777)
                  << std::dec << " " << st.st_size << " " << st.st_mtim.tv_sec << "."
@@ -87,7 +90,12 @@ protected:
                 line << " a" << attr;
             if (S_ISREG(st.st_mode)) {
                 std::ifstream in(p.path(), std::ios::binary);
-                line << " " << std::string(std::istreambuf_iterator<char>(in), {});
+                std::string bytes(std::istreambuf_iterator<char>(in), {});
+                // Short contents as they are, long ones by a hash, so a failure stays readable.
+                if (bytes.size() <= 64)
+                    line << " " << bytes;
+                else
+                    line << " #" << std::hash<std::string>{}(bytes);
             }
             lines[rel] = line.str();
         }
