@@ -419,3 +419,100 @@ TEST_F(Geometry, AMenuShowsItsBarAndHotLettersAndIsCutWhereTheScreenEnds)
         }
     }
 }
+
+TEST_F(Geometry, AFieldScrollsByWholeCharactersToKeepTheCursorInside)
+{
+    constexpr int LEFT = -75, RIGHT = -77, HOME = -71, F1 = -59;
+    static const struct {
+        const char *name;
+        int width;
+        const char *initial;
+        std::vector<int> keys;   // before F1, which rings the bell and takes the screen
+        const char *shown;       // the field's cells then
+        int cursor;              // the cursor's column in the field
+    } CASES[] = {
+        {"typing past the end scrolls one character", 8, "", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'},
+         "defghij ", 7},
+        {"Home brings the start back", 8, "", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', HOME},
+         "abcdefgh", 0},
+        {"Right past the last column scrolls", 8, "abcdefghij",
+         {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT}, "cdefghij", 7},
+        {"Left before the first shown character scrolls back", 8, "abcdefghij",
+         {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, LEFT, LEFT, LEFT, LEFT,
+          LEFT, LEFT, LEFT, LEFT},
+         "bcdefghi", 0},
+        {"wide characters scroll by whole characters", 8, "",
+         {0x4E2D, 0x6587, 0x5B57, 0x7B26, 0x4E2D}, "字符中  ", 6},
+        {"a wide character cut by the right edge shows as a blank", 7, "ab中文字符", {}, "ab中文 ", 0},
+        {"a wide character scrolls out whole at the left", 7, "中文字符ab",
+         {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT}, "字符ab ", 5},
+    };
+    for (const Size &s : SIZES) {
+        for (const auto &c : CASES) {
+            std::string what = size_name(s) + ", " + c.name;
+            screen_of(s);
+            Window w = {};
+            // The field ends at the window's last client column, its closing bracket in the
+            // margin, the border in the screen's last column.
+            win_define_box(s.rows - 5, s.cols - c.width - 6, 5, c.width + 6, BORDER_SINGLE, w);
+            w.color = w.border_color = CLR_WINDOWS;
+            ASSERT_EQ(win_open(w), 1) << what;
+            shots.clear();
+            std::vector<int> script = c.keys;
+            script.push_back(F1);
+            script.push_back(KEY_ESC);
+            keys(script);
+            char buffer[21] = {};
+            std::snprintf(buffer, sizeof buffer, "%s", c.initial);
+            edit_line(1, 1, c.width, menu_bar_slot(), 0, 20, buffer, w);
+            ASSERT_EQ(shots.size(), 1u) << what;
+            const Shot &shot = shots[0];
+            int row = s.rows - 5 + 2, col = s.cols - c.width - 6 + 4;
+            std::string field;
+            for (int i = 0; i < c.width; ++i)
+                field += shot.cells[static_cast<size_t>(row)][static_cast<size_t>(col + i)];
+            EXPECT_EQ(field, c.shown) << what;
+            EXPECT_EQ(shot.cur_row, row) << what;
+            EXPECT_EQ(shot.cur_col, col + c.cursor) << what;
+            // The field stays between its brackets, inside the window's border.
+            EXPECT_EQ(shot.text(row, s.cols - 1, 1), "│") << what;
+            win_close(w);
+        }
+    }
+}
+
+TEST_F(Geometry, TheMessageLineIsCutAtTheScreenEdgeAndAPauseKeepsItsMarkerWhole)
+{
+    std::string latin(200, 'x');
+    for (size_t i = 0; i < latin.size(); i += 10)
+        latin[i] = static_cast<char>('0' + (i / 10) % 10);
+    std::string wide;
+    for (int i = 0; i < 100; ++i)
+        wide += "中";
+    static const char MARKER[] = ": [KEY <sp>] ";
+    for (const Size &s : SIZES) {
+        std::string what = size_name(s);
+        screen_of(s);
+        int last = s.rows - 1;
+        // The line takes as much as the row holds, at most MSG_LINE_MAX columns.
+        int shown = std::min(s.cols, MSG_LINE_MAX);
+        msg_show(0x1F, latin.c_str());
+        EXPECT_EQ(headless_screen_text(last, 0, shown), latin.substr(0, static_cast<size_t>(shown))) << what;
+        EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX) << what;
+        EXPECT_TRUE(untouched(0, 0, last - 1, s.cols - 1)) << what << ": the text ran on";
+        // Wide characters are cut before the one that would pass the edge.
+        msg_show(0x1F, wide.c_str());
+        std::string want;
+        for (int i = 0; i < shown / 2; ++i)
+            want += "中";
+        EXPECT_EQ(headless_screen_text(last, 0, shown / 2 * 2), want) << what;
+        // A pause cuts its text so that its marker shows whole at the end.
+        shots.clear();
+        keys({' '});
+        msg_pause(0x1F, latin.c_str());
+        ASSERT_EQ(shots.size(), 1u) << what;
+        int keep = s.cols - 15;
+        EXPECT_EQ(shots[0].text(last, 0, keep), latin.substr(0, static_cast<size_t>(keep))) << what;
+        EXPECT_EQ(shots[0].text(last, keep, 13), MARKER) << what;
+    }
+}
