@@ -106,12 +106,42 @@ protected:
     }
     std::string disks() const { return snapshot(root, "C:\\") + "--\n" + snapshot(home, "D:\\"); }
 
+    // The files of every case, made afresh so that a fault in one case does not hide
+    // another's.
+    void populate()
+    {
+        for (const auto &p : std::filesystem::directory_iterator(root))
+            std::filesystem::remove_all(p.path());
+        make_file("A.TXT", "a");
+        make_file("B.TXT", "b");
+        make_dir("FULL");
+        make_file("FULL/X.TXT", "x");
+        make_dir("EMPTY");
+        make_dir("OUT");
+        make_file("OUT/A.TXT", "old");
+        make_file("OUT/B.TXT", "old b");
+        make_file("BIG.BIN", std::string(300000, 'z'));
+    }
+
 public:
     // For the cases' scripts.
-    using AppTest::keys;
     using AppTest::run;
     using AppTest::run_after;
-    using AppTest::text;
+    // Keys arriving one after the other, 10 ms apart, so that none is typed ahead of the
+    // question that reads it (questions drop keys typed ahead).
+    void keys(std::initializer_list<int> codes)
+    {
+        if (next_at < headless_clock_now())
+            next_at = headless_clock_now();
+        for (int c : codes)
+            headless_key_code(c, next_at += 10);
+    }
+    void text(const std::string &s)
+    {
+        for (char c : s)
+            keys({static_cast<unsigned char>(c)});
+    }
+    uint64_t next_at = 0;
 
     // Runs the command typed into the row of `name`; returns the row's command after.
     std::string run_row(const char *name, const char *command)
@@ -153,14 +183,7 @@ struct Question {
 
 TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
 {
-    make_file("A.TXT", "a");
-    make_file("B.TXT", "b");
-    make_dir("FULL");
-    make_file("FULL/X.TXT", "x");
-    make_dir("EMPTY");
-    make_dir("OUT");
-    make_file("OUT/A.TXT", "old");
-    make_file("BIG.BIN", std::string(300000, 'z'));
+    populate();
     static const Question CASES[] = {
         {"the per-file question of an erase with /V", nullptr, false,
          [](HalfAnswer &t) { return t.run_row("A.TXT", "del / /V"); }, "User Interrupted"},
@@ -209,6 +232,24 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              t.text("OUT");
              fop_move_dialog();
+             t.run_after(LV_SYNC);
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"replacing a file from the move dialog", "B.TXT", false,
+         [](HalfAnswer &t) {
+             t.keys({KEY_ENTER});
+             t.text("OUT\r");
+             fop_move_dialog();
+             t.run_after(LV_SYNC);
+             return headless_screen_dump();
+         },
+         nullptr},
+        {"erasing a directory's files from the erase dialog", "FULL", false,
+         [](HalfAnswer &t) {
+             // The current entry, and Yes in the box: the directory's question follows.
+             t.keys({KEY_ENTER, KEY_ENTER});
+             fop_erase_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
          },
@@ -286,6 +327,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
     start();
     for (const auto &c : CASES) {
         SCOPED_TRACE(c.name);
+        populate();
+        run_after(LV_SYNC);
         list_view.top = 1;
         list_view.row = c.on ? index_of(c.on) : 1;
         for (const char *name : {"A.TXT", "B.TXT"})
