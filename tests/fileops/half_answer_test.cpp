@@ -221,7 +221,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the copy dialog's target half typed", "A.TXT", false,
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
-             t.text("OUT");
+             t.text("EMPTY");
              fop_copy_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
@@ -230,7 +230,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the move dialog's target half typed", "B.TXT", false,
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
-             t.text("OUT");
+             t.text("EMPTY");
              fop_move_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
@@ -273,7 +273,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the copy dialog for tagged files half typed", nullptr, true,
          [](HalfAnswer &t) {
              t.keys({KEY_DOWN, KEY_ENTER});
-             t.text("OUT");
+             t.text("EMPTY");
              fop_copy_dialog();
              t.run_after(LV_SYNC);
              return headless_screen_dump();
