@@ -11,6 +11,8 @@
 #include "platform/vio.h"
 #include "screen/color.h"
 #include "screen/editline.h"
+#include "screen/mainmenu.h"
+#include "screen/prompt.h"
 #include "screen/keyboard.h"
 #include "screen/menu.h"
 #include "screen/message.h"
@@ -97,6 +99,9 @@ void take_shot(uint16_t, uint16_t)
 }
 
 class Geometry : public DialogTest {
+public:
+    using DialogTest::keys;
+
 protected:
     void SetUp() override
     {
@@ -514,5 +519,106 @@ TEST_F(Geometry, TheMessageLineIsCutAtTheScreenEdgeAndAPauseKeepsItsMarkerWhole)
         int keep = s.cols - 15;
         EXPECT_EQ(shots[0].text(last, 0, keep), latin.substr(0, static_cast<size_t>(keep))) << what;
         EXPECT_EQ(shots[0].text(last, keep, 13), MARKER) << what;
+    }
+}
+
+namespace {
+
+// The frames of single or double lines in a shot: each top left corner must have a top
+// edge (a title may interrupt it) ending in its top right corner, straight sides down to
+// the bottom corners and a whole bottom edge. Returns the frames found, or adds a failure
+// naming the first broken one.
+int whole_frames(const Shot &shot, const std::string &what)
+{
+    int found = 0;
+    int rows = static_cast<int>(shot.cells.size());
+    for (const BorderStyle *style : {BORDER_SINGLE, BORDER_DOUBLE}) {
+        Glyphs g = glyphs_of(style);
+        for (int r = 0; r < rows; ++r) {
+            int cols = static_cast<int>(shot.cells[static_cast<size_t>(r)].size());
+            for (int c = 0; c < cols; ++c) {
+                if (shot.text(r, c, 1) != g.tl)
+                    continue;
+                std::string at = what + ": the frame at " + std::to_string(r) + "," + std::to_string(c);
+                int right = c + 1;
+                while (right < cols && shot.text(r, right, 1) != g.tr)
+                    ++right;
+                if (right >= cols) {
+                    ADD_FAILURE() << at << " has no top right corner";
+                    return found;
+                }
+                int bottom = r + 1;
+                while (bottom < rows && shot.text(bottom, c, 1) == g.v)
+                    ++bottom;
+                if (bottom >= rows || shot.text(bottom, c, 1) != g.bl) {
+                    ADD_FAILURE() << at << " has no bottom left corner";
+                    return found;
+                }
+                for (int k = r + 1; k < bottom; ++k)
+                    if (shot.text(k, right, 1) != g.v) {
+                        ADD_FAILURE() << at << ": the right edge is broken at row " << k;
+                        return found;
+                    }
+                if (shot.text(bottom, right, 1) != g.br) {
+                    ADD_FAILURE() << at << " has no bottom right corner";
+                    return found;
+                }
+                for (int k = c + 1; k < right; ++k)
+                    if (shot.text(bottom, k, 1) != g.h) {
+                        ADD_FAILURE() << at << ": the bottom edge is broken at column " << k;
+                        return found;
+                    }
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(Geometry, TheScreensOwnBoxesAreWholeAtEverySize)
+{
+    constexpr int F1 = -59;
+    struct Box {
+        const char *name;
+        std::function<void(Geometry &)> open;   // rings the bell while the box is up
+    };
+    static const Box BOXES[] = {
+        {"the text prompt",
+         [](Geometry &t) {
+             t.keys({F1, KEY_ESC});
+             char buffer[ASK_TEXT_MAX + 1] = "A.TXT";
+             ask_text("Copy to Where:", " Copy A.TXT ", buffer);
+         }},
+        {"the drive prompt",
+         [](Geometry &t) {
+             t.keys({F1, KEY_ESC});
+             char letter = 0;
+             ask_drive(letter);
+         }},
+        {"a message box",
+         [](Geometry &) {
+             msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "Make Directory Error");
+             take_shot(0, 0);
+             msg_box(0, CLR_MESSAGES, CLR_SHADOW, nullptr);
+         }},
+        {"the main menu",
+         [](Geometry &t) {
+             t.keys({'z', KEY_ESC});
+             MainMenuRefs refs = {};
+             main_menu(1, refs);
+         }},
+    };
+    for (const Size &s : SIZES) {
+        for (const Box &b : BOXES) {
+            std::string what = size_name(s) + ", " + b.name;
+            screen_of(s);
+            shots.clear();
+            b.open(*this);
+            ASSERT_FALSE(shots.empty()) << what;
+            EXPECT_GE(whole_frames(shots[0], what), 1) << what;
+            EXPECT_TRUE(untouched(0, 0, s.rows - 1, s.cols - 1)) << what << ": after closing";
+        }
     }
 }
