@@ -314,6 +314,13 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              return headless_screen_dump();
          },
          nullptr},
+        {"a row's command half typed", "A.TXT", false,
+         [](HalfAnswer &t) {
+             t.text("del /");
+             t.run();
+             return headless_screen_dump();
+         },
+         "del /"},
         {"the tree's new directory half named", nullptr, false,
          [](HalfAnswer &t) {
              t.keys({'M'});
