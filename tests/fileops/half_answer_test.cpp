@@ -4,8 +4,8 @@
 // tell the interruption where the question has a row or message to tell it on, and the
 // program must not keep waiting for the answer that can never come.
 #include "base/build.h"
-#include "commands/pfkeys.h"
 #include "commands/enter.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
@@ -14,9 +14,9 @@
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
-#include "tree/tree.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "tree/tree.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -156,13 +156,6 @@ public:
         i = index_of(name);
         const char *c = i > 0 ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
-    }
-    void cursor_on(const char *name)
-    {
-        int16_t i = index_of(name);
-        ASSERT_GT(i, 0) << name;
-        list_view.top = 1;
-        list_view.row = i;
     }
 };
 
