@@ -410,6 +410,14 @@ TEST_F(Geometry, AMenuShowsItsBarAndHotLettersAndIsCutWhereTheScreenEnds)
                             << in << ": item " << i << " column " << col;
                     }
                 }
+                // The frame keeps the menu's colour all round, even where a hot letter of
+                // a cut item would lie.
+                for (int row = t; row <= bottom; ++row)
+                    for (int col : {l, right})
+                        EXPECT_EQ(shot.attr(row, col), menu) << in << ": frame " << row << "," << col;
+                for (int col = l; col <= right; ++col)
+                    for (int row : {t, bottom})
+                        EXPECT_EQ(shot.attr(row, col), menu) << in << ": frame " << row << "," << col;
                 // Nothing of the menu beyond its frame, nor wrapped onto row 0 or column 0.
                 for (int row = 0; row < s.rows; ++row) {
                     for (int col = 0; col < s.cols; ++col) {
