@@ -1,8 +1,8 @@
 // The geometry of what the screen layer draws, read back cell by cell at the screen sizes
 // the program runs on: borders whole at every size and up to the last row and column,
-// windows at the edge cut rather than wrapped, pop-up shadows, menus that do not fit, the
-// bar and hot letters of a menu, a field scrolled by columns, and the message line cut
-// before its end marker.
+// titles inside the top edge, windows at the edge cut rather than wrapped, pop-up shadows,
+// menus that do not fit, the bar and hot letters of a menu, a field scrolled by columns,
+// the message line cut before its end marker, and the frames of the screen's own boxes.
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/headless/input.h"
@@ -10,15 +10,15 @@
 #include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
+#include "screen/dialog_fixture.h"
 #include "screen/editline.h"
-#include "screen/mainmenu.h"
-#include "screen/prompt.h"
 #include "screen/keyboard.h"
+#include "screen/mainmenu.h"
 #include "screen/menu.h"
 #include "screen/message.h"
+#include "screen/prompt.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "screen/dialog_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -366,12 +366,11 @@ TEST_F(Geometry, AMenuShowsItsBarAndHotLettersAndIsCutWhereTheScreenEnds)
         {"at the right edge", [](const Size &s, int &t, int &l) { t = 2, l = s.cols - ITEM_COLS - 2; }},
         {"four columns short at the right", [](const Size &s, int &t, int &l) { t = 2, l = s.cols - 5; }},
     };
-    uint8_t menu = color_attr(CLR_WINDOWS);
     for (const Size &s : SIZES) {
         for (const Place &p : PLACES) {
             std::string what = size_name(s) + ", " + p.name;
             screen_of(s);
-            menu = color_attr(CLR_WINDOWS);
+            uint8_t menu = color_attr(CLR_WINDOWS);
             uint8_t bar = color_attr(menu_bar_slot());
             int t, l;
             p.at(s, t, l);
