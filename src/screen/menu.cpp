@@ -121,8 +121,11 @@ void draw_node(Menu &m, MenuNode &node, bool highlighted)
     win_goto(node.position, 0, w);
     win_write(shown_text(node.text).c_str(), w);
     w.color = saved;
+    // A menu cut by the screen's edge colours no hot letter outside its client area: the
+    // cell there is the frame's, or not the menu's at all.
     int hot = hot_column(node);
-    if (hot >= 0 && hot < m.width) {
+    if (hot >= 0 && hot < m.width && hot <= w.right - w.left &&
+        node.position <= w.bottom - w.top) {
         win_goto(node.position, hot, w);
         win_set_attr(highlighted ? m.color : m.bar, REGION_CELL, w);
     }

@@ -316,9 +316,13 @@ void win_draw_border(Window &w, const BorderStyle *border)
     for (int c = 1; c <= wd - 2; ++c)
         put_cell_at(w, h - 1, c, border->horizontal, a);
     if (w.title) {
+        // Word wrap may leave words of the title out; the edge behind them stays drawn.
+        uint16_t flags = w.write_flags;
+        w.write_flags = static_cast<uint16_t>(flags | WF_NO_PAD);
         w.cur_row = 0;
         w.cur_col = 1;
         win_write_line(std::min(utext_width(w.title, std::strlen(w.title)), wd - 2), w, w.title);
+        w.write_flags = flags;
     }
     w.cur_row = row;
     w.cur_col = col;

@@ -8,4 +8,5 @@ list(APPEND MERVO_TEST_SOURCES
   fileops/dialog_test.cpp
   fileops/attr_test.cpp
   fileops/copytree_test.cpp
+  fileops/half_answer_test.cpp
 )

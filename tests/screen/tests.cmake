@@ -12,4 +12,5 @@ list(APPEND MERVO_TEST_SOURCES
   screen/progress_test.cpp
   screen/video_test.cpp
   screen/window_test.cpp
+  screen/geometry_test.cpp
 )
