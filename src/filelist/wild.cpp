@@ -68,10 +68,12 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
             return 0;
         } else if (pc == U'?') {
             // A "?" at the end of a pattern part also matches a shorter part (A?.TXT
-            // matches A.TXT), as users rely on.
+            // matches A.TXT), as users rely on. It never takes a dot, not even the one dot
+            // mode appends: that dot is there for the pattern's own dot, so AB?.* matches
+            // AB as the directory search does.
             if (n < name.size()) {
                 char32_t nc = name[n];
-                if ((nc != U'.' || dot_mode) && (nc != U'\\' || wild_path_mode))
+                if (nc != U'.' && (nc != U'\\' || wild_path_mode))
                     ++n;
             }
             ++p;

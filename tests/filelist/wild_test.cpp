@@ -33,6 +33,10 @@ static const WildCase WILD_CASES[] = {
     {"README.TXT", "*.DOC", 0},
     {"NOEXT", "*.", 1},          // dot mode: the appended dot matches
     {"NOEXT", "NOEXT.?", 1},
+    {"AB", "AB?.*", 1},          // a "?" facing the appended dot leaves it to the pattern's dot
+    {"AB", "???.*", 1},
+    {"ABC", "ABC??.*", 1},
+    {"ABCD", "???.*", 0},
     {"", "*", 1},
     {"", "", 1},
     {"A", "", 0},
