@@ -468,17 +468,22 @@ TEST(ArchiveHeaderLimits, LzhLevel2And3Headers)
         put32(bare, s + 7, get32(bare, s + 7) + static_cast<uint32_t>(chain));
         cases.push_back({(l + "header of its fixed part only"), ARC_KIND_LZH, bare,
                          "0: GOOD Z"});
+        // With the data one byte longer, the member behind would be in step.
         Bytes below = bare;
         put_size(below, s + total_at, static_cast<uint32_t>(fixed - 1));
+        put32(below, s + 7, get32(below, s + 7) + 1);
         cases.push_back({(l + "header one byte short of its fixed part"), ARC_KIND_LZH,
                          below, "0: GOOD"});
-        // The extended headers end with the header, not one byte past it.
+        // The extended headers end with the header, not one byte past it. The data byte
+        // behind it is 0, so that the name header grown by it would still end the chain.
         Bytes ext_past = three;
         put_size(ext_past, s + first_at, get_size(ext_past, s + first_at) + 1);
+        ext_past[s + get_size(ext_past, s + total_at)] = 0;
         cases.push_back({(l + "extended header one byte past the header"), ARC_KIND_LZH,
                          ext_past, "0: GOOD"});
-        // An extended header holds at least its type and the next size.
-        Bytes empty_ext = lzh_two(level, {.name = "X", .extra_ext = {{0x54, ""}}});
+        // An extended header holds at least its type and the next size. The type is 0, so
+        // that a header one byte shorter would read as ending the chain.
+        Bytes empty_ext = lzh_two(level, {.name = "X", .extra_ext = {{0x00, ""}}});
         cases.push_back({(l + "extended header of its type and next size only"),
                          ARC_KIND_LZH, empty_ext, "0: GOOD X"});
         Bytes tiny = empty_ext;
@@ -499,6 +504,9 @@ TEST(ArchiveHeaderLimits, LzhLevel2And3Headers)
     Bytes word = lzh_two(3, {.name = "X"});
     word[lzh_second(3)] = 5;
     cases.push_back({"level 3 with another size width", ARC_KIND_LZH, word, "0: GOOD"});
+    Bytes level4 = lzh_two(3, {.name = "X"});
+    level4[lzh_second(3) + 20] = 4;
+    cases.push_back({"a level 3 header that says level 4", ARC_KIND_LZH, level4, "0: GOOD"});
     for (const LimitCase &c : cases)
         EXPECT_EQ(listing(c.kind, c.archive), c.expected) << c.check;
 }
@@ -542,6 +550,8 @@ TEST(ArchiveHeaderLimits, ZooHeaderAndEntries)
     // The short name fills its field up to 13 bytes.
     Bytes full_name = zoo_archive({{.name = "ABCDEFGH.TXT"}});
     full_name[ZOO_FIRST + 38 + 12] = 'X';
+    // An entry without a variable part leaves the byte behind the name unused.
+    full_name[ZOO_FIRST + 51] = 'Y';
     cases.push_back({"short name filling its 13 bytes", ARC_KIND_ZOO, full_name,
                      "0: ABCDEFGH.TXTX"});
     run_cases(cases);
