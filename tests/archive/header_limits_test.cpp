@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -275,6 +276,41 @@ TEST(ArchiveHeaderLimits, ZipCentralRecords)
     cases.push_back({"a name length of 0 names nothing", ARC_KIND_ZIP,
                      zip_last_record_grown(28, -1, abc), "0: A B"});
     run_cases(cases);
+}
+
+// A directory longer than the tail and one read-ahead window together. The first name's
+// length moves the records against the end of the first window, the comment's length moves
+// them against the start of the tail: over one record's length of both, a record header or
+// name straddles each boundary at each of its bytes. Every member is listed, read from the
+// buffer or as a file.
+TEST(ArchiveHeaderLimits, ZipDirectoryAcrossTheWindowsAndTheTail)
+{
+    const size_t record = 46 + 10;
+    for (size_t shift = 0; shift <= record; ++shift) {
+        std::vector<ZipMember> members = {{.name = std::string(shift + 1, 'F'), .packed = 0}};
+        for (int i = 1; i < 3000; ++i) {
+            // The last letter differs from the one before, so that a byte left over from
+            // the previous name shows.
+            char name[16];
+            std::snprintf(name, sizeof name, "M%05d.TX%c", i, 'A' + i % 26);
+            members.push_back({.name = name, .packed = 0});
+        }
+        Bytes b = zip_archive(members, {.comment = std::string(shift, 'c')});
+        ASSERT_GT(b.size() - get32(b, zip_eocd(b, shift) + 16), 65536u + 65557u + record);
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size()]);
+        std::memcpy(exact.get(), b.data(), b.size());
+        for (bool as_file : {false, true}) {
+            std::vector<ArcMember> out;
+            arc_buffer_as_file = as_file;
+            int r = arc_read_buffer(ARC_KIND_ZIP, exact.get(), b.size(), "\\*.*", out);
+            arc_buffer_as_file = false;
+            std::string what = "shift " + std::to_string(shift) + (as_file ? " as a file" : "");
+            EXPECT_EQ(r, 0) << what;
+            ASSERT_EQ(out.size(), members.size()) << what;
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i].name, members[i].name) << what;
+        }
+    }
 }
 
 TEST(ArchiveHeaderLimits, ZipExtraFields)
