@@ -145,6 +145,9 @@ TEST(ArchiveHeaderLimits, ZipEndRecordAndDirectoryOffsets)
     Bytes short_end = zip_archive({});
     short_end.pop_back();
     cases.push_back({"end record one byte short", ARC_KIND_ZIP, short_end, "-20:"});
+    cases.push_back({"end record two bytes short", ARC_KIND_ZIP,
+                     Bytes(short_end.begin(), short_end.end() - 1), "-20:"});
+    cases.push_back({"an empty file", ARC_KIND_ZIP, Bytes{}, "-20:"});
 
     // The search reaches back over the longest comment exactly.
     cases.push_back({"comment of 65535 bytes", ARC_KIND_ZIP,
