@@ -269,6 +269,14 @@ TEST_F(TreeTest, LogReaderTakesEachFieldExactlyToItsLimit)
         std::vector<std::string> got = parsed(c.log, &rc);
         EXPECT_EQ(rc, c.rc) << c.what;
         EXPECT_EQ(got, c.nodes) << c.what;
+        // Read from the drive's log file, a path of 255 bytes goes into the tree whole.
+        tree_free();
+        std::filesystem::create_directories(cache + "/mervo");
+        spill(log_file(), c.log);
+        int16_t flag = 1;
+        tree_log_read(&flag);
+        EXPECT_EQ(flag, c.rc == TREE_LOG_OK ? 1 : 0) << c.what;
+        EXPECT_EQ(nodes(), c.rc == TREE_LOG_OK ? c.nodes : std::vector<std::string>{}) << c.what;
     }
 }
 
