@@ -278,6 +278,27 @@ TEST_F(ArchiveListTest, MoreMembersThanEntriesShowsTheLimitAndKeepsTheFirst)
     EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << "the archive is closed";
 }
 
+// The list holds exactly *ENTRIES members: the limit is shown only for one more.
+TEST_F(ArchiveListTest, MembersAtTheEntriesLimitAreListedWithoutTheMessage)
+{
+    start();
+    settings.entries = 500;
+    static const struct {
+        int members;
+        bool message;
+    } cases[] = {{499, false}, {500, false}, {501, true}};
+    for (const auto &c : cases) {
+        put_archive("MANY.ZIP", zip_archive(members(c.members)));
+        msg_box_clear_last();
+        ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\MANY.ZIP", ""), 0) << c.members;
+        EXPECT_EQ(msg_box_last_text(),
+                  c.message ? "Directory entries exceed *ENTRIES limit of 500" : "")
+            << c.members;
+        EXPECT_EQ(entry_list.last, std::min(c.members, 500)) << c.members;
+        EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << c.members;
+    }
+}
+
 TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
 {
     make_file("BAD.ZIP", "this is no archive at all, just some text");
