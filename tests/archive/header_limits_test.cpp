@@ -316,6 +316,35 @@ TEST(ArchiveHeaderLimits, ZipDirectoryAcrossTheWindowsAndTheTail)
     }
 }
 
+// Every byte of every ZIP signature counts.
+TEST(ArchiveHeaderLimits, ZipSignaturesByteByByte)
+{
+    const Bytes plain = zip_archive(zip_names({"A", "B"}));
+    const Bytes z64 = zip_archive(zip_names({"A", "B"}), {.zip64_end = true});
+    const size_t second = zip_records(plain)[1];
+    static const struct {
+        const char *what;
+        bool zip64;
+        size_t at;  // where the signature starts (SIZE_MAX: the end record)
+        const char *expected;
+    } sigs[] = {
+        {"end record", false, SIZE_MAX, "-20:"},
+        {"second directory header", false, 0, "0: A"},
+        {"ZIP64 locator", true, 1, "-20:"},
+        {"ZIP64 end record", true, 2, "-20:"},
+    };
+    for (const auto &sig : sigs)
+        for (size_t i = 0; i < 4; ++i) {
+            Bytes b = sig.zip64 ? z64 : plain;
+            size_t at = sig.at == SIZE_MAX ? zip_eocd(b)
+                        : sig.at == 0      ? second
+                        : sig.at == 1      ? zip_eocd(b) - 20
+                                           : zip64_record(b);
+            b[at + i] ^= 0x10;
+            EXPECT_EQ(listing(ARC_KIND_ZIP, b), sig.expected) << sig.what << " byte " << i;
+        }
+}
+
 TEST(ArchiveHeaderLimits, ZipExtraFields)
 {
     const std::string unknown = "??.txt";
@@ -357,10 +386,20 @@ TEST(ArchiveHeaderLimits, ZipExtraFields)
              return zip_archive({{.name = "BIG", .size = 0xFFFFFFFF, .extra = f}});
          }(),
          "0: BIG=4294967295"},
+        {"Unicode Path field of another version", ARC_KIND_ZIP,
+         zip_archive({{.name = unknown, .extra = zip_unicode_path(zip_crc32(unknown), japanese, 0)}}),
+         "0: " + unknown + "=10"},
         {"a size below the saturated value is taken as stored", ARC_KIND_ZIP,
          zip_archive({{.name = "BIG", .size = 0xFFFFFFFE, .extra = zip64_field(8)}}),
          "0: BIG=4294967294"},
     };
+    // Each byte of the stored name's CRC-32 counts.
+    for (size_t i = 0; i < 4; ++i) {
+        std::string stale = field;
+        stale[4 + 1 + i] = static_cast<char>(stale[4 + 1 + i] ^ 0x04);
+        cases.push_back({"Unicode Path CRC byte " + std::to_string(i), ARC_KIND_ZIP,
+                         zip_archive({{.name = unknown, .extra = stale}}), "0: " + unknown + "=10"});
+    }
     run_cases(cases, true);
 }
 
