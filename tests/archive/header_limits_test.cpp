@@ -81,15 +81,12 @@ size_t zip_eocd(const Bytes &b, size_t comment = 0)
     return b.size() - 22 - comment;
 }
 
-// The offsets of the central-directory records of a ZIP without a stub.
-std::vector<size_t> zip_records(const Bytes &b, size_t comment = 0)
+// The offsets of the central-directory records of a ZIP without a stub, ZIP64 records or
+// an archive comment.
+std::vector<size_t> zip_records(const Bytes &b)
 {
     std::vector<size_t> out;
-    size_t end = zip_eocd(b, comment);
-    size_t at = get32(b, end + 16);
-    // A ZIP64 end record and its locator lie between the directory and the end record.
-    if (get32(b, end + 16) == 0xFFFFFFFF)
-        at = static_cast<size_t>(get32(b, end - 56 - 20 + 48));
+    size_t at = get32(b, zip_eocd(b) + 16);
     while (at + 46 <= b.size() && get32(b, at) == 0x02014B50) {
         out.push_back(at);
         at += 46 + get16(b, at + 28) + get16(b, at + 30) + get16(b, at + 32);
@@ -97,7 +94,7 @@ std::vector<size_t> zip_records(const Bytes &b, size_t comment = 0)
     return out;
 }
 
-// A ZIP of three members whose last central record is patched: the 16-bit field at `field`
+// A ZIP of `members` whose last central record is patched: the 16-bit field at `field`
 // of that record gets `delta` added.
 Bytes zip_last_record_grown(size_t field, int delta, const std::vector<ZipMember> &members)
 {
