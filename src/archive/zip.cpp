@@ -92,10 +92,13 @@ static int find_directory(ArcReaderState &st)
 
     // ZIP64: a locator right in front of the record points to the 64-bit end record. Behind
     // a stub the pointer is short by the stub's length; the record is then looked for right
-    // in front of the locator, where writers put it.
-    if (at >= LOCATOR_SIZE && signature(e - LOCATOR_SIZE, 6, 7)) {
-        int64_t locator_at = eocd_at - static_cast<int64_t>(LOCATOR_SIZE);
-        uint64_t stored_at = arc_u64(e - LOCATOR_SIZE + 8);
+    // in front of the locator, where writers put it. Behind a long comment the locator lies
+    // in front of the tail and is read from the file.
+    uint8_t locator[LOCATOR_SIZE];
+    int64_t locator_at = eocd_at - static_cast<int64_t>(LOCATOR_SIZE);
+    if (locator_at >= 0 && arc_source_read(st.src, locator_at, locator, sizeof locator) &&
+        signature(locator, 6, 7)) {
+        uint64_t stored_at = arc_u64(locator + 8);
         uint8_t z[ZIP64_EOCD_SIZE];
         int64_t z64_at = -1;
         if (stored_at <= static_cast<uint64_t>(locator_at) &&

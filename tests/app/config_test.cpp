@@ -90,6 +90,131 @@ TEST(CnfImage, ChecksumRejectsAnyChangedByteAndShortImages)
     EXPECT_EQ(cnf_checksum(bytes, CNF_SIZE), 0x37BCu);
 }
 
+// The checksum as the test computes it: the bytes at offsets 4-619, each unsigned, stored
+// little-endian at offset 0.
+static void fix_checksum(std::string &img)
+{
+    uint32_t sum = 0;
+    for (size_t i = CNF_OFF_MARKER; i < CNF_SIZE; ++i)
+        sum += static_cast<uint8_t>(img[i]);
+    for (int i = 0; i < 4; ++i)
+        img[CNF_OFF_CHECKSUM + i] = static_cast<char>(sum >> (8 * i));
+}
+
+static bool decodes(const std::string &img, CnfData &d)
+{
+    return cnf_decode(reinterpret_cast<const uint8_t *>(img.data()), img.size(), d);
+}
+
+TEST(CnfImage, EveryBitOfEveryStoredByteCounts)
+{
+    const std::string img = image_of(pattern_data());
+    for (size_t off = 0; off < CNF_SIZE; ++off)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string bad = img;
+            bad[off] = static_cast<char>(bad[off] ^ (1 << bit));
+            CnfData d{};
+            ASSERT_FALSE(decodes(bad, d)) << "offset " << off << " bit " << bit;
+            // With the checksum made right, the changed byte is read into its field.
+            if (off < CNF_OFF_MARKER)
+                continue;
+            fix_checksum(bad);
+            ASSERT_TRUE(decodes(bad, d)) << "offset " << off << " bit " << bit;
+            ASSERT_EQ(image_of(d), bad) << "offset " << off << " bit " << bit;
+        }
+}
+
+TEST(CnfImage, ChecksumAndSizeAtTheirLimits)
+{
+    // The largest sum there is: every summed byte 0xFF.
+    std::string full(CNF_SIZE, '\xFF');
+    fix_checksum(full);
+    EXPECT_EQ(static_cast<uint8_t>(full[0]), 0x98);
+    EXPECT_EQ(static_cast<uint8_t>(full[1]), 0x65);
+    EXPECT_EQ(static_cast<uint8_t>(full[2]), 0x02);
+    EXPECT_EQ(static_cast<uint8_t>(full[3]), 0x00);
+    CnfData d{};
+    EXPECT_TRUE(decodes(full, d));
+    EXPECT_EQ(d.marker, 0xFFFF);
+    EXPECT_EQ(d.keys[CNF_KEY_COUNT - 1], 0xFFFF);
+    std::string zero(CNF_SIZE, '\0');
+    EXPECT_TRUE(decodes(zero, d));
+    EXPECT_EQ(d.keys[0], 0);
+    // A short image sums to 0, which a zero checksum must not match.
+    zero.pop_back();
+    EXPECT_FALSE(decodes(zero, d));
+    // An image is 620 bytes: one byte less is refused, bytes behind it are not read.
+    static const struct {
+        size_t size;
+        bool read;
+    } sizes[] = {{CNF_SIZE - 1, false}, {CNF_SIZE, true}, {CNF_SIZE + 1, true}};
+    for (const auto &c : sizes) {
+        std::string img = image_of(pattern_data()) + "z";
+        CnfData out{};
+        EXPECT_EQ(cnf_decode(reinterpret_cast<const uint8_t *>(img.data()), c.size, out), c.read)
+            << c.size << " bytes";
+    }
+}
+
+// A file of the name with a wrong checksum is the program's own, and replaced in its place,
+// only when its stamp could be one the program wrote; a file of any size but 620 is not.
+TEST_F(ConfigTest, DamagedFileIsTakenForOursOnlyWithAPlausibleStampAndItsSize)
+{
+    static const struct {
+        const char *what;
+        size_t at;      // stamp byte changed (8: none)
+        uint8_t value;
+        bool ours;
+    } CASES[] = {
+        {"weekday 6", 0, 6, true},       {"weekday 7", 0, 7, false},
+        {"year byte 0", 1, 0, true},     {"year byte 255", 1, 255, true},
+        {"month 1", 2, 1, true},         {"month 0", 2, 0, false},
+        {"month 12", 2, 12, true},       {"month 13", 2, 13, false},
+        {"day 1", 3, 1, true},           {"day 0", 3, 0, false},
+        {"day 31", 3, 31, true},         {"day 32", 3, 32, false},
+        {"hour 23", 4, 23, true},        {"hour 24", 4, 24, false},
+        {"minute 59", 5, 59, true},      {"minute 60", 5, 60, false},
+        {"second 59", 6, 59, true},      {"second 60", 6, 60, false},
+        {"last byte 0", 7, 0, true},     {"last byte 1", 7, 1, false},
+    };
+    for (const auto &c : CASES) {
+        std::string img = image_of(pattern_data());
+        img[CNF_OFF_STAMP + c.at] = static_cast<char>(c.value);
+        img[CNF_OFF_CHECKSUM] = static_cast<char>(img[CNF_OFF_CHECKSUM] ^ 0x40);
+        make_file("MERVO.CNF", img);
+        std::remove(host("home/config/mervo/MERVO.CNF").c_str());
+        cnf_load();
+        std::string now = read_file("MERVO.CNF");
+        if (c.ours) {
+            EXPECT_NE(now, img) << c.what << ": replaced in its place";
+            EXPECT_EQ(now.size(), CNF_SIZE) << c.what;
+            EXPECT_FALSE(exists("home/config/mervo/MERVO.CNF")) << c.what;
+        } else {
+            EXPECT_EQ(now, img) << c.what << ": left alone";
+            EXPECT_TRUE(exists("home/config/mervo/MERVO.CNF")) << c.what;
+        }
+    }
+    // Only a file of exactly 620 bytes is one; its stamp and checksum are good here.
+    static const struct {
+        const char *what;
+        size_t size;
+        bool loaded;
+    } SIZES[] = {{"619 bytes", CNF_SIZE - 1, false},
+                 {"620 bytes", CNF_SIZE, true},
+                 {"621 bytes", CNF_SIZE + 1, false}};
+    for (const auto &c : SIZES) {
+        std::string img = image_of(pattern_data());
+        img.resize(c.size, '\0');
+        make_file("MERVO.CNF", img);
+        std::remove(host("home/config/mervo/MERVO.CNF").c_str());
+        set_colors_in_memory(0x1E);
+        cnf_load();
+        EXPECT_EQ(read_file("MERVO.CNF"), img) << c.what << ": not rewritten";
+        EXPECT_EQ(exists("home/config/mervo/MERVO.CNF"), !c.loaded) << c.what;
+        EXPECT_EQ(static_cast<uint8_t>(colors_in_memory()[1]), c.loaded ? 7 : 0x1E) << c.what;
+    }
+}
+
 TEST_F(ConfigTest, MissingFileIsCreatedWithDefaultsInConfigDirectory)
 {
     set_colors_in_memory(0x1F);

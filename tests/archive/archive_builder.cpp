@@ -93,6 +93,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
         put32(b, at + 24, m.zip64_size ? 0xFFFFFFFF : static_cast<uint32_t>(m.size));
         put16(b, at + 28, static_cast<uint16_t>(m.name.size()));
         put16(b, at + 30, static_cast<uint16_t>((m.zip64_size ? 12 : 0) + m.extra.size()));
+        put16(b, at + 32, static_cast<uint16_t>(m.comment.size()));
         put32(b, at + 42, static_cast<uint32_t>(local_at[i] - base));
         append(b, m.name);
         if (m.zip64_size) {
@@ -102,6 +103,7 @@ Bytes zip_archive(const std::vector<ZipMember> &members, const ZipOptions &optio
             put64(b, x + 4, m.size);
         }
         append(b, m.extra);
+        append(b, m.comment);
     }
     size_t cd_size = b.size() - cd_at;
     uint64_t count = options.claimed_members >= 0 ? static_cast<uint64_t>(options.claimed_members)

@@ -18,6 +18,7 @@ struct ZipMember {
     bool zip64_size = false;  // size 0xFFFFFFFF with the real size in the ZIP64 extra field
     uint32_t packed = 4;      // bytes of filler stored as the member's data
     std::string extra = {};   // central-directory extra field bytes behind the ZIP64 field
+    std::string comment = {}; // the member's comment in the central directory
     // Contents stored uncompressed, so that an extracting tool can write the member: when
     // set, the sizes are its length and the CRC-32 is its own (else the data is filler).
     std::string data = {};

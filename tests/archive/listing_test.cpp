@@ -278,6 +278,67 @@ TEST_F(ArchiveListTest, MoreMembersThanEntriesShowsTheLimitAndKeepsTheFirst)
     EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << "the archive is closed";
 }
 
+// The list holds exactly *ENTRIES members: the limit is shown only for one more.
+TEST_F(ArchiveListTest, MembersAtTheEntriesLimitAreListedWithoutTheMessage)
+{
+    start();
+    settings.entries = 500;
+    static const struct {
+        int members;
+        bool message;
+    } cases[] = {{499, false}, {500, false}, {501, true}};
+    for (const auto &c : cases) {
+        put_archive("MANY.ZIP", zip_archive(members(c.members)));
+        msg_box_clear_last();
+        ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\MANY.ZIP", ""), 0) << c.members;
+        EXPECT_EQ(msg_box_last_text(),
+                  c.message ? "Directory entries exceed *ENTRIES limit of 500" : "")
+            << c.members;
+        EXPECT_EQ(entry_list.last, std::min(c.members, 500)) << c.members;
+        EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << c.members;
+    }
+}
+
+// A level's pattern is at most 255 bytes: "\\", the directory names and "\\*.*". A level
+// whose pattern would be longer is not entered, and the list stays as it was.
+TEST_F(ArchiveListTest, LevelsAreEnteredWhileTheirPatternFitsIn255Bytes)
+{
+    static const struct {
+        size_t top;     // the length of the top directory's name
+        size_t below;   // the length of the directory below it (0: none entered)
+        int rc;
+    } cases[] = {
+        {250, 0, 0}, {251, 0, ARC_INVALID},
+        {100, 149, 0}, {100, 150, ARC_INVALID},
+    };
+    start();
+    for (const auto &c : cases) {
+        std::string top(c.top, 'T');
+        std::string below(c.below ? c.below : 1, 'B');
+        put_archive("DEEP.ZIP", zip_archive({{.name = top + "/" + below + "/x"}}));
+        ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DEEP.ZIP", ""), 0);
+        std::string what = std::to_string(c.top) + "+" + std::to_string(c.below);
+        std::string request = "/exp=" + top;
+        std::string level = "\\" + top + "\\*.*";
+        if (c.below) {
+            ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DEEP.ZIP", request.c_str()), 0) << what;
+            request = "/exp=" + below;
+            level = "\\" + top + "\\" + below + "\\*.*";
+        }
+        std::vector<std::string> before = names();
+        std::string path_before = arc_path;
+        EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DEEP.ZIP", request.c_str()), c.rc) << what;
+        if (c.rc == 0) {
+            EXPECT_EQ(std::string(arc_path), level) << what;
+            EXPECT_EQ(level.size(), 255u) << what;
+            EXPECT_EQ(names(), std::vector<std::string>{c.below ? "x" : below}) << what;
+        } else {
+            EXPECT_EQ(std::string(arc_path), path_before) << what;
+            EXPECT_EQ(names(), before) << what;
+        }
+    }
+}
+
 TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
 {
     make_file("BAD.ZIP", "this is no archive at all, just some text");

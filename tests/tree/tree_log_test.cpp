@@ -205,6 +205,81 @@ TEST_F(TreeTest, LogReaderLoadsOnlyAWholeTreeOfThisRun)
     }
 }
 
+// Each length, level and stamp byte of the log at its limit, below it and past it.
+TEST_F(TreeTest, LogReaderTakesEachFieldExactlyToItsLimit)
+{
+    const std::string root = STAMP + record(0, "\\");
+    const std::string name254 = "\\" + std::string(254, 'N');
+    // A chain of directories one below the other, `depth` levels deep.
+    auto chain = [&](int depth) {
+        std::string log = root, path;
+        for (int level = 1; level <= depth; ++level) {
+            path += "\\D";
+            log += record(level, path);
+        }
+        return log;
+    };
+    std::vector<ParseCase> cases = {
+        {"a stamp one byte short", STAMP.substr(0, 7), TREE_LOG_DAMAGED, {}},
+        {"a path of 255 bytes (L 256)", root + record(1, name254), TREE_LOG_OK,
+         {"0 \\", "1 " + name254}},
+        {"a path of 256 bytes (L 257)", root + record(1, name254 + "N"), TREE_LOG_DAMAGED, {}},
+        {"a root of L 1", STAMP + record(0, "", 1), TREE_LOG_DAMAGED, {}},
+        {"a length one past the path's NUL", root + record(1, "\\A", 4) + record(1, "\\B"),
+         TREE_LOG_DAMAGED, {}},
+        {"a length one short of the path's NUL", root + record(1, "\\AB", 3) + record(1, "\\B"),
+         TREE_LOG_DAMAGED, {}},
+        {"a length one past the log's end", root + record(1, "\\A", 4), TREE_LOG_DAMAGED, {}},
+        // Three path bytes without a NUL, and a whole record behind them.
+        {"a length that leaves out the NUL", root + std::string("\x01\x00\x03\x00\\AB", 7) +
+                                                 record(1, "\\C"),
+         TREE_LOG_DAMAGED, {}},
+        {"a record head and no path", root + std::string("\x01\x00\x03\x00", 4),
+         TREE_LOG_DAMAGED, {}},
+        {"a level one deeper than the last", chain(2), TREE_LOG_OK, {"0 \\", "1 \\D", "2 \\D\\D"}},
+        {"a level with its high byte set", root + record(0x101, "\\A"), TREE_LOG_DAMAGED, {}},
+        {"a level of 0x8001", root + record(-0x7FFF, "\\A"), TREE_LOG_DAMAGED, {}},
+    };
+    // The log ends one byte in front of a path's NUL that the buffer still holds.
+    {
+        std::string log = root + record(1, "\\A");
+        std::vector<TreeLogRecord> out;
+        EXPECT_EQ(tree_log_parse(reinterpret_cast<const uint8_t *>(log.data()), log.size() - 1,
+                                 reinterpret_cast<const uint8_t *>(STAMP.data()), out),
+                  TREE_LOG_DAMAGED);
+        EXPECT_TRUE(out.empty());
+    }
+    // The deepest tree a path holds: 127 levels of "\D" make a path of 254 bytes.
+    {
+        int rc = -1;
+        EXPECT_EQ(parsed(chain(127), &rc).size(), 128u);
+        EXPECT_EQ(rc, TREE_LOG_OK);
+    }
+    // Every byte of the stamp counts, each bit of it.
+    for (size_t i = 0; i < TREE_LOG_STAMP; ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string log = root;
+            log[i] = static_cast<char>(log[i] ^ (1 << bit));
+            int rc = -1;
+            EXPECT_TRUE(parsed(log, &rc).empty()) << "stamp byte " << i << " bit " << bit;
+            EXPECT_EQ(rc, TREE_LOG_STALE) << "stamp byte " << i << " bit " << bit;
+        }
+    for (const ParseCase &c : cases) {
+        int rc = -1;
+        std::vector<std::string> got = parsed(c.log, &rc);
+        EXPECT_EQ(rc, c.rc) << c.what;
+        EXPECT_EQ(got, c.nodes) << c.what;
+        // Read from the drive's log file, a path of 255 bytes goes into the tree whole.
+        tree_free();
+        std::filesystem::create_directories(cache + "/mervo");
+        spill(log_file(), c.log);
+        int16_t flag = 1;
+        tree_log_read(&flag);
+        EXPECT_EQ(flag, c.rc == TREE_LOG_OK ? 1 : 0) << c.what;
+        EXPECT_EQ(nodes(), c.rc == TREE_LOG_OK ? c.nodes : std::vector<std::string>{}) << c.what;
+    }
+}
+
 // Whatever the bytes, the reader returns and anything it accepts is a tree.
 TEST_F(TreeTest, LogReaderSurvivesAnyBytes)
 {
