@@ -639,3 +639,20 @@ TEST_F(ArchiveListTest, CommandsTypedIntoTheRowListTheArchive)
 }
 
 } // namespace
+
+namespace {
+
+// The status line of an archive listing totals the sizes of all the members it shows.
+TEST_F(ArchiveListTest, StatusLineTotalsTheSizesOfAllMembersShown)
+{
+    put_archive("SIZES.ZIP", zip_archive({{.name = "ONE.TXT", .size = 1000},
+                                          {.name = "TWO.TXT", .size = 20000},
+                                          {.name = "THREE.TXT", .size = 300}}));
+    start();
+    ASSERT_EQ(list(ARC_KIND_ZIP, "SIZES.ZIP"), 0);
+    run();
+    EXPECT_EQ(displayed_total, 21300);
+    EXPECT_NE(headless_screen_row(0).find("21,300"), std::string::npos) << headless_screen_row(0);
+}
+
+} // namespace

@@ -285,6 +285,8 @@ TEST_F(SpaceTest, UnicodeLabelsShowWholeCharacters)
         {"\xCE\xA9mega\xE6\x97\xA5\xE6\x9C\xAC", "\xCE\xA9mega\xE6\x97\xA5\xE6\x9C\xAC"},
         // 2 + 9 bytes, and the first byte of the next character as the twelfth.
         {"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\xA1", "\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+        // Stored cut already: eight letters and three of the four bytes of an emoji.
+        {"ABCDEFGH\xF0\x9F\x98", "ABCDEFGH"},
     };
     for (const auto &c : CASES) {
         headless_fs_inject('C', fat_drive(1000, 250, c.label));

@@ -236,6 +236,7 @@ TEST(Utext, NamesCompareWithoutRegardToCase)
     } CASES[] = {
         {"readme.txt", "README.TXT", 0},
         {"abc", "abd", -1},
+        {"quiz.zip", "QUIZ.ZIP", 0},                      // the last letter folds too
         {"ab", "abc", -1},
         {"_x", "ax", 1},                                  // letters compare upper-cased: before "_"
         {"\xC3\xA4rger", "\xC3\x84RGER", 0},               // ä Ä

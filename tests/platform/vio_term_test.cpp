@@ -375,3 +375,32 @@ TEST_F(PtyTest, ResizeSignalIsPendingUntilChecked)
     EXPECT_EQ(m.row, 12);
     EXPECT_EQ(m.col, 50);
 }
+
+// A screen that hid the cursor shows it again when it gives the terminal back, whether for
+// a child program or at the end, so the shell is not left without one.
+TEST_F(PtyTest, GivingTheTerminalBackShowsAHiddenCursor)
+{
+    static const struct {
+        const char *how;
+        void (*give_back)();
+    } CASES[] = {
+        {"release", vio_release},
+        {"close", vio_close},
+    };
+    for (const auto &c : CASES) {
+        ASSERT_EQ(vio_term_attach(slave), 0) << c.how;
+        VioCursorInfo hidden = {6, 7, 0, VIO_CURSOR_HIDDEN};
+        vio_set_cur_type(&hidden);
+        vio_flush();
+        ASSERT_NE(take_output().find("\x1b[?25l"), std::string::npos) << c.how;
+        c.give_back();
+        std::string out = take_output();
+        size_t shown = out.rfind("\x1b[?25h");
+        size_t hid = out.rfind("\x1b[?25l");
+        EXPECT_NE(shown, std::string::npos) << c.how;
+        EXPECT_TRUE(hid == std::string::npos || hid < shown) << c.how;
+        if (std::string(c.how) == "release")
+            vio_close();
+        take_output();
+    }
+}
