@@ -178,6 +178,10 @@ TEST_F(ShippedProfileTest, CdFileOptionTakesItsFileEitherWay)
         {{"--cd-file"}, 1, ""},
         {{"--cd-file="}, 1, ""},
         {{"--cd-files"}, 1, ""},
+        // The argument after the option and its file is read as an argument of its own.
+        {{"--cd-file", "/tmp/a", "--cd-file=/tmp/b"}, 0, "/tmp/b"},
+        {{"--cd-file=/tmp/a", "--cd-file", "/tmp/b"}, 0, "/tmp/b"},
+        {{"--cd-file", "/tmp/a", "--cd-file"}, 1, ""},
     };
     for (const ArgCase &c : cases) {
         cmdline_cd_file.clear();

@@ -99,7 +99,7 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
 {
     make_file("A.TXT");
     make_file("B.TXT");
-    make_file("C.TXT");
+    make_file("C.TXT", "12345");
     start();
     type("A.TXT", "echo one $N >> log.txt");
     type("B.TXT", "echo two $N >> log.txt");
@@ -646,6 +646,8 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         bool cleared;       // all fields cleared (the view moved)
     } cases[] = {
         {"/+3", 5, 1, false},
+        {"/+21", 23, 1, false},  // onto the window's last row
+        {"/+22", 2, 23, true},   // one past it
         {"/+30", 2, 31, true},
         {"/+300", 12, 39, true},
         {"/40", 12, 29, true},
@@ -674,6 +676,30 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         }
         cmd_store_row(&entry_list.entries[index_of("F05.TXT")], "");
     }
+}
+
+TEST_F(CmdRunTest, BackRetracesTheDirectoriesOneAtATime)
+{
+    make_file("A.TXT");
+    make_file("SUB/DEEP/X.TXT");
+    start();
+    go("SUB");
+    keys({KEY_ENTER});
+    run();
+    go("DEEP");
+    keys({KEY_ENTER});
+    run();
+    ASSERT_NE(index_of("X.TXT"), 0) << order();
+    ASSERT_EQ(history_depth, 2);
+    static const char *const back_to[] = {"C:\\SUB", "C:\\"};
+    for (const char *dir : back_to) {
+        type(entry_list.entries[1].name, "/BD");
+        keys({KEY_ENTER});
+        run();
+        EXPECT_STREQ(start_state.listed_dir, dir);
+    }
+    EXPECT_EQ(history_depth, 0);
+    EXPECT_NE(index_of("A.TXT"), 0) << order();
 }
 
 TEST_F(CmdRunTest, BackGoesToTheDirectoryListedBefore)

@@ -401,6 +401,8 @@ TEST(SubstQuote, FollowsTheShellsQuotingContext)
         {"cat ", "x'y", true, "'x'\\''y'"},
         {"cat ", "", true, ""},
         {"cat ", "a=b", true, "'a=b'"}, // would be an assignment at a word's start
+        {"cat ", "~", true, "'~'"},     // the shell would put a home directory in its place
+        {"cat ", "~root/x", true, "'~root/x'"},
         {"cat x", "a=b", true, "a=b"},
         {"cat '", "x'y", true, "x'\\''y"},
         {"cat 'a\"b ", "$x", true, "$x"},
