@@ -211,4 +211,24 @@ TEST_F(SortTest, DefaultSortAppliesTheSetting)
     EXPECT_EQ(sort_list('N', 0), 0);
 }
 
+// A name with several dots sorts by the text after its last dot; names of the same
+// extension then follow their whole names.
+TEST_F(SortTest, ExtensionIsTheTextAfterTheLastDot)
+{
+    static const struct {
+        std::vector<Item> items;
+        const char *expected;
+    } cases[] = {
+        {{{"c.d", 0, 0, 0, 0}, {"a.zz.b", 0, 0, 0, 0}}, "a.zz.b c.d"},
+        {{{"y.gz", 0, 0, 0, 0}, {"x.tar.gz", 0, 0, 0, 0}}, "x.tar.gz y.gz"},
+        {{{"b.txt", 0, 0, 0, 0}, {"a.txt.bak", 0, 0, 0, 0}, {"c", 0, 0, 0, 0}},
+         "c a.txt.bak b.txt"},
+    };
+    for (const auto &c : cases) {
+        fill(c.items);
+        ASSERT_EQ(sort_list('E', 0), 0);
+        EXPECT_EQ(order(), c.expected);
+    }
+}
+
 } // namespace

@@ -100,6 +100,8 @@ TEST_F(EditLineTest, KeyScripts)
          "A1B.", "A1B.  ", 0},
         {"digits refuse other characters", 6, 6, EF_DIGITS, "", k("1a2 3") + std::vector{ENTER},
          ENTER, "123", "123   ", 2},
+        {"digits take 0 to 9 and nothing beside them", 6, 6, EF_DIGITS, "",
+         k("0/9:") + std::vector{ENTER}, ENTER, "09", "09    ", 2},
         {"overtype replaces", 6, 6, 0, "abc", k("X") + std::vector{ENTER}, ENTER, "Xbc",
          "Xbc   ", 0},
         {"insert shifts right", 6, 6, 0, "abc", std::vector{INS} + k("X") + std::vector{ENTER},
