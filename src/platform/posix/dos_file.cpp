@@ -1116,6 +1116,7 @@ struct CrtTemp {
     struct stat sst {};   // its status when the copy began
     bool mode_set = false;  // the file was made with the source's permission bits
     int64_t reserved = 0;   // room reserved for the data
+    bool target_existed = false;  // the target was there when the copy began
 };
 static std::map<int, CrtTemp> crt_temps;
 
@@ -1150,6 +1151,7 @@ int crt_create_temp(const char *target, int source)
     if (fd < 0)
         return crt_fail(errno);
     t.mode_set = t.tmp.empty() && mode != 0;
+    t.target_existed = exists;
     uint64_t size = static_cast<uint64_t>(t.sst.st_size);
     if (t.source >= 0 && S_ISREG(t.sst.st_mode) &&
         !faults_planned(dos_crt_path(source), final_host, size)) {
@@ -1191,7 +1193,9 @@ int crt_commit_temp(int temp)
     crt_temps.erase(it);
     crt_files.erase(temp);
     release_unused(temp, t.reserved);
-    if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true))
+    // A target that was not there when the copy began is not looked for again: the link
+    // finds one that appeared meanwhile, and it is then replaced as any other.
+    if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true, t.target_existed))
         return crt_fail(e);
     return 0;
 }
