@@ -144,8 +144,8 @@ TEST_F(DosFindRead, EveryWayOfReadingGivesTheSameList)
         std::snprintf(path, sizeof path, "C:\\MANY\\F%05d", i);
         ASSERT_EQ(dos_set_file_mode(path, i % 2 ? FILE_HIDDEN : 0), 0);
     }
-    // Large enough that the windows after the first end in a short tail, read with the
-    // window before it by several threads and on its own by one.
+    // Large enough that the windows after the first end in a short tail, which is read
+    // with the window before it.
     make_dir("large");
     make_files(host("large"), 2500);
     for (int i = 3; i < 2500; i += 211) {

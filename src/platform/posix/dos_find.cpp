@@ -699,9 +699,9 @@ constexpr size_t WINDOW = 2048;
 static void read_window(DosSearch &s, size_t first)
 {
     size_t want = first == 0 ? FIRST_WINDOW : WINDOW;
-    // A short tail after this window is read with it: alone it would be too few for the
-    // threads and read one by one.
-    if (first > 0 && s.rest - first <= want + status_threads() * PER_THREAD)
+    // A tail after this window too short for a second thread is read with it: alone it
+    // would be read one by one.
+    if (first > 0 && s.rest - first < want + 2 * PER_THREAD)
         want = s.rest - first;
     size_t count = std::min(s.rest - first, want);
     s.window.assign(count, ReadStatus{});
