@@ -142,15 +142,18 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     struct stat st;
     bool indexed = copy_batch.dirs.count(dir) != 0;
     std::string typed_host = dos_host_join(dir, typed);
+    // The index's 8.3 name when it has one; the name's own is worked out only otherwise.
     auto give_short = [&](const std::string &host) {
         if (!FAT_NAMES || !short_name)
             return;
-        *short_name = dos_short_name(host);
         if (DirIndex *index = index_of(dir)) {
             auto f = index->short_of.find(host);
-            if (f != index->short_of.end())
+            if (f != index->short_of.end()) {
                 *short_name = f->second;
+                return;
+            }
         }
+        *short_name = dos_short_name(host);
     };
     // A name just found missing is not looked for again until another name is, or the run
     // makes a file: the few look-ups of one copy's target cost one status query. A file
