@@ -156,7 +156,8 @@ static int16_t copy_once(const char *source, const char *target)
     int in = crt_open(source, CRT_READ | CRT_NO_WAIT);
     if (in < 0)
         return -3;
-    if (crt_file_size(in) < 0) {
+    const int64_t size = crt_file_size(in);
+    if (size < 0) {
         crt_close(in);
         return -3;
     }
@@ -175,6 +176,7 @@ static int16_t copy_once(const char *source, const char *target)
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
     int16_t r = 0;
+    int64_t copied = 0;
     for (;;) {
         if (kbd_break_flag()) {
             r = -5;
@@ -191,6 +193,12 @@ static int16_t copy_once(const char *source, const char *target)
             r = -7;
             break;
         }
+        copied += n;
+        // A short step that reaches the size the file had when it was opened is its end:
+        // no further read is needed to learn that (a file whose size says nothing, as
+        // those of /proc, reads on to its end).
+        if (static_cast<size_t>(n) < copy_step_size && copied == size)
+            break;
     }
     if (r == 0 && crt_copy_meta(in, out) != 0)
         r = -4;

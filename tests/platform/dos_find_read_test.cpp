@@ -144,6 +144,15 @@ TEST_F(DosFindRead, EveryWayOfReadingGivesTheSameList)
         std::snprintf(path, sizeof path, "C:\\MANY\\F%05d", i);
         ASSERT_EQ(dos_set_file_mode(path, i % 2 ? FILE_HIDDEN : 0), 0);
     }
+    // Large enough that the windows after the first end in a short tail, which is read
+    // with the window before it.
+    make_dir("large");
+    make_files(host("large"), 2500);
+    for (int i = 3; i < 2500; i += 211) {
+        char path[64];
+        std::snprintf(path, sizeof path, "C:\\LARGE\\F%05d", i);
+        ASSERT_EQ(dos_set_file_mode(path, FILE_HIDDEN | FILE_SYSTEM), 0);
+    }
     make_dir("vanish");
     make_files(host("vanish"), 600);
 
@@ -163,6 +172,7 @@ TEST_F(DosFindRead, EveryWayOfReadingGivesTheSameList)
         {"C:\\EMPTY\\", "*", false, 2},    {"C:\\SMALL\\", "*", false, 11},
         {"C:\\SMALL\\", "*.TXT", false, 3}, {"C:\\MANY\\", "*", false, 1027},
         {"C:\\", "*", false, 4},            {"C:\\VANISH\\", "*", true, 590},
+        {"C:\\LARGE\\", "*", false, 2502},
     };
     static const struct {
         const char *how;
@@ -172,7 +182,7 @@ TEST_F(DosFindRead, EveryWayOfReadingGivesTheSameList)
     } WAYS[] = {
         {"one thread, fresh", 1, 0, 1},   {"four threads, fresh", 4, 0, 1},
         {"one thread, kept", 1, 1, 1},    {"four threads, kept", 4, 1, 1},
-        {"two threads, kept, many a call", 2, 1, 64},
+        {"two threads, kept, many a call", 2, 1, 64}, {"eight threads, fresh", 8, 0, 1},
     };
     for (const auto &d : DIRS) {
         const std::string spec = std::string(d.dir) + d.pattern;

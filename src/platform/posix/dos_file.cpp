@@ -54,6 +54,7 @@ static struct {
     std::unordered_set<std::string> no_clone;  // "source device:target directory" pairs
     std::unordered_map<std::string, bool> acl_free;  // host directory -> no default ACL
     std::unordered_set<std::string> typed_found;  // host paths found on the disk as typed
+    std::string typed_missing;  // the host path last looked for on the disk and not found
     mode_t mask = 0;  // the file mode creation mask when the run began
 } copy_batch;
 
@@ -65,6 +66,7 @@ void dos_copy_batch(bool on)
     copy_batch.no_clone.clear();
     copy_batch.acl_free.clear();
     copy_batch.typed_found.clear();
+    copy_batch.typed_missing.clear();
     if (on) {
         copy_batch.mask = umask(022);
         umask(copy_batch.mask);
@@ -140,19 +142,31 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     struct stat st;
     bool indexed = copy_batch.dirs.count(dir) != 0;
     std::string typed_host = dos_host_join(dir, typed);
+    // The index's 8.3 name when it has one; the name's own is worked out only otherwise.
     auto give_short = [&](const std::string &host) {
         if (!FAT_NAMES || !short_name)
             return;
-        *short_name = dos_short_name(host);
         if (DirIndex *index = index_of(dir)) {
             auto f = index->short_of.find(host);
-            if (f != index->short_of.end())
+            if (f != index->short_of.end()) {
                 *short_name = f->second;
+                return;
+            }
         }
+        *short_name = dos_short_name(host);
     };
+    // A name just found missing is not looked for again until another name is, or the run
+    // makes a file: the few look-ups of one copy's target cost one status query. A file
+    // that appears meanwhile is found by the copy's link, as one that appears after the
+    // last look-up always was.
     auto on_disk = [&] {
-        if (lstat(typed_host.c_str(), &st) != 0)
+        if (typed_host == copy_batch.typed_missing)
             return false;
+        if (lstat(typed_host.c_str(), &st) != 0) {
+            copy_batch.typed_missing = typed_host;
+            return false;
+        }
+        copy_batch.typed_missing.clear();
         host_name = typed;
         give_short(typed);
         return true;
@@ -318,6 +332,7 @@ void dos_batch_take_names(const std::string &host, const std::vector<std::string
 static void batch_note(const std::string &final_host)
 {
     size_t slash = final_host.rfind('/');
+    copy_batch.typed_missing.clear();
     if (!copy_batch.on || slash == std::string::npos)
         return;
     auto it = copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
@@ -1050,8 +1065,11 @@ int crt_open(const char *path, int flags)
 
 long crt_read(int file, void *buf, size_t n)
 {
-    if (int e = seam_errno_fault(SeamOp::READ, dos_crt_path(file)))
-        return crt_fail(e);
+    // The file's path is looked up only for a fault hook: the copy loop reads and writes
+    // often.
+    if (platform_seams)
+        if (int e = seam_errno_fault(SeamOp::READ, dos_crt_path(file)))
+            return crt_fail(e);
     for (;;) {
         ssize_t r = read(file, buf, n);
         if (r >= 0)
@@ -1063,8 +1081,9 @@ long crt_read(int file, void *buf, size_t n)
 
 long crt_write(int file, const void *buf, size_t n)
 {
-    if (int e = seam_errno_fault(SeamOp::WRITE, dos_crt_path(file)))
-        return crt_fail(e);
+    if (platform_seams)
+        if (int e = seam_errno_fault(SeamOp::WRITE, dos_crt_path(file)))
+            return crt_fail(e);
     // Past the write fault's allowance the write comes up short, then fails, as a full
     // disk does.
     int err = 0;
@@ -1116,6 +1135,7 @@ struct CrtTemp {
     struct stat sst {};   // its status when the copy began
     bool mode_set = false;  // the file was made with the source's permission bits
     int64_t reserved = 0;   // room reserved for the data
+    bool target_existed = false;  // the target was there when the copy began
 };
 static std::map<int, CrtTemp> crt_temps;
 
@@ -1150,9 +1170,10 @@ int crt_create_temp(const char *target, int source)
     if (fd < 0)
         return crt_fail(errno);
     t.mode_set = t.tmp.empty() && mode != 0;
+    t.target_existed = exists;
     uint64_t size = static_cast<uint64_t>(t.sst.st_size);
     if (t.source >= 0 && S_ISREG(t.sst.st_mode) &&
-        !faults_planned(dos_crt_path(source), final_host, size)) {
+        !(platform_seams && faults_planned(dos_crt_path(source), final_host, size))) {
         t.reserved = prepare_large(source, fd, size);
         if (t.reserved < 0) {
             // No room for the data: a full disk, whichever limit it met.
@@ -1191,7 +1212,9 @@ int crt_commit_temp(int temp)
     crt_temps.erase(it);
     crt_files.erase(temp);
     release_unused(temp, t.reserved);
-    if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true))
+    // A target that was not there when the copy began is not looked for again: the link
+    // finds one that appeared meanwhile, and it is then replaced as any other.
+    if (int e = commit_temp(temp, t.tmp, t.dir_host, t.final_host, true, t.target_existed))
         return crt_fail(e);
     return 0;
 }

@@ -671,7 +671,7 @@ static void read_status(const DosSearch &s, int dirfd, std::atomic<bool> *no_xat
     out->admitted = mask_admits(info.attr, s.mask);
 }
 
-// The threads that read statuses: as many as the machine runs at once, at most four, and
+// The threads that read statuses: as many as the machine runs at once, at most eight, and
 // none besides the caller's on one processor.
 static unsigned status_threads()
 {
@@ -681,7 +681,7 @@ static unsigned status_threads()
     if (!picked) {
         cpu_set_t set;
         int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-        picked = static_cast<unsigned>(std::clamp(cpus, 1, 4));
+        picked = static_cast<unsigned>(std::clamp(cpus, 1, 8));
     }
     return picked;
 }
@@ -699,6 +699,10 @@ constexpr size_t WINDOW = 2048;
 static void read_window(DosSearch &s, size_t first)
 {
     size_t want = first == 0 ? FIRST_WINDOW : WINDOW;
+    // A tail after this window too short for a second thread is read with it: alone it
+    // would be read one by one.
+    if (first > 0 && s.rest - first < want + 2 * PER_THREAD)
+        want = s.rest - first;
     size_t count = std::min(s.rest - first, want);
     s.window.assign(count, ReadStatus{});
     s.window_first = first;

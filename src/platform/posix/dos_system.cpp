@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 
 void (*dos_beep_hook)(uint16_t frequency, uint16_t duration) = nullptr;
@@ -107,13 +106,24 @@ bool dos_parse_mount_line(const std::string &line, DosMount *mount)
 
 std::vector<DosMount> dos_read_mounts()
 {
+    // Read through stdio: a C++ stream would bring the whole locale machinery into the
+    // program, which costs its size in memory at every start.
     std::vector<DosMount> mounts;
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
+    FILE *in = std::fopen("/proc/self/mountinfo", "re");
+    if (!in)
+        return mounts;
+    char *buf = nullptr;
+    size_t cap = 0;
     DosMount m;
-    while (std::getline(in, line))
+    for (ssize_t n; (n = ::getline(&buf, &cap, in)) >= 0;) {
+        std::string line(buf, static_cast<size_t>(n));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
         if (dos_parse_mount_line(line, &m))
             mounts.push_back(m);
+    }
+    std::free(buf);
+    std::fclose(in);
     return mounts;
 }
 
