@@ -71,29 +71,38 @@ uint16_t dos_dirfd_open_sub(const DirFd &parent, const std::string &name, const 
     return adopt(fd, stat_fail, dir);
 }
 
-int dos_dirfd_read(int fd, DirFdVisit visit, void *ctx)
+int dos_dirfd_read_block(int fd, DirFdVisit visit, void *ctx)
 {
     // Large blocks: two reads for most directories, and no status call of the stream
     // functions.
-    alignas(8) static char block[32768];
+    alignas(8) static char block[65536];
+    long got;
+    do
+        got = getdents64(fd, block, sizeof block);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return got < 0 ? -1 : 0;
+    for (long at = 0; at < got;) {
+        const auto *de = reinterpret_cast<const RawDirent *>(block + at);
+        const char *raw = block + at + offsetof(RawDirent, name);
+        at += de->reclen;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        DirFdType type = de->type == DT_DIR   ? DirFdType::DIR
+                         : de->type == DT_REG ? DirFdType::FILE
+                         : de->type == DT_UNKNOWN ? DirFdType::UNKNOWN
+                                                  : DirFdType::OTHER;
+        visit(ctx, raw, type);
+    }
+    return 1;
+}
+
+int dos_dirfd_read(int fd, DirFdVisit visit, void *ctx)
+{
     for (;;) {
-        long got = getdents64(fd, block, sizeof block);
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        for (long at = 0; at < got;) {
-            const auto *de = reinterpret_cast<const RawDirent *>(block + at);
-            const char *raw = block + at + offsetof(RawDirent, name);
-            at += de->reclen;
-            if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-                continue;
-            DirFdType type = de->type == DT_DIR   ? DirFdType::DIR
-                             : de->type == DT_REG ? DirFdType::FILE
-                             : de->type == DT_UNKNOWN ? DirFdType::UNKNOWN
-                                                      : DirFdType::OTHER;
-            visit(ctx, raw, type);
-        }
+        int r = dos_dirfd_read_block(fd, visit, ctx);
+        if (r <= 0)
+            return r < 0 ? errno : 0;
     }
 }
 

@@ -34,6 +34,11 @@ uint16_t dos_dirfd_open_sub(const DirFd &parent, const std::string &name, const 
 using DirFdVisit = void (*)(void *ctx, const char *host, DirFdType type);
 int dos_dirfd_read(int fd, DirFdVisit visit, void *ctx);
 
+// The same for one block of entries, as one read of the kernel gives it: returns 1 when
+// entries were handed on (more may follow), 0 at the end, or -1 with errno set, so that a
+// reader can look up between blocks.
+int dos_dirfd_read_block(int fd, DirFdVisit visit, void *ctx);
+
 // The same with a callable `fn(const char *host, DirFdType type)`.
 template <typename Fn> int dos_dirfd_each(int fd, Fn &&fn)
 {

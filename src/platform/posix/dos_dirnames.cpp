@@ -13,6 +13,7 @@
 #include "platform/posix/dos_dirnames.h"
 
 #include "platform/dos_internal.h"
+#include "platform/posix/dos_dirfd.h"
 #include "platform/posix/dos_host.h"
 #include "platform/seams.h"
 
@@ -162,14 +163,6 @@ void keep(const DirStamp &stamp, const DirNames &names)
     }
 }
 
-struct RawDirent {
-    uint64_t ino;
-    int64_t off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-};
-
 } // namespace
 
 DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool takes, bool *cut, int *err)
@@ -207,27 +200,21 @@ DirNames dos_dir_names_fd(int fd, const DirNamesWatch *watch, bool takes, bool *
     }
     fresh_reads++;
     auto list = std::make_shared<DirNameList>();
-    // Large blocks straight from the kernel: two reads for most directories.
-    alignas(8) static char block[65536];
     for (;;) {
-        long got = getdents64(fd, block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        int r = dos_dirfd_read_block(
+            fd,
+            [](void *c, const char *raw, DirFdType) {
+                DirNameList &l = *static_cast<DirNameList *>(c);
+                l.starts.push_back(static_cast<uint32_t>(l.block.size()));
+                l.block.append(raw, std::strlen(raw) + 1);
+            },
+            list.get());
+        if (r < 0) {
             *err = errno;
             return nullptr;
         }
-        if (got == 0)
+        if (r == 0)
             break;
-        for (long at = 0; at < got;) {
-            const auto *de = reinterpret_cast<const RawDirent *>(block + at);
-            const char *raw = block + at + offsetof(RawDirent, name);
-            at += de->reclen;
-            if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-                continue;
-            list->starts.push_back(static_cast<uint32_t>(list->block.size()));
-            list->block.append(raw, std::strlen(raw) + 1);
-        }
         if (watch && !watch->goes_on(watch->ctx, list->size())) {
             *cut = true;
             return list;
