@@ -34,6 +34,7 @@
 std::string last_command;
 int16_t cmd_rc = 0;
 int16_t cmd_program_ran = 0;
+int16_t cmd_row_was_tagged = 0;
 CmdOps cmd_ops = {};
 
 // ---- Row feedback ----
@@ -204,6 +205,8 @@ static uint16_t unnamed_rc = 0;
 // its failed COPY refused is a read-only file.
 static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
 static bool piece_target_read_only = false;
+// Whether that piece was a COPY, whose refusal is about its target, never its source.
+static bool piece_was_copy = false;
 
 // True when the file a COPY request ("source target") would write is read-only: the target
 // itself, or the source's name in a target directory (none: the current directory).
@@ -230,6 +233,7 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
     unnamed_rc = 0;
     piece_origin = CmdOrigin::PROGRAM;
     piece_target_read_only = false;
+    piece_was_copy = false;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
@@ -245,6 +249,7 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
             size_t pos = 0;
             bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
             piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+            piece_was_copy = copy;
             if (copy && rc != 0)
                 piece_target_read_only = copy_target_read_only(piece.c_str() + pos);
             return rc;
@@ -276,6 +281,7 @@ static void flush_after(int32_t index)
 // tagged entries follows.
 static void untag(FileEntry *entry)
 {
+    cmd_row_was_tagged = entry->mark == MARK_TAGGED;
     if (entry->mark != MARK_TAGGED)
         return;
     entry->mark = MARK_UNTAGGED;
@@ -443,8 +449,9 @@ int cmd_run_rows()
                 // Every failed row tells why, read as the piece's origin gives its code.
                 bool external = piece_flags & CMD_RUN_EXTERNAL;
                 CmdOrigin origin = external ? piece_origin : CmdOrigin::BUILTIN;
-                // The row's own file, or the target a copy refused.
-                bool read_only = (entry->attr & FILE_READONLY) || (external && piece_target_read_only);
+                // The target a copy refused, else the row's own file.
+                bool read_only = external && piece_was_copy ? piece_target_read_only
+                                                            : (entry->attr & FILE_READONLY) != 0;
                 cmd_show_row(i, cmd_failure_text(cmd_rc, origin, read_only).c_str(), entry);
             }
             if (cmd_rc != 0 && flush_mode) {

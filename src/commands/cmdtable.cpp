@@ -208,21 +208,30 @@ int cmd_hidden(CmdCall &)
     return CMD_LIST_CHANGED | CMD_STOP;
 }
 
-// The files a dialog command is for: the row's own file, every file still tagged, and every
-// other row that runs the same command (typed into several rows, or "="). The others are
-// tagged, their commands taken, so that the dialog runs once for all of them. Returns how
-// many files there are.
-int32_t gather_dialog_files(const CmdCall &c)
+// The files a dialog command is for, as the Files menu chooses them: the tagged files when
+// any are tagged (the row runs for one of them when it has no command of its own), else the
+// row's own file and every other row that runs the same command (typed into several rows,
+// or "="), which are tagged and their commands taken so that the dialog runs once for all.
+// An untagged row that only holds the run's command, as a function key leaves in the cursor
+// row, is not among the tagged files: the dialog says "all tagged files" and acts on those.
+// Sets *row_too when the row's own file is one of them; returns how many there are.
+int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
 {
     EntryList &l = entry_list;
-    int32_t count = 1;
+    const char *own = c.entry->command;
+    bool row_tagged = cmd_row_was_tagged || !own || own[0] == '*' || own[0] == '?';
+    bool tags = row_tagged;
+    for (int32_t i = 1; l.entries && i <= l.last && !tags; ++i)
+        tags = i != c.index && l.entries[i].name && l.entries[i].mark == MARK_TAGGED;
+    *row_too = !tags || row_tagged;
+    int32_t count = *row_too ? 1 : 0;
     for (int32_t i = 1; l.entries && i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
         if (i == c.index || !e.name || e.mark == MARK_REMOVED)
             continue;
-        const char *own = e.command;
-        bool same = own && (own[0] == '=' || (own[0] != '*' && own[0] != '?' && own == last_command));
-        if (e.mark != MARK_TAGGED && !same)
+        const char *cmd = e.command;
+        bool same = cmd && (cmd[0] == '=' || (cmd[0] != '*' && cmd[0] != '?' && cmd == last_command));
+        if (e.mark != MARK_TAGGED && (tags || !same))
             continue;
         e.mark = MARK_TAGGED;
         std::free(e.command);
@@ -257,15 +266,18 @@ int file_dialog(CmdCall &c, int16_t (*dialog)())
         dialog();
         return CMD_LIST_CHANGED | CMD_STOP;
     }
-    int32_t count = gather_dialog_files(c);
-    if (count == 1) {
+    bool row_too = true;
+    int32_t count = gather_dialog_files(c, &row_too);
+    bool current = count == 1 && row_too;
+    if (current) {
         cursor_to(c.index);
     } else {
-        c.entry->mark = MARK_TAGGED;
+        if (row_too)
+            c.entry->mark = MARK_TAGGED;
         std::free(c.entry->command);
         c.entry->command = nullptr;
     }
-    fop_files_preset = count == 1 ? 1 : 2;
+    fop_files_preset = current ? 1 : 2;
     dialog();
     fop_files_preset = 0;
     // The list is drawn again from the top of its view.

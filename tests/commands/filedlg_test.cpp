@@ -96,14 +96,19 @@ TEST_F(FileDialogCmdTest, EachDialogCommandOpensOnceForTheRowOrForTheTaggedFiles
 {
     static const DialogCase CASES[] = {
         {"copy, the row's file", Op::COPY, "/COPY", true, {}, {}, {"A.TXT"}},
-        {"copy, a tagged file besides", Op::COPY, "/COPY", true, {}, {"C.TXT"}, {"A.TXT", "C.TXT"}},
+        // With files tagged the dialog is for them, as the question says ("all tagged
+        // files"); the key's row counts only when it is tagged itself.
+        {"copy, a tagged file besides", Op::COPY, "/COPY", true, {}, {"C.TXT"}, {"C.TXT"}},
+        {"copy, the row tagged too", Op::COPY, "/COPY", true, {}, {"A.TXT", "C.TXT"}, {"A.TXT", "C.TXT"}},
         {"copy, typed into two rows", Op::COPY, "/COPY", false, {"A.TXT", "C.TXT"}, {}, {"A.TXT", "C.TXT"}},
         {"copy, a key reference typed into two rows", Op::COPY, "/F5", false, {"B.TXT", "C.TXT"}, {},
          {"B.TXT", "C.TXT"}},
         {"move, the row's file", Op::MOVE, "/MOVE", true, {}, {}, {"A.TXT"}},
-        {"move, tagged files", Op::MOVE, "/MOVE", true, {}, {"B.TXT", "C.TXT"}, {"A.TXT", "B.TXT", "C.TXT"}},
+        {"move, tagged files", Op::MOVE, "/MOVE", true, {}, {"B.TXT", "C.TXT"}, {"B.TXT", "C.TXT"}},
         {"erase, the row's file", Op::ERASE, "/ERASE", true, {}, {}, {"A.TXT"}},
-        {"erase, tagged files", Op::ERASE, "/ERASE", true, {}, {"B.TXT"}, {"A.TXT", "B.TXT"}},
+        {"erase, tagged files", Op::ERASE, "/ERASE", true, {}, {"B.TXT"}, {"B.TXT"}},
+        {"erase, typed into a row besides a tagged file", Op::ERASE, "/ERASE", false, {"C.TXT"},
+         {"B.TXT"}, {"B.TXT"}},
         {"erase, typed into two rows", Op::ERASE, "/ERASE", false, {"B.TXT", "C.TXT"}, {}, {"B.TXT", "C.TXT"}},
     };
     static const char *const FILES[] = {"A.TXT", "B.TXT", "C.TXT"};
@@ -313,6 +318,13 @@ TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
         EXPECT_EQ(command_of(c.row), c.want) << c.command;
         cmd_store_row(&entry_list.entries[index_of(c.row)], "");
     }
+    // A read-only source is no reason for a copy to fail: the hint is for the target alone.
+    type("RO.TXT", "copy / NODIR\\X.TXT");
+    keys({KEY_ENTER});
+    run();
+    std::string row = command_of("RO.TXT");
+    EXPECT_EQ(row.rfind("*rc=", 0), 0u) << row;
+    EXPECT_EQ(row.find("read-only"), std::string::npos) << row;
     EXPECT_EQ(read_file("RO.TXT"), "keep");
     EXPECT_EQ(read_file("OUT/A.TXT"), "old");
 }
