@@ -334,7 +334,9 @@ TEST_F(DosFindRead, LongSearchesReportProgressAndAStopHandsOutWhatWasRead)
         {"a quick search is not reported", 0, StopWhen::STATUSES, false, true},
         {"a slow search that goes on", 300, StopWhen::NEVER, true, true},
         {"stopped while statuses are read", 300, StopWhen::STATUSES, true, false},
-        {"stopped while names are read", 300, StopWhen::NAMES, true, false},
+        // The FAT build reads every name first (8.3 names are chosen among all of them),
+        // so there the stop can come only between the status reads.
+        {"stopped while names are read", 300, StopWhen::NAMES, true, MERVO_FAT != 0},
     };
     for (const auto &c : CASES) {
         headless_clock_enable(1000);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <system_error>
 #include <thread>
 
 static const char DOSATTR_XATTR[] = "user.mervo.dosattrib";
@@ -496,7 +497,11 @@ static uint16_t collect(const char *spec, uint16_t mask, bool short_names, DosSe
     DirNamesWatch watch{names_go_on, &search};
     bool cut = false;
     int err = 0;
-    search.dir = dos_dir_names_fd(fd, search.watched ? &watch : nullptr, true, &cut, &err);
+    // 8.3 names are chosen among all the names of a directory (which of two names that
+    // differ only in case keeps its own), so a search that shows them reads every name
+    // before it may stop: a stop then comes between the status reads.
+    bool may_cut = search.watched && !short_names;
+    search.dir = dos_dir_names_fd(fd, may_cut ? &watch : nullptr, true, &cut, &err);
     close(fd);
     if (!search.dir)
         return dos_error_from_errno(err);
@@ -619,7 +624,9 @@ static bool read_stored_at(int dirfd, const char *name, const std::string &paren
     if (has_getxattrat.load(std::memory_order_relaxed)) {
         XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf, 0};
         n = syscall(SYS_getxattrat, dirfd, name, 0, DOSATTR_XATTR, &args, sizeof args);
-        if (n < 0 && errno == ENOSYS)
+        // A kernel without the call, or a sandbox that refuses calls it does not know
+        // (EPERM, EINVAL): the read by path says the same.
+        if (n < 0 && (errno == ENOSYS || errno == EPERM || errno == EINVAL))
             has_getxattrat.store(false, std::memory_order_relaxed);
     }
     if (!has_getxattrat.load(std::memory_order_relaxed))
@@ -736,9 +743,18 @@ static void read_window(DosSearch &s, size_t first)
         std::vector<std::thread> pool;
         pool.reserve(threads - 1);
         size_t per = (count + threads - 1) / threads;
-        for (size_t t = 1; t < threads; ++t)
-            pool.emplace_back(run, std::min(count, t * per), std::min(count, (t + 1) * per));
+        // A thread that cannot be started (a process limit, no memory) leaves its share,
+        // and every share after it, to this thread.
+        size_t started = 1;
+        try {
+            for (; started < threads; ++started)
+                pool.emplace_back(run, std::min(count, started * per),
+                                  std::min(count, (started + 1) * per));
+        } catch (const std::system_error &) {
+        }
         run(0, std::min(count, per));
+        if (started < threads)
+            run(std::min(count, started * per), count);
         for (std::thread &t : pool)
             t.join();
     }
