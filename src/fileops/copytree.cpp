@@ -222,9 +222,13 @@ static int16_t copy_link(const PlanItem &item)
     }
 }
 
+// What the last move copied, for the removal of exactly that from its source.
+static Plan moved_plan;
+
 int16_t fop_copy_tree(const char *source, const char *target, bool move)
 {
     fop_tree_result = FopTreeResult{};
+    moved_plan = Plan{};
     if (dos_path_within(source, target))
         return fail(-2, target, "the target lies inside the directory copied");
     Plan plan;
@@ -248,6 +252,17 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         }
         box_update(box, source, done, plan.files);
+        // A move goes to a new target, so whatever is found there already is a second name
+        // of the tree that differs only in case (or a file made meanwhile): copying over it
+        // and then removing the source would lose one of the two.
+        if (move && item.step != Step::DIR_CLOSE) {
+            DosNodeKind there = DosNodeKind::MISSING;
+            if (dos_q_node_kind(item.target.c_str(), &there) != NO_ERROR ||
+                there != DosNodeKind::MISSING) {
+                r = fail(-2, item.target, "a name differing only in case is there already");
+                break;
+            }
+        }
         switch (item.step) {
         case Step::DIR_OPEN:
             r = make_dir(item, &item == &plan.items.front());
@@ -279,7 +294,21 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     fop_step_quiet = false;
     box_close(box);
     fop_tree_result.done = done;
+    if (move && r == 0)
+        moved_plan = std::move(plan);
     return r;
+}
+
+// Removes the sources of a plan's items in order: each directory after its contents.
+static int16_t remove_sources(const Plan &plan)
+{
+    for (const PlanItem &item : plan.items) {
+        if (item.step == Step::DIR_OPEN)
+            continue;
+        if (uint16_t rc = dos_remove_node(item.source.c_str()))
+            return fail(static_cast<int16_t>(rc), item.source, code_text(rc));
+    }
+    return 0;
 }
 
 int16_t fop_remove_tree(const char *source)
@@ -288,13 +317,14 @@ int16_t fop_remove_tree(const char *source)
     Plan plan;
     if (int16_t r = plan_dir(plan, source, source))
         return r;
-    for (const PlanItem &item : plan.items) {
-        if (item.step == Step::DIR_OPEN)
-            continue;
-        if (uint16_t rc = dos_remove_node(item.source.c_str()))
-            return fail(static_cast<int16_t>(rc), item.source, code_text(rc));
-    }
-    return 0;
+    return remove_sources(plan);
+}
+
+int16_t fop_remove_moved()
+{
+    int16_t r = remove_sources(moved_plan);
+    moved_plan = Plan{};
+    return r;
 }
 
 std::string fop_tree_summary()

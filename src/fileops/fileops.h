@@ -109,14 +109,20 @@ extern bool fop_tree_box;
 // disk-full prompt), links are made as links and never followed, special files are passed
 // by and counted, and each directory gets its source's times, bits and stored attribute
 // after its contents. A target inside the source is refused first. With `move`, special
-// files refuse the copy, since the source could not go. Returns 0, or the copy step's kind
-// of code (-5 after Ctrl+Break or Esc) with fop_tree_result telling where and why; shows
-// a progress box with counts for a long tree and nothing else.
+// files refuse the copy, since the source could not go, and so does any target found
+// already there (two names of the tree that differ only in case, which would land on one
+// file). Returns 0, or the copy step's kind of code (-5 after Ctrl+Break or Esc) with
+// fop_tree_result telling where and why; shows a progress box with counts for a long tree
+// and nothing else.
 int16_t fop_copy_tree(const char *source, const char *target, bool move);
 // Removes the directory `source` with everything below it, contents first, links never
 // followed, read-only files too. Returns 0 or the OS/2 code of the first failure (with
 // fop_tree_result.where set).
 int16_t fop_remove_tree(const char *source);
+// Removes from the source exactly what the last successful fop_copy_tree with `move`
+// copied, contents first: a file that appeared in the source meanwhile stays, and so does
+// its directory. Returns 0 or the OS/2 code of the first failure (fop_tree_result.where set).
+int16_t fop_remove_moved();
 // "n of m files copied" (and the special files passed by) of the last tree copy.
 std::string fop_tree_summary();
 

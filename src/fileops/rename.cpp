@@ -105,7 +105,7 @@ static int16_t move_across(const char *source, const char *target, bool replace)
             }
             return move_code(r);
         }
-        if (int16_t r = fop_remove_tree(source)) {
+        if (int16_t r = fop_remove_moved()) {
             across_failure = "all copied, but " + fop_fit(fop_tree_result.where.c_str(), 40) +
                              " stays: " + fop_tree_result.reason;
             return r < 0 ? r : static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));

@@ -353,6 +353,31 @@ TEST_F(FopTreeT, MovesAcrossFileSystemsCopyThenRemoveTheSource)
     EXPECT_EQ(read_file("tree3/y"), "y");
 }
 
+// Two names of a tree that differ only in case would land on one file on the way (a target
+// is found without regard to case): the move stops there and keeps both in the source.
+TEST_F(FopTreeT, AMoveOfNamesDifferingOnlyInCaseKeepsBoth)
+{
+    add_drive('D');
+    make_file("tree/README", "upper");
+    make_file("tree/readme", "lower");
+    EXPECT_NE(fop_rename_command("tree D:\\moved"), 0);
+    EXPECT_EQ(read_file("tree/README"), "upper");
+    EXPECT_EQ(read_file("tree/readme"), "lower");
+    EXPECT_FALSE(std::filesystem::exists(dos_drive_root(3) + "/moved"));
+}
+
+// A file that appears in the source while its tree moves is not removed unseen.
+TEST_F(FopTreeT, AMoveRemovesOnlyWhatItCopied)
+{
+    add_drive('D');
+    make_file("tree/a", "a");
+    EXPECT_EQ(fop_copy_tree("C:\\tree", "D:\\moved", true), 0);
+    make_file("tree/late", "late");
+    EXPECT_NE(fop_remove_moved(), 0);
+    EXPECT_EQ(read_file("tree/late"), "late");
+    EXPECT_FALSE(std::filesystem::exists(host("tree/a")));
+}
+
 TEST_F(FopTreeT, AFailedMoveKeepsTheSourceWhole)
 {
     add_drive('D');
