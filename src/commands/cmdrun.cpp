@@ -34,7 +34,6 @@
 std::string last_command;
 int16_t cmd_rc = 0;
 int16_t cmd_program_ran = 0;
-int16_t cmd_row_was_tagged = 0;
 CmdOps cmd_ops = {};
 
 // ---- Row feedback ----
@@ -281,7 +280,6 @@ static void flush_after(int32_t index)
 // tagged entries follows.
 static void untag(FileEntry *entry)
 {
-    cmd_row_was_tagged = entry->mark == MARK_TAGGED;
     if (entry->mark != MARK_TAGGED)
         return;
     entry->mark = MARK_UNTAGGED;
@@ -364,6 +362,8 @@ int cmd_run_rows()
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
             continue;
         cmd_rc = 0;
+        // Running a row takes its tag; a dialog command still needs to know it had one.
+        bool was_tagged = entry->mark == MARK_TAGGED;
         std::string text;
         const char *command = entry->command;
         if (!command || command[0] == '*') {
@@ -418,7 +418,7 @@ int cmd_run_rows()
                 kbd_clear_break();
                 cmd_rc = 0;
                 untag(entry);
-                int r = cmd_dispatch(i, entry, *piece);
+                int r = cmd_dispatch(i, entry, *piece, was_tagged);
                 piece_flags = r;
                 if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
                     if (cmd_rc == 0)

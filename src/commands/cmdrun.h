@@ -25,8 +25,6 @@ constexpr int CMD_EXTERNAL_RESULT = CMD_RUN_EXTERNAL | CMD_SPARE;
 extern std::string last_command;
 // The result code of the command being run: 0, a negative ErrorCode or a program's code.
 extern int16_t cmd_rc;
-// 1 while the row now running was tagged before it took its command (running it untags it).
-extern int16_t cmd_row_was_tagged;
 // Set while a run has started a program, so the run takes the screen back at its end.
 extern int16_t cmd_program_ran;
 

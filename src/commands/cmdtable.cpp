@@ -44,6 +44,7 @@ struct CmdCall {
     FileEntry *entry;
     std::string &piece;
     std::string args;
+    bool was_tagged;  // the entry was tagged before running it untagged it
 };
 
 enum class CmdKind { INTERNAL, BUILTIN };
@@ -218,8 +219,7 @@ int cmd_hidden(CmdCall &)
 int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
 {
     EntryList &l = entry_list;
-    const char *own = c.entry->command;
-    bool row_tagged = cmd_row_was_tagged || !own || own[0] == '*' || own[0] == '?';
+    bool row_tagged = c.was_tagged;
     bool tags = row_tagged;
     for (int32_t i = 1; l.entries && i <= l.last && !tags; ++i)
         tags = i != c.index && l.entries[i].name && l.entries[i].mark == MARK_TAGGED;
@@ -578,7 +578,7 @@ std::string cmd_take_word(const std::string &text, size_t *pos)
     return word;
 }
 
-int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece)
+int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_tagged)
 {
     if (piece.empty() || piece[0] != '/')
         return CMD_EXTERNAL_RESULT;
@@ -587,10 +587,11 @@ int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece)
         if (e.kind != CmdKind::INTERNAL || !starts_with_icase(after, e.name))
             continue;
         CmdCall call{.index = index, .entry = entry, .piece = piece,
-                     .args = std::string(after + std::strlen(e.name))};
+                     .args = std::string(after + std::strlen(e.name)), .was_tagged = was_tagged};
         return e.run(call);
     }
-    CmdCall call{.index = index, .entry = entry, .piece = piece, .args = {}};
+    CmdCall call{.index = index, .entry = entry, .piece = piece, .args = {},
+                 .was_tagged = was_tagged};
     if (int r = position(call))
         return r;
     return CMD_EXTERNAL_RESULT;

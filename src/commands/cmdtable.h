@@ -11,7 +11,8 @@
 // Runs one command piece for the entry at `index`: an internal command, a positioning
 // command (/n, /+n, /-n) or, for any other text, CMD_EXTERNAL_RESULT. Returns result flags;
 // a failing internal command has reported its code in the row and left it in cmd_rc.
-int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece);
+// `was_tagged` tells that the entry was tagged before the run took its tag.
+int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_tagged);
 
 // The drive change "X:" and cd/chdir as a command. Returns 0 done, -18, -28, or 1 when the
 // command is neither.

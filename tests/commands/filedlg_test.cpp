@@ -255,7 +255,7 @@ TEST_F(FileDialogCmdTest, TheDialogsAreRefusedInAnArchiveListing)
     for (const char *command : {"/COPY", "/MOVE", "/ERASE", "/MKDIR"}) {
         msg_box_clear_last();
         std::string piece = command;
-        cmd_dispatch(1, &entry_list.entries[1], piece);
+        cmd_dispatch(1, &entry_list.entries[1], piece, false);
         EXPECT_EQ(msg_box_last_text(), "Not valid for archive files!") << command;
     }
     entry_list.mode = saved;
