@@ -29,6 +29,14 @@ static uint16_t existing_host(const char *path, std::string &host)
     return NO_ERROR;
 }
 
+// The host path and status (not following a link) of the existing entry at `path`.
+static uint16_t existing_status(const char *path, std::string &host, struct stat &st)
+{
+    if (uint16_t rc = existing_host(path, host))
+        return rc;
+    return lstat(host.c_str(), &st) == 0 ? NO_ERROR : dos_error_from_errno(errno);
+}
+
 // True when the directory `r` (of status `st`) lies on another device than its parent.
 static bool mount_point(const DosResolved &r, const struct stat &st)
 {
@@ -63,11 +71,9 @@ uint16_t dos_q_node_kind(const char *path, DosNodeKind *kind)
 uint16_t dos_mk_dir_for_copy(const char *source, const char *target)
 {
     std::string src;
-    if (uint16_t rc = existing_host(source, src))
-        return rc;
     struct stat sst;
-    if (lstat(src.c_str(), &sst) != 0)
-        return dos_error_from_errno(errno);
+    if (uint16_t rc = existing_status(source, src, sst))
+        return rc;
     DosResolved r;
     if (uint16_t rc = dos_batch_resolve_parent(target, r))
         return rc;
@@ -186,11 +192,9 @@ uint16_t dos_copy_dir_meta(const char *source, const char *target)
 uint16_t dos_copy_link(const char *source, const char *target, bool replace)
 {
     std::string src;
-    if (uint16_t rc = existing_host(source, src))
-        return rc;
     struct stat sst;
-    if (lstat(src.c_str(), &sst) != 0)
-        return dos_error_from_errno(errno);
+    if (uint16_t rc = existing_status(source, src, sst))
+        return rc;
     if (!S_ISLNK(sst.st_mode))
         return ERROR_ACCESS_DENIED;
     std::vector<char> text(static_cast<size_t>(sst.st_size > 0 ? sst.st_size : 255) + 1);
