@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/mou.h"
+#include "platform/seams.h"
 #include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
@@ -31,7 +32,6 @@
 #include <vector>
 
 SavedScreen saved_screen = {};
-bool startup_take_terminal = true;
 
 static char title_line[LIST_ROW_BYTES];
 
@@ -155,7 +155,7 @@ int app_init(int argc, char **argv)
 
     // The terminal is taken only now, so that fatal messages and profile warnings reach
     // the shell's own screen.
-    if (startup_take_terminal) {
+    if (!seam_keeps_terminal()) {
         if (vio_open() != 0) {
             dos_print(FATAL_TERMINAL);
             return 1;

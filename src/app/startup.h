@@ -16,10 +16,6 @@ struct SavedScreen {
 };
 extern SavedScreen saved_screen;
 
-// False in tests: the sequence then stays on the in-memory screen and never takes the
-// terminal (the real program takes it once the profile has been read).
-extern bool startup_take_terminal;
-
 // The fatal message when there is no terminal to run on.
 inline constexpr const char *FATAL_TERMINAL = "\nFATAL ERROR : No terminal to run on!\n";
 

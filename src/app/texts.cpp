@@ -2,7 +2,7 @@
 // compile time, and text_toggle flips a whole list in place around each use.
 #include "app/texts.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 #include "app/usage.h"
 
 #include "app/start.h"
-#include "base/build.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "archive/archive.h"
 #include "archive/reader.h"
 
-#include "base/build.h"
 #include "base/path.h"
+#include "platform/build.h"
 
 #include <cstring>
 

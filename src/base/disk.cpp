@@ -2,7 +2,7 @@
 // attachment data of the drive.
 #include "base/disk.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 
 #include <cstring>

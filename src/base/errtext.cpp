@@ -6,46 +6,46 @@
 namespace {
 
 struct ErrorText {
-    int code;
+    ErrorCode code;
     const char *text;
 };
 
 // Indexed by -code; the spellings are the program's own and stay as users know them.
 constexpr ErrorText ERROR_TEXTS[] = {
-    {.code = 0, .text = "Unknown Error"},
-    {.code = -1, .text = "Out of Memory"},
-    {.code = -2, .text = "Illegal Argument"},
-    {.code = -3, .text = "Source OPEN Error"},
-    {.code = -4, .text = "Target OPEN Error"},
-    {.code = -5, .text = "User Interrupted"},
-    {.code = -6, .text = "Source READ Error"},
-    {.code = -7, .text = "Target WRITE Error"},
-    {.code = -8, .text = "Source Not Found"},
-    {.code = -9, .text = "Undefined Function Key"},
-    {.code = -10, .text = "Out of Range Funct. Key"},
-    {.code = -11, .text = "Command Unavailable"},
-    {.code = -12, .text = "Command to Large"},
-    {.code = -13, .text = "COMSPEC not Found"},
-    {.code = -14, .text = "Invalid Memory Block"},
-    {.code = -15, .text = "Temporary Create Error"},
-    {.code = -16, .text = "Temporary Write Error"},
-    {.code = -17, .text = "No Paths Available"},
-    {.code = -18, .text = "Invalid Drive Specified"},
-    {.code = -19, .text = "Invalid Archive"},
-    {.code = -20, .text = "Corrupted Archive"},
-    {.code = -21, .text = "Invalid Format"},
-    {.code = -22, .text = "Use Valid Separator"},
-    {.code = -23, .text = "Invalid Sort Modifier"},
-    {.code = -24, .text = "Not Executable"},
-    {.code = -25, .text = "Get Attribute Failure"},
-    {.code = -26, .text = "Make Directory Error"},
-    {.code = -27, .text = "Remove Directory Error"},
-    {.code = -28, .text = "Change Directory Error"},
-    {.code = -29, .text = "Invalid Command"},
-    {.code = -30, .text = "Past *ENTRIES Limit"},
+    {.code = ERR_NONE, .text = "Unknown Error"},
+    {.code = ERR_NO_MEMORY, .text = "Out of Memory"},
+    {.code = ERR_ILLEGAL_ARGUMENT, .text = "Illegal Argument"},
+    {.code = ERR_SOURCE_OPEN, .text = "Source OPEN Error"},
+    {.code = ERR_TARGET_OPEN, .text = "Target OPEN Error"},
+    {.code = ERR_USER_INTERRUPT, .text = "User Interrupted"},
+    {.code = ERR_SOURCE_READ, .text = "Source READ Error"},
+    {.code = ERR_TARGET_WRITE, .text = "Target WRITE Error"},
+    {.code = ERR_SOURCE_NOT_FOUND, .text = "Source Not Found"},
+    {.code = ERR_UNDEFINED_FKEY, .text = "Undefined Function Key"},
+    {.code = ERR_FKEY_RANGE, .text = "Out of Range Funct. Key"},
+    {.code = ERR_COMMAND_UNAVAILABLE, .text = "Command Unavailable"},
+    {.code = ERR_COMMAND_TOO_LARGE, .text = "Command to Large"},
+    {.code = ERR_NO_COMSPEC, .text = "COMSPEC not Found"},
+    {.code = ERR_BAD_MEMORY_BLOCK, .text = "Invalid Memory Block"},
+    {.code = ERR_TEMP_CREATE, .text = "Temporary Create Error"},
+    {.code = ERR_TEMP_WRITE, .text = "Temporary Write Error"},
+    {.code = ERR_NO_PATHS, .text = "No Paths Available"},
+    {.code = ERR_BAD_DRIVE, .text = "Invalid Drive Specified"},
+    {.code = ERR_BAD_ARCHIVE, .text = "Invalid Archive"},
+    {.code = ERR_CORRUPT_ARCHIVE, .text = "Corrupted Archive"},
+    {.code = ERR_BAD_FORMAT, .text = "Invalid Format"},
+    {.code = ERR_SEPARATOR, .text = "Use Valid Separator"},
+    {.code = ERR_SORT_MODIFIER, .text = "Invalid Sort Modifier"},
+    {.code = ERR_NOT_EXECUTABLE, .text = "Not Executable"},
+    {.code = ERR_GET_ATTRIBUTE, .text = "Get Attribute Failure"},
+    {.code = ERR_MAKE_DIR, .text = "Make Directory Error"},
+    {.code = ERR_REMOVE_DIR, .text = "Remove Directory Error"},
+    {.code = ERR_CHANGE_DIR, .text = "Change Directory Error"},
+    {.code = ERR_INVALID_COMMAND, .text = "Invalid Command"},
+    {.code = ERR_ENTRIES_LIMIT, .text = "Past *ENTRIES Limit"},
 };
 constexpr int ERROR_COUNT = sizeof ERROR_TEXTS / sizeof ERROR_TEXTS[0];
-static_assert(ERROR_COUNT == 31);
+static_assert(ERROR_COUNT == 1 - ERR_LAST, "one text for every code");
 
 constexpr bool table_in_order()
 {

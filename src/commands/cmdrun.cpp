@@ -2,7 +2,6 @@
 // line-end character, each piece dispatched and its outcome written back into the row.
 #include "commands/cmdrun.h"
 
-#include "base/build.h"
 #include "base/errtext.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -19,6 +18,7 @@
 #include "filelist/scan.h"
 #include "filelist/sortmenu.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/utext.h"

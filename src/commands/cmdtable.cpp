@@ -4,7 +4,6 @@
 #include "commands/cmdtable.h"
 
 #include "archive/archive.h"
-#include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/start.h"
@@ -25,6 +24,7 @@
 #include "filelist/sort.h"
 #include "fileops/attr.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "tree/tree.h"

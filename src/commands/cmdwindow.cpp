@@ -11,6 +11,7 @@
 #include "commands/subst.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/seams.h"
 #include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
@@ -24,7 +25,6 @@
 #include <cstring>
 
 int16_t cmd_listing_stale = 0;
-void (*cmd_window_wait_hook)() = nullptr;
 
 void cmd_history_clear(CmdHistory &h)
 {
@@ -210,8 +210,7 @@ int cmd_window(const char *file_name)
     for (;;) {
         int prompt_cols = utext_width(prompt);
         int width = cw.frame.right - cw.frame.left + 1 - prompt_cols;
-        if (cmd_window_wait_hook)
-            cmd_window_wait_hook();
+        static_cast<void>(seam_wait_point(WaitPoint::CMD_WINDOW)); // Only a list wait ends on it.
         int key = edit_line(0, prompt_cols, width > 1 ? width : 1,
                                 CLR_SCRATCH_REVERSE, EF_NO_BRACKETS, CMD_WINDOW_LINE_MAX, buffer,
                                 cw.frame);

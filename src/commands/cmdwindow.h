@@ -36,9 +36,6 @@ std::optional<std::string> cmd_window_initial_line(const char *file_name);
 // `file_name` is longer than the field (nothing is opened then).
 int cmd_window(const char *file_name);
 
-// Called each time the window waits for a line (null: nothing); tests read the screen so.
-extern void (*cmd_window_wait_hook)();
-
 // Set when a command window or an interactive shell ran during a command run: the run
 // re-reads the listing at its end, since the program may have changed any file.
 extern int16_t cmd_listing_stale;

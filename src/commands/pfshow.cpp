@@ -2,6 +2,7 @@
 #include "commands/pfshow.h"
 
 #include "commands/pfkeys.h"
+#include "platform/seams.h"
 #include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-void (*pf_show_page_hook)() = nullptr;
 
 namespace {
 
@@ -71,8 +71,7 @@ void write_header(Window &w, int width)
 // Waits for a key or a button press. Returns false for Esc or the second button.
 bool wait_go_on()
 {
-    if (pf_show_page_hook)
-        pf_show_page_hook();
+    static_cast<void>(seam_wait_point(WaitPoint::PF_PAGE)); // Only a list wait ends on it.
     int state = mouse_wait_click();
     if (state == 0)
         return keyboard_get() != KEY_ESC;

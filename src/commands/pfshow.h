@@ -6,7 +6,3 @@
 // full window waits for a key or a click: Esc or the second button closes it at once, any
 // other goes on with the next page. Returns -3 (redraw the list from the top).
 int pf_show_table(int mode, int top_row);
-
-// Called whenever the window is filled and about to wait (a full page, and the last one);
-// tests look at the screen there. Null in the program.
-extern void (*pf_show_page_hook)();

@@ -3,14 +3,13 @@
 // row instead of in a session nobody sees), and the request handed to the launcher.
 #include "commands/session.h"
 
-#include "base/build.h"
 #include "base/path.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/utext.h"
 
 #include <cstring>
 
-SessionOps session_ops = {.launch = dos_start_session};
 
 namespace {
 
@@ -211,7 +210,7 @@ int session_start(int count, const std::vector<std::string> &words)
     SessionRequest request;
     if (int rc = session_request(count, words, request))
         return rc;
-    return session_ops.launch ? session_ops.launch(request) : -11;
+    return dos_start_session(request);
 }
 
 int session_command(const std::string &piece, const FileEntry *entry)

@@ -14,12 +14,6 @@ constexpr int SESSION_MAX_WORDS = 24;
 // Longest title kept.
 constexpr size_t SESSION_TITLE_MAX = 31;
 
-// The launcher a request goes to: dos_start_session unless a test puts its own in.
-struct SessionOps {
-    int (*launch)(const SessionRequest &request);
-};
-extern SessionOps session_ops;
-
 // Builds the request from the words of a START command (the command word first, the
 // row's file name last) without starting anything. Returns 0, -2 for fewer than two words,
 // -21 for an unknown option, -8 when no program word is left or the program is not found.

@@ -2,10 +2,10 @@
 // bytes of today's disks overflow 32 bits.
 #include "diskinfo/space.h"
 
-#include "base/build.h"
 #include "base/disk.h"
 #include "base/start.h"
 #include "filelist/layout.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/utext.h"
 #include "screen/color.h"

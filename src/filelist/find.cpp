@@ -3,7 +3,6 @@
 // name or collects every file matching a pattern into a find listing.
 #include "filelist/find.h"
 
-#include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/start.h"
@@ -13,6 +12,7 @@
 #include "filelist/scan.h"
 #include "filelist/view.h"
 #include "filelist/wild.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_walk.h"
 #include "platform/kbd.h"

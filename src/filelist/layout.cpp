@@ -2,12 +2,12 @@
 // attributes), their drawing in the row colours, the status line and the bottom line.
 #include "filelist/layout.h"
 
-#include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "filelist/listview.h"
 #include "filelist/view.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/utext.h"
 #include "platform/vio.h"

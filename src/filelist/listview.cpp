@@ -12,6 +12,7 @@
 #include "filelist/wild.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
+#include "platform/seams.h"
 #include "platform/utext.h"
 #include "platform/vio.h"
 #include "screen/color.h"
@@ -42,7 +43,6 @@ int16_t tag_total_active = 0;
 int16_t back_pending = 0;
 int16_t list_menu_wanted = 0;
 int (*list_run_rows_hook)() = nullptr;
-int (*list_idle_hook)() = nullptr;
 ListOps list_ops = {};
 
 constexpr int CMD_LIST_CHANGED = 0x10;
@@ -388,9 +388,8 @@ static int list_wait_input(int &key, char *text)
                 return r;
             vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
         }
-        if (list_idle_hook)
-            if (int r = list_idle_hook())
-                return r;
+        if (int r = seam_wait_point(WaitPoint::LIST_IDLE))
+            return r;
         keyboard_idle_wait();
     }
 }

@@ -64,10 +64,6 @@ struct ListOps {
 };
 extern ListOps list_ops;
 
-// Called when the list waits for input and none is there (tests end a script with it):
-// a nonzero result is returned as the list-view code. Null in the program.
-extern int (*list_idle_hook)();
-
 // Puts the list-view key functions into the key-function table.
 void list_register_keys();
 // Installs the main menu's Change Drive and Exit operations.

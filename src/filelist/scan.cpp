@@ -3,7 +3,6 @@
 // short, and keeps single entries, the drive and the directory up to date.
 #include "filelist/scan.h"
 
-#include "base/build.h"
 #include "base/disk.h"
 #include "base/settings.h"
 #include "base/start.h"
@@ -12,6 +11,7 @@
 #include "filelist/path.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
+#include "platform/build.h"
 #include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"

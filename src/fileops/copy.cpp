@@ -5,11 +5,11 @@
 // destroys an existing target.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "fileops/fop_internal.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
 #include "platform/kbd.h"

@@ -5,9 +5,9 @@
 // Moves across file systems use it too, removing the source only after all of it arrived.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "filelist/path.h"
 #include "fileops/fop_internal.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
 #include "platform/kbd.h"

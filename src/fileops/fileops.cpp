@@ -3,7 +3,6 @@
 // the three Files-menu dialogs have in common.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "base/errtext.h"
 #include "base/start.h"
 #include "filelist/entry.h"
@@ -13,6 +12,7 @@
 #include "filelist/view.h"
 #include "fileops/attr.h"
 #include "fileops/fop_internal.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/utext.h"

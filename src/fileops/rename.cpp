@@ -4,11 +4,11 @@
 // the file or the whole tree and removes the source once all of it arrived.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "filelist/entry.h"
 #include "filelist/path.h"
 #include "filelist/scan.h"
 #include "fileops/fop_internal.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
 #include "screen/mouse.h"

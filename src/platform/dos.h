@@ -289,10 +289,9 @@ uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
 // Naps `ms` milliseconds (under the fake clock: advances it). ERROR_INTERRUPT when a signal
 // ended the nap early.
 uint16_t dos_sleep(uint32_t ms);
-// Sounds the bell: through `dos_beep_hook` when one is set (tests count beeps so), else the
-// terminal bell.
+// Sounds the bell: the terminal's bell stands in for any tone (a test back end may take the
+// beep instead, through the seams).
 void dos_beep(uint16_t frequency, uint16_t duration);
-extern void (*dos_beep_hook)(uint16_t frequency, uint16_t duration);
 
 // Standard output, for the text printed outside the full-screen session (the banner,
 // start-up warnings, fatal messages). Each call writes its text whole and at once; returns 0,

@@ -11,6 +11,16 @@
 
 struct CountryInfo;
 struct DosDateTime;
+struct SessionRequest;
+
+// Moments at which a program waits for its user, where a test back end may act in the
+// user's place: look at the screen, or end a wait that would otherwise last.
+enum class WaitPoint {
+    LIST_IDLE,    // the list waits for a key; a nonzero answer is the list code to act on
+    DIALOG_INPUT, // a dialog is about to read a key
+    PF_PAGE,      // a page of the function-key listing is shown
+    CMD_WINDOW,   // the command window waits between two keys
+};
 
 // Operations that an errno fault can make fail.
 enum class SeamOp {
@@ -88,6 +98,16 @@ public:
     virtual int input_shift() { return -1; }
     // Whether the scripted session has a mouse.
     virtual bool mouse_present() { return false; }
+
+    // A wait for the user at `point`: 0 lets it go on as usual.
+    virtual int wait_point(WaitPoint) { return 0; }
+    // A beep: true when it was taken in place of the terminal's bell.
+    virtual bool beep(uint16_t, uint16_t) { return false; }
+    // A program start in a session of its own: true with *rc set when it was taken in place
+    // of the host's start.
+    virtual bool start_session(const SessionRequest &, int *) { return false; }
+    // True when the program is to run on the screen model alone, never taking the terminal.
+    virtual bool keeps_terminal() { return false; }
 };
 
 // The installed seams, or null (the default).
@@ -140,3 +160,16 @@ inline int seam_input_pump(int timeout_ms)
 inline size_t seam_input_pending() { return platform_seams ? platform_seams->input_pending() : 0; }
 inline int seam_input_shift() { return platform_seams ? platform_seams->input_shift() : -1; }
 inline bool seam_mouse_present() { return platform_seams && platform_seams->mouse_present(); }
+inline int seam_wait_point(WaitPoint point)
+{
+    return platform_seams ? platform_seams->wait_point(point) : 0;
+}
+inline bool seam_beep(uint16_t frequency, uint16_t duration)
+{
+    return platform_seams && platform_seams->beep(frequency, duration);
+}
+inline bool seam_start_session(const SessionRequest &request, int *rc)
+{
+    return platform_seams && platform_seams->start_session(request, rc);
+}
+inline bool seam_keeps_terminal() { return platform_seams && platform_seams->keeps_terminal(); }

@@ -3,6 +3,7 @@
 #include "screen/dialogs.h"
 
 #include "platform/dos.h"
+#include "platform/seams.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
@@ -13,13 +14,11 @@
 #include <cstdio>
 
 DialogOps dialog_ops = {};
-void (*dialog_input_hook)() = nullptr;
 
 int dialog_input(int &button)
 {
     button = 0;
-    if (dialog_input_hook)
-        dialog_input_hook();
+    static_cast<void>(seam_wait_point(WaitPoint::DIALOG_INPUT)); // Only a list wait ends on it.
     if (mouse_handle == MOUSE_NO_HANDLE)
         return keyboard_get();
     // Only a fresh press counts: a button held down does not repeat its action.

@@ -37,10 +37,6 @@ void dialog_install_menu_ops();
 // It waits without using the processor; once input has ended for good it gives Esc.
 int dialog_input(int &button);
 
-// Called by dialog_input before it waits (tests look at the screen there). Null in the
-// program.
-extern void (*dialog_input_hook)();
-
 // Asks `question` on the message line (Yes/No/Reset) and returns 'Y', 'N' or 'R'; input
 // that ended without an answer counts as 'N'. On 'Y' the file has been saved, or the
 // failure shown in the box "MERVO.CNF error! (%s)" with the changes kept in memory.

@@ -18,6 +18,44 @@ struct KeyFunction {
 };
 
 constexpr int KEY_FUNCTION_COUNT = 28;   // row 0 is "[UNSET KEYSTROKE]  "
+
+// The key functions by number: the row of `key_functions` and the number MERVO.CNF stores
+// for a bound key, so the values never change.
+enum class KeyFn : uint8_t {
+    UNSET = 0,
+    ENTER = 1,
+    CURSOR_DOWN = 2,
+    CURSOR_UP = 3,
+    PAGE_DOWN = 4,
+    PAGE_UP = 5,
+    CURSOR_LEFT = 6,
+    CURSOR_RIGHT = 7,
+    BACKSPACE = 8,
+    TAG_ENTRY = 9,
+    ESC = 10,
+    DEL = 11,
+    INS = 12,
+    ERASE_EOF = 13,
+    END = 14,
+    HOME = 15,
+    SET_COLORS = 16,
+    TOGGLE_DATE = 17,
+    TAB = 18,
+    BACKTAB = 19,
+    TOP_OF_LIST = 20,
+    BOTTOM_OF_LIST = 21,
+    SET_KEYBOARD = 22,
+    TOGGLE_EGA = 23,
+    TAG_MENU = 24,
+    EXCLUDE_ENTRY = 25,
+    ATTRIBUTES_MENU = 26,
+    TOGGLE_FLUSH = 27,
+    COUNT = 28,
+};
+static_assert(static_cast<int>(KeyFn::COUNT) == KEY_FUNCTION_COUNT,
+              "one number for every row of the key-function table");
+// The row of `fn` in `key_functions`.
+constexpr int key_fn_index(KeyFn fn) { return static_cast<int>(fn); }
 constexpr int KEY_NAME_LEN = 19;
 extern KeyFunction key_functions[KEY_FUNCTION_COUNT];
 

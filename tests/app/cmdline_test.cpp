@@ -1,7 +1,7 @@
 // The command line and the start state through the library: argument kinds, the first
 // specification settling the drive and directory, prompts, COMSPEC and the stored texts.
 #include "app/cmdline.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include "app/start.h"
 #include "app/texts.h"

@@ -49,7 +49,10 @@ protected:
     {
         AppTest::SetUp();
         dialog_waits = 0;
-        dialog_input_hook = count_wait;
+        headless_wait_hook_set(WaitPoint::DIALOG_INPUT, [] {
+            count_wait();
+            return 0;
+        });
         msg_box_clear_last();
         make_file("A.TXT", "a");
         make_file("B.TXT", "b");
@@ -57,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        dialog_input_hook = nullptr;
+        headless_wait_hook_set(WaitPoint::DIALOG_INPUT, nullptr);
         AppTest::TearDown();
     }
 

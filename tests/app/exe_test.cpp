@@ -1,7 +1,7 @@
 // The real executable of this build, started with a controlled environment: options,
 // file specifications, host paths, COMSPEC and the exit codes; the runs that start the
 // list view do so on a terminal of their own and leave through the main menu.
-#include "base/build.h"
+#include "platform/build.h"
 #include "support/pty_run.h"
 #include "support/temp_drive.h"
 

@@ -1,7 +1,7 @@
 // The profile: keyword matching, every value form and its quirks, the warnings, the three
 // kinds of read and the trust check.
 #include "app/profile.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include "app/profile_fixture.h"
 #include "base/settings.h"

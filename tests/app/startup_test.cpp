@@ -2,12 +2,12 @@
 // left with one key, and the title line that stands in the bottom line with *LOGO OFF.
 #include "app/app.h"
 #include "app/startup.h"
-#include "base/build.h"
 #include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"

@@ -5,7 +5,7 @@
 // archive, so only the exact member list shows it.
 #include "archive/archive_builder.h"
 #include "archive/reader.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include <gtest/gtest.h>
 

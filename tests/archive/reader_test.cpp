@@ -4,7 +4,7 @@
 // archives that must end the list or fail without reading outside the archive.
 #include "archive/archive_builder.h"
 #include "archive/reader.h"
-#include "base/build.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/utext.h"
 

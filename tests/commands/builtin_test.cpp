@@ -2,10 +2,10 @@
 // paths, MD and RD of nested names and of names with blanks in double quotes, DOS, and
 // DISABLE handing a built-in to the command processor; each case checks the row, the list
 // and the file system afterwards.
-#include "base/build.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/input.h"
 #include "screen/keyboard.h"

@@ -16,6 +16,7 @@
 #include "platform/headless/screen.h"
 #include "platform/mou.h"
 #include "platform/kbd.h"
+#include "platform/headless/hooks.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
 #include "support/screen_golden.h"
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        pf_show_page_hook = nullptr;
+        headless_wait_hook_set(WaitPoint::PF_PAGE, nullptr);
         flush_mode = 1;
         AppTest::TearDown();
     }
@@ -909,7 +910,10 @@ TEST_F(CmdRunTest, FunctionKeyWindowShowsAPageAtATime)
     std::string long_def = "A1 (LNG) " + std::string(70, 'x') + "yyyy";
     ASSERT_EQ(pf_define(0, long_def.c_str()), 0);
     pages.clear();
-    pf_show_page_hook = take_page;
+    headless_wait_hook_set(WaitPoint::PF_PAGE, [] {
+        take_page();
+        return 0;
+    });
     type("A.TXT", "/DSPF");
     // One key per full page, one after the last.
     keys({KEY_ENTER, ' ', ' ', ' '});
@@ -931,7 +935,10 @@ TEST_F(CmdRunTest, FunctionKeyWindowWrapsWideDefinitionsByColumns)
         wide += "\xE6\x97\xA5";
     ASSERT_EQ(pf_define(0, ("1 (\xE2\x96\xA0) " + wide).c_str()), 0);
     pages.clear();
-    pf_show_page_hook = take_page;
+    headless_wait_hook_set(WaitPoint::PF_PAGE, [] {
+        take_page();
+        return 0;
+    });
     type("A.TXT", "/DSPF");
     keys({KEY_ENTER, ' '});
     run();
@@ -953,7 +960,10 @@ TEST_F(CmdRunTest, EscClosesTheFunctionKeyWindowAtOnce)
     for (int k = 1; k <= 12; ++k)
         ASSERT_EQ(pf_define(0, (std::to_string(k) + " key " + std::to_string(k)).c_str()), 0);
     pages.clear();
-    pf_show_page_hook = take_page;
+    headless_wait_hook_set(WaitPoint::PF_PAGE, [] {
+        take_page();
+        return 0;
+    });
     type("A.TXT", "/DSPF");
     keys({KEY_ENTER, KEY_ESC});
     run();

@@ -1,12 +1,13 @@
 // The command window on the headless back end: opened with /EXE from a row, commands typed
 // and run, the history paged with Page Up and Page Down, editing, Esc, the refusal of a
 // line longer than the field, and the list in step afterwards; the history ring alone.
-#include "base/build.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdwindow.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/utext.h"
@@ -157,10 +158,13 @@ TEST_F(CmdWindowTest, TheWindowHasItsPromptAtTheTopAndGivesTheScreenBack)
         list_screen.push_back(headless_screen_row(r));
     window_rows.clear();
     window_waits = 0;
-    cmd_window_wait_hook = take_window_rows;
+    headless_wait_hook_set(WaitPoint::CMD_WINDOW, [] {
+        take_window_rows();
+        return 0;
+    });
     // Page Up with an empty history changes nothing and waits again.
     in_window("SETUP.EXE", {K(KEY_PGUP)});
-    cmd_window_wait_hook = nullptr;
+    headless_wait_hook_set(WaitPoint::CMD_WINDOW, nullptr);
     ASSERT_EQ(window_rows.size(), 5u);
     EXPECT_NE(window_rows[0].find(" OS/2 Commands "), std::string::npos) << window_rows[0];
     // Positions are columns: the frame's line characters take three bytes each.
@@ -202,9 +206,12 @@ TEST_F(CmdWindowTest, TheFrameKeepsItsCornersAtEveryWidth)
         make_file("SETUP.EXE");
         start();
         window_dump.clear();
-        cmd_window_wait_hook = take_window_dump;
+        headless_wait_hook_set(WaitPoint::CMD_WINDOW, [] {
+            take_window_dump();
+            return 0;
+        });
         in_window("SETUP.EXE", {});
-        cmd_window_wait_hook = nullptr;
+        headless_wait_hook_set(WaitPoint::CMD_WINDOW, nullptr);
         ASSERT_FALSE(window_dump.empty()) << size.cols;
         std::string top = window_dump.substr(0, window_dump.find('\n'));
         EXPECT_EQ(top.rfind("\u250C", 0), 0u) << top;

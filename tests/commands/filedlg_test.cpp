@@ -1,7 +1,6 @@
 // The commands that open MERVO's own file dialogs from a row or a key (/COPY, /MOVE, /ERASE,
 // /MKDIR) on the headless screen: each opens its dialog once, for the row's file or for
 // all tagged files and rows of the same command; and the reason every failed row shows.
-#include "base/build.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
@@ -11,6 +10,7 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

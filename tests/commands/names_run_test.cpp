@@ -3,12 +3,12 @@
 // arguments. Each row acts on exactly its own file and keeps its exact name; a name that no
 // internal path can spell (a backslash in it, a path over 255 characters) fails in its own
 // row with the reason, the row and the file stay, and the run goes on.
-#include "base/build.h"
 #include "commands/cmdrun.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "support/app_fixture.h"
 

@@ -1,8 +1,9 @@
 // START: the options of the command into the request (a fake launcher records it), the
 // request mapped onto tmux, a terminal window or a detached process, and one real detached
 // start whose side effect the test waits for with a bounded wait.
-#include "base/build.h"
 #include "commands/session.h"
+#include "platform/build.h"
+#include "platform/headless/hooks.h"
 #include "platform/session.h"
 #include "support/env_guard.h"
 #include "support/temp_drive.h"
@@ -49,18 +50,16 @@ protected:
         make_file("tool.cmd");
         make_file("RUN.EXE");
         env.set("PATH", host("APPS").c_str());
-        saved_launch = session_ops.launch;
-        session_ops.launch = fake_launch;
+        headless_session_hook_set(fake_launch);
         launched.clear();
         launch_result = 0;
     }
     void TearDown() override
     {
-        session_ops.launch = saved_launch;
+        headless_session_hook_set(nullptr);
         TempDriveTest::TearDown();
     }
     EnvGuard env;
-    int (*saved_launch)(const SessionRequest &) = nullptr;
 };
 
 std::string fat_form(std::string name)
@@ -242,7 +241,7 @@ TEST(SessionPlan, RequestsMapOntoTheHostsWindows)
 
 TEST_F(SessionTest, ARealStartRunsDetachedAndAMissingProgramFails)
 {
-    session_ops.launch = dos_start_session;
+    headless_session_hook_set(nullptr);
     env.set("TMUX", nullptr);
     env.set("DISPLAY", nullptr);
     env.set("WAYLAND_DISPLAY", nullptr);

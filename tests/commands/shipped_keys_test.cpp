@@ -4,11 +4,11 @@
 // Each key must accept every name and hand the program exactly that file.
 #include "commands/subst.h"
 
-#include "base/build.h"
 #include "base/settings.h"
 #include "commands/cmdrun.h"
 #include "commands/pfkeys.h"
 #include "filelist/scan_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>

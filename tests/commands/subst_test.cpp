@@ -3,9 +3,9 @@
 // must reach a real program through /bin/sh as one unchanged argument.
 #include "commands/subst.h"
 
-#include "base/build.h"
 #include "commands/builtin_names.h"
 #include "filelist/scan_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "support/env_guard.h"
 

@@ -2,9 +2,9 @@
 // of a drive, and the space utilization window's text for labelled, unlabelled, large and
 // unready drives.
 #include "app/start.h"
-#include "base/build.h"
 #include "base/disk.h"
 #include "diskinfo/space.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

@@ -2,10 +2,10 @@
 // file, many files), the process killed in the middle of a copy and of a save, a source
 // that vanishes, shrinks or grows while it is copied, and refused sources and targets.
 #include "app/config.h"
-#include "base/build.h"
 #include "faults/stepping_seams.h"
 #include "fileops/fileops.h"
 #include "fileops/fop_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

@@ -3,7 +3,7 @@
 // terminal is glyphs and the renderer's own sequences only.
 #include "faults/real_program.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 
 #include <gtest/gtest.h>
 

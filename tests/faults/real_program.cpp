@@ -1,7 +1,7 @@
 // The real-program fixture of the fault tests.
 #include "faults/real_program.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 
 #include <sys/wait.h>
 

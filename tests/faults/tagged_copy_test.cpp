@@ -2,13 +2,13 @@
 // disk-full prompt comes, Abort ends the run with every target either as it was or a whole
 // copy, and Retry after space was freed in the shell copies them all. A run of tagged files
 // ends as separate copies of each would, however it is cut short.
-#include "base/build.h"
-#include "faults/stepping_seams.h"
 #include "commands/pfkeys.h"
+#include "faults/stepping_seams.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"

@@ -1,8 +1,8 @@
 // The entry store: reset, store and iteration over the one EntryList, the SpecList and
 // the string list.
 #include "filelist/entry.h"
-#include "base/build.h"
 #include "base/settings.h"
+#include "platform/build.h"
 
 #include "support/temp_drive.h"
 

@@ -3,12 +3,12 @@
 // the headless screen, and the country data the formats follow.
 #include "app/app.h"
 #include "app/start.h"
-#include "base/build.h"
 #include "base/settings.h"
 #include "commands/history.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
 #include "filelist/view.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/nls_hooks.h"
 #include "platform/headless/screen.h"

@@ -1,9 +1,9 @@
 // Paths as the list view shows them: why a directory could not be entered, the status
 // line's directory, cut names, and the way back out of a directory.
-#include "base/build.h"
 #include "app/start.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

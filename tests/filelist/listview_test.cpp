@@ -473,7 +473,7 @@ TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
     run();
     ASSERT_STREQ(current_name(), "F20.TXT");
     // The terminal shrinks to 15 lines while the typed text is still in the edit buffer.
-    list_idle_hook = shrink_after_typing;
+    headless_wait_hook_set(WaitPoint::LIST_IDLE, shrink_after_typing);
     keys({'d', 'i', 'r'});
     run();
     EXPECT_EQ(list_rows, 13);

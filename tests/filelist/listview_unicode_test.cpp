@@ -1,10 +1,10 @@
 // The list view of a directory whose names go beyond ASCII: every row shows its own name
 // in visible glyphs with the columns after it in place, the cursor rests on entries that
 // are exactly their host names, and a refresh keeps each entry its own file.
-#include "base/build.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/screen.h"
 #include "platform/utext.h"

@@ -1,6 +1,6 @@
 // The splitting of file specifications on a temporary drive.
 #include "filelist/path.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include "platform/dos.h"
 #include "support/temp_drive.h"

@@ -3,10 +3,10 @@
 // compaction and the drive and directory sync.
 #include "filelist/scan_fixture.h"
 
-#include "base/build.h"
 #include "filelist/listview.h"
 #include "filelist/sort.h"
 #include "filelist/view.h"
+#include "platform/build.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // headless screen.
 #include "fileops/attr.h"
 
-#include "base/build.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/start.h"
@@ -15,6 +14,7 @@
 #include "filelist/listview.h"
 #include "fileops/fileops.h"
 #include "fileops/fop_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
@@ -310,8 +310,8 @@ protected:
     void TearDown() override
     {
         headless_errno_fault_clear();
-        dos_beep_hook = nullptr;
-        list_idle_hook = app_script_done;
+        headless_beep_hook_set(nullptr);
+        headless_wait_hook_set(WaitPoint::LIST_IDLE, app_script_done);
         AppTest::TearDown();
     }
     int16_t index_of(const char *name)
@@ -475,7 +475,7 @@ TEST_F(AttrProgram, TheDialogShowsTheMarksAndRunsItsLineOnTaggedEntries)
     run_row("RO.TXT", "/RD");
     cursor_on("RO.TXT");
     entry("OTHER.TXT").mark = MARK_TAGGED;
-    dos_beep_hook = capture_on_beep;
+    headless_beep_hook_set(capture_on_beep);
     // Alt+A, a look (a key no item has beeps), Hidden by its letter, a look, Change.
     for (int k : {static_cast<int>(KEY_ALT_A), int('#'), int('H'), int('#'), int('C')})
         headless_key_code(k);
@@ -509,7 +509,7 @@ TEST_F(AttrProgram, TheTitleCutsAWideNameByColumns)
     make_file(name, "w");
     start();
     cursor_on(name.c_str());
-    dos_beep_hook = capture_on_beep;
+    headless_beep_hook_set(capture_on_beep);
     for (int k : {static_cast<int>(KEY_ALT_A), int('#'), int(KEY_ESC)})
         headless_key_code(k);
     run();

@@ -3,9 +3,9 @@
 // target as it was and no temporary file behind.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "base/settings.h"
 #include "fileops/fop_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/kbd.h"

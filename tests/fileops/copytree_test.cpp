@@ -5,10 +5,10 @@
 // it arrived.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "faults/stepping_seams.h"
 #include "fileops/fop_fixture.h"
 #include "fileops/fop_internal.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/kbd.h"

@@ -3,14 +3,14 @@
 // the messages, and the list afterwards.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
-#include "commands/pfkeys.h"
 #include "commands/enter.h"
+#include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/view.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

@@ -3,9 +3,9 @@
 // was freed, and the shell choice.
 #include "fileops/fileops.h"
 
-#include "base/build.h"
 #include "base/start.h"
 #include "fileops/fop_fixture.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"

@@ -1,7 +1,7 @@
 // The engine of the file operations: the word splitter of requests, target wildcards, the
 // directory test and the walk over a request's sources.
 #include "fileops/fileops.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include "fileops/fop_fixture.h"
 #include "platform/dos.h"

@@ -2,7 +2,7 @@
 // kept, the questions of a directory erase and of /V, the current entry renamed in place,
 // and a move across file systems that copies before it removes.
 #include "fileops/fileops.h"
-#include "base/build.h"
+#include "platform/build.h"
 
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -107,14 +107,14 @@ TEST_F(FopErase, TheDirectoryQuestionNamesTheDirectoryAsTyped)
     make_dir("sub dir");
     make_file("top.txt");
     make_file("sub dir/in.txt");
-    dos_beep_hook = keep_message_line;
+    headless_beep_hook_set(keep_message_line);
     for (const auto &c : CASES) {
         line_at_beep.clear();
         keys({'x', 'n'});
         EXPECT_EQ(fop_erase_command(c.request), -5) << c.request;
         EXPECT_EQ(line_at_beep.rfind(c.question, 0), 0u) << c.request << ": " << line_at_beep;
     }
-    dos_beep_hook = nullptr;
+    headless_beep_hook_set(nullptr);
 }
 
 // A directory without plain files: an empty one is removed after its own question, one
@@ -135,7 +135,7 @@ TEST_F(FopErase, AnEmptyDirectoryIsRemovedAfterAskingOrRefusedWithTheReason)
         {"deeper/", {}, 0, ENOTEMPTY, false},
         {".hidden", {}, 0, ENOTEMPTY, false},
     };
-    dos_beep_hook = keep_message_line;
+    headless_beep_hook_set(keep_message_line);
     int n = 0;
     for (const auto &c : CASES) {
         ++n;
@@ -161,7 +161,7 @@ TEST_F(FopErase, AnEmptyDirectoryIsRemovedAfterAskingOrRefusedWithTheReason)
             EXPECT_STRNE(fop_error_text(c.rc, 0), "") << n;
         }
     }
-    dos_beep_hook = nullptr;
+    headless_beep_hook_set(nullptr);
 }
 
 TEST_F(FopErase, FlushModeDecidesWhetherAFailedRemovalEndsTheErase)

@@ -2,12 +2,12 @@
 #include "fileops/fop_fixture.h"
 
 #include "app/app.h"
-#include "base/build.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
@@ -29,13 +29,12 @@
 
 namespace fs = std::filesystem;
 
-static void (*saved_beep_hook)(uint16_t, uint16_t) = nullptr;
 
 void FopTest::SetUp()
 {
     TempDriveTest::SetUp();
-    saved_beep_hook = dos_beep_hook;
-    dos_beep_hook = nullptr;
+    headless_beep_hook_set(nullptr);
+    headless_beep_hook_set(nullptr);
     headless_clock_enable(100000);
     headless_input_enable();
     kbd_reset_state();
@@ -65,7 +64,7 @@ void FopTest::TearDown()
     for (const auto &m : mounts)
         umount2(m.c_str(), MNT_DETACH);
     mounts.clear();
-    dos_beep_hook = saved_beep_hook;
+    headless_beep_hook_set(nullptr);
     TempDriveTest::TearDown();
 }
 

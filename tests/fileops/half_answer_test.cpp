@@ -3,13 +3,13 @@
 // and the files (names, contents, attributes, times) must be as they were, the screen must
 // tell the interruption where the question has a row or message to tell it on, and the
 // program must not keep waiting for the answer that can never come.
-#include "base/build.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "fileops/fileops.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
@@ -59,7 +59,7 @@ protected:
     {
         headless_write_fault_clear();
         headless_errno_fault_clear();
-        dos_beep_hook = nullptr;
+        headless_beep_hook_set(nullptr);
         AppTest::TearDown();
     }
 
@@ -188,9 +188,9 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              headless_write_fault_set(100000, ENOSPC);
              bells = 0;
-             dos_beep_hook = count_bell;
+             headless_beep_hook_set(count_bell);
              std::string r = t.run_row("BIG.BIN", "copy / OUT");
-             dos_beep_hook = nullptr;
+             headless_beep_hook_set(nullptr);
              headless_write_fault_clear();
              return bells == 1 ? r : "bells " + std::to_string(bells) + ": " + r;
          },

@@ -1,4 +1,5 @@
 // Directory search: patterns, attribute masks, handles and 8.3 aliases.
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "support/temp_drive.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 using DosFind = TempDriveTest;
-constexpr bool FAT_NAMES = MERVO_FAT != 0;
 
 // All names a search returns, in order; empty when it fails.
 static std::vector<std::string> find_all(const char *spec, uint16_t attr, bool fat = false)
@@ -374,13 +374,13 @@ TEST_F(DosFind, AListedNameActsOnTheFileItWasListedFor)
         // Each round lists the directory, checks every row, and erases the first file left
         // through its row.
         for (size_t k = 0; k < c.files.size(); k++) {
-            std::vector<std::string> listed = find_all("C:\\d\\*", 0, FAT_NAMES);
+            std::vector<std::string> listed = find_all("C:\\d\\*", 0, FAT_BUILD);
             const std::vector<std::string> &rows = listed;
             ASSERT_EQ(rows.size(), c.files.size() - k) << joined(rows);
             std::set<std::string> unique(rows.begin(), rows.end());
             EXPECT_EQ(unique.size(), rows.size()) << joined(rows);
             // The same directory gives the same names again.
-            EXPECT_EQ(find_all("C:\\d\\*", 0, FAT_NAMES), listed);
+            EXPECT_EQ(find_all("C:\\d\\*", 0, FAT_BUILD), listed);
             std::map<std::string, std::string> row_of;  // host name -> listed name
             for (const std::string &row : rows) {
                 std::string hp;
@@ -391,7 +391,7 @@ TEST_F(DosFind, AListedNameActsOnTheFileItWasListedFor)
                 // A full path spells the file by the name its row shows.
                 char full[PATH_BUF];
                 ASSERT_EQ(dos_full_path(("C:\\d\\" + row).c_str(), full, sizeof full), 0);
-                EXPECT_EQ(std::string(full), std::string(FAT_NAMES ? "C:\\D\\" : "C:\\d\\") + row);
+                EXPECT_EQ(std::string(full), std::string(FAT_BUILD ? "C:\\D\\" : "C:\\d\\") + row);
             }
             ASSERT_EQ(row_of.size(), rows.size());
             const std::string &file = c.files[k];

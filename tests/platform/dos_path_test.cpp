@@ -1,4 +1,5 @@
 // Drive map, resolution without regard to case, full paths and current directories.
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "support/temp_drive.h"
@@ -12,7 +13,6 @@
 #include <string>
 
 // The FAT build names existing entries by their 8.3 names.
-constexpr bool FAT_NAMES = MERVO_FAT != 0;
 
 using DosPath = TempDriveTest;
 
@@ -144,17 +144,17 @@ TEST_F(DosPath, ComponentsResolveExactlyThenWithoutCase)
         char out[PATH_BUF] = "";
         EXPECT_EQ(dos_full_path(c.path, out, sizeof out), c.rc) << c.path;
         if (c.rc == 0) {
-            EXPECT_STREQ(out, FAT_NAMES ? c.fat_full : c.full) << c.path;
+            EXPECT_STREQ(out, FAT_BUILD ? c.fat_full : c.full) << c.path;
         }
     }
     std::string host;
     EXPECT_EQ(dos_host_path("C:\\mixed\\A.txt", host), 0);
     // The last part, not found, as typed; the FAT build finds the entry of that 8.3 name.
-    EXPECT_EQ(host, this->host(FAT_NAMES ? "Mixed/A.TXT" : "Mixed/A.txt"));
+    EXPECT_EQ(host, this->host(FAT_BUILD ? "Mixed/A.TXT" : "Mixed/A.txt"));
     EXPECT_EQ(dos_host_path("C:\\nodir\\x", host), ERROR_PATH_NOT_FOUND);
     uint16_t attr;
     // Ambiguous; in the FAT build B.txt, first in byte order, is B.TXT.
-    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), FAT_NAMES ? 0 : ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.TXT", &attr), FAT_BUILD ? 0 : ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_q_file_mode("C:\\mixed\\B.txt", &attr), 0);                    // exact
 }
 
@@ -185,7 +185,7 @@ TEST_F(DosPath, SharedDirectoryReadsAnswerAsFreshReadsDo)
         for (const auto &c : CASES) {
             char out[PATH_BUF] = "";
             EXPECT_EQ(dos_full_path(c.path, out, sizeof out), 0) << how << " " << c.path;
-            EXPECT_STREQ(out, FAT_NAMES ? c.fat_full : c.full) << how << " " << c.path;
+            EXPECT_STREQ(out, FAT_BUILD ? c.fat_full : c.full) << how << " " << c.path;
         }
     };
     check_all("fresh");
@@ -251,16 +251,16 @@ TEST_F(DosPath, CurrentDirectoryIsPerDriveAndTheProcessFollows)
     char buf[PATH_BUF];
     uint16_t len = sizeof buf;
     ASSERT_EQ(dos_q_cur_dir(0, buf, &len), 0);
-    EXPECT_STREQ(buf, FAT_NAMES ? "WORK\\SUB" : "Work\\Sub");
+    EXPECT_STREQ(buf, FAT_BUILD ? "WORK\\SUB" : "Work\\Sub");
     EXPECT_EQ(dos_select_disk(4), 0);
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     EXPECT_EQ(std::string(cwd), d);
     len = sizeof buf;
     ASSERT_EQ(dos_q_cur_dir(3, buf, &len), 0);
-    EXPECT_STREQ(buf, FAT_NAMES ? "WORK\\SUB" : "Work\\Sub"); // C: kept its directory
+    EXPECT_STREQ(buf, FAT_BUILD ? "WORK\\SUB" : "Work\\Sub"); // C: kept its directory
     char full[PATH_BUF];
     ASSERT_EQ(dos_full_path("C:file", full, sizeof full), 0);
-    EXPECT_STREQ(full, FAT_NAMES ? "C:\\WORK\\SUB\\file" : "C:\\Work\\Sub\\file");
+    EXPECT_STREQ(full, FAT_BUILD ? "C:\\WORK\\SUB\\file" : "C:\\Work\\Sub\\file");
     uint16_t drive;
     uint32_t map;
     dos_q_cur_disk(&drive, &map);
@@ -280,7 +280,7 @@ TEST_F(DosPath, StartsInTheWorkingDirectoryOrTheLowestDriveRoot)
     ASSERT_EQ(dos_init(drive_spec.c_str()), 0);
     char full[PATH_BUF];
     ASSERT_EQ(dos_full_path("x", full, sizeof full), 0);
-    EXPECT_STREQ(full, FAT_NAMES ? "C:\\START\\x" : "C:\\start\\x");
+    EXPECT_STREQ(full, FAT_BUILD ? "C:\\START\\x" : "C:\\start\\x");
     std::string d = add_drive('D');
     ASSERT_EQ(chdir("/"), 0);
     ASSERT_EQ(dos_init(("E=" + d + ";D=" + root).c_str()), 0);
@@ -335,7 +335,7 @@ TEST_F(DosPath, HostNamesPassThroughByteForByte)
         crt_close(fd);
     }
     char full[PATH_BUF];
-    if (!FAT_NAMES) {
+    if (!FAT_BUILD) {
         ASSERT_EQ(dos_full_path("C:\\BAD\xFFNAME.TXT", full, sizeof full), 0);
         EXPECT_STREQ(full, "C:\\bad\xFFname.txt");
     }
@@ -379,7 +379,7 @@ TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
         EXPECT_EQ(got, c.content) << c.path;
         crt_close(fd);
     }
-    if (!FAT_NAMES) {
+    if (!FAT_BUILD) {
         char full[PATH_BUF];
         ASSERT_EQ(dos_full_path("c:\\\xC3\xA4RGER\\stra\xC3\x9F" "e.TXT", full, sizeof full), 0);
         EXPECT_STREQ(full, "C:\\\xC3\x84rger\\Stra\xC3\x9F" "e.txt");
@@ -393,7 +393,7 @@ static std::vector<std::string> listed(const char *spec, uint16_t attr)
     HDir h = HDIR_CREATE;
     FileFindBuf buf;
     uint16_t count = 1;
-    uint16_t rc = FAT_NAMES ? dos_find_first(spec, &h, attr, &buf, &count)
+    uint16_t rc = FAT_BUILD ? dos_find_first(spec, &h, attr, &buf, &count)
                             : dos_find_first2(spec, &h, attr, &buf, &count, 1);
     while (rc == 0 && count == 1) {
         std::string n(buf.achName, buf.cchName);
@@ -418,7 +418,7 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
     std::vector<std::string> rows = listed("C:\\d\\*", FILE_DIRECTORY);
     ASSERT_EQ(rows.size(), 5u);
     auto row_of = [&](const std::string &host_name) {
-        if (!FAT_NAMES)
+        if (!FAT_BUILD)
             return host_name;
         // The FAT build: the row whose name resolves to the host file.
         for (const std::string &r : rows) {
@@ -433,14 +433,14 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
     const std::string file = "C:\\d\\" + row_of("a\\b");
     const std::string dir = "C:\\d\\" + row_of("x\\y");
     const std::string lone = "C:\\d\\" + row_of("lone\\name.txt");
-    const uint16_t want = FAT_NAMES ? NO_ERROR : ERROR_INVALID_NAME;
+    const uint16_t want = FAT_BUILD ? NO_ERROR : ERROR_INVALID_NAME;
     uint16_t attr = 0;
     EXPECT_EQ(dos_q_file_mode(file.c_str(), &attr), want);
     EXPECT_EQ(dos_q_file_mode(lone.c_str(), &attr), want);
     EXPECT_EQ(dos_set_file_mode(file.c_str(), FILE_READONLY), want);
     EXPECT_EQ(dos_set_file_mode(file.c_str(), 0), want);
     int fd = crt_open(file.c_str(), CRT_READ);
-    if (FAT_NAMES) {
+    if (FAT_BUILD) {
         ASSERT_GE(fd, 0);
         char c = 0;
         EXPECT_EQ(crt_read(fd, &c, 1), 1);
@@ -465,7 +465,7 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
         EXPECT_EQ(hp, host("d/x\\y/z"));
         dos_find_close(h);
     }
-    if (!FAT_NAMES) {
+    if (!FAT_BUILD) {
         EXPECT_EQ(dos_move(file.c_str(), "C:\\moved"), ERROR_INVALID_NAME);
         EXPECT_EQ(dos_rm_dir(dir.c_str()), ERROR_INVALID_NAME);
     }
@@ -475,9 +475,9 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
     EXPECT_EQ(read_file("d/a/b"), "other");
     EXPECT_EQ(read_file("d/x/y/z"), "outer");
     EXPECT_EQ(read_file("d/x\\y/z"), "inner");
-    EXPECT_EQ(exists("d/a\\b"), !FAT_NAMES);
-    EXPECT_EQ(exists("d/lone\\name.txt"), !FAT_NAMES);
-    EXPECT_EQ(exists("copy.txt"), FAT_NAMES);
+    EXPECT_EQ(exists("d/a\\b"), !FAT_BUILD);
+    EXPECT_EQ(exists("d/lone\\name.txt"), !FAT_BUILD);
+    EXPECT_EQ(exists("copy.txt"), FAT_BUILD);
     EXPECT_FALSE(exists("moved"));
 }
 
@@ -493,14 +493,14 @@ TEST_F(DosPath, AnEntryPastThePathLimitIsListedAndRefusedNeverShortened)
     make_file(rel + "/" + name.substr(0, 12), "y");  // what a cut at the limit would reach
     std::vector<std::string> rows = listed((dir + "\\*").c_str(), 0);
     ASSERT_EQ(rows.size(), 2u);
-    std::string row = FAT_NAMES ? dos_short_name(name) : name;
+    std::string row = FAT_BUILD ? dos_short_name(name) : name;
     ASSERT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
     const std::string path = dir + "\\" + row;
     uint16_t want = path.size() > PATH_MAX_LEN ? ERROR_FILENAME_EXCED_RANGE : NO_ERROR;
-    EXPECT_EQ(want, FAT_NAMES ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(want, FAT_BUILD ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE);
     uint16_t attr = 0;
     EXPECT_EQ(dos_q_file_mode(path.c_str(), &attr), want);
     EXPECT_EQ(dos_delete(path.c_str()), want);
-    EXPECT_EQ(exists(rel + "/" + name), FAT_NAMES ? false : true);
+    EXPECT_EQ(exists(rel + "/" + name), FAT_BUILD ? false : true);
     EXPECT_EQ(read_file(rel + "/" + name.substr(0, 12)), "y");
 }

@@ -1,9 +1,9 @@
 // The directory read by handle against the directory search: for every kind of host entry
 // and both attribute masks a walk uses, it admits the same names in the same order with the
 // same information, and it never enters a link to a directory or a pseudo file system.
-#include "base/build.h"
-#include "platform/dos.h"
+#include "platform/build.h"
 #include "platform/dirread.h"
+#include "platform/dos.h"
 #include "platform/dos_walk.h"
 #include "platform/headless/hooks.h"
 #include "support/temp_drive.h"

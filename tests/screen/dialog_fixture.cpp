@@ -19,7 +19,6 @@
 
 // Bells rung through the platform, counted by the fixture's own hook.
 static uint32_t bells = 0;
-static void (*saved_beep_hook)(uint16_t, uint16_t) = nullptr;
 
 static void count_bell(uint16_t, uint16_t)
 {
@@ -28,7 +27,7 @@ static void count_bell(uint16_t, uint16_t)
 
 void DialogTest::SetUp()
 {
-    saved_beep_hook = dos_beep_hook;
+    headless_beep_hook_set(nullptr);
     headless_reset();
     headless_clock_enable(100000);
     headless_input_enable();
@@ -46,14 +45,14 @@ void DialogTest::TearDown()
         mouse_close();
     headless_input_disable();
     headless_reset();
-    dos_beep_hook = saved_beep_hook;
+    headless_beep_hook_set(nullptr);
 }
 
 void DialogTest::use_screen(int rows, int cols)
 {
     vio_use_headless(rows, cols);
     scr_init();
-    dos_beep_hook = count_bell;
+    headless_beep_hook_set(count_bell);
     beeps_at_start = bells;
 }
 

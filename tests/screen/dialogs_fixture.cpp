@@ -3,6 +3,7 @@
 
 #include "platform/headless/screen.h"
 #include "platform/utext.h"
+#include "platform/headless/hooks.h"
 #include "screen/dialogs.h"
 #include "screen/message.h"
 #include "screen/screen.h"
@@ -86,12 +87,15 @@ void DialogsTest::SetUp()
     screen_at_save.clear();
     msg_box_clear_last();
     dialog_ops = {.save = fake_save, .reload = fake_reload};
-    dialog_input_hook = note_wait;
+    headless_wait_hook_set(WaitPoint::DIALOG_INPUT, [] {
+        note_wait();
+        return 0;
+    });
 }
 
 void DialogsTest::TearDown()
 {
-    dialog_input_hook = nullptr;
+    headless_wait_hook_set(WaitPoint::DIALOG_INPUT, nullptr);
     dialog_ops = {};
     color_table = saved_table;
     color_defaults = saved_defaults;

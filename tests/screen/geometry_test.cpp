@@ -5,6 +5,7 @@
 // the message line cut before its end marker, and the frames of the screen's own boxes.
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/utext.h"
@@ -107,18 +108,18 @@ protected:
     {
         DialogTest::SetUp();
         shots.clear();
-        dos_beep_hook = take_shot;
+        headless_beep_hook_set(take_shot);
     }
     void TearDown() override
     {
-        dos_beep_hook = nullptr;
+        headless_beep_hook_set(nullptr);
         DialogTest::TearDown();
     }
     // A fresh screen of the size, filled with the pattern.
     void screen_of(const Size &s)
     {
         use_screen(s.rows, s.cols);
-        dos_beep_hook = take_shot;
+        headless_beep_hook_set(take_shot);
         for (int r = 0; r < scr.rows; ++r) {
             VioCell c = {cp437_to_unicode(FILL), FILL_ATTR};
             vio_wrt_n_cell(&c, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);

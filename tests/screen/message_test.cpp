@@ -197,7 +197,7 @@ TEST_F(MessageTest, PauseCutsWideTextBeforeACharacter)
     std::string cjk;
     for (int i = 0; i < 40; ++i)
         cjk += "文";
-    dos_beep_hook = note_line;
+    headless_beep_hook_set(note_line);
     keys({' '});
     msg_pause(0x1F, cjk.c_str());
     EXPECT_EQ(line_at_bell, cjk.substr(0, 32 * 3) + ": [KEY <sp>] " + std::string(80 - 77, ' '));

@@ -6,6 +6,7 @@
 #include "filelist/layout.h"
 #include "filelist/view.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/screen.h"
 #include "platform/vio.h"
 #include "screen/color.h"
@@ -208,9 +209,9 @@ TEST_F(VideoTest, OneFontOnlyBeeps)
     add_font("F8.FNT", 8);
     current_font = 0;
     beeps_heard = 0;
-    dos_beep_hook = count_beep;
+    headless_beep_hook_set(count_beep);
     EXPECT_EQ(vid_toggle(), 0);
-    dos_beep_hook = nullptr;
+    headless_beep_hook_set(nullptr);
     EXPECT_EQ(beeps_heard, 1);
     EXPECT_EQ(mode().row, 25);
 }

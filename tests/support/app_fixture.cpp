@@ -46,17 +46,17 @@ void AppTest::SetUp()
     edit_changed = 0;
     tag_total_active = 0;
     goto_name[0] = '\0';
-    startup_take_terminal = false;
+    headless_keep_terminal(true);
     headless_clock_enable(1000000);
     vio_use_headless(25, 80);
     headless_input_enable();
     headless_set_shift(0);
-    list_idle_hook = app_script_done;
+    headless_wait_hook_set(WaitPoint::LIST_IDLE, app_script_done);
 }
 
 void AppTest::TearDown()
 {
-    list_idle_hook = nullptr;
+    headless_wait_hook_set(WaitPoint::LIST_IDLE, nullptr);
     list_free();
     headless_input_disable();
     headless_reset();
@@ -110,9 +110,9 @@ static int hand_once()
 void AppTest::run_after(int code)
 {
     once_code = code;
-    list_idle_hook = hand_once;
+    headless_wait_hook_set(WaitPoint::LIST_IDLE, hand_once);
     run();
-    list_idle_hook = app_script_done;
+    headless_wait_hook_set(WaitPoint::LIST_IDLE, app_script_done);
 }
 
 void AppTest::keys(std::initializer_list<int> codes)

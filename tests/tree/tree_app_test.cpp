@@ -3,15 +3,15 @@
 // "Directory Tree".
 #include "support/app_fixture.h"
 
-#include "base/build.h"
 #include "filelist/entry.h"
 #include "filelist/listview.h"
+#include "platform/build.h"
+#include "platform/dos.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
-#include "platform/dos.h"
-#include "support/screen_golden.h"
 #include "screen/keyboard.h"
+#include "support/screen_golden.h"
 #include "tree/tree.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST_F(TreeAppTest, MakeAndRemoveInTheTreeKeepTheWindowWholeAndTheListInStep)
         make_file("README.TXT");
         start();
         app_shots.clear();
-        dos_beep_hook = take_app_shot;
+        headless_beep_hook_set(take_app_shot);
         uint64_t at = headless_clock_now();
         auto key = [&](int code) { headless_key_code(code, at += 10); };
         text("/TREE");
@@ -145,7 +145,7 @@ TEST_F(TreeAppTest, MakeAndRemoveInTheTreeKeepTheWindowWholeAndTheListInStep)
         headless_mouse(0x00, 12, 0, at += 10);
         key(KEY_ESC);
         run();
-        dos_beep_hook = nullptr;
+        headless_beep_hook_set(nullptr);
         ASSERT_EQ(app_shots.size(), 1u) << size.cols;
         std::string golden = std::string(size.golden) + (FAT_BUILD ? "_fat" : "_hpfs");
         EXPECT_TRUE(text_matches_golden(golden, app_shots[0])) << size.cols;

@@ -2,7 +2,7 @@
 // passes by (dot names, links, loops, unreadable directories), and Esc stopping a scan.
 #include "tree/tree_fixture.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "screen/progress.h"

@@ -3,8 +3,9 @@
 // removing directories from it.
 #include "tree/tree_fixture.h"
 
-#include "base/build.h"
+#include "platform/build.h"
 #include "platform/dos.h"
+#include "platform/headless/hooks.h"
 #include "platform/utext.h"
 #include "screen/keyboard.h"
 #include "support/screen_golden.h"
@@ -27,14 +28,14 @@ protected:
     {
         TreeTest::SetUp();
         shots.clear();
-        dos_beep_hook = take_shot;
+        headless_beep_hook_set(take_shot);
         headless_set_mouse_present(true);
         mouse_open(0, 0, 0xFFFF, 0, 0);
         at = headless_clock_now();
     }
     void TearDown() override
     {
-        dos_beep_hook = nullptr;
+        headless_beep_hook_set(nullptr);
         TreeTest::TearDown();
     }
 

@@ -222,8 +222,68 @@ void trust_hook_reset() { hooks.untrusted.clear(); }
 
 bool headless_untrusted(const std::string &host_path) { return hooks.untrusted.count(host_path) != 0; }
 
+namespace {
+
+struct WaitHooks {
+    HeadlessWaitHook wait[4];
+    HeadlessBeepHook beep;
+    HeadlessSessionHook session;
+    bool keep_terminal = false;
+};
+WaitHooks wait_hooks;
+
+} // namespace
+
+void headless_wait_hook_set(WaitPoint point, HeadlessWaitHook hook)
+{
+    headless_install();
+    wait_hooks.wait[static_cast<size_t>(point)] = std::move(hook);
+}
+
+int headless_wait_point(WaitPoint point)
+{
+    const HeadlessWaitHook &hook = wait_hooks.wait[static_cast<size_t>(point)];
+    return hook ? hook() : 0;
+}
+
+void headless_beep_hook_set(HeadlessBeepHook hook)
+{
+    headless_install();
+    wait_hooks.beep = std::move(hook);
+}
+
+bool headless_beep(uint16_t frequency, uint16_t duration)
+{
+    if (!wait_hooks.beep)
+        return false;
+    wait_hooks.beep(frequency, duration);
+    return true;
+}
+
+void headless_session_hook_set(HeadlessSessionHook hook)
+{
+    headless_install();
+    wait_hooks.session = std::move(hook);
+}
+
+bool headless_start_session(const SessionRequest &request, int *rc)
+{
+    if (!wait_hooks.session)
+        return false;
+    *rc = wait_hooks.session(request);
+    return true;
+}
+
+void headless_keep_terminal(bool keep)
+{
+    headless_install();
+    wait_hooks.keep_terminal = keep;
+}
+bool headless_keeps_terminal() { return wait_hooks.keep_terminal; }
+
 void headless_reset()
 {
+    wait_hooks = WaitHooks{};
     hooks.clock_on = false;
     hooks.clock_ms = 0;
     hooks.clock_start = 0;

@@ -81,6 +81,24 @@ void trust_hook_reset();
 // True when the file at `host_path` was marked untrusted.
 bool headless_untrusted(const std::string &host_path);
 
+// The answer at a wait point (platform/seams.h): the hook runs each time the program
+// reaches `point`; its result ends a list wait when nonzero. An empty hook removes it.
+using HeadlessWaitHook = std::function<int()>;
+void headless_wait_hook_set(WaitPoint point, HeadlessWaitHook hook);
+int headless_wait_point(WaitPoint point);
+// Beeps go to the hook instead of the terminal's bell while one is set.
+using HeadlessBeepHook = std::function<void(uint16_t frequency, uint16_t duration)>;
+void headless_beep_hook_set(HeadlessBeepHook hook);
+bool headless_beep(uint16_t frequency, uint16_t duration);
+// Program starts in a session of their own go to the hook, whose result is the start's
+// result, while one is set.
+using HeadlessSessionHook = std::function<int(const SessionRequest &request)>;
+void headless_session_hook_set(HeadlessSessionHook hook);
+bool headless_start_session(const SessionRequest &request, int *rc);
+// True: the start-up leaves the terminal alone and the program runs on the screen model.
+void headless_keep_terminal(bool keep);
+bool headless_keeps_terminal();
+
 // Resets every hook to the real behaviour.
 void headless_reset();
 

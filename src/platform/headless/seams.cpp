@@ -59,6 +59,17 @@ public:
     size_t input_pending() override { return headless_input_pending(); }
     int input_shift() override { return headless_shift(); }
     bool mouse_present() override { return headless_mouse_present(); }
+
+    int wait_point(WaitPoint point) override { return headless_wait_point(point); }
+    bool beep(uint16_t frequency, uint16_t duration) override
+    {
+        return headless_beep(frequency, duration);
+    }
+    bool start_session(const SessionRequest &request, int *rc) override
+    {
+        return headless_start_session(request, rc);
+    }
+    bool keeps_terminal() override { return headless_keeps_terminal(); }
 };
 
 HeadlessSeams headless_seams;

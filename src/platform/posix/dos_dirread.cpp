@@ -64,13 +64,13 @@ bool read_entries(WalkDir *w)
     std::vector<size_t> dir_at;  // index into `all` of each directory found
     int fd = w->dir.fd;
     int rc = dos_dirfd_each(fd, [w, fd, &found, &all, &dir_at](const char *host, DirFdType type) {
-        if (FAT_NAMES)
+        if (FAT_BUILD)
             all.emplace_back(host);
         if (type == DirFdType::UNKNOWN && !dos_dirfd_type_of(fd, host, &type))
             return; // gone meanwhile
         if (type == DirFdType::DIR) {
             found.push_back({"", host, ""});
-            if (FAT_NAMES)
+            if (FAT_BUILD)
                 dir_at.push_back(all.size() - 1);
         } else {
             w->others.push_back(type == DirFdType::FILE ? 0 : FILE_SYSTEM);
@@ -81,11 +81,11 @@ bool read_entries(WalkDir *w)
         return false;
     }
     std::vector<std::string> shorts;
-    if (FAT_NAMES)
+    if (FAT_BUILD)
         shorts = dos_short_names(all);
     for (size_t k = 0; k < found.size(); ++k) {
         Named &f = found[k];
-        f.shown = FAT_NAMES ? std::move(shorts[dir_at[k]]) : f.host;
+        f.shown = FAT_BUILD ? std::move(shorts[dir_at[k]]) : f.host;
         f.key = dos_upper(f.shown);
     }
     std::sort(found.begin(), found.end(), [](const Named &a, const Named &b) {
@@ -151,7 +151,7 @@ uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr)
     const std::string &name = p->dirs[static_cast<size_t>(p->last_dir)];
     // The paths of what lies below a name with a backslash could not be spelled (the FAT
     // build spells it by its 8.3 name, which has none): it is listed, not entered.
-    if (!FAT_NAMES && name.find('\\') != std::string::npos)
+    if (!FAT_BUILD && name.find('\\') != std::string::npos)
         return ERROR_INVALID_NAME;
     std::string host = dos_host_join(p->host, name);
     DirFd sub;

@@ -96,7 +96,7 @@ static void index_add(DirIndex &index, const std::string &host_name, bool assign
         index.backslash = true;
     index.upper[dos_upper(host_name)].push_back(host_name);
     index.names.push_back(host_name);
-    if (!FAT_NAMES || !assign)
+    if (!FAT_BUILD || !assign)
         return;
     // A new name whose first 8.3 name is free takes it, and every other name keeps its own,
     // exactly as a fresh reading of the directory would give them. Otherwise the directory's
@@ -126,7 +126,7 @@ static DirIndex *index_of(const std::string &dir)
         if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
             index_add(index, de->d_name, false);
     closedir(dp);
-    if (FAT_NAMES)
+    if (FAT_BUILD)
         index_assign_shorts(index);
     return &index;
 }
@@ -144,7 +144,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     std::string typed_host = dos_host_join(dir, typed);
     // The index's 8.3 name when it has one; the name's own is worked out only otherwise.
     auto give_short = [&](const std::string &host) {
-        if (!FAT_NAMES || !short_name)
+        if (!FAT_BUILD || !short_name)
             return;
         if (DirIndex *index = index_of(dir)) {
             auto f = index->short_of.find(host);
@@ -198,7 +198,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     if (index->exact.count(name))
         return found(name);
     std::string upper = dos_upper(name);
-    if (FAT_NAMES) {
+    if (FAT_BUILD) {
         auto f = index->by_short.find(upper);
         if (f != index->by_short.end())
             return found(f->second);
@@ -324,7 +324,7 @@ void dos_batch_take_names(const std::string &host, const std::vector<std::string
     DirIndex &index = copy_batch.dirs[host];
     for (const std::string &name : names)
         index_add(index, name, false);
-    if (FAT_NAMES)
+    if (FAT_BUILD)
         index_assign_shorts(index);
 }
 

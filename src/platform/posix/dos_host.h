@@ -2,17 +2,13 @@
 // internal paths to host paths and the attribute byte of a host file. No POSIX types here.
 #pragma once
 
+#include "platform/build.h"
 #include "platform/dos_internal.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The FAT build also resolves names through their 8.3 aliases.
-#ifndef MERVO_FAT
-#define MERVO_FAT 0
-#endif
-constexpr bool FAT_NAMES = MERVO_FAT != 0;
 
 // An internal path resolved against the host: components spelled as stored where they
 // exist (the first `found` of them), typed where they do not.

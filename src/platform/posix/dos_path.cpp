@@ -275,7 +275,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     struct stat st;
     if (lstat(dos_host_join(dir, name).c_str(), &st) == 0) {
         host_name = name;
-        if (FAT_NAMES && short_name)
+        if (FAT_BUILD && short_name)
             *short_name = dos_dir_short_name(dir, name);
         return true;
     }
@@ -290,7 +290,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     const std::string upper = dos_upper(name);
     // The FAT build knows each entry by the one 8.3 name its directory gave it: a name
     // typed or listed so finds that entry and no other.
-    if (FAT_NAMES) {
+    if (FAT_BUILD) {
         const std::vector<std::string> &shorts = d->short_names();
         for (size_t i = 0; i < names.size(); i++) {
             if (shorts[i] == upper) {
@@ -319,7 +319,7 @@ bool dos_host_lookup(const std::string &dir, const std::string &name, std::strin
     if (exact != 1 && (exact || loose != 1))
         return false;
     host_name = names.name(found);
-    if (FAT_NAMES && short_name)
+    if (FAT_BUILD && short_name)
         *short_name = d->short_names()[found];
     return true;
 }
@@ -344,7 +344,7 @@ bool dos_splits_host_name(const std::vector<std::string> &typed,
 
 uint16_t dos_resolve(const char *path, DosResolved &r, bool want_shorts)
 {
-    want_shorts = want_shorts && FAT_NAMES;
+    want_shorts = want_shorts && FAT_BUILD;
     uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
     if (rc)
         return rc;
@@ -518,7 +518,7 @@ uint16_t dos_internal_path(const std::string &host, std::string &path)
 static std::vector<std::string> spelled(const std::vector<std::string> &comps,
                                         const std::vector<std::string> &shorts)
 {
-    if (!FAT_NAMES)
+    if (!FAT_BUILD)
         return comps;
     std::vector<std::string> out = comps;
     for (size_t i = 0; i < shorts.size() && i < out.size(); i++)
@@ -590,7 +590,7 @@ uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len)
     if (d < 0 || d >= 26 || !dos_state.drives[d].mapped)
         return ERROR_INVALID_DRIVE;
     DosDrive &dd = dos_state.drives[d];
-    if (FAT_NAMES && dd.cur_short.size() != dd.cur.size()) {
+    if (FAT_BUILD && dd.cur_short.size() != dd.cur.size()) {
         // The 8.3 names of the directory, read once after it became current.
         DosResolved r;
         if (dos_resolve(dos_join_path(d, dd.cur).c_str(), r, true) == NO_ERROR &&

@@ -19,7 +19,6 @@
 #include <ctime>
 #include <map>
 
-void (*dos_beep_hook)(uint16_t frequency, uint16_t duration) = nullptr;
 
 uint16_t dos_error_from_errno(int err)
 {
@@ -447,9 +446,7 @@ void dos_get_date_time(DosDateTime *now)
 
 void dos_beep(uint16_t frequency, uint16_t duration)
 {
-    // The terminal has no tones: without a hook of its own the bell stands in for any beep.
-    if (dos_beep_hook)
-        dos_beep_hook(frequency, duration);
-    else
+    // The terminal has no tones: the bell stands in for any beep.
+    if (!seam_beep(frequency, duration))
         vio_beep();
 }

@@ -66,7 +66,7 @@ uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry, uint16_t
         return ERROR_INVALID_HANDLE;
     // The paths of what lies below a name with a backslash could not be spelled (the FAT
     // build spells it by its 8.3 name, which has none).
-    if (!FAT_NAMES && entry.host.find('\\') != std::string::npos)
+    if (!FAT_BUILD && entry.host.find('\\') != std::string::npos)
         return ERROR_INVALID_NAME;
     std::string host = dos_host_join(p->host, entry.host);
     DirFd d;
@@ -106,7 +106,7 @@ uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names)
     if (rc != 0)
         return dos_error_from_errno(rc);
     // The FAT build's 8.3 names come from the directory's names as a whole.
-    if (FAT_NAMES) {
+    if (FAT_BUILD) {
         std::vector<std::string> hosts;
         hosts.reserve(names.size());
         for (const DosWalkName &n : names)

@@ -5,6 +5,7 @@
 #include "platform/session.h"
 
 #include "platform/dos.h"
+#include "platform/seams.h"
 
 #include <cerrno>
 #include <csignal>
@@ -135,6 +136,8 @@ int spawn_detached(const std::vector<std::string> &words)
 
 int dos_start_session(const SessionRequest &request)
 {
+    if (int rc = 0; seam_start_session(request, &rc))
+        return rc;
     const SessionRequest &r = request;
     std::string program_host;
     if (r.found) {

@@ -1,4 +1,5 @@
-// Which of the two programs this core library is built for.
+// Which of the two programs this core library is built for. The platform resolves names
+// through their 8.3 aliases in the FAT build; the program above shows them.
 #pragma once
 
 #ifndef MERVO_FAT
