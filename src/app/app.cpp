@@ -52,7 +52,7 @@ void app_exit(int restore_start)
     }
     app_screen_release(restore_start);
     if (!restore_start)
-        app_write_cd_file();
+        static_cast<void>(app_write_cd_file()); // It printed why it failed; the program ends.
     list_free();
     std::fflush(stdout);
     std::exit(0);
@@ -70,7 +70,7 @@ static int read_profile_again()
 
 static void read_own_profile()
 {
-    prof_read(0, 0, nullptr);
+    static_cast<void>(prof_read(0, 0, nullptr)); // Its warnings are reported as it reads.
 }
 
 static_assert(TREE_OP_MD == DIR_MD && TREE_OP_CD == DIR_CD && TREE_OP_RD == DIR_RD);

@@ -101,8 +101,11 @@ static void rebase_specs(const char *cur)
 
 std::string cmdline_cd_file;
 
+// take_cd_file's answer when --cd-file names no file.
+constexpr int CD_FILE_MISSING = -1;
+
 // --cd-file FILE and --cd-file=FILE. Returns the arguments taken (1 or 2), 0 when `arg` is
-// another argument, -1 when the file is missing.
+// another argument, CD_FILE_MISSING when the file is missing.
 static int take_cd_file(const char *arg, const char *next)
 {
     static constexpr char NAME[] = "--cd-file";
@@ -111,12 +114,12 @@ static int take_cd_file(const char *arg, const char *next)
         return 0;
     if (arg[LEN] == '=') {
         cmdline_cd_file = arg + LEN + 1;
-        return cmdline_cd_file.empty() ? -1 : 1;
+        return cmdline_cd_file.empty() ? CD_FILE_MISSING : 1;
     }
     if (arg[LEN] != '\0')
         return 0;
     if (!next || !*next)
-        return -1;
+        return CD_FILE_MISSING;
     cmdline_cd_file = next;
     return 2;
 }
@@ -148,7 +151,7 @@ int cmdline_process(int argc, char **argv)
         case ARG_OPTION:
             if (info.letter == 'A') {
                 start_state.whole_disk = 1;
-                tree_flag = 1;
+                tree_flag = TREE_WANTED;
             } else if (info.letter == 'H') {
                 app_print_banner();
                 return 1;
@@ -180,7 +183,8 @@ int cmdline_process(int argc, char **argv)
         }
     }
     if (start_state.spec_given) {
-        app_resolve_first_spec(first.c_str(), first.c_str(), false, true);
+        // Unchecked, the specification cannot fail: it is taken as it stands.
+        static_cast<void>(app_resolve_first_spec(first.c_str(), first.c_str(), false, true));
         char cur[PATH_BUF];
         if (path_cur_dir(0, cur) == 0)
             rebase_specs(cur);

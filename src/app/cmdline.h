@@ -32,4 +32,4 @@ extern std::string cmdline_cd_file;
 // settles the drive and directory after the last argument; --cd-file takes the next
 // argument as its file. Returns 0, or the exit code after printing the message of /H, /L
 // or a fatal error (--cd-file without a file is an invalid option).
-int cmdline_process(int argc, char **argv);
+[[nodiscard]] int cmdline_process(int argc, char **argv);

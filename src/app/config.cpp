@@ -211,7 +211,8 @@ void cnf_load()
     }
     cnf_marker = 0xFFFF;
     start_stamp_now(cnf_stamp);
-    cnf_save(1);
+    // The reset has taken effect for this session even where the file cannot be written.
+    static_cast<void>(cnf_save(1));
     dos_forget_dir_reads();
 }
 

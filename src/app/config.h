@@ -48,7 +48,7 @@ void cnf_encode(const CnfData &data, uint8_t image[CNF_SIZE]);
 
 // Reads an image into `data`. False (and `data` unchanged) when it is shorter than the file
 // or its checksum is wrong.
-bool cnf_decode(const uint8_t *image, size_t size, CnfData &data);
+[[nodiscard]] bool cnf_decode(const uint8_t *image, size_t size, CnfData &data);
 
 // Looks for `name` in the current directory, the PATH directories and the user's
 // configuration directory, passing over files that are not trusted and foreign files.
@@ -67,7 +67,7 @@ void cnf_load();
 // cannot be written (the old file is then intact; ENOENT when there is no configuration
 // directory to write a new one into or the link leads nowhere, EEXIST when a foreign file
 // holds the name there).
-int cnf_save(int reset_keys);
+[[nodiscard]] int cnf_save(int reset_keys);
 
 // The program's colour table and key map as the file sees them. The screen and keyboard
 // modules connect their own; until then the module keeps its own copy.

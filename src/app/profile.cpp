@@ -211,11 +211,11 @@ static bool parse_switch(const char *value, int16_t *out)
 {
     std::string w = first_word(value);
     if (equal_nocase(w, "ON"))
-        *out = 1;
+        *out = SWITCH_ON;
     else if (equal_nocase(w, "OFF"))
-        *out = 0;
+        *out = SWITCH_OFF;
     else if (equal_nocase(w, "DISABLE"))
-        *out = -1;
+        *out = SWITCH_DISABLED;
     else
         return false;
     return true;

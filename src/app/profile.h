@@ -37,7 +37,7 @@ extern ProfHooks prof_hooks;
 // last line that was not, 1 when no profile was found. Without PROF_FORCE it reads only a
 // profile of the current directory that is not the one loaded last (0 when it is, 1 when
 // the directory has none).
-int16_t prof_read(int flags, int argc, char **argv);
+[[nodiscard]] int16_t prof_read(int flags, int argc, char **argv);
 
 // Asks on the console for a key and waits for it, so that start-up warnings stay readable
 // before the full screen replaces them.
@@ -45,7 +45,7 @@ void prof_wait_key();
 
 // Applies one setting line, star included. Returns 0 accepted, 1 invalid (reported), 2
 // reported by the keyword itself.
-int16_t prof_apply(int flags, const char *line);
+[[nodiscard]] int16_t prof_apply(int flags, const char *line);
 
 // Shows one warning: on standard output with a bell at start-up, else as a message that
 // waits for Space. Control characters are shown as '?'. Returns 1.

@@ -213,7 +213,7 @@ int app_default_spec()
     if (start_state.spec_given)
         return 0;
     // The default is not checked: an empty directory is listed as empty.
-    app_resolve_first_spec("*.*", "*.*", false);
+    static_cast<void>(app_resolve_first_spec("*.*", "*.*", false)); // Unchecked, cannot fail.
     spec_add(1, "*.*");
     return 0;
 }
@@ -230,15 +230,17 @@ int app_whole_disk_specs()
         return 0;
     int16_t from_log = 1;
     if (!tree_log_read(&from_log)) {
-        tree_read_disk("\\");
-        tree_log_write();
+        // An aborted scan still shows what it found, and a tree the log cannot keep is only
+        // scanned again next time.
+        static_cast<void>(tree_read_disk("\\"));
+        static_cast<void>(tree_log_write());
     }
     bool first = true;
     for (TreeNode *node = tree_head; node; node = node->next) {
         spec_add(first ? 0 : 1, node->path);
         first = false;
     }
-    tree_flag = -1;
+    tree_flag = TREE_LOADED;
     return 0;
 }
 

@@ -21,39 +21,39 @@ inline constexpr const char *FATAL_DRIVE_MAP =
 // Reports each malformed entry of MERVO_DRIVES, and each drive whose root cannot be listed,
 // like a profile warning, given dos_init's result `map_rc`. Returns 0, or 1 after the fatal
 // message when no drive was usable.
-int app_check_drive_map(int map_rc);
+[[nodiscard]] int app_check_drive_map(int map_rc);
 // Allocates (or grows to *PATHSZ) the zero-filled directory history.
-int app_alloc_history();
+[[nodiscard]] int app_alloc_history();
 // Reads the country conventions, with the built-in defaults on failure.
-int app_read_country();
+[[nodiscard]] int app_read_country();
 // Finds the shell in COMSPEC, else SHELL; fatal when neither is set.
-int app_find_shell();
+[[nodiscard]] int app_find_shell();
 // Builds the shell prompt and the restore prompt from PROMPT.
-int app_set_prompts();
+[[nodiscard]] int app_set_prompts();
 // Fills start_stamp from the local time.
-int app_stamp_start();
+[[nodiscard]] int app_stamp_start();
 // Empties the SpecList.
-int app_clear_specs();
+[[nodiscard]] int app_clear_specs();
 // Reads the options and file specifications of the command line.
-int app_read_cmdline(int argc, char **argv);
+[[nodiscard]] int app_read_cmdline(int argc, char **argv);
 // Lists "*.*" when no specification was given.
-int app_default_spec();
+[[nodiscard]] int app_default_spec();
 // Resets the EntryList to *ENTRIES.
-int app_reset_entries();
+[[nodiscard]] int app_reset_entries();
 // In whole-disk mode the tree's directories become the SpecList.
-int app_whole_disk_specs();
+[[nodiscard]] int app_whole_disk_specs();
 // Runs the first scan, then sets the history's first element.
-int app_first_scan();
+[[nodiscard]] int app_first_scan();
 // Reads the free bytes of the current drive.
-int app_read_free_bytes();
+[[nodiscard]] int app_read_free_bytes();
 
 // Resolves a file specification as the first one: selects its drive and changes to its
 // directory. Returns 0, or 1 after printing the banner and the fatal message; with
 // `check` false a specification that matches nothing is taken all the same; with `settle`
 // false it is only checked (nothing changes).
 // Prints the banner, then `message` formatted with one text or character argument.
-int app_resolve_first_spec(const char *spec, const char *shown, bool check = true,
-                           bool settle = true);
+[[nodiscard]] int app_resolve_first_spec(const char *spec, const char *shown, bool check = true,
+                                         bool settle = true);
 void app_print_banner();
 void app_print_version();
 

@@ -149,7 +149,8 @@ int app_init(int argc, char **argv)
             return rc;
         // The screen size, then the profile; the history grows to the final *PATHSZ.
         vid_read_geometry();
-        prof_read(PROF_FORCE | PROF_STARTUP, argc, argv);
+        // Every warning was shown as its line was read; a bad line never stops the start.
+        static_cast<void>(prof_read(PROF_FORCE | PROF_STARTUP, argc, argv));
     }
     if (int rc = app_alloc_history())
         return rc;
@@ -198,11 +199,11 @@ int app_init(int argc, char **argv)
 
     // The logo screen, then the title line in place of the labels when *LOGO is off.
     startup_logo();
-    if (settings.logo == 0) {
+    if (settings.logo == SWITCH_OFF) {
         bottom_line_show(startup_title_line(list_cols));
         uint8_t raw = 0;
         pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
-        settings.logo = -1;
+        settings.logo = LOGO_TITLE_SHOWN;
     }
 
     list_register_keys();

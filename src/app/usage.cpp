@@ -64,5 +64,5 @@ int app_long_options(int argc, char **argv)
             return 0;
         }
     }
-    return -1;
+    return APP_NO_LONG_OPTION;
 }

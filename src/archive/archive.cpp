@@ -71,12 +71,12 @@ static bool request_pattern(const char *from, const char *request, char *out)
 int arc_list(int kind, const char *path, const char *request)
 {
     if (kind < ARC_KIND_ARC || kind > ARC_KIND_ZOO || !path)
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     // A level is entered from the level listed; any other archive starts at its top.
     const char *from = listing_archive(kind, path) ? arc_path : TOP_PATTERN;
     char pattern[256];
     if (!request_pattern(from, request, pattern))
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     char kept[256];
     copy_bounded(sizeof kept, arc_path, kept);
     copy_bounded(sizeof arc_path, pattern, arc_path);
@@ -94,7 +94,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
     ArcOpenStep open = arc_open_step(kind);
     ArcNextStep next = arc_next_step(kind);
     if (!open || !next)
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     wild_path_mode = 1;
     char archive[256];
     copy_bounded(sizeof archive, path, archive);
@@ -232,20 +232,20 @@ static int kind_of_contents(const char *path)
 int arc_command(int kind, FileEntry *entry, const char *request)
 {
     if (!entry || !entry->name || !entry->name[0] || entry->mark == MARK_REMOVED)
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     // A member of the listed archive is no file on the disk.
     if (entry_list.mode != LIST_MODE_DIRECTORY || (entry->attr & 0x10))
-        return ARC_SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     char path[256];
     copy_bounded(sizeof path, entry_path(entry, entry->name), path);
     if (!path[0])
-        return ARC_SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     if (kind == 0) {
         kind = arc_kind_of_name(entry->name);
         if (kind == 0)
             kind = kind_of_contents(path);
         if (kind == 0)
-            return ARC_CORRUPTED;
+            return ERR_CORRUPT_ARCHIVE;
     }
     return arc_list(kind, path, request);
 }
@@ -257,7 +257,8 @@ int arc_enter_dir(const FileEntry *entry)
         std::snprintf(request, sizeof request, "/exp=%s", entry->name);
         char archive[256];
         copy_bounded(sizeof archive, arc_file, archive);
-        arc_list(entry_list.mode, archive, request);
+        // A level that cannot be entered leaves the list as it was.
+        static_cast<void>(arc_list(entry_list.mode, archive, request));
     }
     return LV_TOP;
 }
@@ -269,7 +270,7 @@ int arc_leave_level()
     if (arc_path[0] && arc_path[1] != '*') {
         char archive[256];
         copy_bounded(sizeof archive, arc_file, archive);
-        arc_list(entry_list.mode, archive, "/exp=");
+        static_cast<void>(arc_list(entry_list.mode, archive, "/exp=")); // As above.
         return LV_TOP;
     }
     scan_listing(SCAN_SORT | SCAN_RESET_SPEC);

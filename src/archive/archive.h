@@ -21,12 +21,13 @@ inline constexpr const char *ARC_SCAN_MESSAGE = "Scanning Archive Directory . . 
 // Lists a level of the archive `path` of kind `kind` (1 ARC, 2 ZIP, 3 LZH, 4 ZOO).
 // `request` "/exp=NAME" enters the subdirectory NAME of the listed level, "/exp=" goes up
 // one level; anything else lists the top level. Returns 0, or a negative ErrorCode with the
-// list left as it was: -8 cannot be opened, -1 no memory, -20 corrupted, -19 no member.
-int arc_list(int kind, const char *path, const char *request);
+// list left as it was: ERR_SOURCE_NOT_FOUND cannot be opened, ERR_NO_MEMORY, ERR_CORRUPT_ARCHIVE,
+// ERR_BAD_ARCHIVE no member.
+[[nodiscard]] int arc_list(int kind, const char *path, const char *request);
 
 // The member loop of arc_list for `pattern` (the level) of the archive `path`. Returns 0 or
 // a negative ErrorCode (the list is then untouched).
-int arc_scan(int kind, const char *pattern, const char *path);
+[[nodiscard]] int arc_scan(int kind, const char *pattern, const char *path);
 
 // The kind the EXP command lists a file as: the first kind whose name equals the first
 // three characters of the text behind the name's last '.', without regard to case; 0 when
@@ -38,15 +39,15 @@ int arc_kind_of_name(const char *name);
 // the row of `entry`, with the command's text (`request`, passed to
 // arc_list). Returns the row's result code: 0 listed, else a negative ErrorCode (-20 for
 // EXP on a name of no archive kind, -19 when the row has no file).
-int arc_command(int kind, FileEntry *entry, const char *request);
+[[nodiscard]] int arc_command(int kind, FileEntry *entry, const char *request);
 
 // Enter on a directory entry of an archive listing: lists that subdirectory. Returns the
 // list-view code -3 (redraw from the top).
-int arc_enter_dir(const FileEntry *entry);
+[[nodiscard]] int arc_enter_dir(const FileEntry *entry);
 
 // Esc in an archive listing: below the top level lists the level above; at the top level
 // re-reads the disk directory with the cursor on the archive. Returns -3.
-int arc_leave_level();
+[[nodiscard]] int arc_leave_level();
 
 // Connects Esc of the list view to arc_leave_level.
 void arc_install_list_ops();

@@ -42,10 +42,13 @@ int arc_open_lzh(FileEntry *entry, const char *pattern)
     return arc_open_first(ARC_KIND_LZH, entry, pattern, nullptr, arc_next_lzh);
 }
 
+// read_extended's answer for a damaged chain.
+constexpr int64_t EXT_DAMAGED = -1;
+
 // Walks the extended headers from `at` (the first of size `size`), taking the name and the
 // directory. Each header ends with the next one's size, `width` (2 or 4) bytes long.
-// `limit` is where the headers must end. Returns the bytes they take, or -1 when the chain
-// is damaged.
+// `limit` is where the headers must end. Returns the bytes they take, or EXT_DAMAGED when
+// the chain is damaged.
 static int64_t read_extended(ArcSource &src, int64_t at, uint64_t size, int64_t limit,
                              size_t width, std::string &name, std::string &dir)
 {
@@ -55,16 +58,16 @@ static int64_t read_extended(ArcSource &src, int64_t at, uint64_t size, int64_t 
     // the walk on by its size, so the chain ends.
     while (size != 0) {
         if (size < 1 + width || size > static_cast<uint64_t>(limit - at))
-            return -1;
+            return EXT_DAMAGED;
         size_t keep = static_cast<size_t>(std::min<uint64_t>(size, EXT_READ_MAX));
         ext.resize(keep);
         if (!arc_source_read(src, at, ext.data(), keep))
-            return -1;
+            return EXT_DAMAGED;
         uint8_t next[4];
         const uint8_t *next_at = ext.data() + keep - width;
         if (keep < size) {
             if (!arc_source_read(src, at + static_cast<int64_t>(size - width), next, width))
-                return -1;
+                return EXT_DAMAGED;
             next_at = next;
         }
         const char *data = reinterpret_cast<const char *>(ext.data() + 1);

@@ -24,13 +24,17 @@ static size_t reader_buffer_size[5];
 
 bool arc_buffer_as_file = false;
 
-// One read from the file (or from the buffer read as a file): the count read, or -1.
+// raw_read's answer when nothing could be read.
+constexpr long RAW_READ_FAILED = -1;
+
+// One read from the file (or from the buffer read as a file): the count read, or
+// RAW_READ_FAILED.
 static long raw_read(ArcSource &src, int64_t offset, void *buf, size_t n)
 {
     if (!src.data)
         return crt_read_at(src.file, offset, buf, n);
     if (offset < 0 || offset > src.size)
-        return -1;
+        return RAW_READ_FAILED;
     size_t have = std::min<size_t>(n, static_cast<size_t>(src.size - offset));
     std::memcpy(buf, src.data + offset, have);
     return static_cast<long>(have);
@@ -165,16 +169,16 @@ int arc_reader_open(int kind)
         return 0;
     }
     if (!r.name[0])
-        return ARC_SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     // A pipe or device under an archive's name must not hold the program up: it opens
     // without waiting and is then refused, as it is no regular file.
     int file = crt_open(r.name, CRT_READ | CRT_NO_WAIT);
     if (file < 0)
-        return ARC_SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     int64_t size = crt_file_size(file);
     if (size < 0) {
         static_cast<void>(crt_close(file)); // Only read, nothing to lose.
-        return ARC_SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     }
     r.src.file = file;
     r.src.size = size;
@@ -196,7 +200,7 @@ int arc_open_first(int kind, FileEntry *entry, const char *pattern,
     }
     if (next(entry) != 0) {
         arc_reader_close(kind);
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     }
     return 0;
 }
@@ -393,7 +397,7 @@ int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *patt
     ArcOpenStep open = arc_open_step(kind);
     ArcNextStep next = arc_next_step(kind);
     if (!open || !next)
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     // A zero-length buffer still needs an address to mark the reader as set.
     static const uint8_t empty = 0;
     auto saved_hook = arc_count_hook;

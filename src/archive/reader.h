@@ -4,6 +4,7 @@
 // taken from the archive is checked against the file and the header before it is used.
 #pragma once
 
+#include "base/errtext.h"
 #include "filelist/entry.h"
 
 #include <cstddef>
@@ -17,12 +18,6 @@ constexpr int ARC_KIND_ARC = LIST_MODE_ARC;
 constexpr int ARC_KIND_ZIP = LIST_MODE_ZIP;
 constexpr int ARC_KIND_LZH = LIST_MODE_LZH;
 constexpr int ARC_KIND_ZOO = LIST_MODE_ZOO;
-
-// Results of the reader steps (ErrorCode values).
-constexpr int ARC_OUT_OF_MEMORY = -1;
-constexpr int ARC_SOURCE_NOT_FOUND = -8;
-constexpr int ARC_INVALID = -19;
-constexpr int ARC_CORRUPTED = -20;
 
 // The longest in-archive path pattern and entry name kept.
 constexpr size_t ARC_PATH_MAX = 255;
@@ -47,7 +42,8 @@ struct ArcSource {
 
 // Reads n bytes at `offset` exactly: returns false (nothing usable) when fewer are there.
 // `ahead` lets a file source read up to that many bytes at once for the reads that follow.
-bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n, size_t ahead = 0);
+[[nodiscard]] bool arc_source_read(ArcSource &src, int64_t offset, void *buf, size_t n,
+                                   size_t ahead = 0);
 
 // Subdirectories already listed at the current level, in order, looked up without regard to
 // letter case.
@@ -82,14 +78,14 @@ extern int (*arc_count_hook)(uint8_t attr);
 // member); on failure the archive is closed. It stores `pattern` as arc_path. A next step
 // returns 0 with the next member, 1 at the end (or Esc; the archive is then closed), or -19
 // when the reader has no archive.
-int arc_open_arc(FileEntry *entry, const char *pattern);
-int arc_open_zip(FileEntry *entry, const char *pattern);
-int arc_open_lzh(FileEntry *entry, const char *pattern);
-int arc_open_zoo(FileEntry *entry, const char *pattern);
-int arc_next_arc(FileEntry *entry);
-int arc_next_zip(FileEntry *entry);
-int arc_next_lzh(FileEntry *entry);
-int arc_next_zoo(FileEntry *entry);
+[[nodiscard]] int arc_open_arc(FileEntry *entry, const char *pattern);
+[[nodiscard]] int arc_open_zip(FileEntry *entry, const char *pattern);
+[[nodiscard]] int arc_open_lzh(FileEntry *entry, const char *pattern);
+[[nodiscard]] int arc_open_zoo(FileEntry *entry, const char *pattern);
+[[nodiscard]] int arc_next_arc(FileEntry *entry);
+[[nodiscard]] int arc_next_zip(FileEntry *entry);
+[[nodiscard]] int arc_next_lzh(FileEntry *entry);
+[[nodiscard]] int arc_next_zoo(FileEntry *entry);
 
 // The open and next steps of a kind (1 to 4), or null.
 using ArcOpenStep = int (*)(FileEntry *, const char *);
@@ -103,14 +99,14 @@ void arc_reader_set_name(int kind, const char *path);
 void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size);
 // Opens the kind's archive (its buffer, or its file read-only). Returns 0, or -8 when there
 // is none or it is no regular file that can be read.
-int arc_reader_open(int kind);
+[[nodiscard]] int arc_reader_open(int kind);
 // Closes the kind's reader (if open) and empties the seen directories.
 void arc_reader_close(int kind);
 // What every open step does around its format: stores `pattern` as arc_path, opens the
 // kind's archive, runs `check` on it (null: none; it returns 0 or the step's failure) and
 // reads the first member with `next`. Returns as an open step does, closed on failure.
-int arc_open_first(int kind, FileEntry *entry, const char *pattern,
-                   int (*check)(ArcReaderState &), int (*next)(FileEntry *));
+[[nodiscard]] int arc_open_first(int kind, FileEntry *entry, const char *pattern,
+                                 int (*check)(ArcReaderState &), int (*next)(FileEntry *));
 // Bytes the kind's reader took from its archive since it was opened.
 uint64_t arc_reader_bytes(int kind);
 
@@ -118,26 +114,26 @@ uint64_t arc_reader_bytes(int kind);
 // arc_readers[kind].path: 0 entry made, 2 skip this member, 1 Esc (end). The reader has set
 // the entry's attribute, date, time and size. Members of other levels are counted in the
 // progress box unless `count_skipped` is false (the ARC reader).
-int arc_member_entry(int kind, FileEntry *entry, bool count_skipped = true);
+[[nodiscard]] int arc_member_entry(int kind, FileEntry *entry, bool count_skipped = true);
 
 // Fills the member fields every reader sets: name copied (a heap text), mark, spec index
 // and command 0. Returns false when memory runs out.
-bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time, int64_t size,
-                    const char *name);
+[[nodiscard]] bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time,
+                                  int64_t size, const char *name);
 
 // The end of a member list: closes the reader and returns 1.
-inline int arc_reader_end(int kind)
+[[nodiscard]] inline int arc_reader_end(int kind)
 {
     arc_reader_close(kind);
     return 1;
 }
 
-// Where every next step starts: ARC_INVALID when the reader has no archive, 1 when its list
+// Where every next step starts: ERR_BAD_ARCHIVE when the reader has no archive, 1 when its list
 // has ended (the source is closed), 0 when it reads on.
-inline int arc_reader_ready(const ArcReaderState &st)
+[[nodiscard]] inline int arc_reader_ready(const ArcReaderState &st)
 {
     if (!st.name[0])
-        return ARC_INVALID;
+        return ERR_BAD_ARCHIVE;
     return st.open ? 0 : 1;
 }
 
@@ -188,8 +184,8 @@ struct ArcMember {
 // Reads the members of the level `pattern` of an archive of kind `kind` held in a buffer
 // (the fuzz entry point). Returns the open step's result (0 or negative); `out` receives the
 // members found. Touches neither the screen nor the list.
-int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
-                    std::vector<ArcMember> &out);
+[[nodiscard]] int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
+                                  std::vector<ArcMember> &out);
 // Set, the buffer entry point reads its buffer through the same windows as a file, so that
 // tests and fuzzing reach that code too (the members must come out the same).
 extern bool arc_buffer_as_file;

@@ -45,7 +45,7 @@ static int find_directory(ArcReaderState &st)
 {
     int64_t size = st.src.size;
     if (size < static_cast<int64_t>(EOCD_SIZE))
-        return ARC_CORRUPTED;
+        return ERR_CORRUPT_ARCHIVE;
     size_t tail_len = static_cast<size_t>(std::min<int64_t>(size, EOCD_SEARCH));
     int64_t tail_at = size - static_cast<int64_t>(tail_len);
     // The tail is read once and kept: a small archive's central directory lies in it and
@@ -54,10 +54,10 @@ static int find_directory(ArcReaderState &st)
     try {
         read.resize(tail_len);
     } catch (const std::bad_alloc &) {
-        return ARC_OUT_OF_MEMORY;
+        return ERR_NO_MEMORY;
     }
     if (!arc_source_read(st.src, tail_at, read.data(), tail_len))
-        return ARC_CORRUPTED;
+        return ERR_CORRUPT_ARCHIVE;
     // Kept from here on, the tail serves the reads that fall into it.
     st.src.tail = std::move(read);
     st.src.tail_at = tail_at;
@@ -81,7 +81,7 @@ static int find_directory(ArcReaderState &st)
     }
     if (!found) {
         if (first_found == SIZE_MAX)
-            return ARC_CORRUPTED;
+            return ERR_CORRUPT_ARCHIVE;
         at = first_found;
     }
     const uint8_t *e = tail.data() + at;
@@ -115,7 +115,7 @@ static int find_directory(ArcReaderState &st)
             cd_offset = arc_u64(z + 48);
             end = z64_at;
         } else if (cd_offset == SATURATED32) {
-            return ARC_CORRUPTED;
+            return ERR_CORRUPT_ARCHIVE;
         }
     }
     // Data in front of the archive (a self-extracting stub, padding) moves everything by
@@ -133,7 +133,7 @@ static int find_directory(ArcReaderState &st)
             cd_offset = static_cast<uint64_t>(moved);
     }
     if (cd_offset > static_cast<uint64_t>(end))
-        return ARC_CORRUPTED;
+        return ERR_CORRUPT_ARCHIVE;
     st.pos = static_cast<int64_t>(cd_offset);
     st.end = end;
     return 0;

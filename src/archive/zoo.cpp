@@ -33,7 +33,7 @@ static int read_header(ArcReaderState &st)
     uint8_t h[ZOO_HEADER];
     if (!arc_source_read(st.src, 0, h, sizeof h) ||
         std::memcmp(h + OFF_HEADER_TAG, ZOO_TAG, sizeof ZOO_TAG) != 0)
-        return ARC_CORRUPTED;
+        return ERR_CORRUPT_ARCHIVE;
     st.pos = arc_u32(h + OFF_FIRST);
     return 0;
 }

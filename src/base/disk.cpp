@@ -10,10 +10,10 @@
 int64_t disk_free_bytes(int drive)
 {
     if (drive < 0 || drive > 25)
-        return -1;
+        return DISK_FREE_UNKNOWN;
     FsAllocate alloc{};
     if (dos_q_fs_info(static_cast<uint16_t>(drive + 1), 1, &alloc, sizeof alloc) != 0)
-        return -1;
+        return DISK_FREE_UNKNOWN;
     return static_cast<int64_t>(alloc.cUnitAvail * alloc.cSectorUnit * alloc.cbSector);
 }
 

@@ -7,12 +7,12 @@
 
 // Joins a directory and a name into `out` (PATH_BUF bytes). Returns 0, or 1 when the
 // result would not fit; `out` is then empty, so that no shortened path is ever used.
-int path_join(const char *dir, const char *name, char *out);
+[[nodiscard]] int path_join(const char *dir, const char *name, char *out);
 
 // Joins a directory and a name pattern into a search specification in `out` (SPEC_BUF
 // bytes): the pattern may take it past the path limit, the directory may not. Returns 0,
 // or 1 with `out` empty.
-int path_join_spec(const char *dir, const char *pattern, char *out);
+[[nodiscard]] int path_join_spec(const char *dir, const char *pattern, char *out);
 
 // The directory of a path: cut at the last backslash (removed), else the last slash,
 // else just after the last colon. `out` holds PATH_BUF bytes.

@@ -17,11 +17,11 @@ static bool same_word(const char *a, const char *b)
 int settings_builtin_index(const char *word)
 {
     if (!word)
-        return -1;
+        return SETTINGS_NO_BUILTIN;
     for (int i = 0; i < BUILTIN_COUNT; ++i)
         if (same_word(word, BUILTIN_NAMES[i]))
             return i;
-    return -1;
+    return SETTINGS_NO_BUILTIN;
 }
 
 bool settings_builtin_disabled(const char *word)

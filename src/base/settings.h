@@ -24,6 +24,13 @@ constexpr uint8_t SHIFT_ALT = 0x08;
 constexpr int32_t ENTRIES_MIN = 500;
 constexpr int32_t ENTRIES_MAX = 1000000;
 
+// The values of an ON/OFF/DISABLE switch of the profile.
+constexpr int16_t SWITCH_ON = 1;
+constexpr int16_t SWITCH_OFF = 0;
+constexpr int16_t SWITCH_DISABLED = -1;
+// LOGO OFF after start-up: the title line stands where the labels go, until they replace it.
+constexpr int16_t LOGO_TITLE_SHOWN = -1;
+
 struct Settings {
     int16_t all_attr = 0;           // ALLATTR: 1, 0 or -1
     uint16_t buf_size = 65534;      // BUFSIZE: copy buffer of the FAT build
@@ -35,7 +42,7 @@ struct Settings {
     int32_t key_wait = 15;          // KEYWAIT: idle seconds, 1..99
     int16_t sleep_ms = 100;         // SLEEP: idle nap in milliseconds, 100..32000
     char line_end_char = '~';       // LINEEND
-    int16_t logo = 1;               // LOGO: 1, 0 or -1
+    int16_t logo = SWITCH_ON;       // LOGO: a switch; LOGO_TITLE_SHOWN once the title replaced it
     int16_t mouse = 1;              // MOUSE: any value but 0 uses the mouse
     int16_t path_size = 200;        // PATHSZ: history size in bytes, 200..500
     int16_t pf_refresh = 0;         // PFREF: only 1 re-reads the profile after a scan
@@ -48,8 +55,9 @@ struct Settings {
 extern Settings settings;
 
 // Index of a built-in command name in BUILTIN_NAMES (compared without regard to case), or
-// -1 when the word names none.
+// SETTINGS_NO_BUILTIN when the word names none.
 int settings_builtin_index(const char *word);
+constexpr int SETTINGS_NO_BUILTIN = -1;
 
 // True when the built-in command `word` has been disabled by a DISABLE line.
 bool settings_builtin_disabled(const char *word);

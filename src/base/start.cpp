@@ -11,7 +11,7 @@ void start_state_clear()
 {
     std::free(start_state.dir_history);
     start_state = StartState{};
-    start_state.free_bytes = -1;
+    start_state.free_bytes = DISK_FREE_UNKNOWN;
 }
 
 void start_stamp_now(uint8_t stamp[8])

@@ -3,6 +3,7 @@
 // start-up steps fill it; every subsystem reads it.
 #pragma once
 
+#include "base/disk.h"
 #include "platform/dos.h"
 #include "platform/nls.h"
 
@@ -15,7 +16,7 @@ struct StartState {
     int16_t cur_drive;          // 0-based drive of the listed directory
     char listed_dir[PATH_BUF];  // absolute directory shown in the list
     int16_t long_names;         // nonzero when the current drive keeps long names
-    int64_t free_bytes;         // free space of the current drive, -1 when unknown
+    int64_t free_bytes;         // free space of the current drive, or DISK_FREE_UNKNOWN
     char *dir_history;          // '~'-separated earlier directories
     int16_t history_size;       // bytes of dir_history
     CountryInfo country;        // date and time conventions
@@ -33,9 +34,13 @@ extern uint8_t start_stamp[8];
 // hour, minute, second, 0 (the start stamp and the configuration file's stamp).
 void start_stamp_now(uint8_t stamp[8]);
 
-// 1: load the directory tree at the next pass of the main loop; -1: loaded (or not wanted
-// until the next drive change); 0: not wanted. Set to 1 by /A or *TREE.
+// TREE_WANTED: load the directory tree at the next pass of the main loop; TREE_LOADED:
+// loaded (or not wanted until the next drive change); TREE_NOT_WANTED. Set to TREE_WANTED by
+// /A or *TREE.
 extern int16_t tree_flag;
+constexpr int16_t TREE_NOT_WANTED = 0;
+constexpr int16_t TREE_WANTED = 1;
+constexpr int16_t TREE_LOADED = -1;
 
 // Puts the start state back to its initial values (for a fresh start in tests).
 void start_state_clear();

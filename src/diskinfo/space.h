@@ -8,7 +8,7 @@
 
 // Shows the window for the current drive of the list and waits for a key or a click (the
 // key is left for the menu that opened the window). Returns 27, so the menu stays open.
-int16_t disk_info_window();
+[[nodiscard]] int16_t disk_info_window();
 
 // Writes the window's text for `drive` (0 = A) into the open window `w`: the file-system
 // type, the label, and the space figures, or a line saying the drive is not ready when its

@@ -10,6 +10,7 @@
 #include "platform/kbd.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
+#include "screen/listcode.h"
 #include "screen/mainmenu.h"
 #include "screen/progress.h"
 
@@ -187,8 +188,10 @@ static void load_tree()
 {
     int16_t from_log = tree_flag;
     if (!tree_log_read(&from_log)) {
-        tree_read_disk("\\");
-        tree_log_write();
+        // An aborted scan still shows what it found, and a tree the log cannot keep is only
+        // scanned again next time.
+        static_cast<void>(tree_read_disk("\\"));
+        static_cast<void>(tree_log_write());
     }
 }
 
@@ -207,8 +210,8 @@ int16_t tree_rescan_command()
 static int16_t tree_menu(int16_t &close_flag)
 {
     close_flag = 0;
-    tree_window(0);
-    return -10;
+    static_cast<void>(tree_window(0)); // The list is synchronised whatever the window did.
+    return static_cast<int16_t>(ListCode::SYNC);
 }
 
 void tree_install_list_ops()

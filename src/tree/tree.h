@@ -31,7 +31,7 @@ constexpr char TREE_SCAN_MESSAGE[] = "Reading Disk Information . . .";
 // Replaces the tree with one scanned from `root` (every caller passes "\"). Returns 0
 // when the scan completed, 1 when it was aborted (Esc in the progress box, or Ctrl+Break);
 // the directories found until then stay in the tree.
-int tree_read_disk(const char *root);
+[[nodiscard]] int tree_read_disk(const char *root);
 
 // The recursive step of tree_read_disk: appends the directories below `path` (a path from
 // the drive root) at tree_tail. Links, pseudo file systems, other mounted file systems and
@@ -39,9 +39,11 @@ int tree_read_disk(const char *root);
 void tree_scan_dir(const char *path);
 
 // Writes the tree log of the current drive (drives from C: up, and only a tree whose scan
-// was not aborted). Returns 0 when it was written (or the drive keeps no log), else a
-// negative value; nothing is reported.
-int tree_log_write();
+// was not aborted). Returns 0 when it was written (or the drive keeps no log),
+// TREE_LOG_NO_TREE when there is no complete tree to write, else the negated errno of the
+// write; nothing is reported.
+[[nodiscard]] int tree_log_write();
+constexpr int TREE_LOG_NO_TREE = -1;
 
 // Loads the tree log of the current drive when `*flag` is nonzero (and the drive is C: or
 // later). Returns the tree head (the current one when no log was loaded); `*flag` is 1 on
@@ -75,8 +77,8 @@ constexpr int TREE_LOG_DAMAGED = 2;  // truncated, or records that no tree has
 // Parses a tree log (any bytes). TREE_LOG_OK with `out` set only for a whole log of `stamp`
 // whose records form a tree: the root first, each level at most one deeper than the one
 // before, each path its parent's path and one more name.
-int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
-                   std::vector<TreeLogRecord> &out);
+[[nodiscard]] int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
+                                 std::vector<TreeLogRecord> &out);
 
 // The tree log of the current tree with `stamp`.
 std::string tree_log_format(const uint8_t stamp[8]);
@@ -93,7 +95,7 @@ constexpr int16_t TREE_CHANGED = 34;
 // Shows the tree window. `may_read_log` 1 lets a missing tree come from the log. Returns 2
 // (nothing changed, or the scan was aborted) or 34 (the current directory or drive changed:
 // the list must be read again).
-int16_t tree_window(int16_t may_read_log);
+[[nodiscard]] int16_t tree_window(int16_t may_read_log);
 
 // Draws the tree from tree_head on the tree area (blanked first unless `keep_area` is 1).
 TreeNode *tree_draw(int keep_area);
@@ -130,8 +132,8 @@ constexpr int TREE_OP_RD = 2;
 
 // The internal commands TREE (the tree window, the log may be read) and RTREE (the tree
 // dropped and scanned again). Both return tree_window's result, 2 or 34.
-int16_t tree_command();
-int16_t tree_rescan_command();
+[[nodiscard]] int16_t tree_command();
+[[nodiscard]] int16_t tree_rescan_command();
 
 // Lets the list view load the tree when tree_flag asks for it, the scan drop it when the
 // drive changes, and the main menu open the tree window.

@@ -114,7 +114,7 @@ int tree_log_write()
     if (start_state.cur_drive < FIRST_LOGGED_DRIVE)
         return 0;
     if (!tree_head || !tree_complete)
-        return -1;
+        return TREE_LOG_NO_TREE;
     std::string name = tree_log_name(start_state.cur_drive);
     int rc = dos_cache_write(name.c_str(), tree_log_format(start_stamp));
     return rc == 0 ? 0 : -rc;

@@ -524,8 +524,8 @@ TreeNode *tree_make_dir(const char *path, TreeNode *parent)
         tree_tail = node;
     after->next = node;
     // The log of this run keeps up with the tree.
-    if (tree_flag != 0)
-        tree_log_write();
+    if (tree_flag != TREE_NOT_WANTED)
+        static_cast<void>(tree_log_write()); // The log only saves a later scan.
     return node;
 }
 
@@ -547,8 +547,8 @@ TreeNode *tree_remove_dir(TreeNode *node)
         tree_tail = prev;
     std::free(node->path);
     std::free(node);
-    if (tree_flag != 0)
-        tree_log_write();
+    if (tree_flag != TREE_NOT_WANTED)
+        static_cast<void>(tree_log_write()); // The log only saves a later scan.
     return prev ? prev : next;
 }
 
@@ -609,8 +609,8 @@ int16_t tree_window(int16_t may_read_log)
     tree_rows = std::max(1, tree_area.bottom - tree_area.top);
     tree_draw(1);
     tree_top = tree_head;
-    if (tree_flag != 0 && may_read_log == 0)
-        tree_log_write();
+    if (tree_flag != TREE_NOT_WANTED && may_read_log == 0)
+        static_cast<void>(tree_log_write()); // The log only saves a later scan.
     mouse_show();
 
     // The list must not draw over the window while a directory is made or removed.

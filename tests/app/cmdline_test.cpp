@@ -192,8 +192,8 @@ TEST_F(CmdlineTest, RelativeSpecificationsCountFromTheStartDirectory)
         start_state_clear();
         ASSERT_EQ(run(c.args), 0) << c.args[0];
         ASSERT_EQ(app_default_spec(), 0);
-        app_reset_entries();
-        app_first_scan();
+        ASSERT_EQ(app_reset_entries(), 0);
+        ASSERT_EQ(app_first_scan(), 0);
         // The FAT build knows the directory by its 8.3 name.
         EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "C:\\SUB" : c.listed) << c.args[0];
         std::vector<std::string> got;
@@ -216,8 +216,8 @@ TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)
     ASSERT_EQ(app_default_spec(), 0);
     EXPECT_EQ(spec_count(), 1);
     EXPECT_STREQ(spec_head->pattern, "*.*");
-    app_reset_entries();
-    app_first_scan();
+    ASSERT_EQ(app_reset_entries(), 0);
+    ASSERT_EQ(app_first_scan(), 0);
     EXPECT_EQ(entry_list.last, 2);
 }
 
@@ -283,11 +283,11 @@ TEST_F(CmdlineTest, ComspecFallsBackToShell)
 TEST_F(CmdlineTest, PromptsWithAndWithoutPrompt)
 {
     unsetenv("PROMPT");
-    app_set_prompts();
+    ASSERT_EQ(app_set_prompts(), 0);
     EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$n$g");
     EXPECT_EQ(start_state.restore_prompt, "PROMPT=");
     setenv("PROMPT", "$p$g", 1);
-    app_set_prompts();
+    ASSERT_EQ(app_set_prompts(), 0);
     EXPECT_EQ(start_state.shell_prompt, "PROMPT=Enter 'Exit' to return to MERVO$_$p$g");
     EXPECT_EQ(start_state.restore_prompt, "PROMPT=$p$g");
 }

@@ -261,7 +261,7 @@ TEST_F(ArchiveListTest, EscInTheProgressBoxEndsTheScanWithTheMembersRead)
     put_archive("DIRS.ZIP", zip_archive(members(3, "D/")));
     std::vector<std::string> before = names();
     headless_key_code(27);
-    EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DIRS.ZIP", ""), ARC_INVALID);
+    EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DIRS.ZIP", ""), ERR_BAD_ARCHIVE);
     EXPECT_EQ(names(), before);
 }
 
@@ -308,8 +308,8 @@ TEST_F(ArchiveListTest, LevelsAreEnteredWhileTheirPatternFitsIn255Bytes)
         size_t below;   // the length of the directory below it (0: none entered)
         int rc;
     } cases[] = {
-        {250, 0, 0}, {251, 0, ARC_INVALID},
-        {100, 149, 0}, {100, 150, ARC_INVALID},
+        {250, 0, 0}, {251, 0, ERR_BAD_ARCHIVE},
+        {100, 149, 0}, {100, 150, ERR_BAD_ARCHIVE},
     };
     start();
     for (const auto &c : cases) {
@@ -351,11 +351,11 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
         const char *name;
         int rc;
     } cases[] = {
-        {ARC_KIND_ZIP, "BAD.ZIP", ARC_CORRUPTED},
-        {ARC_KIND_ZOO, "BAD.ZIP", ARC_CORRUPTED},
-        {ARC_KIND_ARC, "BAD.ZIP", ARC_INVALID},
-        {ARC_KIND_LZH, "EMPTY.ARC", ARC_INVALID},
-        {ARC_KIND_ZIP, "GONE.ZIP", ARC_SOURCE_NOT_FOUND},
+        {ARC_KIND_ZIP, "BAD.ZIP", ERR_CORRUPT_ARCHIVE},
+        {ARC_KIND_ZOO, "BAD.ZIP", ERR_CORRUPT_ARCHIVE},
+        {ARC_KIND_ARC, "BAD.ZIP", ERR_BAD_ARCHIVE},
+        {ARC_KIND_LZH, "EMPTY.ARC", ERR_BAD_ARCHIVE},
+        {ARC_KIND_ZIP, "GONE.ZIP", ERR_SOURCE_NOT_FOUND},
     };
     for (const auto &c : cases) {
         char path[256];
@@ -370,7 +370,7 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
     static const struct {
         HeadlessOp op;
         int rc;
-    } faults[] = {{HeadlessOp::OPEN, ARC_SOURCE_NOT_FOUND}, {HeadlessOp::READ, ARC_CORRUPTED}};
+    } faults[] = {{HeadlessOp::OPEN, ERR_SOURCE_NOT_FOUND}, {HeadlessOp::READ, ERR_CORRUPT_ARCHIVE}};
     for (const auto &f : faults) {
         headless_errno_fault_set(f.op, EACCES, "GOOD.ZIP");
         EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\GOOD.ZIP", ""), f.rc);
@@ -385,11 +385,11 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
     std::strcpy(archive, arc_file);
     ASSERT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=A"), 0);
     std::vector<std::string> level = names();
-    EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=NOSUCH"), ARC_INVALID);
+    EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=NOSUCH"), ERR_BAD_ARCHIVE);
     EXPECT_STREQ(arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), level);
     make_file("GOOD.ZIP", "gone");
-    EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp="), ARC_CORRUPTED);
+    EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp="), ERR_CORRUPT_ARCHIVE);
     EXPECT_STREQ(arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), level);
 }
@@ -404,7 +404,7 @@ TEST_F(ArchiveListTest, NameThatIsNoRegularFileIsNotOpened)
     static const char *const paths[] = {"C:\\FOLDER.ZIP", "C:\\PIPE.ZIP"};
     for (const char *path : paths) {
         for (int kind = ARC_KIND_ARC; kind <= ARC_KIND_ZOO; ++kind)
-            EXPECT_EQ(arc_list(kind, path, ""), ARC_SOURCE_NOT_FOUND) << path << " kind " << kind;
+            EXPECT_EQ(arc_list(kind, path, ""), ERR_SOURCE_NOT_FOUND) << path << " kind " << kind;
         EXPECT_EQ(names(), dir);
     }
 }
@@ -432,8 +432,8 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
         {"DATA.ZIPX", 0, LIST_MODE_ZIP}, {"DATA.JAR", 0, LIST_MODE_ZIP},
         {"OLD.LZH", 0, LIST_MODE_LZH},   {"OLD.ARC", 0, LIST_MODE_ARC},
         {"OLD.ZOO", 0, LIST_MODE_ZOO},   {"PLAIN.LHA", 0, LIST_MODE_LZH},
-        {"DATA.TXT", ARC_CORRUPTED, 0},  {"NOEXT", ARC_CORRUPTED, 0},
-        {"SETUP.EXE", 0, LIST_MODE_ZIP}, {"PROGRAM.EXE", ARC_CORRUPTED, 0},
+        {"DATA.TXT", ERR_CORRUPT_ARCHIVE, 0},  {"NOEXT", ERR_CORRUPT_ARCHIVE, 0},
+        {"SETUP.EXE", 0, LIST_MODE_ZIP}, {"PROGRAM.EXE", ERR_CORRUPT_ARCHIVE, 0},
     };
     for (const auto &c : cases) {
         // The FAT build lists DATA.ZIPX by its 8.3 alias, whose extension is ZIP anyway.
@@ -453,7 +453,7 @@ TEST_F(ArchiveListTest, ExpTakesTheKindFromTheExtensionOrTheContents)
 
     // A member of a listed archive is no disk file to list.
     ASSERT_EQ(list(0, "DATA.JAR"), 0);
-    EXPECT_EQ(list(0, "INSIDE.TXT"), ARC_SOURCE_NOT_FOUND);
+    EXPECT_EQ(list(0, "INSIDE.TXT"), ERR_SOURCE_NOT_FOUND);
 }
 
 TEST_F(ArchiveListTest, EachListingIsSortedByTheDefaultKey)

@@ -29,8 +29,9 @@ int profile_fuzz_one(const uint8_t *data, size_t size)
         // The reader never hands over a NUL inside a line: C strings end there.
         line = line.c_str();
         int flags = (n++ & 1) ? 0 : PROF_STARTUP;
-        prof_apply(flags, ("*" + line).c_str());
-        prof_apply(flags, line.c_str());
+        // Any answer will do: the target looks for crashes and leaks, not for verdicts.
+        static_cast<void>(prof_apply(flags, ("*" + line).c_str()));
+        static_cast<void>(prof_apply(flags, line.c_str()));
         pf_define(n % PF_MODES, line.c_str());
         start = end + 1;
     }
