@@ -236,7 +236,7 @@ int app_whole_disk_specs()
         static_cast<void>(tree_log_write());
     }
     bool first = true;
-    for (TreeNode *node = tree_head; node; node = node->next) {
+    for (TreeNode *node = tree.tree_head; node; node = node->next) {
         spec_add(first ? 0 : 1, node->path);
         first = false;
     }

@@ -17,16 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-TreeNode *tree_head = nullptr;
-TreeNode *tree_tail = nullptr;
-
-// The level given to the directories the scan finds.
-static int16_t scan_depth = 0;
-// Set by Esc in the progress box; Ctrl+Break sets the platform's break flag.
-static bool scan_escaped = false;
-// Directories counted since the keyboard was last looked at.
-static unsigned dirs_unchecked = 0;
-bool tree_complete = false;
+TreeState tree;
 
 // The progress box looks at the keyboard once per so many files; a tree of directories
 // without files would never get there, so the scan looks itself every so many directories.
@@ -34,7 +25,7 @@ constexpr unsigned DIRS_PER_KEY_CHECK = 64;
 
 static bool scan_stopped()
 {
-    return scan_escaped || kbd_break_flag();
+    return tree.scan_escaped || kbd_break_flag();
 }
 
 TreeNode *tree_new_node(int16_t level, const char *path)
@@ -59,12 +50,12 @@ TreeNode *tree_append(int16_t level, const char *path)
     TreeNode *node = tree_new_node(level, path);
     if (!node)
         return nullptr;
-    node->prev = tree_tail;
-    if (tree_tail)
-        tree_tail->next = node;
+    node->prev = tree.tree_tail;
+    if (tree.tree_tail)
+        tree.tree_tail->next = node;
     else
-        tree_head = node;
-    tree_tail = node;
+        tree.tree_head = node;
+    tree.tree_tail = node;
     return node;
 }
 
@@ -72,12 +63,12 @@ TreeNode *tree_append(int16_t level, const char *path)
 static bool count_directory()
 {
     if (progress_count(FILE_DIRECTORY))
-        scan_escaped = true;
-    if (++dirs_unchecked >= DIRS_PER_KEY_CHECK) {
-        dirs_unchecked = 0;
+        tree.scan_escaped = true;
+    if (++tree.dirs_unchecked >= DIRS_PER_KEY_CHECK) {
+        tree.dirs_unchecked = 0;
         if (keyboard_peek() == KEY_ESC) {
             keyboard_get();
-            scan_escaped = true;
+            tree.scan_escaped = true;
         }
     }
     return scan_stopped();
@@ -86,13 +77,13 @@ static bool count_directory()
 // Reads the open directory `dir`, whose path ends in a backslash as `prefix`.
 static void scan_open_dir(HDirRead dir, char *prefix, size_t prefix_len)
 {
-    ++scan_depth;
+    ++tree.scan_depth;
     if (!count_directory()) {
         DirReadEntry e;
         while (!scan_stopped() && dos_dir_read_next(dir, &e) == NO_ERROR) {
             if (!(e.attr & FILE_DIRECTORY)) {
                 if (progress_count(static_cast<uint8_t>(e.attr)))
-                    scan_escaped = true;
+                    tree.scan_escaped = true;
                 continue;
             }
             // Names beginning with '.' are passed by, as hidden directories are.
@@ -112,9 +103,9 @@ static void scan_open_dir(HDirRead dir, char *prefix, size_t prefix_len)
                 continue;
             }
             std::memcpy(prefix + prefix_len, e.name, n + 1);
-            if (!tree_append(scan_depth, prefix)) {
+            if (!tree_append(tree.scan_depth, prefix)) {
                 dos_dir_read_close(child);
-                scan_escaped = true; // out of memory: the tree stays as far as it came
+                tree.scan_escaped = true; // out of memory: the tree stays as far as it came
                 break;
             }
             // Directories that cannot be read, other file systems and loops are listed but
@@ -128,7 +119,7 @@ static void scan_open_dir(HDirRead dir, char *prefix, size_t prefix_len)
             prefix[prefix_len] = '\0';
         }
     }
-    --scan_depth;
+    --tree.scan_depth;
 }
 
 void tree_scan_dir(const char *path)
@@ -144,9 +135,9 @@ void tree_scan_dir(const char *path)
     HDirRead dir = DIR_READ_NONE;
     if (dos_dir_read_open(path, &dir) != NO_ERROR) {
         // The directory contributes no subdirectories, but it was looked at.
-        ++scan_depth;
+        ++tree.scan_depth;
         count_directory();
-        --scan_depth;
+        --tree.scan_depth;
         return;
     }
     scan_open_dir(dir, prefix, n);
@@ -156,30 +147,37 @@ void tree_scan_dir(const char *path)
 int tree_read_disk(const char *root)
 {
     tree_free();
-    scan_depth = 0;
-    scan_escaped = false;
-    dirs_unchecked = 0;
+    tree.scan_depth = 0;
+    tree.scan_escaped = false;
+    tree.dirs_unchecked = 0;
     kbd_clear_break();
     progress_open(CLR_WINDOWS, TREE_SCAN_MESSAGE);
     tree_append(0, root);
     tree_scan_dir(root);
     progress_close();
     int aborted = scan_stopped() ? 1 : 0;
-    tree_complete = !aborted && tree_head;
+    tree.tree_complete = !aborted && tree.tree_head;
     return aborted;
 }
 
 void tree_free()
 {
-    for (TreeNode *node = tree_tail; node;) {
+    for (TreeNode *node = tree.tree_tail; node;) {
         TreeNode *prev = node->prev;
         std::free(node->path);
         std::free(node);
         node = prev;
     }
-    tree_head = tree_tail = nullptr;
-    scan_depth = 0;
-    tree_complete = false;
+    tree.tree_head = tree.tree_tail = nullptr;
+    tree.scan_depth = 0;
+    tree.tree_complete = false;
+}
+
+void tree_reset_state()
+{
+    tree_free();
+    tree = TreeState{};
+    tree_window_reset_state();
 }
 
 // The tree log of the drive when there is one, else a scan of the whole drive that is

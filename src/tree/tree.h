@@ -18,10 +18,25 @@ struct TreeNode {
     TreeNode *next;
 };
 
-extern TreeNode *tree_head;
-extern TreeNode *tree_tail;
-// The node drawn on the first row of the tree area while the tree window is open.
-extern TreeNode *tree_top;
+// The tree module's state: the node list, the scan in progress and the window's first row.
+struct TreeState {
+    TreeNode *tree_head = nullptr;
+    TreeNode *tree_tail = nullptr;
+    // The node drawn on the first row of the tree area while the tree window is open.
+    TreeNode *tree_top = nullptr;
+    // False once a scan was aborted: such a tree is not logged.
+    bool tree_complete = false;
+    // The level given to the directories the scan finds.
+    int16_t scan_depth = 0;
+    // Set by Esc in the progress box; Ctrl+Break sets the platform's break flag.
+    bool scan_escaped = false;
+    // Directories counted since the keyboard was last looked at.
+    unsigned dirs_unchecked = 0;
+};
+extern TreeState tree;
+
+// Frees the tree and puts the tree module (list, scan and window) back to its start state.
+void tree_reset_state();
 
 // tree_flag, whether the main loop loads the tree, is part of the start state.
 

@@ -3,8 +3,8 @@
 
 #include "tree/tree.h"
 
-// False once a scan was aborted: such a tree is not logged.
-extern bool tree_complete;
+// Puts the tree window's own state back to its start (tree_reset_state calls it).
+void tree_window_reset_state();
 
 // A new node with a copy of `path` (cut at 255 characters), linked to nothing; null when
 // there is no memory.

@@ -99,7 +99,7 @@ int tree_log_parse(const uint8_t *data, size_t size, const uint8_t stamp[8],
 std::string tree_log_format(const uint8_t stamp[8])
 {
     std::string out(reinterpret_cast<const char *>(stamp), TREE_LOG_STAMP);
-    for (const TreeNode *node = tree_head; node; node = node->next) {
+    for (const TreeNode *node = tree.tree_head; node; node = node->next) {
         size_t n = strnlen(node->path, PATH_MAX_LEN);
         put16(out, static_cast<uint16_t>(node->level));
         put16(out, static_cast<uint16_t>(n + 1));
@@ -113,7 +113,7 @@ int tree_log_write()
 {
     if (start_state.cur_drive < FIRST_LOGGED_DRIVE)
         return 0;
-    if (!tree_head || !tree_complete)
+    if (!tree.tree_head || !tree.tree_complete)
         return TREE_LOG_NO_TREE;
     std::string name = tree_log_name(start_state.cur_drive);
     int rc = dos_cache_write(name.c_str(), tree_log_format(start_stamp));
@@ -130,11 +130,11 @@ TreeNode *tree_log_read(int16_t *flag)
     std::string data;
     std::string name = tree_log_name(start_state.cur_drive);
     if (dos_cache_read(name.c_str(), data, TREE_LOG_LIMIT) != 0)
-        return tree_head;
+        return tree.tree_head;
     std::vector<TreeLogRecord> records;
     if (tree_log_parse(reinterpret_cast<const uint8_t *>(data.data()), data.size(), start_stamp,
                        records) != TREE_LOG_OK)
-        return tree_head;
+        return tree.tree_head;
     tree_free();
     for (const TreeLogRecord &r : records) {
         if (!tree_append(r.level, r.path.c_str())) {
@@ -142,7 +142,7 @@ TreeNode *tree_log_read(int16_t *flag)
             return nullptr;
         }
     }
-    tree_complete = true;
+    tree.tree_complete = true;
     *flag = 1;
-    return tree_head;
+    return tree.tree_head;
 }

@@ -35,7 +35,6 @@
 #include <string>
 #include <vector>
 
-TreeNode *tree_top = nullptr;
 TreeOps tree_ops = {.dir_op = nullptr};
 
 namespace {
@@ -52,8 +51,16 @@ constexpr int MAKE_BOX_HEIGHT = 9;
 constexpr int MAKE_BOX_WIDTH = 36;
 constexpr int NAME_MAX = 12;
 
-Window tree_area{};
-int tree_rows = 0;   // R: rows 0 to R - 1 of the tree area show nodes
+// The open window's area, and what it changed for the list behind it.
+struct TreeWindowState {
+    Window tree_area{};
+    int tree_rows = 0;   // R: rows 0 to R - 1 of the tree area show nodes
+    // Directories the window made or removed: the list behind it is brought up to date and
+    // redrawn once the window has closed, as drawing it now would write over the window.
+    bool list_touched = false;
+    std::vector<std::string> removed_paths;
+};
+TreeWindowState tree_win;
 
 // The listed directory without its drive prefix ("\" at the root).
 const char *listed_path()
@@ -120,11 +127,11 @@ void blank_row(Window &area, int row)
 
 void scroll_area(Window &area, bool up)
 {
-    if (tree_rows < 2)
+    if (tree_win.tree_rows < 2)
         return;
     VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     auto top = static_cast<uint16_t>(area.top);
-    auto bottom = static_cast<uint16_t>(area.top + tree_rows - 1);
+    auto bottom = static_cast<uint16_t>(area.top + tree_win.tree_rows - 1);
     auto left = static_cast<uint16_t>(area.left);
     auto right = static_cast<uint16_t>(area.right);
     if (up)
@@ -142,25 +149,25 @@ struct Browse {
 // root drawn on row 0; the root when there is none.
 void position(Browse &b, const char *path)
 {
-    b.marked = tree_head;
+    b.marked = tree.tree_head;
     b.row = 0;
     bar_of(b.marked, &b.col, &b.width);
     int end = 0;
     while (!end && text_icmp(b.marked->path, path) != 0)
-        b.marked = tree_move_down(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+        b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
 }
 
 // Puts the bar on `node`, redrawing from the root first.
 void position_on(Browse &b, const TreeNode *node)
 {
     tree_draw(0);
-    tree_top = tree_head;
-    b.marked = tree_head;
+    tree.tree_top = tree.tree_head;
+    b.marked = tree.tree_head;
     b.row = 0;
     bar_of(b.marked, &b.col, &b.width);
     int end = 0;
     while (!end && b.marked != node)
-        b.marked = tree_move_down(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+        b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
 }
 
 // A name that makes one directory right below the marked one.
@@ -170,11 +177,6 @@ bool plain_name(const char *name)
         return false;
     return !std::strpbrk(name, "\\/:");
 }
-
-// Directories the window made or removed: the list behind it is brought up to date and
-// redrawn once the window has closed, as drawing it now would write over the window.
-bool list_touched = false;
-std::vector<std::string> removed_paths;
 
 void make_directory(Browse &b)
 {
@@ -200,7 +202,7 @@ void make_directory(Browse &b)
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Make Directory Error");
         return;
     }
-    list_touched = true;
+    tree_win.list_touched = true;
     position_on(b, made);
 }
 
@@ -209,8 +211,8 @@ void remove_directory(Browse &b)
     std::string path = b.marked->path;
     TreeNode *next = tree_remove_dir(b.marked);
     if (next) {
-        removed_paths.push_back(path);
-        list_touched = true;
+        tree_win.removed_paths.push_back(path);
+        tree_win.list_touched = true;
     }
     if (!next) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Remove Directory Error");
@@ -222,7 +224,7 @@ void remove_directory(Browse &b)
 // Takes the removed directories out of the list and redraws it.
 void update_list()
 {
-    for (const std::string &path : removed_paths) {
+    for (const std::string &path : tree_win.removed_paths) {
         // Tree paths have no drive; a root's parent is its backslash.
         char parent[PATH_BUF];
         dir_of(path.c_str(), parent);
@@ -242,7 +244,7 @@ void update_list()
             }
         }
     }
-    removed_paths.clear();
+    tree_win.removed_paths.clear();
     if (list_view.top + list_view.row - 1 > entry_list.last && entry_list.last > 0)
         list_view.row = static_cast<int16_t>(std::max(1, entry_list.last - list_view.top + 1));
     if (!list_screen_stale) {
@@ -294,22 +296,22 @@ int next_input(Browse &b, int16_t *result)
             continue;
         }
         int row = mouse_event.row, col = mouse_event.col;
-        if (col < tree_area.left || col > tree_area.right) {
+        if (col < tree_win.tree_area.left || col > tree_win.tree_area.right) {
             scr_beep();
             if (!wait_input())
                 return KEY_ESC;
             continue;
         }
-        if (row < tree_area.top) {
+        if (row < tree_win.tree_area.top) {
             dos_sleep(30);
             return KEY_UP;
         }
-        if (row >= tree_area.top + tree_rows) {
+        if (row >= tree_win.tree_area.top + tree_win.tree_rows) {
             dos_sleep(30);
             return KEY_DOWN;
         }
-        TreeNode *node = tree_top;
-        for (int i = tree_area.top; node && i < row; ++i)
+        TreeNode *node = tree.tree_top;
+        for (int i = tree_win.tree_area.top; node && i < row; ++i)
             node = node->next;
         if (!node) {
             scr_beep();
@@ -318,7 +320,7 @@ int next_input(Browse &b, int16_t *result)
             continue;
         }
         b.marked = node;
-        b.row = row - tree_area.top;
+        b.row = row - tree_win.tree_area.top;
         bar_of(node, &b.col, &b.width);
         return KEY_ENTER;
     }
@@ -330,10 +332,10 @@ int16_t browse()
     const char *listed = listed_path();
     position(b, listed[0] ? listed : "\\");
     for (;;) {
-        tree_mark(CLR_REVERSE, b.row, b.col, b.width, tree_area);
+        tree_mark(CLR_REVERSE, b.row, b.col, b.width, tree_win.tree_area);
         int16_t result = 0;
         int key = next_input(b, &result);
-        tree_mark(is_current(b.marked) ? CLR_TAG : CLR_DEFAULT, b.row, b.col, b.width, tree_area);
+        tree_mark(is_current(b.marked) ? CLR_TAG : CLR_DEFAULT, b.row, b.col, b.width, tree_win.tree_area);
         if (result)
             return result;
         int end = 0;
@@ -371,27 +373,27 @@ int16_t browse()
             break;
         case KEY_DOWN:
         case KEY_RIGHT:
-            b.marked = tree_move_down(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+            b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
             break;
         case KEY_UP:
         case KEY_LEFT:
-            b.marked = tree_move_up(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+            b.marked = tree_move_up(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
             break;
         case KEY_PGDN:
-            for (int i = 0; i < tree_rows - 1 && !end; ++i)
-                b.marked = tree_move_down(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+            for (int i = 0; i < tree_win.tree_rows - 1 && !end; ++i)
+                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
             break;
         case KEY_PGUP:
-            for (int i = 0; i < tree_rows - 1 && !end; ++i)
-                b.marked = tree_move_up(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+            for (int i = 0; i < tree_win.tree_rows - 1 && !end; ++i)
+                b.marked = tree_move_up(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
             break;
         case KEY_END:
             while (!end)
-                b.marked = tree_move_down(&end, tree_area, b.marked, &b.row, &b.col, &b.width);
+                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
             break;
         case KEY_HOME:
-            if (b.marked != tree_head)
-                position_on(b, tree_head);
+            if (b.marked != tree.tree_head)
+                position_on(b, tree.tree_head);
             break;
         default:
             break;
@@ -400,6 +402,11 @@ int16_t browse()
 }
 
 }  // namespace
+
+void tree_window_reset_state()
+{
+    tree_win = TreeWindowState{};
+}
 
 int tree_has_later_sibling(int level, const TreeNode *node)
 {
@@ -433,15 +440,15 @@ void tree_draw_line(Window &area, TreeNode *node, int *row, int *col, int *width
 TreeNode *tree_draw(int keep_area)
 {
     if (keep_area != 1)
-        for (int r = 0; r < tree_rows; ++r)
-            blank_row(tree_area, r);
+        for (int r = 0; r < tree_win.tree_rows; ++r)
+            blank_row(tree_win.tree_area, r);
     int row = 0, col = 0, width = 0;
-    for (TreeNode *node = tree_head; node; node = node->next) {
-        if (node != tree_head && row >= tree_rows - 1)
+    for (TreeNode *node = tree.tree_head; node; node = node->next) {
+        if (node != tree.tree_head && row >= tree_win.tree_rows - 1)
             break;
-        tree_draw_line(tree_area, node, &row, &col, &width);
+        tree_draw_line(tree_win.tree_area, node, &row, &col, &width);
     }
-    return tree_head;
+    return tree.tree_head;
 }
 
 void tree_mark(uint8_t slot, int row, int col, int width, Window &area)
@@ -466,14 +473,14 @@ TreeNode *tree_move_down(int *end, Window &area, TreeNode *node, int *row, int *
         return node;
     }
     node = node->next;
-    if (*row + 1 >= tree_rows) {
+    if (*row + 1 >= tree_win.tree_rows) {
         scroll_area(area, true);
-        blank_row(area, tree_rows - 1);
-        int r = tree_rows - 2;
+        blank_row(area, tree_win.tree_rows - 1);
+        int r = tree_win.tree_rows - 2;
         tree_draw_line(area, node, &r, col, width);
-        *row = tree_rows - 1;
-        if (tree_top && tree_top->next)
-            tree_top = tree_top->next;
+        *row = tree_win.tree_rows - 1;
+        if (tree.tree_top && tree.tree_top->next)
+            tree.tree_top = tree.tree_top->next;
     } else {
         ++*row;
         bar_of(node, col, width);
@@ -494,7 +501,7 @@ TreeNode *tree_move_up(int *end, Window &area, TreeNode *node, int *row, int *co
         int r = node->level == 0 ? 0 : -1;
         tree_draw_line(area, node, &r, col, width);
         *row = 0;
-        tree_top = node;
+        tree.tree_top = node;
     } else {
         --*row;
         bar_of(node, col, width);
@@ -504,7 +511,7 @@ TreeNode *tree_move_up(int *end, Window &area, TreeNode *node, int *row, int *co
 
 TreeNode *tree_make_dir(const char *path, TreeNode *parent)
 {
-    if (!tree_head || !parent || !tree_ops.dir_op)
+    if (!tree.tree_head || !parent || !tree_ops.dir_op)
         return nullptr;
     if (tree_ops.dir_op(TREE_OP_MD, path) != 0)
         return nullptr;
@@ -521,7 +528,7 @@ TreeNode *tree_make_dir(const char *path, TreeNode *parent)
     if (after->next)
         after->next->prev = node;
     else
-        tree_tail = node;
+        tree.tree_tail = node;
     after->next = node;
     // The log of this run keeps up with the tree.
     if (tree_flag != TREE_NOT_WANTED)
@@ -531,7 +538,7 @@ TreeNode *tree_make_dir(const char *path, TreeNode *parent)
 
 TreeNode *tree_remove_dir(TreeNode *node)
 {
-    if (!node || node == tree_head || !tree_ops.dir_op)
+    if (!node || node == tree.tree_head || !tree_ops.dir_op)
         return nullptr;
     if (tree_ops.dir_op(TREE_OP_RD, node->path) != 0)
         return nullptr;
@@ -540,11 +547,11 @@ TreeNode *tree_remove_dir(TreeNode *node)
     if (prev)
         prev->next = next;
     else
-        tree_head = next;
+        tree.tree_head = next;
     if (next)
         next->prev = prev;
     else
-        tree_tail = prev;
+        tree.tree_tail = prev;
     std::free(node->path);
     std::free(node);
     if (tree_flag != TREE_NOT_WANTED)
@@ -555,9 +562,9 @@ TreeNode *tree_remove_dir(TreeNode *node)
 int16_t tree_window(int16_t may_read_log)
 {
     scr_ensure_init();
-    if (!tree_head) {
+    if (!tree.tree_head) {
         tree_log_read(&may_read_log);
-        if (!tree_head) {
+        if (!tree.tree_head) {
             may_read_log = 0;
             if (tree_read_disk("\\") != 0) {
                 tree_free();
@@ -565,10 +572,10 @@ int16_t tree_window(int16_t may_read_log)
             }
         }
     }
-    if (!tree_head)
+    if (!tree.tree_head)
         return TREE_UNCHANGED;
     int deepest = 0, longest = 0;
-    for (const TreeNode *n = tree_head; n; n = n->next) {
+    for (const TreeNode *n = tree.tree_head; n; n = n->next) {
         deepest = std::max(deepest, static_cast<int>(n->level));
         longest = std::max(longest, utext_width(label_of(n)));
     }
@@ -603,12 +610,12 @@ int16_t tree_window(int16_t may_read_log)
     }
     w.color = CLR_DEFAULT;
 
-    win_copy(w, tree_area);
-    win_set_rect(w.top, w.left, client_rows - 3, client_cols, tree_area);
+    win_copy(w, tree_win.tree_area);
+    win_set_rect(w.top, w.left, client_rows - 3, client_cols, tree_win.tree_area);
     // A screen too small for the footer still shows one node.
-    tree_rows = std::max(1, tree_area.bottom - tree_area.top);
+    tree_win.tree_rows = std::max(1, tree_win.tree_area.bottom - tree_win.tree_area.top);
     tree_draw(1);
-    tree_top = tree_head;
+    tree.tree_top = tree.tree_head;
     if (tree_flag != TREE_NOT_WANTED && may_read_log == 0)
         static_cast<void>(tree_log_write()); // The log only saves a later scan.
     mouse_show();
@@ -616,8 +623,8 @@ int16_t tree_window(int16_t may_read_log)
     // The list must not draw over the window while a directory is made or removed.
     int16_t stale = list_screen_stale;
     list_screen_stale = 1;
-    list_touched = false;
-    removed_paths.clear();
+    tree_win.list_touched = false;
+    tree_win.removed_paths.clear();
     int16_t result = browse();
     list_screen_stale = stale;
 
@@ -626,9 +633,9 @@ int16_t tree_window(int16_t may_read_log)
     mouse_hide();
     win_set_client_mode(0, w);
     win_close(w);
-    if (list_touched)
+    if (tree_win.list_touched)
         update_list();
     mouse_show();
-    tree_top = nullptr;
+    tree.tree_top = nullptr;
     return result;
 }

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        tree_free();
+        tree_reset_state();
         tree_flag = 0;
         AppTest::TearDown();
         std::filesystem::remove_all(cache);
@@ -56,7 +56,7 @@ protected:
     }
     bool tree_has(const std::string &path) const
     {
-        for (const TreeNode *n = tree_head; n; n = n->next)
+        for (const TreeNode *n = tree.tree_head; n; n = n->next)
             if (path == n->path)
                 return true;
         return false;

@@ -46,7 +46,7 @@ protected:
         settings = Settings{};
         start_state_clear();
         spec_clear();
-        tree_free();
+        tree_reset_state();
         tree_flag = 0;
         msg_box_clear_last();
         start_state.cur_drive = 2;
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        tree_free();
+        tree_reset_state();
         list_free();
         spec_clear();
         start_state_clear();
@@ -72,7 +72,7 @@ protected:
     static std::vector<std::string> nodes()
     {
         std::vector<std::string> out;
-        for (const TreeNode *n = tree_head; n; n = n->next)
+        for (const TreeNode *n = tree.tree_head; n; n = n->next)
             out.push_back(std::to_string(n->level) + " " + n->path);
         return out;
     }

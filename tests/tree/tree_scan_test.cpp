@@ -116,7 +116,7 @@ TEST_F(TreeTest, ScanGivesTheDepthFirstNodeListWithLevels)
         for (const auto &[level, names] : c.expected)
             want.push_back(std::to_string(level) + " " + join(names));
         EXPECT_EQ(nodes(), want);
-        EXPECT_EQ(tree_tail && tree_tail->next, false);
+        EXPECT_EQ(tree.tree_tail && tree.tree_tail->next, false);
         headless_errno_fault_clear();
     }
 }
@@ -127,14 +127,14 @@ TEST_F(TreeTest, ScanListsTheLinksOfEveryNodeBothWays)
     make_dir("c");
     ASSERT_EQ(tree_read_disk("\\"), 0);
     const TreeNode *prev = nullptr;
-    for (const TreeNode *n = tree_head; n; n = n->next) {
+    for (const TreeNode *n = tree.tree_head; n; n = n->next) {
         EXPECT_EQ(n->prev, prev) << n->path;
         prev = n;
     }
-    EXPECT_EQ(tree_tail, prev);
+    EXPECT_EQ(tree.tree_tail, prev);
     tree_free();
-    EXPECT_EQ(tree_head, nullptr);
-    EXPECT_EQ(tree_tail, nullptr);
+    EXPECT_EQ(tree.tree_head, nullptr);
+    EXPECT_EQ(tree.tree_tail, nullptr);
 }
 
 // Esc in the progress box stops the scan at once, whether the directories hold files or
@@ -174,7 +174,7 @@ TEST_F(TreeTest, EscStopsAScanAndNoLogIsWritten)
         size_t found = nodes().size();
         EXPECT_GE(found, 1u);
         EXPECT_LT(found, static_cast<size_t>(c.dirs) / 2 + 1) << "the scan went on after Esc";
-        EXPECT_EQ(tree_head->level, 0);
+        EXPECT_EQ(tree.tree_head->level, 0);
         EXPECT_LT(tree_log_write(), 0);
         EXPECT_FALSE(std::filesystem::exists(log_file()));
     }

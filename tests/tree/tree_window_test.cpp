@@ -246,7 +246,7 @@ TEST_F(TreeWindowTest, AnAbortedScanShowsNothingAndDropsTheTree)
     headless_key_code(KEY_ESC);
     std::string before = headless_screen_dump(true);
     EXPECT_EQ(tree_window(0), TREE_UNCHANGED);
-    EXPECT_EQ(tree_head, nullptr);
+    EXPECT_EQ(tree.tree_head, nullptr);
     EXPECT_EQ(headless_screen_dump(true), before);
 }
 
