@@ -28,7 +28,7 @@ int arc_open_arc(FileEntry *entry, const char *pattern)
 
 int arc_next_arc(FileEntry *entry)
 {
-    ArcReaderState &st = arc_readers[ARC_KIND_ARC];
+    ArcReaderState &st = arc.arc_readers[ARC_KIND_ARC];
     if (int r = arc_reader_ready(st))
         return r;
     // Each header moves the position on by at least its own size, so the walk ends.

@@ -25,15 +25,13 @@
 
 const char *const ARCHIVE_KIND_NAMES[6] = {"", "ARC", "ZIP", "LZH", "ZOO", ""};
 
-char arc_file[256] = "";
-char arc_path[256] = "\\*.*";
 
 static constexpr const char *TOP_PATTERN = "\\*.*";
 
 // Whether the list shows the levels of the archive `path` of `kind` now.
 static bool listing_archive(int kind, const char *path)
 {
-    return entry_list.mode == kind && arc_file[0] && text_icmp(arc_file, path) == 0;
+    return entry_list.mode == kind && arc.arc_file[0] && text_icmp(arc.arc_file, path) == 0;
 }
 
 // The pattern a request asks for, built from the listed level `from`. Returns false when the
@@ -73,19 +71,19 @@ int arc_list(int kind, const char *path, const char *request)
     if (kind < ARC_KIND_ARC || kind > ARC_KIND_ZOO || !path)
         return ERR_BAD_ARCHIVE;
     // A level is entered from the level listed; any other archive starts at its top.
-    const char *from = listing_archive(kind, path) ? arc_path : TOP_PATTERN;
+    const char *from = listing_archive(kind, path) ? arc.arc_path : TOP_PATTERN;
     char pattern[256];
     if (!request_pattern(from, request, pattern))
         return ERR_BAD_ARCHIVE;
     char kept[256];
-    copy_bounded(sizeof kept, arc_path, kept);
-    copy_bounded(sizeof arc_path, pattern, arc_path);
+    copy_bounded(sizeof kept, arc.arc_path, kept);
+    copy_bounded(sizeof arc.arc_path, pattern, arc.arc_path);
     progress_open(CLR_WINDOWS, ARC_SCAN_MESSAGE);
     int r = arc_scan(kind, pattern, path);
     progress_close();
     // A failed scan leaves the listed level as it was, pattern included.
     if (r < 0)
-        copy_bounded(sizeof arc_path, kept, arc_path);
+        copy_bounded(sizeof arc.arc_path, kept, arc.arc_path);
     return r;
 }
 
@@ -119,7 +117,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
             break;
         }
         if (i == 1) {
-            copy_bounded(sizeof arc_file, archive, arc_file);
+            copy_bounded(sizeof arc.arc_file, archive, arc.arc_file);
             list_reset(settings.entries);
             spec_add(0, "*.*");
             if (spec_head)
@@ -151,8 +149,8 @@ int arc_scan(int kind, const char *pattern, const char *path)
     scan_state.find_listing = 0;
     scan_state.dir_changed = 0;
     entry_list.mode = static_cast<int16_t>(kind);
-    list_archive_file = arc_file;
-    spec_member_path = arc_path;
+    list_archive_file = arc.arc_file;
+    spec_member_path = arc.arc_path;
     sort_default();
     if (list_ops.labels_stale)
         list_ops.labels_stale();
@@ -256,7 +254,7 @@ int arc_enter_dir(const FileEntry *entry)
         char request[300];
         std::snprintf(request, sizeof request, "/exp=%s", entry->name);
         char archive[256];
-        copy_bounded(sizeof archive, arc_file, archive);
+        copy_bounded(sizeof archive, arc.arc_file, archive);
         // A level that cannot be entered leaves the list as it was.
         static_cast<void>(arc_list(entry_list.mode, archive, request));
     }
@@ -267,17 +265,17 @@ int arc_leave_level()
 {
     if (entry_list.mode == LIST_MODE_DIRECTORY)
         return LV_TOP;
-    if (arc_path[0] && arc_path[1] != '*') {
+    if (arc.arc_path[0] && arc.arc_path[1] != '*') {
         char archive[256];
-        copy_bounded(sizeof archive, arc_file, archive);
+        copy_bounded(sizeof archive, arc.arc_file, archive);
         static_cast<void>(arc_list(entry_list.mode, archive, "/exp=")); // As above.
         return LV_TOP;
     }
     scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
     // The cursor goes back onto the archive's own row.
-    copy_bounded(sizeof goto_name, name_of(arc_file), goto_name);
-    arc_file[0] = '\0';
-    copy_bounded(sizeof arc_path, TOP_PATTERN, arc_path);
+    copy_bounded(sizeof goto_name, name_of(arc.arc_file), goto_name);
+    arc.arc_file[0] = '\0';
+    copy_bounded(sizeof arc.arc_path, TOP_PATTERN, arc.arc_path);
     return LV_TOP;
 }
 

@@ -3,17 +3,13 @@
 // subdirectory), and walks the levels with Enter and Esc.
 #pragma once
 
+#include "archive/reader.h"   // ArcState arc, the module's state
 #include "filelist/entry.h"
 
 #include <cstdint>
 
 // "ARC", "ZIP", "LZH", "ZOO" for kinds 1 to 4, then an empty text that ends the table.
 extern const char *const ARCHIVE_KIND_NAMES[6];
-
-// The full path of the listed archive; empty when none is listed.
-extern char arc_file[256];
-// The in-archive pattern of the listed level: "\*.*" at the top, "\DIR\*.*" one level down.
-extern char arc_path[256];
 
 // The message of the progress box while an archive directory is read.
 inline constexpr const char *ARC_SCAN_MESSAGE = "Scanning Archive Directory . . .";

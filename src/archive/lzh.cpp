@@ -84,7 +84,7 @@ static int64_t read_extended(ArcSource &src, int64_t at, uint64_t size, int64_t 
 
 int arc_next_lzh(FileEntry *entry)
 {
-    ArcReaderState &st = arc_readers[ARC_KIND_LZH];
+    ArcReaderState &st = arc.arc_readers[ARC_KIND_LZH];
     if (int r = arc_reader_ready(st))
         return r;
     for (;;) {

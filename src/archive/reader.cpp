@@ -14,15 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 
-ArcSeenDirs arc_seen_dirs;
-ArcReaderState arc_readers[5];
-int (*arc_count_hook)(uint8_t attr) = progress_count;
+ArcState arc;
 
-// The buffer of the reader set to read from memory, per kind.
-static const uint8_t *reader_buffer[5];
-static size_t reader_buffer_size[5];
-
-bool arc_buffer_as_file = false;
+void arc_reset_state()
+{
+    for (int kind = ARC_KIND_ARC; kind <= ARC_KIND_ZOO; ++kind)
+        arc_reader_close(kind);
+    arc = ArcState{};
+}
 
 // raw_read's answer when nothing could be read.
 constexpr long RAW_READ_FAILED = -1;
@@ -109,19 +108,19 @@ static std::string folded(const char *name)
 
 int arc_seen_lookup(const char *name)
 {
-    return arc_seen_dirs.folded.count(folded(name)) ? 1 : 0;
+    return arc.arc_seen_dirs.folded.count(folded(name)) ? 1 : 0;
 }
 
 void arc_seen_add(const char *name)
 {
-    arc_seen_dirs.names.emplace_back(name);
-    arc_seen_dirs.folded.insert(folded(name));
+    arc.arc_seen_dirs.names.emplace_back(name);
+    arc.arc_seen_dirs.folded.insert(folded(name));
 }
 
 void arc_seen_clear()
 {
-    arc_seen_dirs.names.clear();
-    arc_seen_dirs.folded.clear();
+    arc.arc_seen_dirs.names.clear();
+    arc.arc_seen_dirs.folded.clear();
 }
 
 // ---- Readers ----
@@ -136,9 +135,9 @@ void arc_reader_set_name(int kind, const char *path)
     if (!valid_kind(kind))
         return;
     arc_reader_close(kind);
-    copy_bounded(sizeof arc_readers[kind].name, path, arc_readers[kind].name);
-    reader_buffer[kind] = nullptr;
-    reader_buffer_size[kind] = 0;
+    copy_bounded(sizeof arc.arc_readers[kind].name, path, arc.arc_readers[kind].name);
+    arc.reader_buffer[kind] = nullptr;
+    arc.reader_buffer_size[kind] = 0;
 }
 
 void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size)
@@ -147,24 +146,24 @@ void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size)
         return;
     arc_reader_close(kind);
     // A buffer reader has a name too, so that the next step knows it has an archive.
-    copy_bounded(sizeof arc_readers[kind].name, data ? "(buffer)" : "", arc_readers[kind].name);
-    reader_buffer[kind] = data;
-    reader_buffer_size[kind] = size;
+    copy_bounded(sizeof arc.arc_readers[kind].name, data ? "(buffer)" : "", arc.arc_readers[kind].name);
+    arc.reader_buffer[kind] = data;
+    arc.reader_buffer_size[kind] = size;
 }
 
 // Opens the kind's archive for reading. Returns 0 or -8.
 int arc_reader_open(int kind)
 {
-    ArcReaderState &r = arc_readers[kind];
+    ArcReaderState &r = arc.arc_readers[kind];
     arc_reader_close(kind);
     r.src = ArcSource{};
     r.pos = 0;
     r.end = 0;
     r.path.clear();
-    if (reader_buffer[kind]) {
-        r.src.data = reader_buffer[kind];
-        r.src.as_file = arc_buffer_as_file;
-        r.src.size = static_cast<int64_t>(reader_buffer_size[kind]);
+    if (arc.reader_buffer[kind]) {
+        r.src.data = arc.reader_buffer[kind];
+        r.src.as_file = arc.arc_buffer_as_file;
+        r.src.size = static_cast<int64_t>(arc.reader_buffer_size[kind]);
         r.open = true;
         return 0;
     }
@@ -189,11 +188,11 @@ int arc_reader_open(int kind)
 int arc_open_first(int kind, FileEntry *entry, const char *pattern,
                    int (*check)(ArcReaderState &), int (*next)(FileEntry *))
 {
-    copy_bounded(sizeof arc_path, pattern, arc_path);
+    copy_bounded(sizeof arc.arc_path, pattern, arc.arc_path);
     if (int r = arc_reader_open(kind))
         return r;
     if (check) {
-        if (int r = check(arc_readers[kind])) {
+        if (int r = check(arc.arc_readers[kind])) {
             arc_reader_close(kind);
             return r;
         }
@@ -209,7 +208,7 @@ void arc_reader_close(int kind)
 {
     if (!valid_kind(kind))
         return;
-    ArcReaderState &r = arc_readers[kind];
+    ArcReaderState &r = arc.arc_readers[kind];
     if (r.open && r.src.file >= 0)
         static_cast<void>(crt_close(r.src.file)); // Only read, nothing to lose.
     r.open = false;
@@ -225,7 +224,7 @@ void arc_reader_close(int kind)
 
 uint64_t arc_reader_bytes(int kind)
 {
-    return valid_kind(kind) ? arc_readers[kind].src.bytes_read : 0;
+    return valid_kind(kind) ? arc.arc_readers[kind].src.bytes_read : 0;
 }
 
 ArcOpenStep arc_open_step(int kind)
@@ -255,7 +254,7 @@ ArcNextStep arc_next_step(int kind)
 void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators,
                   ArcNameText text)
 {
-    std::string &path = arc_readers[kind].path;
+    std::string &path = arc.arc_readers[kind].path;
     path.assign(1, '\\');
     for (size_t i = 0; i < n && stored[i]; ++i) {
         char c = static_cast<char>(stored[i]);
@@ -306,7 +305,7 @@ bool arc_fill_entry(FileEntry *entry, uint8_t attr, uint16_t date, uint16_t time
 
 static int count(uint8_t attr)
 {
-    return arc_count_hook ? arc_count_hook(attr) : 0;
+    return arc.count ? arc.count(attr) : 0;
 }
 
 // Whether `path` starts with the `n` bytes of `prefix` without regard to case, character
@@ -363,9 +362,9 @@ static bool member_selected(const std::string &path, const char *pattern, size_t
 
 int arc_member_entry(int kind, FileEntry *entry, bool count_skipped)
 {
-    const std::string &path = arc_readers[kind].path;
+    const std::string &path = arc.arc_readers[kind].path;
     size_t rel = 0;
-    if (!member_selected(path, arc_path, &rel))
+    if (!member_selected(path, arc.arc_path, &rel))
         return count_skipped && count(entry->attr) ? 1 : 2;
     std::string name = path.substr(rel);
     // The record of the listed directory itself names nothing at this level.
@@ -400,9 +399,9 @@ int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *patt
         return ERR_BAD_ARCHIVE;
     // A zero-length buffer still needs an address to mark the reader as set.
     static const uint8_t empty = 0;
-    auto saved_hook = arc_count_hook;
+    auto saved_hook = arc.count;
     int16_t saved_path_mode = wild_path_mode;
-    arc_count_hook = nullptr;
+    arc.count = nullptr;
     wild_path_mode = 1;
     arc_reader_set_buffer(kind, data ? data : &empty, data ? size : 0);
     FileEntry entry{};
@@ -417,7 +416,7 @@ int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *patt
     entry_release_texts(&entry);
     arc_reader_close(kind);
     arc_reader_set_buffer(kind, nullptr, 0);
-    arc_count_hook = saved_hook;
+    arc.count = saved_hook;
     wild_path_mode = saved_path_mode;
     return r > 0 ? 0 : r;
 }

@@ -6,6 +6,7 @@
 
 #include "base/errtext.h"
 #include "filelist/entry.h"
+#include "screen/progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,6 @@ struct ArcSeenDirs {
     std::vector<std::string> names;
     std::unordered_set<std::string> folded;
 };
-extern ArcSeenDirs arc_seen_dirs;
 // 1 when `name` was listed already, else 0.
 int arc_seen_lookup(const char *name);
 void arc_seen_add(const char *name);
@@ -67,11 +67,6 @@ struct ArcReaderState {
     int64_t end;               // ZIP: end of the central directory
     std::string path;          // the current member's path: '\' and levels split by '\'
 };
-extern ArcReaderState arc_readers[5];
-
-// Counts a member in the progress box (attribute); 1 ends the list. Defaults to
-// progress_count; the buffer entry point leaves it null (nothing counted).
-extern int (*arc_count_hook)(uint8_t attr);
 
 // The reader contract. An open step returns 0 with the first member in `entry`, or -8 (the
 // archive cannot be opened), -1 (no memory), -20 (bad archive header) or -19 (no first
@@ -186,6 +181,29 @@ struct ArcMember {
 // members found. Touches neither the screen nor the list.
 [[nodiscard]] int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *pattern,
                                   std::vector<ArcMember> &out);
-// Set, the buffer entry point reads its buffer through the same windows as a file, so that
-// tests and fuzzing reach that code too (the members must come out the same).
-extern bool arc_buffer_as_file;
+
+// The archive module's state: the listed archive and level, and the readers behind them.
+struct ArcState {
+    // The full path of the listed archive; empty when none is listed.
+    char arc_file[256] = "";
+    // The in-archive pattern of the listed level: "\*.*" at the top, "\DIR\*.*" one level
+    // down.
+    char arc_path[256] = "\\*.*";
+    // One reader per kind (1 to 4); one of them is active at a time.
+    ArcReaderState arc_readers[5] = {};
+    // Subdirectories already listed at the current level.
+    ArcSeenDirs arc_seen_dirs;
+    // Counts a member in the progress box (attribute); 1 ends the list. The buffer entry
+    // point leaves it null (nothing counted).
+    int (*count)(uint8_t attr) = progress_count;
+    // The buffer of the reader set to read from memory, per kind.
+    const uint8_t *reader_buffer[5] = {};
+    size_t reader_buffer_size[5] = {};
+    // Set, the buffer entry point reads its buffer through the same windows as a file, so
+    // that tests and fuzzing reach that code too (the members must come out the same).
+    bool arc_buffer_as_file = false;
+};
+extern ArcState arc;
+
+// Closes every reader and puts the archive module back to its start state.
+void arc_reset_state();

@@ -224,7 +224,7 @@ static bool unicode_path(const uint8_t *extra, size_t len, const uint8_t *name, 
 
 int arc_next_zip(FileEntry *entry)
 {
-    ArcReaderState &st = arc_readers[ARC_KIND_ZIP];
+    ArcReaderState &st = arc.arc_readers[ARC_KIND_ZIP];
     if (int r = arc_reader_ready(st))
         return r;
     static std::vector<uint8_t> field;

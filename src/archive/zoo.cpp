@@ -74,7 +74,7 @@ static void variable_names(ArcSource &src, int64_t at, const uint8_t *e, std::st
 
 int arc_next_zoo(FileEntry *entry)
 {
-    ArcReaderState &st = arc_readers[ARC_KIND_ZOO];
+    ArcReaderState &st = arc.arc_readers[ARC_KIND_ZOO];
     if (int r = arc_reader_ready(st))
         return r;
     for (;;) {
@@ -93,7 +93,7 @@ int arc_next_zoo(FileEntry *entry)
         // A deleted member is no longer in the archive; it is still counted as read, so
         // that Esc can end a long chain of them.
         if (e[OFF_DELETED]) {
-            if (arc_count_hook && arc_count_hook(0))
+            if (arc.count && arc.count(0))
                 return arc_reader_end(ARC_KIND_ZOO);
             continue;
         }

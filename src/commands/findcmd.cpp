@@ -28,7 +28,7 @@ int substitute(std::string &text)
     std::string directory = entry ? spec_dir_of(entry->spec_index) : "";
     std::string path = name.empty() ? "" : entry_path(entry, entry->name);
     const bool archive_mode = list_in_archive();
-    std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file)) : "";
+    std::string archive = archive_mode ? std::string(arc.arc_file, strnlen(arc.arc_file, sizeof arc.arc_file)) : "";
     char drive = !archive_mode && directory.size() >= 2 && directory[1] == ':' ? directory[0] : 0;
     int rc = subst_dollar(text, name, archive, directory, path, drive, SubstTarget::BUILTIN);
     return rc < 0 ? rc : 0;

@@ -630,7 +630,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
     }
     if (!name.empty() && path.empty())
         return SOURCE_NOT_FOUND;
-    std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
+    std::string archive = archive_mode ? std::string(arc.arc_file, strnlen(arc.arc_file, sizeof arc.arc_file))
                                        : std::string();
 
     if (subst_env(command))

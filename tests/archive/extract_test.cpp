@@ -90,8 +90,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        arc_file[0] = '\0';
-        std::strcpy(arc_path, "\\*.*");
+        arc_reset_state();
         pass_bound = 400;
         last_command.clear();
         viewed = outside_dir() + "/viewed";
@@ -175,7 +174,7 @@ protected:
     // Goes up to the archive's top level (Esc), then into `level` unless it is null.
     void top_then(const char *level)
     {
-        for (int i = 0; i < 10 && std::strcmp(arc_path, "\\*.*") != 0; ++i) {
+        for (int i = 0; i < 10 && std::strcmp(arc.arc_path, "\\*.*") != 0; ++i) {
             keys({27});
             run();
         }

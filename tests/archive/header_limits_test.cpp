@@ -28,9 +28,9 @@ std::string listing(int kind, const Bytes &archive, bool sizes = false)
     std::string texts[2];
     for (int as_file = 0; as_file < 2; ++as_file) {
         std::vector<ArcMember> out;
-        arc_buffer_as_file = as_file != 0;
+        arc.arc_buffer_as_file = as_file != 0;
         int r = arc_read_buffer(kind, exact.get(), archive.size(), "\\*.*", out);
-        arc_buffer_as_file = false;
+        arc.arc_buffer_as_file = false;
         texts[as_file] = std::to_string(r) + ":";
         for (const ArcMember &m : out) {
             texts[as_file] += " " + m.name + ((m.attr & 0x10) ? "/" : "");
@@ -301,9 +301,9 @@ TEST(ArchiveHeaderLimits, ZipDirectoryAcrossTheWindowsAndTheTail)
         std::memcpy(exact.get(), b.data(), b.size());
         for (bool as_file : {false, true}) {
             std::vector<ArcMember> out;
-            arc_buffer_as_file = as_file;
+            arc.arc_buffer_as_file = as_file;
             int r = arc_read_buffer(ARC_KIND_ZIP, exact.get(), b.size(), "\\*.*", out);
-            arc_buffer_as_file = false;
+            arc.arc_buffer_as_file = false;
             std::string what = "shift " + std::to_string(shift) + (as_file ? " as a file" : "");
             EXPECT_EQ(r, 0) << what;
             ASSERT_EQ(out.size(), members.size()) << what;

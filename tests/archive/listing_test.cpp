@@ -39,8 +39,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        arc_file[0] = '\0';
-        std::strcpy(arc_path, "\\*.*");
+        arc_reset_state();
     }
 
     void put_archive(const std::string &name, const Bytes &bytes)
@@ -110,8 +109,8 @@ TEST_F(ArchiveListTest, LevelsAreEnteredAndLeftOneAtATime)
     EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
     EXPECT_TRUE(list_in_archive());
     EXPECT_EQ(spec_head->kind, LIST_MODE_ZIP);
-    EXPECT_STREQ(name_of(arc_file), "TEST.ZIP");
-    EXPECT_EQ(arc_file[1], ':');
+    EXPECT_STREQ(name_of(arc.arc_file), "TEST.ZIP");
+    EXPECT_EQ(arc.arc_file[1], ':');
     static const struct {
         const char *request;
         const char *path;
@@ -128,9 +127,9 @@ TEST_F(ArchiveListTest, LevelsAreEnteredAndLeftOneAtATime)
     };
     for (const auto &s : steps) {
         char archive[256];
-        std::strcpy(archive, arc_file);
+        std::strcpy(archive, arc.arc_file);
         EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, s.request), 0) << s.request;
-        EXPECT_STREQ(arc_path, s.path) << s.request;
+        EXPECT_STREQ(arc.arc_path, s.path) << s.request;
         EXPECT_EQ(names(), s.names) << s.request;
         EXPECT_EQ(entry_list.entries[1].mark, MARK_UNTAGGED);
     }
@@ -153,24 +152,24 @@ TEST_F(ArchiveListTest, EnterAndEscWalkTheLevelsAndEscAtTheTopReturnsToTheArchiv
     cursor_to("A");
     headless_key_code(13);
     run();
-    EXPECT_STREQ(arc_path, "\\A\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), (std::vector<std::string>{"B", "Y.TXT"}));
     EXPECT_EQ(list_view.row, 1);
     headless_key_code(13);  // Enter on B
     run();
-    EXPECT_STREQ(arc_path, "\\A\\B\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\A\\B\\*.*");
     headless_key_code(27);
     run();
-    EXPECT_STREQ(arc_path, "\\A\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\A\\*.*");
     headless_key_code(27);
     run();
-    EXPECT_STREQ(arc_path, "\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\*.*");
     EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
     headless_key_code(27);
     run();
     EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
     EXPECT_FALSE(list_in_archive());
-    EXPECT_EQ(arc_file[0], '\0');
+    EXPECT_EQ(arc.arc_file[0], '\0');
     ASSERT_GT(entry_list.last, 30);
     EXPECT_STREQ(entry_list.entries[list_view.top + list_view.row - 1].name, "TEST.ZIP");
     EXPECT_EQ(headless_screen_row(0).find("TEST.ZIP"), std::string::npos) << headless_screen_row(0);
@@ -211,14 +210,14 @@ TEST_F(ArchiveListTest, MarkedDotLevelsLeadOnlyDeeperIntoTheArchive)
         headless_key_code(s.key);
         run();
         EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP) << s.path;
-        EXPECT_STREQ(arc_path, s.path);
+        EXPECT_STREQ(arc.arc_path, s.path);
         EXPECT_EQ(names(), s.names) << s.path;
     }
     // A level typed with an unmarked ".." names nothing: the list stays.
     char archive[256];
-    std::strcpy(archive, arc_file);
+    std::strcpy(archive, arc.arc_file);
     EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=.."), -19);
-    EXPECT_STREQ(arc_path, "\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\*.*");
     headless_key_code(27);
     run();
     EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
@@ -275,7 +274,7 @@ TEST_F(ArchiveListTest, MoreMembersThanEntriesShowsTheLimitAndKeepsTheFirst)
     EXPECT_EQ(msg_box_last_text(), "Directory entries exceed *ENTRIES limit of 500");
     EXPECT_EQ(entry_list.last, 500);
     EXPECT_STREQ(entry_list.entries[500].name, "F0499.TXT");
-    EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << "the archive is closed";
+    EXPECT_FALSE(arc.arc_readers[ARC_KIND_ZIP].open) << "the archive is closed";
 }
 
 // The list holds exactly *ENTRIES members: the limit is shown only for one more.
@@ -295,7 +294,7 @@ TEST_F(ArchiveListTest, MembersAtTheEntriesLimitAreListedWithoutTheMessage)
                   c.message ? "Directory entries exceed *ENTRIES limit of 500" : "")
             << c.members;
         EXPECT_EQ(entry_list.last, std::min(c.members, 500)) << c.members;
-        EXPECT_FALSE(arc_readers[ARC_KIND_ZIP].open) << c.members;
+        EXPECT_FALSE(arc.arc_readers[ARC_KIND_ZIP].open) << c.members;
     }
 }
 
@@ -326,14 +325,14 @@ TEST_F(ArchiveListTest, LevelsAreEnteredWhileTheirPatternFitsIn255Bytes)
             level = "\\" + top + "\\" + below + "\\*.*";
         }
         std::vector<std::string> before = names();
-        std::string path_before = arc_path;
+        std::string path_before = arc.arc_path;
         EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\DEEP.ZIP", request.c_str()), c.rc) << what;
         if (c.rc == 0) {
-            EXPECT_EQ(std::string(arc_path), level) << what;
+            EXPECT_EQ(std::string(arc.arc_path), level) << what;
             EXPECT_EQ(level.size(), 255u) << what;
             EXPECT_EQ(names(), std::vector<std::string>{c.below ? "x" : below}) << what;
         } else {
-            EXPECT_EQ(std::string(arc_path), path_before) << what;
+            EXPECT_EQ(std::string(arc.arc_path), path_before) << what;
             EXPECT_EQ(names(), before) << what;
         }
     }
@@ -363,7 +362,7 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
         EXPECT_EQ(arc_list(c.kind, path, ""), c.rc) << c.name << " as kind " << c.kind;
         EXPECT_EQ(names(), dir) << c.name;
         EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
-        EXPECT_EQ(arc_file[0], '\0');
+        EXPECT_EQ(arc.arc_file[0], '\0');
     }
 
     // Refusals of the file system: an archive that cannot be opened or read.
@@ -382,15 +381,15 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
     // Inside an archive: a level that cannot be read leaves the level listed.
     ASSERT_EQ(list(ARC_KIND_ZIP, "GOOD.ZIP"), 0);
     char archive[256];
-    std::strcpy(archive, arc_file);
+    std::strcpy(archive, arc.arc_file);
     ASSERT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=A"), 0);
     std::vector<std::string> level = names();
     EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=NOSUCH"), ERR_BAD_ARCHIVE);
-    EXPECT_STREQ(arc_path, "\\A\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), level);
     make_file("GOOD.ZIP", "gone");
     EXPECT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp="), ERR_CORRUPT_ARCHIVE);
-    EXPECT_STREQ(arc_path, "\\A\\*.*");
+    EXPECT_STREQ(arc.arc_path, "\\A\\*.*");
     EXPECT_EQ(names(), level);
 }
 
@@ -573,7 +572,7 @@ TEST_F(ArchiveListTest, StatusLineClickLeavesArchiveLevelsInARoot)
     start();
     ASSERT_EQ(list(ARC_KIND_ZIP, "TEST.ZIP"), 0);
     char archive[256];
-    std::strcpy(archive, arc_file);
+    std::strcpy(archive, arc.arc_file);
     ASSERT_EQ(arc_list(ARC_KIND_ZIP, archive, "/exp=A"), 0);
     list_main_reset();
     run();
@@ -583,7 +582,7 @@ TEST_F(ArchiveListTest, StatusLineClickLeavesArchiveLevelsInARoot)
         headless_mouse(0, 0, 40);
         run();
         if (path[0]) {
-            EXPECT_STREQ(arc_path, path);
+            EXPECT_STREQ(arc.arc_path, path);
             EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
         } else {
             EXPECT_EQ(entry_list.mode, LIST_MODE_DIRECTORY);
@@ -626,7 +625,7 @@ TEST_F(ArchiveListTest, CommandsTypedIntoTheRowListTheArchive)
         run();
         EXPECT_EQ(entry_list.mode, c.mode) << c.text << " on " << c.row;
         if (c.mode != LIST_MODE_DIRECTORY) {
-            EXPECT_STREQ(arc_path, c.path) << c.text;
+            EXPECT_STREQ(arc.arc_path, c.path) << c.text;
             EXPECT_EQ(names(), c.names) << c.text;
             EXPECT_NE(headless_screen_row(0).find("TEST.ZIP"), std::string::npos) << c.text;
         } else {

@@ -50,12 +50,12 @@ protected:
     {
         ScanTest::SetUp();
         announce_files = confirm_files = pause_after = output_screen_state = 0;
-        arc_file[0] = '\0';
+        arc.arc_file[0] = '\0';
     }
     void TearDown() override
     {
         entry_list.mode = LIST_MODE_DIRECTORY;
-        arc_file[0] = '\0';
+        arc.arc_file[0] = '\0';
         output_screen_state = 0;
         ScanTest::TearDown();
     }
@@ -240,7 +240,7 @@ TEST_F(SubstTest, ArchiveListingNamesTheArchiveByItsHostPath)
     list_in("WORK");
     int16_t index = index_of("A.TXT");
     entry_list.mode = LIST_MODE_ZIP;
-    std::strcpy(arc_file, "C:\\WORK\\PACK.ZIP");
+    std::strcpy(arc.arc_file, "C:\\WORK\\PACK.ZIP");
     struct Case {
         const char *command, *expected;
     };

@@ -28,9 +28,9 @@ inline std::vector<ArcMember> archive_fuzz_level(int kind, const uint8_t *data, 
 {
     std::vector<ArcMember> direct, windowed;
     int a = arc_read_buffer(kind, data, size, pattern, direct);
-    arc_buffer_as_file = true;
+    arc.arc_buffer_as_file = true;
     int b = arc_read_buffer(kind, data, size, pattern, windowed);
-    arc_buffer_as_file = false;
+    arc.arc_buffer_as_file = false;
     if (a != b || direct.size() != windowed.size())
         std::abort();
     for (size_t i = 0; i < direct.size(); ++i)
