@@ -248,7 +248,7 @@ int arc_command(int kind, FileEntry *entry, const char *request)
     return arc_list(kind, path, request);
 }
 
-int arc_enter_dir(const FileEntry *entry)
+ListCode arc_enter_dir(const FileEntry *entry)
 {
     if (entry && entry->name && entry_list.mode != LIST_MODE_DIRECTORY) {
         char request[300];
@@ -258,25 +258,25 @@ int arc_enter_dir(const FileEntry *entry)
         // A level that cannot be entered leaves the list as it was.
         static_cast<void>(arc_list(entry_list.mode, archive, request));
     }
-    return LV_TOP;
+    return ListCode::TOP;
 }
 
-int arc_leave_level()
+ListCode arc_leave_level()
 {
     if (entry_list.mode == LIST_MODE_DIRECTORY)
-        return LV_TOP;
+        return ListCode::TOP;
     if (arc.arc_path[0] && arc.arc_path[1] != '*') {
         char archive[256];
         copy_bounded(sizeof archive, arc.arc_file, archive);
         static_cast<void>(arc_list(entry_list.mode, archive, "/exp=")); // As above.
-        return LV_TOP;
+        return ListCode::TOP;
     }
     scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
     // The cursor goes back onto the archive's own row.
     copy_bounded(sizeof goto_name, name_of(arc.arc_file), goto_name);
     arc.arc_file[0] = '\0';
     copy_bounded(sizeof arc.arc_path, TOP_PATTERN, arc.arc_path);
-    return LV_TOP;
+    return ListCode::TOP;
 }
 
 void arc_install_list_ops()

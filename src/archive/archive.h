@@ -5,6 +5,7 @@
 
 #include "archive/reader.h"   // ArcState arc, the module's state
 #include "filelist/entry.h"
+#include "screen/listcode.h"
 
 #include <cstdint>
 
@@ -38,12 +39,12 @@ int arc_kind_of_name(const char *name);
 [[nodiscard]] int arc_command(int kind, FileEntry *entry, const char *request);
 
 // Enter on a directory entry of an archive listing: lists that subdirectory. Returns the
-// list-view code -3 (redraw from the top).
-[[nodiscard]] int arc_enter_dir(const FileEntry *entry);
+// list-view code TOP (redraw from the top).
+[[nodiscard]] ListCode arc_enter_dir(const FileEntry *entry);
 
 // Esc in an archive listing: below the top level lists the level above; at the top level
-// re-reads the disk directory with the cursor on the archive. Returns -3.
-[[nodiscard]] int arc_leave_level();
+// re-reads the disk directory with the cursor on the archive. Returns TOP.
+[[nodiscard]] ListCode arc_leave_level();
 
 // Connects Esc of the list view to arc_leave_level.
 void arc_install_list_ops();
