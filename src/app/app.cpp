@@ -30,16 +30,16 @@
 
 int app_write_cd_file()
 {
-    if (cmdline_cd_file.empty())
+    if (cmdline.cmdline_cd_file.empty())
         return 0;
     std::string host;
     int rc = dos_host_path(start_state.listed_dir, host) != 0 ? ENOENT : 0;
     // The file is replaced whole, so a shell reading it never sees half a path.
     if (rc == 0)
-        rc = dos_host_replace_file(cmdline_cd_file.c_str(), host);
+        rc = dos_host_replace_file(cmdline.cmdline_cd_file.c_str(), host);
     if (rc != 0)
         dos_printf("mervo: the listed directory could not be written to %s: %s\n",
-                   app_printable(cmdline_cd_file.c_str()).c_str(), crt_strerror(rc));
+                   app_printable(cmdline.cmdline_cd_file.c_str()).c_str(), crt_strerror(rc));
     return rc;
 }
 
@@ -74,6 +74,14 @@ static void read_own_profile()
 }
 
 static_assert(TREE_OP_MD == DIR_MD && TREE_OP_CD == DIR_CD && TREE_OP_RD == DIR_RD);
+
+void app_reset_state()
+{
+    cmdline_reset_state();
+    cnf_reset_state();
+    prof_reset_state();
+    startup_reset_state();
+}
 
 void app_install_ops()
 {

@@ -12,6 +12,10 @@
 // list view, the scan, the video modes). The start-up sequence runs it first.
 void app_install_ops();
 
+// Puts the app folder's modules back to their start state: the command line, the
+// configuration file, the profile reader and the start-up (not the operation tables).
+void app_reset_state();
+
 // After CAN: writes the host path of the listed directory (its bytes, no line end) to the
 // file of --cd-file, through a new file renamed over it. Returns 0 (also when no file was
 // given), or an errno value after printing why on standard error.

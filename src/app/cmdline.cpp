@@ -99,7 +99,12 @@ static void rebase_specs(const char *cur)
     }
 }
 
-std::string cmdline_cd_file;
+CmdlineState cmdline;
+
+void cmdline_reset_state()
+{
+    cmdline = CmdlineState{};
+}
 
 // take_cd_file's answer when --cd-file names no file.
 constexpr int CD_FILE_MISSING = -1;
@@ -113,14 +118,14 @@ static int take_cd_file(const char *arg, const char *next)
     if (std::strncmp(arg, NAME, LEN) != 0)
         return 0;
     if (arg[LEN] == '=') {
-        cmdline_cd_file = arg + LEN + 1;
-        return cmdline_cd_file.empty() ? CD_FILE_MISSING : 1;
+        cmdline.cmdline_cd_file = arg + LEN + 1;
+        return cmdline.cmdline_cd_file.empty() ? CD_FILE_MISSING : 1;
     }
     if (arg[LEN] != '\0')
         return 0;
     if (!next || !*next)
         return CD_FILE_MISSING;
-    cmdline_cd_file = next;
+    cmdline.cmdline_cd_file = next;
     return 2;
 }
 
@@ -151,7 +156,7 @@ int cmdline_process(int argc, char **argv)
         case ARG_OPTION:
             if (info.letter == 'A') {
                 start_state.whole_disk = 1;
-                tree_flag = TREE_WANTED;
+                start_state.tree_flag = TREE_WANTED;
             } else if (info.letter == 'H') {
                 app_print_banner();
                 return 1;

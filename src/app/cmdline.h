@@ -23,9 +23,16 @@ struct ArgInfo {
 // directory; "-" always starts an option.
 ArgInfo cmdline_classify(const char *arg);
 
-// The host file named by --cd-file FILE (or --cd-file=FILE), empty when none was given: the
-// listed directory is written there when the program ends with CAN.
-extern std::string cmdline_cd_file;
+// The command line's state.
+struct CmdlineState {
+    // The host file named by --cd-file FILE (or --cd-file=FILE), empty when none was given:
+    // the listed directory is written there when the program ends with CAN.
+    std::string cmdline_cd_file;
+};
+extern CmdlineState cmdline;
+
+// Forgets what the last command line set.
+void cmdline_reset_state();
 
 // Processes the command line (a start-up step): options take effect as they are met, file
 // specifications are appended to the SpecList, the first one is checked when met and

@@ -14,9 +14,12 @@
 #include <cstring>
 #include <vector>
 
-uint16_t cnf_marker = 0xFFFF;
-bool cnf_at_startup = true;
-uint8_t cnf_stamp[8] = {};
+CnfState cnf;
+
+void cnf_reset_state()
+{
+    cnf = CnfState{};
+}
 
 // ---- The image ----
 
@@ -85,7 +88,7 @@ static void table_set_colors(const uint8_t in[CNF_COLOR_BYTES])
 // shows it on the message line, as later profile warnings are.
 static void warn_profile_style(const char *text)
 {
-    prof_report(cnf_at_startup ? PROF_STARTUP : 0, text);
+    prof_report(cnf.cnf_at_startup ? PROF_STARTUP : 0, text);
 }
 
 static constexpr CnfBinding PROGRAM_BINDING = {
@@ -172,7 +175,7 @@ static std::string find_file(const char *name, bool warn)
             cnf_binding.warn(text.c_str());
         }
     // Start-up warnings wait for a key, or the full screen would hide them at once.
-    if (warn && !untrusted.empty() && cnf_at_startup)
+    if (warn && !untrusted.empty() && cnf.cnf_at_startup)
         prof_wait_key();
     return path;
 }
@@ -184,7 +187,7 @@ void cnf_load()
 {
     // The first load is the start-up one, whatever its outcome.
     struct StartupEnd {
-        ~StartupEnd() { cnf_at_startup = false; }
+        ~StartupEnd() { cnf.cnf_at_startup = false; }
     } startup_end;
     std::string path = find_file("MERVO.CNF", true);
     if (!path.empty()) {
@@ -200,8 +203,8 @@ void cnf_load()
             static_cast<void>(crt_close(file)); // Only read, nothing to lose.
             CnfData data;
             if (cnf_decode(image, got, data)) {
-                cnf_marker = data.marker;
-                std::memcpy(cnf_stamp, data.stamp, sizeof cnf_stamp);
+                cnf.cnf_marker = data.marker;
+                std::memcpy(cnf.cnf_stamp, data.stamp, sizeof cnf.cnf_stamp);
                 cnf_binding.set_colors(data.colors);
                 cnf_binding.reset_keys();
                 cnf_binding.set_keys(data.keys);
@@ -209,8 +212,8 @@ void cnf_load()
             }
         }
     }
-    cnf_marker = 0xFFFF;
-    start_stamp_now(cnf_stamp);
+    cnf.cnf_marker = 0xFFFF;
+    start_stamp_now(cnf.cnf_stamp);
     // The reset has taken effect for this session even where the file cannot be written.
     static_cast<void>(cnf_save(1));
     dos_forget_dir_reads();
@@ -252,8 +255,8 @@ int cnf_save(int reset_keys)
     if (reset_keys)
         cnf_binding.reset_keys();
     CnfData data;
-    data.marker = cnf_marker;
-    std::memcpy(data.stamp, cnf_stamp, sizeof data.stamp);
+    data.marker = cnf.cnf_marker;
+    std::memcpy(data.stamp, cnf.cnf_stamp, sizeof data.stamp);
     cnf_binding.get_colors(data.colors);
     cnf_binding.get_keys(data.keys);
     uint8_t image[CNF_SIZE];

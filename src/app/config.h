@@ -31,13 +31,19 @@ struct CnfData {
     uint16_t keys[CNF_KEY_COUNT] = {}; // function number 1-27 of each key code, or 0
 };
 
-// True until the first cnf_load has ended: its warnings go to the shell's screen and wait
-// for a key; those of later loads are shown on the message line.
-extern bool cnf_at_startup;
+// The configuration file's state between load and save.
+struct CnfState {
+    // True until the first cnf_load has ended: its warnings go to the shell's screen and
+    // wait for a key; those of later loads are shown on the message line.
+    bool cnf_at_startup = true;
+    // The header fields kept in memory between load and save.
+    uint16_t cnf_marker = 0xFFFF;
+    uint8_t cnf_stamp[8] = {};
+};
+extern CnfState cnf;
 
-// The header fields kept in memory between load and save.
-extern uint16_t cnf_marker;
-extern uint8_t cnf_stamp[8];
+// Puts the configuration state back to before the first load (the binding is left alone).
+void cnf_reset_state();
 
 // Sum of the 616 bytes at offsets 4-619 of an image, each as an unsigned byte; 0 when the
 // image is shorter than the file.

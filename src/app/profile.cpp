@@ -15,8 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
-bool prof_vga_adapter = true;
-std::string profile_dir;
+ProfState prof;
+
+void prof_reset_state()
+{
+    prof = ProfState{};
+}
 
 static void console_stdout(const char *text, size_t length)
 {
@@ -38,10 +42,6 @@ ProfHooks prof_hooks = {
     .key = console_key,
 };
 
-// The EXECUTE lists already emptied by the read in progress.
-static bool rules_started[PF_MODES];
-// An untrusted profile of a listed directory is reported once, not at every re-read.
-static std::string untrusted_reported;
 
 constexpr size_t PROF_LINE_MAX = 511;
 constexpr size_t VGAMODE_VALUE_MAX = 143;
@@ -266,7 +266,7 @@ static int on_tree(int flags, const char *value, const Keyword &)
     int16_t v = 0;
     if (!parse_switch(value, &v))
         return 1;
-    tree_flag = v;
+    start_state.tree_flag = v;
     return 0;
 }
 
@@ -343,9 +343,9 @@ static int on_entries(int flags, const char *value, const Keyword &)
 
 static int on_execute(int, const char *value, const Keyword &kw)
 {
-    if (!rules_started[kw.mode]) {
+    if (!prof.rules_started[kw.mode]) {
         execute_rules[kw.mode].clear();
-        rules_started[kw.mode] = true;
+        prof.rules_started[kw.mode] = true;
     }
     const char *p = skip_blanks(value);
     const char *end = p;
@@ -443,7 +443,7 @@ static int on_sort(int, const char *value, const Keyword &)
 
 static int on_vgamode(int flags, const char *value, const Keyword &)
 {
-    if (!(flags & PROF_STARTUP) || !prof_vga_adapter)
+    if (!(flags & PROF_STARTUP) || !prof.prof_vga_adapter)
         return 0;
     if (std::strlen(value) > VGAMODE_VALUE_MAX)
         return 1;
@@ -602,21 +602,21 @@ static int16_t apply_file(int flags, int file)
 
 int16_t prof_read(int flags, int argc, char **argv)
 {
-    for (bool &started : rules_started)
+    for (bool &started : prof.rules_started)
         started = false;
     std::string found;
     bool warned = false;
     if (!(flags & PROF_FORCE)) {
         std::string cwd = current_dir();
-        if (!profile_dir.empty() && equal_nocase(profile_dir, cwd.c_str()))
+        if (!prof.profile_dir.empty() && equal_nocase(prof.profile_dir, cwd.c_str()))
             return 0;
         std::string path = join_path(cwd, "MERVO.PRO");
         if (!file_exists(path))
             return 1;
         if (!dos_file_trusted(path.c_str())) {
-            if (untrusted_reported != path)
+            if (prof.untrusted_reported != path)
                 report_untrusted(flags, path);
-            untrusted_reported = path;
+            prof.untrusted_reported = path;
             return 1;
         }
         found = path;
@@ -639,7 +639,7 @@ int16_t prof_read(int flags, int argc, char **argv)
     if (file < 0) {
         result = prof_report(flags, "WARNING ERROR: MERVO.PRO not found!");
     } else {
-        profile_dir = directory_part(found);
+        prof.profile_dir = directory_part(found);
         result = apply_file(flags, file);
         static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
         if (flags & PROF_STARTUP) {

@@ -3,6 +3,7 @@
 // lines. Read at start-up, by the RF command and, with PFREF on, for a listed directory.
 #pragma once
 
+#include "commands/pfkeys.h"
 #include "screen/video.h"
 
 #include <cstddef>
@@ -14,13 +15,23 @@
 constexpr int PROF_FORCE = 0x01;   // read even when profile_dir is the current directory
 constexpr int PROF_STARTUP = 0x10; // console warnings, command line, start-up-only keywords
 
-// Whether the display adapter takes VGAMODE fonts; recorded by the video set-up before the
-// profile is read (the terminal is always taken to be of the VGA kind).
-extern bool prof_vga_adapter;
+// The profile reader's state.
+struct ProfState {
+    // Whether the display adapter takes VGAMODE fonts; recorded by the video set-up before
+    // the profile is read (the terminal is always taken to be of the VGA kind).
+    bool prof_vga_adapter = true;
+    // The directory of the profile read last, without its trailing backslash ("C:" for a
+    // profile in the root of C:). Empty until a profile is read.
+    std::string profile_dir;
+    // The EXECUTE lists already emptied by the read in progress.
+    bool rules_started[PF_MODES] = {};
+    // An untrusted profile of a listed directory is reported once, not at every re-read.
+    std::string untrusted_reported;
+};
+extern ProfState prof;
 
-// The directory of the profile read last, without its trailing backslash ("C:" for a
-// profile in the root of C:). Empty until a profile is read.
-extern std::string profile_dir;
+// Puts the profile reader back to its start state (no profile read yet).
+void prof_reset_state();
 
 // What the profile needs from the rest of the program. The defaults write warnings to
 // standard output, show later warnings there too and take no key; the screen and the

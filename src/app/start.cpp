@@ -151,7 +151,7 @@ int app_set_prompts()
 
 int app_stamp_start()
 {
-    start_stamp_now(start_stamp);
+    start_stamp_now(start_state.start_stamp);
     return 0;
 }
 
@@ -240,7 +240,7 @@ int app_whole_disk_specs()
         spec_add(first ? 0 : 1, node->path);
         first = false;
     }
-    tree_flag = TREE_LOADED;
+    start_state.tree_flag = TREE_LOADED;
     return 0;
 }
 

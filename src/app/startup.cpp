@@ -31,9 +31,13 @@
 #include <string>
 #include <vector>
 
-SavedScreen saved_screen = {};
+StartupState startup;
 
-static char title_line[LIST_ROW_BYTES];
+void startup_reset_state()
+{
+    startup = StartupState{};
+}
+
 
 static int pf_shift(uint8_t *raw) { return keyboard_shift_state(raw); }
 static int pf_columns() { return list_cols; }
@@ -43,7 +47,7 @@ const char *startup_title_line(int width)
 {
     if (width > LIST_ROW_BYTES - 1)
         width = LIST_ROW_BYTES - 1;
-    std::memset(title_line, 0, sizeof title_line);
+    std::memset(startup.title_line, 0, sizeof startup.title_line);
     text_toggle(TEXT_BANNER);
     char **lines = text_list(TEXT_BANNER);
     int taken = 0, sum = 0;
@@ -60,8 +64,8 @@ const char *startup_title_line(int width)
         text += ' ';
     }
     text_toggle(TEXT_BANNER);
-    std::snprintf(title_line, sizeof title_line, "%s", text.c_str());
-    return title_line;
+    std::snprintf(startup.title_line, sizeof startup.title_line, "%s", text.c_str());
+    return startup.title_line;
 }
 
 // Writes one centred line of the logo screen.
@@ -74,7 +78,7 @@ static void logo_line(int row, const char *text, uint8_t attr)
 
 void startup_logo_draw()
 {
-    uint8_t attr = saved_screen.attribute;
+    uint8_t attr = startup.saved_screen.attribute;
 
     std::string rule;
     for (int i = 0; i < scr.cols; ++i)
@@ -124,8 +128,8 @@ int app_init(int argc, char **argv)
         return rc;
     if (int rc = app_read_country())
         return rc;
-    saved_screen.intensity = {.type = VIO_STATE_INTENSITY, .value = 0};
-    static_cast<void>(vio_get_state(&saved_screen.intensity)); // A known request type.
+    startup.saved_screen.intensity = {.type = VIO_STATE_INTENSITY, .value = 0};
+    static_cast<void>(vio_get_state(&startup.saved_screen.intensity)); // A known request type.
     for (auto step : {app_find_shell, app_set_prompts, app_stamp_start})
         if (int rc = step())
             return rc;
@@ -168,16 +172,16 @@ int app_init(int argc, char **argv)
     }
     // What is given back at exit: the cursor, the attribute under it, the start mode.
     // The screen buffer and its cursor are in memory: these queries cannot fail.
-    static_cast<void>(vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col));
+    static_cast<void>(vio_get_cur_pos(&startup.saved_screen.cursor_row, &startup.saved_screen.cursor_col));
     VioCell cell = {0, 0};
     uint16_t len = 1;
     static_cast<void>(
-        vio_read_cell_str(&cell, &len, saved_screen.cursor_row, saved_screen.cursor_col));
-    saved_screen.attribute = cell.attr ? cell.attr : 7;
-    scr.startup_attribute = saved_screen.attribute;
-    color_table.slot[CLR_STARTUP] = saved_screen.attribute;
-    saved_screen.mode.cb = sizeof saved_screen.mode;
-    static_cast<void>(vio_get_mode(&saved_screen.mode)); // cb was set just above.
+        vio_read_cell_str(&cell, &len, startup.saved_screen.cursor_row, startup.saved_screen.cursor_col));
+    startup.saved_screen.attribute = cell.attr ? cell.attr : 7;
+    scr.startup_attribute = startup.saved_screen.attribute;
+    color_table.slot[CLR_STARTUP] = startup.saved_screen.attribute;
+    startup.saved_screen.mode.cb = sizeof startup.saved_screen.mode;
+    static_cast<void>(vio_get_mode(&startup.saved_screen.mode)); // cb was set just above.
 
     // The program's own mode, the label line and a clear screen.
     vid_record_startup();
@@ -224,7 +228,7 @@ int app_init(int argc, char **argv)
 void app_screen_release(int restore_start)
 {
     vid_release(restore_start);
-    static_cast<void>(vio_set_state(&saved_screen.intensity)); // Read back at the start.
+    static_cast<void>(vio_set_state(&startup.saved_screen.intensity)); // Read back at the start.
     mouse_close();
     cur_normal();
     static_cast<void>(vio_set_cur_pos(1, 0)); // Row 1 is on every screen.

@@ -3,6 +3,7 @@
 // logo screen, the title line and the hand-back of the screen at the end.
 #pragma once
 
+#include "filelist/layout.h"
 #include "platform/vio.h"
 
 #include <cstdint>
@@ -14,7 +15,15 @@ struct SavedScreen {
     VioState intensity;     // the VIO intensity state
     VioModeInfo mode;       // the start mode: rows, columns, resolutions
 };
-extern SavedScreen saved_screen;
+// The start-up's state: the screen to give back and the title line of *LOGO OFF.
+struct StartupState {
+    SavedScreen saved_screen = {};
+    char title_line[LIST_ROW_BYTES] = {};
+};
+extern StartupState startup;
+
+// Forgets the saved screen and the title line.
+void startup_reset_state();
 
 // The fatal message when there is no terminal to run on.
 inline constexpr const char *FATAL_TERMINAL = "\nFATAL ERROR : No terminal to run on!\n";

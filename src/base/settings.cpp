@@ -5,6 +5,11 @@
 
 Settings settings;
 
+void settings_reset_state()
+{
+    settings = Settings{};
+}
+
 static bool same_word(const char *a, const char *b)
 {
     for (; *a && *b; ++a, ++b)

@@ -54,6 +54,9 @@ struct Settings {
 // The one settings record.
 extern Settings settings;
 
+// Puts every setting back to its built-in value.
+void settings_reset_state();
+
 // Index of a built-in command name in BUILTIN_NAMES (compared without regard to case), or
 // SETTINGS_NO_BUILTIN when the word names none.
 int settings_builtin_index(const char *word);

@@ -1,17 +1,23 @@
 // The start state record, the start stamp and the local-time stamp they are filled from.
 #include "base/start.h"
 
+#include "base/settings.h"
+
 #include <cstdlib>
 
 StartState start_state = {};
-uint8_t start_stamp[8] = {};
-int16_t tree_flag = 0;
 
 void start_state_clear()
 {
     std::free(start_state.dir_history);
     start_state = StartState{};
     start_state.free_bytes = DISK_FREE_UNKNOWN;
+}
+
+void base_reset_state()
+{
+    settings_reset_state();
+    start_state_clear();
 }
 
 void start_stamp_now(uint8_t stamp[8])

@@ -25,22 +25,27 @@ struct StartState {
     std::string restore_prompt; // "PROMPT=..." put back afterwards
     int16_t whole_disk;         // option /A: every file of every directory, no directories
     int16_t spec_given;         // 1 once a file specification came from the command line
+    // Weekday (0 = Sunday), year - 1980, month, day, hour, minute, second, 0.
+    uint8_t start_stamp[8];
+    // TREE_WANTED: load the directory tree at the next pass of the main loop; TREE_LOADED:
+    // loaded (or not wanted until the next drive change); TREE_NOT_WANTED. Set to
+    // TREE_WANTED by /A or *TREE.
+    int16_t tree_flag;
 };
 extern StartState start_state;
 
-// Weekday (0 = Sunday), year - 1980, month, day, hour, minute, second, 0.
-extern uint8_t start_stamp[8];
-// Fills an 8-byte stamp from the local time: weekday, year - 1980 (0 to 255), month, day,
-// hour, minute, second, 0 (the start stamp and the configuration file's stamp).
-void start_stamp_now(uint8_t stamp[8]);
-
-// TREE_WANTED: load the directory tree at the next pass of the main loop; TREE_LOADED:
-// loaded (or not wanted until the next drive change); TREE_NOT_WANTED. Set to TREE_WANTED by
-// /A or *TREE.
-extern int16_t tree_flag;
+// The values of start_state.tree_flag.
 constexpr int16_t TREE_NOT_WANTED = 0;
 constexpr int16_t TREE_WANTED = 1;
 constexpr int16_t TREE_LOADED = -1;
 
+// Fills an 8-byte stamp from the local time: weekday, year - 1980 (0 to 255), month, day,
+// hour, minute, second, 0 (the start stamp and the configuration file's stamp).
+void start_stamp_now(uint8_t stamp[8]);
+
+
 // Puts the start state back to its initial values (for a fresh start in tests).
 void start_state_clear();
+
+// Puts the whole base layer back to its start: the settings and the start state.
+void base_reset_state();

@@ -22,3 +22,6 @@ void disk_info_define(int drive, Window &w);
 
 // Installs the space window in the main menu.
 void disk_install_menu();
+
+// The space window keeps nothing between openings: its folder's reset has nothing to do.
+inline void diskinfo_reset_state() {}

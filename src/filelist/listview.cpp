@@ -661,10 +661,10 @@ ListCode list_main_pass()
     }
     status_show_depth(history_depth());
     list_redraw_all();
-    if (tree_flag == 1) {
+    if (start_state.tree_flag == 1) {
         if (list_ops.load_tree)
             list_ops.load_tree();
-        tree_flag = -1;
+        start_state.tree_flag = -1;
     }
     char text[16];
     ListCode code = list_read_key(text);

@@ -446,8 +446,8 @@ int scan_sync_dir(int drive)
     if (cur >= 0 && cur != start_state.cur_drive) {
         if (scan_hooks.drive_changed)
             scan_hooks.drive_changed();
-        if (tree_flag == -1 && cur > 1)
-            tree_flag = 1;
+        if (start_state.tree_flag == -1 && cur > 1)
+            start_state.tree_flag = 1;
         int64_t free_bytes = disk_free_bytes(cur);
         if (free_bytes < 0) {
             scan_select_drive(start_state.cur_drive);

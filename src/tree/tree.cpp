@@ -184,7 +184,7 @@ void tree_reset_state()
 // then logged (unless it was aborted: a part of a tree is no log of it).
 static void load_tree()
 {
-    int16_t from_log = tree_flag;
+    int16_t from_log = start_state.tree_flag;
     if (!tree_log_read(&from_log)) {
         // An aborted scan still shows what it found, and a tree the log cannot keep is only
         // scanned again next time.

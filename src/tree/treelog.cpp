@@ -116,7 +116,7 @@ int tree_log_write()
     if (!tree.tree_head || !tree.tree_complete)
         return TREE_LOG_NO_TREE;
     std::string name = tree_log_name(start_state.cur_drive);
-    int rc = dos_cache_write(name.c_str(), tree_log_format(start_stamp));
+    int rc = dos_cache_write(name.c_str(), tree_log_format(start_state.start_stamp));
     return rc == 0 ? 0 : -rc;
 }
 
@@ -132,7 +132,7 @@ TreeNode *tree_log_read(int16_t *flag)
     if (dos_cache_read(name.c_str(), data, TREE_LOG_LIMIT) != 0)
         return tree.tree_head;
     std::vector<TreeLogRecord> records;
-    if (tree_log_parse(reinterpret_cast<const uint8_t *>(data.data()), data.size(), start_stamp,
+    if (tree_log_parse(reinterpret_cast<const uint8_t *>(data.data()), data.size(), start_state.start_stamp,
                        records) != TREE_LOG_OK)
         return tree.tree_head;
     tree_free();

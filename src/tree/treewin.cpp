@@ -531,7 +531,7 @@ TreeNode *tree_make_dir(const char *path, TreeNode *parent)
         tree.tree_tail = node;
     after->next = node;
     // The log of this run keeps up with the tree.
-    if (tree_flag != TREE_NOT_WANTED)
+    if (start_state.tree_flag != TREE_NOT_WANTED)
         static_cast<void>(tree_log_write()); // The log only saves a later scan.
     return node;
 }
@@ -554,7 +554,7 @@ TreeNode *tree_remove_dir(TreeNode *node)
         tree.tree_tail = prev;
     std::free(node->path);
     std::free(node);
-    if (tree_flag != TREE_NOT_WANTED)
+    if (start_state.tree_flag != TREE_NOT_WANTED)
         static_cast<void>(tree_log_write()); // The log only saves a later scan.
     return prev ? prev : next;
 }
@@ -616,7 +616,7 @@ int16_t tree_window(int16_t may_read_log)
     tree_win.tree_rows = std::max(1, tree_win.tree_area.bottom - tree_win.tree_area.top);
     tree_draw(1);
     tree.tree_top = tree.tree_head;
-    if (tree_flag != TREE_NOT_WANTED && may_read_log == 0)
+    if (start_state.tree_flag != TREE_NOT_WANTED && may_read_log == 0)
         static_cast<void>(tree_log_write()); // The log only saves a later scan.
     mouse_show();
 

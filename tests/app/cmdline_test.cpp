@@ -1,5 +1,6 @@
 // The command line and the start state through the library: argument kinds, the first
 // specification settling the drive and directory, prompts, COMSPEC and the stored texts.
+#include "app/app.h"
 #include "app/cmdline.h"
 #include "platform/build.h"
 
@@ -31,10 +32,9 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        settings = Settings{};
-        start_state_clear();
+        base_reset_state();
+        app_reset_state();
         spec_clear();
-        tree_flag = 0;
         for (const char *v : {"COMSPEC", "SHELL", "PROMPT"}) {
             const char *old = std::getenv(v);
             saved.push_back({v, old ? old : "", old != nullptr});
@@ -261,7 +261,7 @@ TEST_F(CmdlineTest, OptionAListsTheWholeDisk)
 {
     ASSERT_EQ(run({"/a"}), 0);
     EXPECT_EQ(start_state.whole_disk, 1);
-    EXPECT_EQ(tree_flag, 1);
+    EXPECT_EQ(start_state.tree_flag, 1);
 }
 
 TEST_F(CmdlineTest, ComspecFallsBackToShell)

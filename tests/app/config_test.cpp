@@ -249,7 +249,7 @@ TEST_F(ConfigTest, LoadTakesColoursAndKeysAndUnbindsBadNumbers)
     EXPECT_EQ(keys[1], 27);
     EXPECT_EQ(keys[2], 0);
     EXPECT_EQ(keys[3], 15);
-    EXPECT_EQ(cnf_stamp[1], 44);
+    EXPECT_EQ(cnf.cnf_stamp[1], 44);
 }
 
 TEST_F(ConfigTest, DamagedFileIsReplacedByDefaults)

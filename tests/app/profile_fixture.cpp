@@ -3,9 +3,11 @@
 
 #include "screen/keymap.h"
 
+#include "app/app.h"
 #include "app/config.h"
 #include "app/profile.h"
 #include "base/settings.h"
+#include "base/start.h"
 #include "commands/pfkeys.h"
 #include "platform/headless/hooks.h"
 #include "platform/trust.h"
@@ -59,21 +61,18 @@ void ProfileTest::SetUp()
     setenv("XDG_CONFIG_HOME", xdg_dir.c_str(), 1);
     unsetenv("PATH");
 
-    settings = Settings{};
+    base_reset_state();
+    app_reset_state();
     pf_clear_all();
     for (auto &rules : execute_rules)
         rules.clear();
     vga_fonts.clear();
     current_font = -1;
-    profile_dir.clear();
-    prof_vga_adapter = true;
-    tree_flag = 0;
     flush_mode = 1;
     trust_hook_reset();
     saved_defaults = color_defaults;
     saved_table = color_table;
     cnf_bind_program();
-    cnf_at_startup = true;
     captured = ProfileCapture{};
     saved_hooks = prof_hooks;
     prof_hooks.console = capture_console;

@@ -86,7 +86,7 @@ static const SettingCase SETTING_CASES[] = {
     {"*CMD-DEFAULT \x82\xC3\xA9\n", 0, [] { return settings.cmd_default_text + "|"; }, " \xC3\xA9\xC3\xA9|"},
     {"*MOUSE off\n*LOGO DISABLE\n*PFREF ON\n", 0, [] { return num(settings.mouse) + num(settings.logo) + num(settings.pf_refresh); }, "0-11"},
     {"*MOUSE maybe\n", 1, [] { return num(settings.mouse); }, "1"},
-    {"*TREE ON\n", 0, [] { return num(tree_flag); }, "1"},
+    {"*TREE ON\n", 0, [] { return num(start_state.tree_flag); }, "1"},
     {"*RETRACE ON\n*RETRACE x\n", 1, [] { return num(settings.all_attr); }, "0"},
     {"*UPPERCASE OFF\r\n*ALLATTR DISABLE\r\n", 0, [] { return num(settings.uppercase) + num(settings.all_attr); }, "0-1"},
 };
@@ -242,7 +242,7 @@ TEST_F(ProfileTest, LaterReadSkipsStartupOnlyLinesSilently)
     EXPECT_EQ(settings.mouse, 1);
     EXPECT_EQ(settings.entries, Settings{}.entries);
     EXPECT_FALSE(settings_builtin_disabled("COPY"));
-    EXPECT_EQ(tree_flag, 0);
+    EXPECT_EQ(start_state.tree_flag, 0);
     EXPECT_EQ(settings.sort_key[0], 'D');
     EXPECT_EQ(slot_text(0, 2), "NEW|N");
     EXPECT_TRUE(captured.pauses.empty());
@@ -289,7 +289,7 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     make_dir("empty");
     ASSERT_EQ(dos_ch_dir("C:\\sub"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 0);
-    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
+    EXPECT_EQ(prof.profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
     EXPECT_EQ(settings.sort_key[0], 'D');
     // The same directory again: nothing is read.
     make_file("sub/MERVO.PRO", "*SORT T\n");
@@ -297,14 +297,14 @@ TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
     EXPECT_EQ(settings.sort_key[0], 'D');
     ASSERT_EQ(dos_ch_dir("C:\\empty"), NO_ERROR);
     EXPECT_EQ(prof_read(0, 0, nullptr), 1);
-    EXPECT_EQ(profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
+    EXPECT_EQ(prof.profile_dir, FAT_BUILD ? "C:\\SUB" : "C:\\sub");
 }
 
 TEST_F(ProfileTest, RootProfileIsReadAtEveryDirectoryRead)
 {
     make_file("MERVO.PRO", "*SORT D\n");
     EXPECT_EQ(prof_read(0, 0, nullptr), 0);
-    EXPECT_EQ(profile_dir, "C:");
+    EXPECT_EQ(prof.profile_dir, "C:");
     make_file("MERVO.PRO", "*SORT T\n");
     EXPECT_EQ(prof_read(0, 0, nullptr), 0);
     EXPECT_EQ(settings.sort_key[0], 'T');
@@ -317,11 +317,11 @@ TEST_F(ProfileTest, ProfileIsFoundAlongPathThenInConfigDirectory)
     make_file("home/config/mervo/MERVO.PRO", "*SORT S\n");
     EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
     EXPECT_EQ(settings.sort_key[0], 'E');
-    EXPECT_EQ(profile_dir, "C:\\bin2");
+    EXPECT_EQ(prof.profile_dir, "C:\\bin2");
     unsetenv("PATH");
     EXPECT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
     EXPECT_EQ(settings.sort_key[0], 'S');
-    EXPECT_EQ(profile_dir, "C:\\home\\config\\mervo");
+    EXPECT_EQ(prof.profile_dir, "C:\\home\\config\\mervo");
 }
 
 TEST_F(ProfileTest, UntrustedProfileIsPassedOverWithAWarning)
@@ -424,7 +424,7 @@ TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
     EXPECT_TRUE(vga_fonts.empty());
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE \"A\" \"F.FNT\""), 0);
     EXPECT_EQ(vga_fonts.size(), 1u);
-    prof_vga_adapter = false;
+    prof.prof_vga_adapter = false;
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE junk"), 0);
 }
 

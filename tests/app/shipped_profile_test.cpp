@@ -145,11 +145,11 @@ TEST_F(ShippedProfileTest, CdFileGetsTheListedDirectoryWhole)
     make_file(name + "/inside");
     const std::string file = root + "/.home-cd";
     std::ofstream(file) << "an older and much longer directory name";
-    cmdline_cd_file.clear();
+    cmdline.cmdline_cd_file.clear();
     start({"--cd-file", file});
     // The file's name is not a file specification: the start directory is listed.
     EXPECT_EQ(std::string(start_state.listed_dir), "C:\\");
-    EXPECT_EQ(cmdline_cd_file, file);
+    EXPECT_EQ(cmdline.cmdline_cd_file, file);
     key(KEY_ENTER);  // the only entry: the directory
     EXPECT_EQ(app_write_cd_file(), 0);
     std::ifstream in(file, std::ios::binary);
@@ -157,7 +157,7 @@ TEST_F(ShippedProfileTest, CdFileGetsTheListedDirectoryWhole)
     written << in.rdbuf();
     EXPECT_EQ(written.str(), root + "/" + name);
     // Without the option nothing is written.
-    cmdline_cd_file.clear();
+    cmdline.cmdline_cd_file.clear();
     std::ofstream(file) << "kept";
     EXPECT_EQ(app_write_cd_file(), 0);
     std::ifstream again(file);
@@ -184,7 +184,7 @@ TEST_F(ShippedProfileTest, CdFileOptionTakesItsFileEitherWay)
         {{"--cd-file", "/tmp/a", "--cd-file"}, 1, ""},
     };
     for (const ArgCase &c : cases) {
-        cmdline_cd_file.clear();
+        cmdline.cmdline_cd_file.clear();
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), "mervo");
         std::vector<char *> argv;
@@ -192,18 +192,18 @@ TEST_F(ShippedProfileTest, CdFileOptionTakesItsFileEitherWay)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         EXPECT_EQ(cmdline_process(static_cast<int>(args.size()), argv.data()), c.rc) << c.args[0];
-        EXPECT_EQ(cmdline_cd_file, c.rc == 0 ? c.file : cmdline_cd_file) << c.args[0];
+        EXPECT_EQ(cmdline.cmdline_cd_file, c.rc == 0 ? c.file : cmdline.cmdline_cd_file) << c.args[0];
     }
-    cmdline_cd_file.clear();
+    cmdline.cmdline_cd_file.clear();
 }
 
 TEST_F(ShippedProfileTest, CdFileThatCannotBeWrittenIsReportedAndLeftAlone)
 {
-    cmdline_cd_file = root + "/no-such-dir/cd";
+    cmdline.cmdline_cd_file = root + "/no-such-dir/cd";
     start();
     EXPECT_NE(app_write_cd_file(), 0);
     EXPECT_FALSE(std::filesystem::exists(root + "/no-such-dir"));
-    cmdline_cd_file.clear();
+    cmdline.cmdline_cd_file.clear();
 }
 
 } // namespace

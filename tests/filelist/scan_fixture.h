@@ -29,7 +29,7 @@ protected:
         start_state_clear();
         spec_clear();
         tree_free();
-        tree_flag = 0;
+        start_state.tree_flag = 0;
         msg_box_clear_last();
         scan_state = ScanState{13, 0, 0, 0, 0, 0, 0, {}};
         start_state.cur_drive = 2;

@@ -178,7 +178,7 @@ TEST_F(ScanTest, WholeDiskModeListsFilesOfEveryDirectoryWithoutDirectories)
     make_file(".hid/secret.txt");
     start_state.whole_disk = 1;
     ASSERT_EQ(app_whole_disk_specs(), 0);
-    EXPECT_EQ(tree_flag, -1);
+    EXPECT_EQ(start_state.tree_flag, -1);
     scan_listing(0);
     std::vector<std::string> want = {"one.txt", "root.txt", "three.txt", "two.txt"};
     if (FAT_BUILD)
@@ -345,11 +345,11 @@ TEST_F(ScanTest, SyncDirFollowsAnotherDriveAndItsDirectory)
     EXPECT_EQ(scan_sync_dir(0), 0);
     ASSERT_EQ(dos_select_disk(4), 0);
     ASSERT_EQ(dos_ch_dir("D:\\work"), 0);
-    tree_flag = -1;
+    start_state.tree_flag = -1;
     EXPECT_NE(scan_sync_dir(0), 0);
     EXPECT_EQ(start_state.cur_drive, 3);
     EXPECT_STREQ(start_state.listed_dir, FAT_BUILD ? "D:\\WORK" : "D:\\work");
-    EXPECT_EQ(tree_flag, 1);
+    EXPECT_EQ(start_state.tree_flag, 1);
     EXPECT_GE(start_state.free_bytes, 0);
     EXPECT_EQ(scan_sync_dir(0), 0);
 }

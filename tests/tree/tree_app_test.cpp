@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         tree_reset_state();
-        tree_flag = 0;
+        start_state.tree_flag = TREE_NOT_WANTED;
         AppTest::TearDown();
         std::filesystem::remove_all(cache);
         unsetenv("XDG_CACHE_HOME");
@@ -89,7 +89,7 @@ TEST_F(TreeAppTest, WholeDiskListsEveryFileWithItsDirectory)
     }
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
-    EXPECT_EQ(tree_flag, -1);
+    EXPECT_EQ(start_state.tree_flag, -1);
     // The tree was logged in the cache directory, and nothing was written into the drive.
     EXPECT_TRUE(std::filesystem::exists(cache + "/mervo/" + tree_log_name(2)));
     for (const auto &e : std::filesystem::recursive_directory_iterator(root))

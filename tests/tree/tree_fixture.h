@@ -43,16 +43,14 @@ protected:
         scr = {};
         color_defaults = COLOR_BUILTIN;
         scr_init();
-        settings = Settings{};
-        start_state_clear();
+        base_reset_state();
         spec_clear();
         tree_reset_state();
-        tree_flag = 0;
         msg_box_clear_last();
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);
         for (int i = 0; i < 8; ++i)
-            start_stamp[i] = static_cast<uint8_t>(i + 1);
+            start_state.start_stamp[i] = static_cast<uint8_t>(i + 1);
     }
     void TearDown() override
     {

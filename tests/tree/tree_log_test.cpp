@@ -93,14 +93,14 @@ TEST_F(TreeTest, LogOfAnotherRunIsIgnoredAndOverwritten)
     ASSERT_EQ(tree_read_disk("\\"), 0);
     ASSERT_EQ(tree_log_write(), 0);
     tree_free();
-    start_stamp[6] ^= 1; // a later program start
+    start_state.start_stamp[6] ^= 1; // a later program start
     int16_t flag = 1;
     EXPECT_EQ(tree_log_read(&flag), nullptr);
     EXPECT_EQ(flag, 0);
     ASSERT_EQ(tree_read_disk("\\"), 0);
     ASSERT_EQ(tree_log_write(), 0);
     EXPECT_EQ(slurp(log_file()).substr(0, 8),
-              std::string(reinterpret_cast<const char *>(start_stamp), 8));
+              std::string(reinterpret_cast<const char *>(start_state.start_stamp), 8));
 }
 
 TEST_F(TreeTest, LogIsNotReadWhenTheFlagForbidsItNorOnDrivesAAndB)
@@ -341,7 +341,7 @@ TEST_F(TreeTest, LogReaderSurvivesAnyBytes)
 TEST_F(TreeTest, AutomaticBuildLogsTheTreeAndLoadsItFromTheLogNextTime)
 {
     make_dir("A");
-    tree_flag = 1;
+    start_state.tree_flag = 1;
     ASSERT_NE(list_ops.load_tree, nullptr);
     list_ops.load_tree();
     EXPECT_EQ(nodes().size(), 2u);
