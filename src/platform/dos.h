@@ -146,6 +146,12 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // caller should not use) or no root that can be listed.
 [[nodiscard]] int dos_init(const char *spec = nullptr);
 
+// Puts the file, find, path, trust and environment services back to their start state (for
+// a fresh start in tests): temporary files are removed, open files closed, searches ended,
+// shared reads and the data directory override dropped. The drive map of the last dos_init
+// and its reports stay.
+void dos_reset_state();
+
 // The malformed entries of the map of the last dos_init, in their order, each once (the
 // host's bytes, as given).
 const std::vector<std::string> &dos_drive_map_rejects();

@@ -25,15 +25,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-static std::map<int, std::string> crt_files; // open file number -> host path
-static int crt_last_errno = 0;
-
-std::string dos_crt_path(int file)
-{
-    auto it = crt_files.find(file);
-    return it == crt_files.end() ? std::string() : it->second;
-}
-
 // ---- Runs of copies ----
 
 // The names of one directory as a copy run read them: host names by their own spelling and
@@ -47,7 +38,8 @@ struct DirIndex {
     bool complete = false;   // the run made the directory: its names are all known
 };
 
-static struct {
+// A run of copies: what it learnt about the directories it wrote to.
+struct CopyBatch {
     bool on = false;
     std::unordered_map<std::string, DirIndex> dirs;        // host directory -> its names
     std::unordered_map<std::string, DosResolved> parents;  // internal directory -> resolved
@@ -56,20 +48,70 @@ static struct {
     std::unordered_set<std::string> typed_found;  // host paths found on the disk as typed
     std::string typed_missing;  // the host path last looked for on the disk and not found
     mode_t mask = 0;  // the file mode creation mask when the run began
-} copy_batch;
+};
+
+// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host
+// path, and the source as it was opened.
+struct CrtTemp {
+    std::string tmp;  // empty for an unnamed file
+    std::string dir_host;
+    std::string final_host;
+    int source = -1;      // the source's file number, -1 when none was given
+    struct stat sst {};   // its status when the copy began
+    bool mode_set = false;  // the file was made with the source's permission bits
+    int64_t reserved = 0;   // room reserved for the data
+    bool target_existed = false;  // the target was there when the copy began
+};
+
+namespace {
+
+// The file services' state: the open files, the copy run and the temporary files.
+struct FileState {
+    std::map<int, std::string> crt_files; // open file number -> host path
+    int crt_last_errno = 0;
+    CopyBatch copy_batch;
+    // Directories already rid of old leftovers in this run.
+    std::unordered_set<std::string> swept_dirs;
+    std::map<int, CrtTemp> crt_temps;
+};
+FileState file_state;
+
+}  // namespace
+
+void dos_file_reset_state()
+{
+    // Temporary files a test left behind are removed and files it left open are closed.
+    std::vector<int> temps;
+    for (const auto &t : file_state.crt_temps)
+        temps.push_back(t.first);
+    for (int temp : temps)
+        crt_discard_temp(temp);
+    std::vector<int> files;
+    for (const auto &f : file_state.crt_files)
+        files.push_back(f.first);
+    for (int file : files)
+        static_cast<void>(crt_close(file)); // Nothing is written after a reset.
+    file_state = FileState{};
+}
+
+std::string dos_crt_path(int file)
+{
+    auto it = file_state.crt_files.find(file);
+    return it == file_state.crt_files.end() ? std::string() : it->second;
+}
 
 void dos_copy_batch(bool on)
 {
-    copy_batch.on = on;
-    copy_batch.dirs.clear();
-    copy_batch.parents.clear();
-    copy_batch.no_clone.clear();
-    copy_batch.acl_free.clear();
-    copy_batch.typed_found.clear();
-    copy_batch.typed_missing.clear();
+    file_state.copy_batch.on = on;
+    file_state.copy_batch.dirs.clear();
+    file_state.copy_batch.parents.clear();
+    file_state.copy_batch.no_clone.clear();
+    file_state.copy_batch.acl_free.clear();
+    file_state.copy_batch.typed_found.clear();
+    file_state.copy_batch.typed_missing.clear();
     if (on) {
-        copy_batch.mask = umask(022);
-        umask(copy_batch.mask);
+        file_state.copy_batch.mask = umask(022);
+        umask(file_state.copy_batch.mask);
     }
 }
 
@@ -113,15 +155,15 @@ static void index_add(DirIndex &index, const std::string &host_name, bool assign
 // The index of a host directory, read on first use; null when it cannot be read.
 static DirIndex *index_of(const std::string &dir)
 {
-    auto it = copy_batch.dirs.find(dir);
-    if (it != copy_batch.dirs.end())
+    auto it = file_state.copy_batch.dirs.find(dir);
+    if (it != file_state.copy_batch.dirs.end())
         return &it->second;
     if (seam_errno_fault(SeamOp::OPENDIR, dir))
         return nullptr;
     DIR *dp = opendir(dir.c_str());
     if (!dp)
         return nullptr;
-    DirIndex &index = copy_batch.dirs[dir];
+    DirIndex &index = file_state.copy_batch.dirs[dir];
     while (struct dirent *de = readdir(dp))
         if (std::strcmp(de->d_name, ".") != 0 && std::strcmp(de->d_name, "..") != 0)
             index_add(index, de->d_name, false);
@@ -140,7 +182,7 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
 {
     const std::string &typed = name;
     struct stat st;
-    bool indexed = copy_batch.dirs.count(dir) != 0;
+    bool indexed = file_state.copy_batch.dirs.count(dir) != 0;
     std::string typed_host = dos_host_join(dir, typed);
     // The index's 8.3 name when it has one; the name's own is worked out only otherwise.
     auto give_short = [&](const std::string &host) {
@@ -160,13 +202,13 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     // that appears meanwhile is found by the copy's link, as one that appears after the
     // last look-up always was.
     auto on_disk = [&] {
-        if (typed_host == copy_batch.typed_missing)
+        if (typed_host == file_state.copy_batch.typed_missing)
             return false;
         if (lstat(typed_host.c_str(), &st) != 0) {
-            copy_batch.typed_missing = typed_host;
+            file_state.copy_batch.typed_missing = typed_host;
             return false;
         }
-        copy_batch.typed_missing.clear();
+        file_state.copy_batch.typed_missing.clear();
         host_name = typed;
         give_short(typed);
         return true;
@@ -175,13 +217,13 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
     // itself): a name found on the disk is not looked for again in the same run. Should it
     // vanish meanwhile, opening it says so.
     if (!indexed) {
-        if (copy_batch.typed_found.count(typed_host)) {
+        if (file_state.copy_batch.typed_found.count(typed_host)) {
             host_name = typed;
             give_short(typed);
             return true;
         }
         if (on_disk()) {
-            copy_batch.typed_found.insert(typed_host);
+            file_state.copy_batch.typed_found.insert(typed_host);
             return true;
         }
     }
@@ -212,14 +254,14 @@ static bool batch_lookup(const std::string &dir, const std::string &name, std::s
 int dos_batch_host_lookup(const std::string &dir, const std::string &name,
                           std::string &host_name, std::string *short_name)
 {
-    if (!copy_batch.on)
+    if (!file_state.copy_batch.on)
         return -1;
     return batch_lookup(dir, name, host_name, short_name) ? 1 : 0;
 }
 
 uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
 {
-    if (!copy_batch.on)
+    if (!file_state.copy_batch.on)
         return dos_resolve_parent(path, r);
     uint16_t rc = dos_parse_path(path, &r.drive, r.comps);
     if (rc)
@@ -229,16 +271,16 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
     std::string last = r.comps.back();
     std::vector<std::string> parent(r.comps.begin(), r.comps.end() - 1);
     std::string parent_path = dos_join_path(r.drive, parent);
-    auto known = copy_batch.parents.find(parent_path);
-    if (known == copy_batch.parents.end() && !parent.empty()) {
+    auto known = file_state.copy_batch.parents.find(parent_path);
+    if (known == file_state.copy_batch.parents.end() && !parent.empty()) {
         // A directory below one the run knows (a tree copy goes down level by level) is
         // found in that one's names, unless a name there holds a backslash.
         std::vector<std::string> grand(parent.begin(), parent.end() - 1);
-        auto g = copy_batch.parents.find(dos_join_path(r.drive, grand));
+        auto g = file_state.copy_batch.parents.find(dos_join_path(r.drive, grand));
         DirIndex *index = nullptr;
         std::string name;
         struct stat st;
-        if (g != copy_batch.parents.end() && g->second.found == g->second.comps.size() &&
+        if (g != file_state.copy_batch.parents.end() && g->second.found == g->second.comps.size() &&
             (index = index_of(g->second.host)) && !index->backslash &&
             batch_lookup(g->second.host, parent.back(), name, nullptr) &&
             stat(dos_host_join(g->second.host, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -249,10 +291,10 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
             pr.found++;
             pr.typed_last = parent.back();
             pr.shorts.clear();
-            known = copy_batch.parents.emplace(parent_path, pr).first;
+            known = file_state.copy_batch.parents.emplace(parent_path, pr).first;
         }
     }
-    if (known == copy_batch.parents.end()) {
+    if (known == file_state.copy_batch.parents.end()) {
         DosResolved pr;
         if ((rc = dos_resolve(parent_path.c_str(), pr)) != 0)
             return rc;
@@ -261,7 +303,7 @@ uint16_t dos_batch_resolve_parent(const char *path, DosResolved &r)
         struct stat st;
         if (!pr.comps.empty() && (stat(pr.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             return ERROR_PATH_NOT_FOUND;
-        known = copy_batch.parents.emplace(parent_path, pr).first;
+        known = file_state.copy_batch.parents.emplace(parent_path, pr).first;
     }
     const DosResolved &pr = known->second;
     if (r.comps.size() > 1) {
@@ -306,10 +348,10 @@ void dos_batch_note(const std::string &host)
 
 void dos_batch_new_dir(const std::string &host)
 {
-    if (!copy_batch.on)
+    if (!file_state.copy_batch.on)
         return;
     batch_note(host);
-    DirIndex &index = copy_batch.dirs[host];
+    DirIndex &index = file_state.copy_batch.dirs[host];
     index = DirIndex{};
     index.complete = true;
 }
@@ -319,9 +361,9 @@ static void index_add(DirIndex &index, const std::string &host_name, bool assign
 
 void dos_batch_take_names(const std::string &host, const std::vector<std::string> &names)
 {
-    if (!copy_batch.on || copy_batch.dirs.count(host))
+    if (!file_state.copy_batch.on || file_state.copy_batch.dirs.count(host))
         return;
-    DirIndex &index = copy_batch.dirs[host];
+    DirIndex &index = file_state.copy_batch.dirs[host];
     for (const std::string &name : names)
         index_add(index, name, false);
     if (FAT_BUILD)
@@ -332,11 +374,11 @@ void dos_batch_take_names(const std::string &host, const std::vector<std::string
 static void batch_note(const std::string &final_host)
 {
     size_t slash = final_host.rfind('/');
-    copy_batch.typed_missing.clear();
-    if (!copy_batch.on || slash == std::string::npos)
+    file_state.copy_batch.typed_missing.clear();
+    if (!file_state.copy_batch.on || slash == std::string::npos)
         return;
-    auto it = copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
-    if (it != copy_batch.dirs.end())
+    auto it = file_state.copy_batch.dirs.find(slash == 0 ? "/" : final_host.substr(0, slash));
+    if (it != file_state.copy_batch.dirs.end())
         index_add(it->second, final_host.substr(slash + 1), true);
 }
 
@@ -645,12 +687,12 @@ static int copy_data(int in, int out, const struct stat &sst, const std::string 
     // A run asks once per pair of file systems whether they share blocks.
     std::string clone_key = std::to_string(sst.st_dev) + ":" + dst_dir;
     if (!faults && size > 0 && !kbd_break_flag() &&
-        !(copy_batch.on && copy_batch.no_clone.count(clone_key))) {
+        !(file_state.copy_batch.on && file_state.copy_batch.no_clone.count(clone_key))) {
         if (ioctl(out, FICLONE, in) == 0)
             return 0;
-        if (copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
+        if (file_state.copy_batch.on && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV ||
                               errno == EINVAL))
-            copy_batch.no_clone.insert(clone_key);
+            file_state.copy_batch.no_clone.insert(clone_key);
     }
     int64_t reserved = faults ? 0 : prepare_large(in, out, size);
     if (reserved < 0)
@@ -698,13 +740,13 @@ static bool can_link_open_files()
 static mode_t creation_mode(const struct stat &sst, const std::string &dir_host)
 {
     mode_t mode = sst.st_mode & 0777;
-    if (!copy_batch.on || !(mode & S_IWUSR) || (mode & copy_batch.mask) != 0)
+    if (!file_state.copy_batch.on || !(mode & S_IWUSR) || (mode & file_state.copy_batch.mask) != 0)
         return 0;
-    auto it = copy_batch.acl_free.find(dir_host);
-    if (it == copy_batch.acl_free.end()) {
+    auto it = file_state.copy_batch.acl_free.find(dir_host);
+    if (it == file_state.copy_batch.acl_free.end()) {
         bool none = getxattr(dir_host.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
                     (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
-        it = copy_batch.acl_free.emplace(dir_host, none).first;
+        it = file_state.copy_batch.acl_free.emplace(dir_host, none).first;
     }
     return it->second ? mode : 0;
 }
@@ -717,8 +759,6 @@ static const struct timespec run_start = [] {
     return t;
 }();
 
-// Directories already rid of old leftovers in this run.
-static std::unordered_set<std::string> swept_dirs;
 
 // True for the name of a hidden temporary file of a copy: ".mervo-copy-" and six letters
 // or digits.
@@ -740,7 +780,7 @@ static bool is_copy_leftover_name(const char *name)
 // so it is newer than that.
 static void remove_old_leftovers(const std::string &dir_host)
 {
-    if (!swept_dirs.insert(dir_host).second)
+    if (!file_state.swept_dirs.insert(dir_host).second)
         return;
     DIR *d = opendir(dir_host.c_str());
     if (!d)
@@ -1012,7 +1052,7 @@ std::string dos_link_target(const char *path)
 
 static int crt_fail(int e)
 {
-    crt_last_errno = e;
+    file_state.crt_last_errno = e;
     errno = e;
     return -1;
 }
@@ -1059,7 +1099,7 @@ int crt_open(const char *path, int flags)
     int fd = open(r.host.c_str(), of, 0666);
     if (fd < 0)
         return crt_fail(errno);
-    crt_files[fd] = r.host;
+    file_state.crt_files[fd] = r.host;
     return fd;
 }
 
@@ -1103,7 +1143,7 @@ long crt_write(int file, const void *buf, size_t n)
 
 int crt_close(int file)
 {
-    crt_files.erase(file);
+    file_state.crt_files.erase(file);
     if (close(file) != 0)
         return crt_fail(errno);
     return 0;
@@ -1125,19 +1165,6 @@ int crt_remove(const char *path)
     return 0;
 }
 
-// Temporary files of the C run-time style copy: descriptor -> (temporary, final) host
-// path, and the source as it was opened.
-struct CrtTemp {
-    std::string tmp;  // empty for an unnamed file
-    std::string dir_host;
-    std::string final_host;
-    int source = -1;      // the source's file number, -1 when none was given
-    struct stat sst {};   // its status when the copy began
-    bool mode_set = false;  // the file was made with the source's permission bits
-    int64_t reserved = 0;   // room reserved for the data
-    bool target_existed = false;  // the target was there when the copy began
-};
-static std::map<int, CrtTemp> crt_temps;
 
 int crt_create_temp(const char *target, int source)
 {
@@ -1183,16 +1210,16 @@ int crt_create_temp(const char *target, int source)
             return crt_fail(ENOSPC);
         }
     }
-    crt_files[fd] = final_host;
-    crt_temps[fd] = t;
+    file_state.crt_files[fd] = final_host;
+    file_state.crt_temps[fd] = t;
     return fd;
 }
 
 int crt_copy_meta(int source, int temp)
 {
     // The status the copy began with, as the system copy uses it; else the source's now.
-    auto it = crt_temps.find(temp);
-    bool known = it != crt_temps.end() && it->second.source == source;
+    auto it = file_state.crt_temps.find(temp);
+    bool known = it != file_state.crt_temps.end() && it->second.source == source;
     struct stat sst;
     if (known)
         sst = it->second.sst;
@@ -1205,12 +1232,12 @@ int crt_copy_meta(int source, int temp)
 
 int crt_commit_temp(int temp)
 {
-    auto it = crt_temps.find(temp);
-    if (it == crt_temps.end())
+    auto it = file_state.crt_temps.find(temp);
+    if (it == file_state.crt_temps.end())
         return crt_fail(EBADF);
     CrtTemp t = it->second;
-    crt_temps.erase(it);
-    crt_files.erase(temp);
+    file_state.crt_temps.erase(it);
+    file_state.crt_files.erase(temp);
     release_unused(temp, t.reserved);
     // A target that was not there when the copy began is not looked for again: the link
     // finds one that appeared meanwhile, and it is then replaced as any other.
@@ -1221,17 +1248,17 @@ int crt_commit_temp(int temp)
 
 void crt_discard_temp(int temp)
 {
-    auto it = crt_temps.find(temp);
-    if (it == crt_temps.end())
+    auto it = file_state.crt_temps.find(temp);
+    if (it == file_state.crt_temps.end())
         return;
     close(temp);
     if (!it->second.tmp.empty())
         unlink(it->second.tmp.c_str());
-    crt_temps.erase(it);
-    crt_files.erase(temp);
+    file_state.crt_temps.erase(it);
+    file_state.crt_files.erase(temp);
 }
 
-int crt_errno() { return crt_last_errno; }
+int crt_errno() { return file_state.crt_last_errno; }
 
 const char *crt_strerror(int err) { return std::strerror(err); }
 

@@ -287,24 +287,34 @@ struct DosSearch {
     bool stopped = false;      // the callback stopped the search
 };
 
-static std::map<HDir, DosSearch> searches;
+namespace {
+
+// The find services' state: the open searches and the progress of a long one.
+struct FindState {
+    std::map<HDir, DosSearch> searches;
+    DosFindProgress find_progress = nullptr;
+    bool find_stopped = false;
+};
+FindState find_state;
+
+}  // namespace
+
 constexpr size_t MAX_SEARCHES = 4096;
 
-void dos_find_reset() { searches.clear(); }
+void dos_find_reset() { find_state.searches.clear(); }
 
-static DosFindProgress find_progress = nullptr;
-static bool find_stopped = false;
+void dos_find_reset_state() { find_state = FindState{}; }
 
-void dos_find_set_progress(DosFindProgress progress) { find_progress = progress; }
+void dos_find_set_progress(DosFindProgress progress) { find_state.find_progress = progress; }
 
-int dos_find_was_stopped() { return find_stopped ? 1 : 0; }
+int dos_find_was_stopped() { return find_state.find_stopped ? 1 : 0; }
 
 constexpr uint64_t PROGRESS_MS = 250;
 
 // Starts the progress clock of a search when a callback is set.
 static void watch_start(DosSearch &s)
 {
-    s.watched = find_progress != nullptr;
+    s.watched = find_state.find_progress != nullptr;
     if (s.watched)
         s.next_report = dos_clock_ms() + PROGRESS_MS;
 }
@@ -320,10 +330,10 @@ static bool watch_goes_on(DosSearch &s, size_t done, size_t total)
         return true;
     s.next_report = now + PROGRESS_MS;
     auto clamp = [](size_t n) { return static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)); };
-    if (find_progress(clamp(done), clamp(total)))
+    if (find_state.find_progress(clamp(done), clamp(total)))
         return true;
     s.stopped = true;
-    find_stopped = true;
+    find_state.find_stopped = true;
     return false;
 }
 
@@ -825,17 +835,17 @@ static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFind
         return ERROR_INVALID_PARAMETER;
     HDir h = *hdir;
     if (h == HDIR_CREATE) {
-        if (searches.size() >= MAX_SEARCHES)
+        if (find_state.searches.size() >= MAX_SEARCHES)
             return ERROR_TOO_MANY_OPEN_FILES;
         h = 2;
-        while (searches.count(h))
+        while (find_state.searches.count(h))
             h++;
-    } else if (h != HDIR_SYSTEM && !searches.count(h)) {
+    } else if (h != HDIR_SYSTEM && !find_state.searches.count(h)) {
         return ERROR_INVALID_HANDLE;
     }
-    searches.erase(h); // a reused handle ends its old search first
+    find_state.searches.erase(h); // a reused handle ends its old search first
     DosSearch s;
-    find_stopped = false;
+    find_state.find_stopped = false;
     watch_start(s);
     uint16_t rc = collect(spec, attr, short_names, s);
     if (!rc)
@@ -846,7 +856,7 @@ static uint16_t find_first(const char *spec, HDir *hdir, uint16_t attr, FileFind
             *count = 0;
         return rc;
     }
-    searches[h] = std::move(s);
+    find_state.searches[h] = std::move(s);
     *hdir = h;
     return rc;
 }
@@ -867,8 +877,8 @@ uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf
 
 uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count)
 {
-    auto it = searches.find(hdir);
-    if (it == searches.end())
+    auto it = find_state.searches.find(hdir);
+    if (it == find_state.searches.end())
         return ERROR_INVALID_HANDLE;
     if (!buf)
         return ERROR_INVALID_PARAMETER;
@@ -877,7 +887,7 @@ uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count)
 
 uint16_t dos_find_close(HDir hdir)
 {
-    return searches.erase(hdir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+    return find_state.searches.erase(hdir) ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 // ---- Attributes and file information ----

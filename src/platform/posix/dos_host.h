@@ -103,6 +103,16 @@ std::string dos_map_config_drive(const std::string &host);
 
 // Closes every search (the drive map was rebuilt).
 void dos_find_reset();
+
+// The resets of the services' own state records, called by dos_reset_state: the file
+// services (temporary files removed, open files closed), the searches and their progress
+// callback, the shared directory reads, the data directory override and the environment
+// texts.
+void dos_file_reset_state();
+void dos_find_reset_state();
+void dos_path_reset_state();
+void dos_trust_reset_state();
+void dos_system_reset_state();
 // Host path of an open crt file number, or "".
 std::string dos_crt_path(int file);
 

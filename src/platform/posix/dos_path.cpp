@@ -58,8 +58,35 @@ static bool parse_drive_entry(const std::string &entry, DosDrive drives[26])
     return true;
 }
 
-static std::vector<std::string> rejected_entries;
-static std::vector<DosDriveProblem> unready_drives;
+namespace {
+
+// The path services' state: what the drive map refused, and the shared directory reads.
+struct PathState {
+    std::vector<std::string> rejected_entries;
+    std::vector<DosDriveProblem> unready_drives;
+    // The names of directories read while look-ups are shared, by host path.
+    bool dir_reads_shared = false;
+    std::unordered_map<std::string, DirNames> shared_dir_names;
+};
+PathState path_state;
+
+}  // namespace
+
+void dos_reset_state()
+{
+    dos_file_reset_state();
+    dos_find_reset_state();
+    dos_path_reset_state();
+    dos_trust_reset_state();
+    dos_system_reset_state();
+}
+
+// The drive map's reports stay: they describe the map of the last dos_init.
+void dos_path_reset_state()
+{
+    path_state.dir_reads_shared = false;
+    path_state.shared_dir_names.clear();
+}
 
 // Whether a drive's root is a directory that can be listed and entered: 0, or why not.
 static uint16_t root_problem(const std::string &root)
@@ -102,9 +129,9 @@ int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
     return rc;
 }
 
-const std::vector<std::string> &dos_drive_map_rejects() { return rejected_entries; }
+const std::vector<std::string> &dos_drive_map_rejects() { return path_state.rejected_entries; }
 
-const std::vector<DosDriveProblem> &dos_drive_map_unready() { return unready_drives; }
+const std::vector<DosDriveProblem> &dos_drive_map_unready() { return path_state.unready_drives; }
 
 int dos_init(const char *spec)
 {
@@ -115,9 +142,9 @@ int dos_init(const char *spec)
     // Only a variable that is not set at all means C: on "/": a value that is set but
     // names no drive (empty, or separators only) is a mistake like any other.
     std::string map = value ? value : "C=/";
-    rejected_entries.clear();
-    unready_drives.clear();
-    int rc = dos_parse_drive_map(map, st.drives, &rejected_entries);
+    path_state.rejected_entries.clear();
+    path_state.unready_drives.clear();
+    int rc = dos_parse_drive_map(map, st.drives, &path_state.rejected_entries);
     bool any = false;
     for (const auto &d : st.drives)
         any = any || d.mapped;
@@ -129,7 +156,7 @@ int dos_init(const char *spec)
         if (!st.drives[i].mapped)
             continue;
         if (uint16_t why = root_problem(st.drives[i].root)) {
-            unready_drives.push_back({st.drives[i].entry, why});
+            path_state.unready_drives.push_back({st.drives[i].entry, why});
             rc = 1;
         } else {
             usable[i] = true;
@@ -213,17 +240,14 @@ static bool length_may_match(const char *host, size_t want)
     return other ? utext_count(host, std::strlen(host)) == want : starts == want;
 }
 
-// The names of directories read while look-ups are shared, by host path.
-static bool dir_reads_shared = false;
-static std::unordered_map<std::string, DirNames> shared_dir_names;
 
 void dos_share_dir_reads(bool on)
 {
-    dir_reads_shared = on;
-    shared_dir_names.clear();
+    path_state.dir_reads_shared = on;
+    path_state.shared_dir_names.clear();
 }
 
-void dos_forget_dir_reads() { shared_dir_names.clear(); }
+void dos_forget_dir_reads() { path_state.shared_dir_names.clear(); }
 
 // The names of a host directory: the shared read while reads are shared, else the
 // platform's read (which takes the kept names of a directory unchanged since). Null when it
@@ -231,13 +255,13 @@ void dos_forget_dir_reads() { shared_dir_names.clear(); }
 static DirNames dir_names(const std::string &dir)
 {
     int err = 0;
-    if (dir_reads_shared) {
-        auto it = shared_dir_names.find(dir);
-        if (it == shared_dir_names.end()) {
+    if (path_state.dir_reads_shared) {
+        auto it = path_state.shared_dir_names.find(dir);
+        if (it == path_state.shared_dir_names.end()) {
             DirNames names = dos_dir_names(dir, &err);
             if (!names)
                 return nullptr;
-            it = shared_dir_names.emplace(dir, std::move(names)).first;
+            it = path_state.shared_dir_names.emplace(dir, std::move(names)).first;
         }
         return it->second;
     }

@@ -317,7 +317,18 @@ bool dos_fs_keeps_long_names(uint16_t drive)
 
 // ---- Environment ----
 
-static std::map<std::string, std::string> env_cache;
+namespace {
+
+// The system services' state: the texts dos_get_env handed out, by variable name.
+struct SystemState {
+    std::map<std::string, std::string> env_cache;
+};
+SystemState system_state;
+
+}  // namespace
+
+// Pointers dos_get_env returned before are no longer valid afterwards.
+void dos_system_reset_state() { system_state = SystemState{}; }
 
 const char *dos_get_env(const char *name)
 {
@@ -326,7 +337,7 @@ const char *dos_get_env(const char *name)
     const char *v = std::getenv(name);
     if (!v)
         return nullptr;
-    std::string &slot = env_cache[name];
+    std::string &slot = system_state.env_cache[name];
     if (slot != v)
         slot = v;
     return slot.c_str();

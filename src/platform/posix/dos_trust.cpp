@@ -147,19 +147,29 @@ std::vector<std::string> dos_shared_config_dirs()
 #define MERVO_DATADIR "/usr/local/share/mervo"
 #endif
 
-static std::vector<std::string> data_dirs_override;
-static bool data_dirs_overridden = false;
+namespace {
+
+// The trust services' state: the data directories a test put in place of the real ones.
+struct TrustState {
+    std::vector<std::string> data_dirs_override;
+    bool data_dirs_overridden = false;
+};
+TrustState trust_state;
+
+}  // namespace
+
+void dos_trust_reset_state() { trust_state = TrustState{}; }
 
 void dos_set_data_dirs(const std::vector<std::string> *dirs)
 {
-    data_dirs_overridden = dirs != nullptr;
-    data_dirs_override = dirs ? *dirs : std::vector<std::string>{};
+    trust_state.data_dirs_overridden = dirs != nullptr;
+    trust_state.data_dirs_override = dirs ? *dirs : std::vector<std::string>{};
 }
 
 std::vector<std::string> dos_data_dirs()
 {
-    if (data_dirs_overridden)
-        return data_dirs_override;
+    if (trust_state.data_dirs_overridden)
+        return trust_state.data_dirs_override;
     std::vector<std::string> dirs;
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
