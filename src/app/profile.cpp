@@ -36,7 +36,7 @@ static void pause_message_line(const char *text)
 // The key that ends the start-up warnings, read before the full-screen session exists.
 static int console_key() { return kbd_console_key(); }
 
-ProfHooks prof_hooks = {
+ProfOps prof_ops = {
     .console = console_stdout,
     .pause = pause_message_line,
     .key = console_key,
@@ -191,9 +191,9 @@ int16_t prof_report(int flags, const char *text)
     std::string safe = utext_printable(text ? text : "");
     if (flags & PROF_STARTUP) {
         std::string out = safe + "\a\n";
-        prof_hooks.console(out.data(), out.size());
+        prof_ops.console(out.data(), out.size());
     } else {
-        prof_hooks.pause(safe.c_str());
+        prof_ops.pause(safe.c_str());
     }
     return 1;
 }
@@ -667,7 +667,7 @@ int16_t prof_read(int flags, int argc, char **argv)
 void prof_wait_key()
 {
     static const char PRESS[] = "Press any key to return to MERVO.\n";
-    prof_hooks.console(PRESS, sizeof PRESS - 1);
-    prof_hooks.key();
+    prof_ops.console(PRESS, sizeof PRESS - 1);
+    prof_ops.key();
     dos_forget_dir_reads();
 }

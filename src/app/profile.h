@@ -36,12 +36,12 @@ void prof_reset_state();
 // What the profile needs from the rest of the program. The defaults write warnings to
 // standard output, show later warnings there too and take no key; the screen and the
 // start-up code connect their own.
-struct ProfHooks {
+struct ProfOps {
     void (*console)(const char *text, size_t length); // start-up output
     void (*pause)(const char *text);                  // later warnings, waits for Space
     int (*key)();                                     // one key after start-up warnings
 };
-extern ProfHooks prof_hooks;
+extern ProfOps prof_ops;
 
 // Reads the profile and, with PROF_STARTUP, the /*KEYWORD=value arguments of the command
 // line (argv as the host gives it, in UTF-8). Returns 0 when every line was accepted, 1 or 2 for the

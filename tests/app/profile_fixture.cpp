@@ -29,7 +29,7 @@ static int capture_key()
 // The configuration tests change the program's colours; every test gets them back.
 static ColorDefaults saved_defaults;
 static ColorTable saved_table;
-static ProfHooks saved_hooks;
+static ProfOps saved_ops;
 
 static void save_env(const char *name, std::string &value, bool &had)
 {
@@ -74,10 +74,10 @@ void ProfileTest::SetUp()
     saved_table = color_table;
     cnf_bind_program();
     captured = ProfileCapture{};
-    saved_hooks = prof_hooks;
-    prof_hooks.console = capture_console;
-    prof_hooks.pause = capture_pause;
-    prof_hooks.key = capture_key;
+    saved_ops = prof_ops;
+    prof_ops.console = capture_console;
+    prof_ops.pause = capture_pause;
+    prof_ops.key = capture_key;
 }
 
 void ProfileTest::TearDown()
@@ -89,7 +89,7 @@ void ProfileTest::TearDown()
     trust_hook_reset();
     color_defaults = saved_defaults;
     color_table = saved_table;
-    prof_hooks = saved_hooks;
+    prof_ops = saved_ops;
     cnf_bind_program();
     keymap_reset();
     TempDriveTest::TearDown();

@@ -15,9 +15,9 @@ static int quiet_key() { return ' '; }
 
 int profile_fuzz_one(const uint8_t *data, size_t size)
 {
-    prof_hooks.console = quiet_console;
-    prof_hooks.pause = quiet_pause;
-    prof_hooks.key = quiet_key;
+    prof_ops.console = quiet_console;
+    prof_ops.pause = quiet_pause;
+    prof_ops.key = quiet_key;
     std::string all(reinterpret_cast<const char *>(data), size);
     size_t start = 0;
     int n = 0;
