@@ -4,6 +4,7 @@
 
 #include "app/profile.h"
 #include "app/start.h"
+#include "base/bytes.h"
 #include "platform/dos.h"
 #include "platform/trust.h"
 #include "screen/color.h"
@@ -33,40 +34,28 @@ uint32_t cnf_checksum(const uint8_t *image, size_t size)
     return sum;
 }
 
-static void put16(uint8_t *p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-static uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 void cnf_encode(const CnfData &data, uint8_t image[CNF_SIZE])
 {
-    put16(image + CNF_OFF_MARKER, data.marker);
+    le_put16(image + CNF_OFF_MARKER, data.marker);
     std::memcpy(image + CNF_OFF_STAMP, data.stamp, sizeof data.stamp);
     std::memcpy(image + CNF_OFF_COLORS, data.colors, CNF_COLOR_BYTES);
     for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
-        put16(image + CNF_OFF_KEYS + 2 * i, data.keys[i]);
+        le_put16(image + CNF_OFF_KEYS + 2 * i, data.keys[i]);
     uint32_t sum = cnf_checksum(image, CNF_SIZE);
-    for (int i = 0; i < 4; ++i)
-        image[CNF_OFF_CHECKSUM + i] = static_cast<uint8_t>(sum >> (8 * i));
+    le_put32(image + CNF_OFF_CHECKSUM, sum);
 }
 
 bool cnf_decode(const uint8_t *image, size_t size, CnfData &data)
 {
     if (!image || size < CNF_SIZE)
         return false;
-    uint32_t stored = 0;
-    for (int i = 0; i < 4; ++i)
-        stored |= static_cast<uint32_t>(image[CNF_OFF_CHECKSUM + i]) << (8 * i);
-    if (stored != cnf_checksum(image, size))
+    if (le_u32(image + CNF_OFF_CHECKSUM) != cnf_checksum(image, size))
         return false;
-    data.marker = get16(image + CNF_OFF_MARKER);
+    data.marker = le_u16(image + CNF_OFF_MARKER);
     std::memcpy(data.stamp, image + CNF_OFF_STAMP, sizeof data.stamp);
     std::memcpy(data.colors, image + CNF_OFF_COLORS, CNF_COLOR_BYTES);
     for (size_t i = 0; i < CNF_KEY_COUNT; ++i)
-        data.keys[i] = get16(image + CNF_OFF_KEYS + 2 * i);
+        data.keys[i] = le_u16(image + CNF_OFF_KEYS + 2 * i);
     return true;
 }
 

@@ -39,13 +39,13 @@ int arc_next_arc(FileEntry *entry)
         size_t header = h[OFF_METHOD] == 1 ? ARC_OLD_HEADER : ARC_HEADER;
         if (!arc_source_read(st.src, st.pos, h, header))
             return arc_reader_end(ARC_KIND_ARC);
-        uint32_t packed = arc_u32(h + OFF_PACKED);
+        uint32_t packed = le_u32(h + OFF_PACKED);
         st.pos += static_cast<int64_t>(header) + packed;
         arc_set_path(ARC_KIND_ARC, h + OFF_NAME, NAME_FIELD, "", ArcNameText::GUESS);
         entry->attr = 0;
-        entry->date = arc_u16(h + OFF_DATE);
-        entry->time = arc_u16(h + OFF_TIME);
-        entry->size = header == ARC_HEADER ? arc_u32(h + OFF_SIZE) : packed;
+        entry->date = le_u16(h + OFF_DATE);
+        entry->time = le_u16(h + OFF_TIME);
+        entry->size = header == ARC_HEADER ? le_u32(h + OFF_SIZE) : packed;
         // ARC members have no path: a non-matching member is not counted.
         int got = arc_member_entry(ARC_KIND_ARC, entry, false);
         if (got == 2)

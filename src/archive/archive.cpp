@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 
 #include "archive/reader.h"
+#include "base/bytes.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "filelist/layout.h"
@@ -194,7 +195,7 @@ static bool ends_as_zip(int file, int64_t size)
     for (size_t at = n - EOCD + 1; at-- > 0;) {
         const uint8_t *e = tail.data() + at;
         if (e[0] == 'P' && e[1] == 'K' && e[2] == 5 && e[3] == 6 &&
-            at + EOCD + static_cast<size_t>(e[20] | (e[21] << 8)) == n)
+            at + EOCD + static_cast<size_t>(le_u16(e + 20)) == n)
             return true;
     }
     return false;

@@ -77,7 +77,7 @@ static int64_t read_extended(ArcSource &src, int64_t at, uint64_t size, int64_t 
         else if (ext[0] == EXT_DIR)
             dir.assign(data, len);
         at += static_cast<int64_t>(size);
-        size = width == 2 ? arc_u16(next_at) : arc_u32(next_at);
+        size = width == 2 ? le_u16(next_at) : le_u32(next_at);
     }
     return at - start;
 }
@@ -94,7 +94,7 @@ int arc_next_lzh(FileEntry *entry)
         if (!arc_source_read(st.src, st.pos, h, BASE_FIXED))
             return arc_reader_end(ARC_KIND_LZH);
         uint8_t level = h[OFF_LEVEL];
-        uint64_t packed = arc_u32(h + OFF_PACKED);
+        uint64_t packed = le_u32(h + OFF_PACKED);
         std::string name, dir;
         uint16_t date = 0, time = 0;
         int64_t data_at = 0;
@@ -107,12 +107,12 @@ int arc_next_lzh(FileEntry *entry)
             if (base < BASE_FIXED + n + tail || !arc_source_read(st.src, st.pos, h, base))
                 return arc_reader_end(ARC_KIND_LZH);
             name.assign(reinterpret_cast<const char *>(h + BASE_FIXED), n);
-            date = arc_u16(h + OFF_DATE);
-            time = arc_u16(h + OFF_TIME);
+            date = le_u16(h + OFF_DATE);
+            time = le_u16(h + OFF_TIME);
             data_at = st.pos + static_cast<int64_t>(base);
             if (level == 1) {
                 // The packed size of level 1 counts the extended headers.
-                int64_t ext = read_extended(st.src, data_at, arc_u16(h + base - 2), st.src.size,
+                int64_t ext = read_extended(st.src, data_at, le_u16(h + base - 2), st.src.size,
                                             2, name, dir);
                 if (ext < 0 || static_cast<uint64_t>(ext) > packed)
                     return arc_reader_end(ARC_KIND_LZH);
@@ -120,33 +120,33 @@ int arc_next_lzh(FileEntry *entry)
                 packed -= static_cast<uint64_t>(ext);
             }
         } else if (level == 2) {
-            size_t total = arc_u16(h);
+            size_t total = le_u16(h);
             if (total < LEVEL2_FIXED || !arc_source_read(st.src, st.pos, h, LEVEL2_FIXED))
                 return arc_reader_end(ARC_KIND_LZH);
             int64_t end = st.pos + static_cast<int64_t>(total);
             if (end > st.src.size)
                 return arc_reader_end(ARC_KIND_LZH);
             int64_t ext = read_extended(st.src, st.pos + static_cast<int64_t>(LEVEL2_FIXED),
-                                        arc_u16(h + 24), end, 2, name, dir);
+                                        le_u16(h + 24), end, 2, name, dir);
             if (ext < 0)
                 return arc_reader_end(ARC_KIND_LZH);
             // Level 2 keeps the time as seconds since 1970.
-            dos_pack_unix_time(static_cast<int64_t>(arc_u32(h + OFF_TIME)), &date, &time);
+            dos_pack_unix_time(static_cast<int64_t>(le_u32(h + OFF_TIME)), &date, &time);
             data_at = end;
         } else if (level == 3) {
             // The same bounds as level 2: the header lies in the file, its extended headers
             // inside it, and the data starts behind it.
-            if (arc_u16(h) != LEVEL3_WORD || !arc_source_read(st.src, st.pos, h, LEVEL3_FIXED))
+            if (le_u16(h) != LEVEL3_WORD || !arc_source_read(st.src, st.pos, h, LEVEL3_FIXED))
                 return arc_reader_end(ARC_KIND_LZH);
-            uint64_t total = arc_u32(h + OFF_LEVEL3_TOTAL);
+            uint64_t total = le_u32(h + OFF_LEVEL3_TOTAL);
             if (total < LEVEL3_FIXED || total > static_cast<uint64_t>(st.src.size - st.pos))
                 return arc_reader_end(ARC_KIND_LZH);
             int64_t end = st.pos + static_cast<int64_t>(total);
             int64_t ext = read_extended(st.src, st.pos + static_cast<int64_t>(LEVEL3_FIXED),
-                                        arc_u32(h + OFF_LEVEL3_FIRST), end, 4, name, dir);
+                                        le_u32(h + OFF_LEVEL3_FIRST), end, 4, name, dir);
             if (ext < 0)
                 return arc_reader_end(ARC_KIND_LZH);
-            dos_pack_unix_time(static_cast<int64_t>(arc_u32(h + OFF_TIME)), &date, &time);
+            dos_pack_unix_time(static_cast<int64_t>(le_u32(h + OFF_TIME)), &date, &time);
             data_at = end;
         } else {
             return arc_reader_end(ARC_KIND_LZH);
@@ -162,7 +162,7 @@ int arc_next_lzh(FileEntry *entry)
         entry->attr = 0x20;
         entry->date = date;
         entry->time = time;
-        entry->size = arc_u32(h + OFF_SIZE);
+        entry->size = le_u32(h + OFF_SIZE);
         int got = arc_member_entry(ARC_KIND_LZH, entry);
         if (got == 2)
             continue;

@@ -4,6 +4,7 @@
 // taken from the archive is checked against the file and the header before it is used.
 #pragma once
 
+#include "base/bytes.h"   // le_u16/le_u32/le_u64 for the header fields
 #include "base/errtext.h"
 #include "filelist/entry.h"
 #include "screen/progress.h"
@@ -151,21 +152,6 @@ inline constexpr char ARC_MARK_DOTDOT[] = "<..>";
 // The root of an absolute name, "." and ".." become levels of their marked names.
 void arc_set_path(int kind, const uint8_t *stored, size_t n, const char *separators,
                   ArcNameText text);
-
-// Little-endian numbers of a header.
-inline uint16_t arc_u16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t arc_u32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t arc_u64(const uint8_t *p)
-{
-    return static_cast<uint64_t>(arc_u32(p)) | (static_cast<uint64_t>(arc_u32(p + 4)) << 32);
-}
 
 // One member as the buffer entry point reports it.
 struct ArcMember {

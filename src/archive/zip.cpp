@@ -74,7 +74,7 @@ static int find_directory(ArcReaderState &st)
             continue;
         if (first_found == SIZE_MAX)
             first_found = at;
-        if (at + EOCD_SIZE + arc_u16(tail.data() + at + 20) == tail_len) {
+        if (at + EOCD_SIZE + le_u16(tail.data() + at + 20) == tail_len) {
             found = true;
             break;
         }
@@ -86,8 +86,8 @@ static int find_directory(ArcReaderState &st)
     }
     const uint8_t *e = tail.data() + at;
     int64_t eocd_at = tail_at + static_cast<int64_t>(at);
-    uint64_t cd_size = arc_u32(e + 12);
-    uint64_t cd_offset = arc_u32(e + 16);
+    uint64_t cd_size = le_u32(e + 12);
+    uint64_t cd_offset = le_u32(e + 16);
     int64_t end = eocd_at;
 
     // ZIP64: a locator right in front of the record points to the 64-bit end record. Behind
@@ -98,7 +98,7 @@ static int find_directory(ArcReaderState &st)
     int64_t locator_at = eocd_at - static_cast<int64_t>(LOCATOR_SIZE);
     if (locator_at >= 0 && arc_source_read(st.src, locator_at, locator, sizeof locator) &&
         signature(locator, 6, 7)) {
-        uint64_t stored_at = arc_u64(locator + 8);
+        uint64_t stored_at = le_u64(locator + 8);
         uint8_t z[ZIP64_EOCD_SIZE];
         int64_t z64_at = -1;
         if (stored_at <= static_cast<uint64_t>(locator_at) &&
@@ -111,8 +111,8 @@ static int find_directory(ArcReaderState &st)
                  signature(z, 6, 6))
             z64_at = locator_at - static_cast<int64_t>(ZIP64_EOCD_SIZE);
         if (z64_at >= 0) {
-            cd_size = arc_u64(z + 40);
-            cd_offset = arc_u64(z + 48);
+            cd_size = le_u64(z + 40);
+            cd_offset = le_u64(z + 48);
             end = z64_at;
         } else if (cd_offset == SATURATED32) {
             return ERR_CORRUPT_ARCHIVE;
@@ -151,8 +151,8 @@ static bool next_extra(const uint8_t *extra, size_t len, uint16_t id, size_t *at
                        const uint8_t **data, size_t *size)
 {
     while (len >= 4 && *at <= len - 4) {
-        uint16_t got = arc_u16(extra + *at);
-        size_t field = arc_u16(extra + *at + 2);
+        uint16_t got = le_u16(extra + *at);
+        size_t field = le_u16(extra + *at + 2);
         if (field > len - *at - 4)
             return false;
         const uint8_t *body = extra + *at + 4;
@@ -174,7 +174,7 @@ static uint64_t zip64_size(const uint8_t *extra, size_t len, uint64_t size)
     size_t field = 0;
     while (next_extra(extra, len, EXTRA_ZIP64, &at, &data, &field))
         if (field >= 8)
-            return arc_u64(data);
+            return le_u64(data);
     return size;
 }
 
@@ -209,7 +209,7 @@ static bool unicode_path(const uint8_t *extra, size_t len, const uint8_t *name, 
     size_t field = 0;
     while (next_extra(extra, len, EXTRA_UNICODE_PATH, &at, &data, &field)) {
         if (field <= UNICODE_PATH_FIXED || data[0] != UNICODE_PATH_VERSION ||
-            arc_u32(data + 1) != crc32_of(name, n))
+            le_u32(data + 1) != crc32_of(name, n))
             continue;
         const uint8_t *utf8 = data + UNICODE_PATH_FIXED;
         size_t utf8_len = field - UNICODE_PATH_FIXED;
@@ -237,10 +237,10 @@ int arc_next_zip(FileEntry *entry)
         size_t ahead = static_cast<size_t>(std::min<int64_t>(CDIR_WINDOW, st.end - st.pos));
         if (!arc_source_read(st.src, st.pos, h, sizeof h, ahead) || !signature(h, 1, 2))
             return arc_reader_end(ARC_KIND_ZIP);
-        uint16_t flags = arc_u16(h + 8);
-        size_t n = arc_u16(h + 28);
-        size_t e = arc_u16(h + 30);
-        size_t c = arc_u16(h + 32);
+        uint16_t flags = le_u16(h + 8);
+        size_t n = le_u16(h + 28);
+        size_t e = le_u16(h + 30);
+        size_t c = le_u16(h + 32);
         int64_t record = static_cast<int64_t>(CDIR_HEADER + n + e + c);
         if (record > st.end - st.pos)
             return arc_reader_end(ARC_KIND_ZIP);
@@ -250,7 +250,7 @@ int arc_next_zip(FileEntry *entry)
             return arc_reader_end(ARC_KIND_ZIP);
         st.pos += record;
 
-        uint64_t size = arc_u32(h + 24);
+        uint64_t size = le_u32(h + 24);
         if (size == SATURATED32)
             size = zip64_size(field.data() + n, e, size);
         const uint8_t *name = field.data();
@@ -262,8 +262,8 @@ int arc_next_zip(FileEntry *entry)
             text = ArcNameText::UTF8;
         arc_set_path(ARC_KIND_ZIP, name, name_len, "/\\", text);
         entry->attr = 0x20;
-        entry->time = arc_u16(h + 12);
-        entry->date = arc_u16(h + 14);
+        entry->time = le_u16(h + 12);
+        entry->date = le_u16(h + 14);
         entry->size = static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX));
         int got = arc_member_entry(ARC_KIND_ZIP, entry);
         if (got == 2)

@@ -34,7 +34,7 @@ static int read_header(ArcReaderState &st)
     if (!arc_source_read(st.src, 0, h, sizeof h) ||
         std::memcmp(h + OFF_HEADER_TAG, ZOO_TAG, sizeof ZOO_TAG) != 0)
         return ERR_CORRUPT_ARCHIVE;
-    st.pos = arc_u32(h + OFF_FIRST);
+    st.pos = le_u32(h + OFF_FIRST);
     return 0;
 }
 
@@ -53,7 +53,7 @@ static void variable_names(ArcSource &src, int64_t at, const uint8_t *e, std::st
     dir.clear();
     if (e[OFF_TYPE] != 2)
         return;
-    size_t var_len = arc_u16(e + OFF_VAR_LEN);
+    size_t var_len = le_u16(e + OFF_VAR_LEN);
     if (var_len < 2)
         return;
     uint8_t lens[2];
@@ -83,7 +83,7 @@ int arc_next_zoo(FileEntry *entry)
         if (at < 0 || !arc_source_read(st.src, at, e, sizeof e) ||
             std::memcmp(e, ZOO_TAG, sizeof ZOO_TAG) != 0)
             return arc_reader_end(ARC_KIND_ZOO);
-        uint32_t next = arc_u32(e + OFF_NEXT);
+        uint32_t next = le_u32(e + OFF_NEXT);
         if (next == 0)
             return arc_reader_end(ARC_KIND_ZOO);
         // Entries follow each other forwards through the file, each behind the last one's
@@ -107,9 +107,9 @@ int arc_next_zoo(FileEntry *entry)
         arc_set_path(ARC_KIND_ZOO, reinterpret_cast<const uint8_t *>(stored.data()), stored.size(),
                      "/", ArcNameText::GUESS);
         entry->attr = 0;
-        entry->date = arc_u16(e + OFF_DATE);
-        entry->time = arc_u16(e + OFF_TIME);
-        entry->size = arc_u32(e + OFF_SIZE);
+        entry->date = le_u16(e + OFF_DATE);
+        entry->time = le_u16(e + OFF_TIME);
+        entry->size = le_u32(e + OFF_SIZE);
         int got = arc_member_entry(ARC_KIND_ZOO, entry);
         if (got == 2)
             continue;

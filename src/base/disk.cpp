@@ -2,6 +2,7 @@
 // attachment data of the drive.
 #include "base/disk.h"
 
+#include "base/bytes.h"
 #include "platform/build.h"
 #include "platform/dos.h"
 
@@ -34,7 +35,7 @@ int16_t disk_fs_name(int drive, char *name, size_t size)
         len = sizeof buf;
     // The driver name follows the item type, the device name length, the device name with
     // its NUL and the driver name length.
-    size_t device_len = buf[2] | (buf[3] << 8);
+    size_t device_len = le_u16(buf + 2);
     size_t at = device_len + 7;
     if (name && size && at < len) {
         size_t n = 0;

@@ -7,6 +7,7 @@
 
 #include "tree/tree_internal.h"
 
+#include "base/bytes.h"
 #include "base/start.h"
 #include "platform/cache.h"
 #include "platform/dos.h"
@@ -31,17 +32,6 @@ std::string tree_log_name(int drive)
     return name;
 }
 
-static uint16_t get16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-static void put16(std::string &out, uint16_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
 static int parse_records(const uint8_t *data, size_t size, const uint8_t stamp[8],
                          std::vector<TreeLogRecord> &out)
 {
@@ -55,8 +45,8 @@ static int parse_records(const uint8_t *data, size_t size, const uint8_t stamp[8
     while (at < size) {
         if (size - at < TREE_LOG_RECORD_HEAD)
             return TREE_LOG_DAMAGED;
-        int16_t level = static_cast<int16_t>(get16(data + at));
-        size_t len = get16(data + at + 2);
+        int16_t level = static_cast<int16_t>(le_u16(data + at));
+        size_t len = le_u16(data + at + 2);
         at += TREE_LOG_RECORD_HEAD;
         if (len < 2 || len > TREE_LOG_PATH_MAX || size - at < len)
             return TREE_LOG_DAMAGED;
@@ -101,8 +91,8 @@ std::string tree_log_format(const uint8_t stamp[8])
     std::string out(reinterpret_cast<const char *>(stamp), TREE_LOG_STAMP);
     for (const TreeNode *node = tree.tree_head; node; node = node->next) {
         size_t n = strnlen(node->path, PATH_MAX_LEN);
-        put16(out, static_cast<uint16_t>(node->level));
-        put16(out, static_cast<uint16_t>(n + 1));
+        le_append16(out, static_cast<uint16_t>(node->level));
+        le_append16(out, static_cast<uint16_t>(n + 1));
         out.append(node->path, n);
         out += '\0';
     }

@@ -550,7 +550,7 @@ TEST_F(ArchiveListTest, ZipReaderReadsOnlyTheTailAndTheCentralDirectory)
         put_archive("R.ZIP", zip);
         int64_t size = static_cast<int64_t>(zip.size());
         int64_t tail = std::min<int64_t>(size, 65557);
-        int64_t cd = arc_u32(zip.data() + zip.size() - 22 + 16);
+        int64_t cd = le_u32(zip.data() + zip.size() - 22 + 16);
         int64_t expected = tail + std::max<int64_t>(0, (size - tail) - cd);
         ASSERT_EQ(arc_list(ARC_KIND_ZIP, "C:\\R.ZIP", ""), 0) << c.what;
         EXPECT_EQ(static_cast<int64_t>(arc_reader_bytes(ARC_KIND_ZIP)), expected)
