@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/kbd.h"
 #include "platform/trust.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 #include "tree/tree.h"
@@ -63,18 +64,6 @@ static std::string first_word(const char *p)
     while (*end && !is_blank(*end))
         ++end;
     return std::string(p, end);
-}
-
-static bool equal_nocase(const std::string &a, const char *b)
-{
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // ---- Finding files ----
@@ -210,11 +199,11 @@ static void report_untrusted(int flags, const std::string &path)
 static bool parse_switch(const char *value, int16_t *out)
 {
     std::string w = first_word(value);
-    if (equal_nocase(w, "ON"))
+    if (utext_iequal(w, "ON"))
         *out = SWITCH_ON;
-    else if (equal_nocase(w, "OFF"))
+    else if (utext_iequal(w, "OFF"))
         *out = SWITCH_OFF;
-    else if (equal_nocase(w, "DISABLE"))
+    else if (utext_iequal(w, "DISABLE"))
         *out = SWITCH_DISABLED;
     else
         return false;
@@ -357,13 +346,13 @@ static int on_execute(int, const char *value, const Keyword &kw)
 
 static bool parse_shift_name(const std::string &w, uint8_t *bit)
 {
-    if (equal_nocase(w, "CONTROL"))
+    if (utext_iequal(w, "CONTROL"))
         *bit = SHIFT_CONTROL;
-    else if (equal_nocase(w, "ALT"))
+    else if (utext_iequal(w, "ALT"))
         *bit = SHIFT_ALT;
-    else if (equal_nocase(w, "RIGHTSHIFT"))
+    else if (utext_iequal(w, "RIGHTSHIFT"))
         *bit = SHIFT_RIGHTSHIFT;
-    else if (equal_nocase(w, "LEFTSHIFT"))
+    else if (utext_iequal(w, "LEFTSHIFT"))
         *bit = SHIFT_LEFTSHIFT;
     else
         return false;
@@ -608,7 +597,7 @@ int16_t prof_read(int flags, int argc, char **argv)
     bool warned = false;
     if (!(flags & PROF_FORCE)) {
         std::string cwd = current_dir();
-        if (!prof.profile_dir.empty() && equal_nocase(prof.profile_dir, cwd.c_str()))
+        if (!prof.profile_dir.empty() && utext_iequal(prof.profile_dir, cwd))
             return 0;
         std::string path = join_path(cwd, "MERVO.PRO");
         if (!file_exists(path))

@@ -32,7 +32,7 @@ static constexpr const char *TOP_PATTERN = "\\*.*";
 // Whether the list shows the levels of the archive `path` of `kind` now.
 static bool listing_archive(int kind, const char *path)
 {
-    return entry_list.mode == kind && arc.arc_file[0] && text_icmp(arc.arc_file, path) == 0;
+    return entry_list.mode == kind && arc.arc_file[0] && utext_icmp(arc.arc_file, path) == 0;
 }
 
 // The pattern a request asks for, built from the listed level `from`. Returns false when the

@@ -72,7 +72,7 @@ const char *listed_path()
 bool is_current(const TreeNode *node)
 {
     const char *listed = listed_path();
-    return text_icmp(node->path, listed[0] ? listed : "\\") == 0;
+    return utext_icmp(node->path, listed[0] ? listed : "\\") == 0;
 }
 
 // The label of a node: the drive root for the root, else its last name.
@@ -153,7 +153,7 @@ void position(Browse &b, const char *path)
     b.row = 0;
     bar_of(b.marked, &b.col, &b.width);
     int end = 0;
-    while (!end && text_icmp(b.marked->path, path) != 0)
+    while (!end && utext_icmp(b.marked->path, path) != 0)
         b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
 }
 
@@ -232,13 +232,13 @@ void update_list()
             std::strcat(parent, "\\");
         const char *listed = start_state.listed_dir;
         const char *listed_tail = listed[0] && listed[1] == ':' ? listed + 2 : listed;
-        if (text_icmp(parent[1] == ':' ? parent + 2 : parent, listed_tail) != 0)
+        if (utext_icmp(parent[1] == ':' ? parent + 2 : parent, listed_tail) != 0)
             continue;
         const char *name = name_of(path.c_str());
         for (int32_t i = 1; i <= entry_list.last; ++i) {
             const FileEntry &e = entry_list.entries[i];
             if (e.name && e.mark != MARK_REMOVED && (e.attr & FILE_DIRECTORY) &&
-                text_icmp(e.name, name) == 0) {
+                utext_icmp(e.name, name) == 0) {
                 tag_exclude(i);
                 break;
             }
