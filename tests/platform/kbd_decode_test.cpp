@@ -2,6 +2,8 @@
 // into pieces, Esc against Alt, bracketed paste, mouse reports and garbage.
 #include "platform/kbd.h"
 
+#include "support/cases.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,30 +84,33 @@ std::string decode_all(const std::string &input, size_t piece = 0)
     return out;
 }
 
-struct DecodeCase {
-    const char *input;
-    const char *events;
+// The bytes a terminal sends, and the events they decode to as describe() spells them.
+using DecodeCase = Case<const char *, const char *>;
+
+// Feeds every row whole, then byte by byte and two bytes at a time; the trace shows the
+// row's bytes (escaped) when one of them decodes differently.
+template <size_t N> void run_cases(const DecodeCase (&cases)[N])
+{
+    for_each_case(cases, [](const DecodeCase &c) {
+        std::string in = c.in;
+        EXPECT_EQ(decode_all(in), c.want) << "whole";
+        // The same bytes arriving one at a time, or in pairs, give the same keys.
+        EXPECT_EQ(decode_all(in, 1), c.want) << "bytewise";
+        EXPECT_EQ(decode_all(in, 2), c.want) << "pairwise";
+    });
+}
+
+// The character and scan code fields of one decoded key.
+struct KeyFields {
+    uint8_t ch;
+    uint8_t scan;
 };
 
-void run_cases(const DecodeCase *cases, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        std::string in = cases[i].input;
-        std::string printable;
-        for (unsigned char c : in) {
-            char b[8];
-            if (c < 0x20 || c >= 0x7F)
-                std::snprintf(b, sizeof b, "\\x%02x", c);
-            else
-                std::snprintf(b, sizeof b, "%c", c);
-            printable += b;
-        }
-        EXPECT_EQ(decode_all(in), cases[i].events) << "input " << printable;
-        // The same bytes arriving one at a time, or in pairs, give the same keys.
-        EXPECT_EQ(decode_all(in, 1), cases[i].events) << "bytewise input " << printable;
-        EXPECT_EQ(decode_all(in, 2), cases[i].events) << "pairwise input " << printable;
-    }
-}
+// The character field and the code point of one decoded key.
+struct WideFields {
+    uint8_t ch;
+    uint32_t uch;
+};
 
 } // namespace
 
@@ -126,7 +131,7 @@ TEST(KbdDecode, XtermCursorAndEditingKeysWithEveryModifier)
         {"\x1b[Z", "-15"}, {"\t", "9"}, {"\r", "13"}, {"\n", "10"}, {"\x7f", "8"},
         {"\x08", "8"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, FunctionKeysInFourShiftStates)
@@ -147,7 +152,7 @@ TEST(KbdDecode, FunctionKeysInFourShiftStates)
         {"\x1b[11^", "-94"}, {"\x1b[2^", "-146"}, {"\x1b[3$", "-83"}, {"\x1b[7~", "-71"},
         {"\x1b[8~", "-79"}, {"\x1b[a", "-72"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, LinuxConsoleAndTmuxForms)
@@ -162,7 +167,7 @@ TEST(KbdDecode, LinuxConsoleAndTmuxForms)
         // tmux with extended keys off.
         {"\x1b[1;5A", "-141"}, {"\x1bx", "-45"}, {"\x1b[15;2~", "-88"}, {"\x1b", "27"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, EscapeAloneVersusAltPrefix)
@@ -181,7 +186,7 @@ TEST(KbdDecode, EscapeAloneVersusAltPrefix)
         {"\x1bO", "-24"},              // Alt+Shift+O
         {"\x1b\x01", "-30"},           // Ctrl+Alt+A reads as Alt+A
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, TypedCharactersAndControlKeys)
@@ -198,28 +203,27 @@ TEST(KbdDecode, TypedCharactersAndControlKeys)
         // C1 controls are no characters.
         {"\xc2\x85\xc2\x9b" "a", "97"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
     EXPECT_EQ(decode_all(std::string(1, '\0')), "-3"); // Ctrl+Space and Ctrl+2
 }
 
 TEST(KbdDecode, ExtendedKeysReportTheirScanCodeAndE0)
 {
-    struct Case { const char *in; uint8_t ch, scan; };
-    static const Case cases[] = {
-        {"\x1b[A", 0xE0, 72}, {"\x1bOP", 0, 59}, {"\x1b[Z", 0, 15}, {"\x1bx", 0, 45},
-        {"a", 'a', 30}, {"A", 'A', 30}, {"\r", 13, 28}, {"\x1b", 27, 1}, {"1", '1', 2},
-        {"\x1b[24;3~", 0, 140},
+    static const Case<const char *, KeyFields> cases[] = {
+        {"\x1b[A", {0xE0, 72}}, {"\x1bOP", {0, 59}}, {"\x1b[Z", {0, 15}}, {"\x1bx", {0, 45}},
+        {"a", {'a', 30}}, {"A", {'A', 30}}, {"\r", {13, 28}}, {"\x1b", {27, 1}}, {"1", {'1', 2}},
+        {"\x1b[24;3~", {0, 140}},
     };
-    for (const Case &c : cases) {
+    for_each_case(cases, [](const Case<const char *, KeyFields> &c) {
         KbdDecodeState st;
         KbdEvent ev;
         std::string in = c.in;
         size_t used = kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), true, &ev);
-        EXPECT_EQ(used, in.size()) << c.in + 1;
-        EXPECT_EQ(ev.kind, KBD_EV_KEY) << c.in + 1;
-        EXPECT_EQ(ev.ch, c.ch) << c.in + 1;
-        EXPECT_EQ(ev.scan, c.scan) << c.in + 1;
-    }
+        EXPECT_EQ(used, in.size());
+        EXPECT_EQ(ev.kind, KBD_EV_KEY);
+        EXPECT_EQ(ev.ch, c.want.ch);
+        EXPECT_EQ(ev.scan, c.want.scan);
+    });
 }
 
 TEST(KbdDecode, KittyProtocolKeysModifiersAndEventTypes)
@@ -245,7 +249,7 @@ TEST(KbdDecode, KittyProtocolKeysModifiersAndEventTypes)
         {"\x1b[?15u", "kitty(15)"}, {"\x1b[?0u\x1b[?62;22c", "kitty(0) da"},
         {"\x1b[?64;1;2c", "da"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, UnicodeCharactersGiveTheirCodePoints)
@@ -269,29 +273,28 @@ TEST(KbdDecode, UnicodeCharactersGiveTheirCodePoints)
         // A character cut short by the end of the paste is dropped, the rest stays.
         {"\x1b[200~a\xe4\xb8\x1b[201~b", "97 98"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, AWideCharacterCarriesItsCodePointAndNoScanCode)
 {
-    struct Case { const char *in; uint8_t ch; uint32_t uch; };
-    static const Case cases[] = {
-        {"a", 'a', 'a'}, {"\r", 13, 13}, {"\x1b[A", 0xE0, 0}, {"\x1bOP", 0, 0},
-        {"\xc3\xa9", KBD_CHAR_WIDE, 0xE9}, {"\xe4\xb8\xad", KBD_CHAR_WIDE, 0x4E2D},
-        {"\xf0\x9f\x98\x80", KBD_CHAR_WIDE, 0x1F600},
+    static const Case<const char *, WideFields> cases[] = {
+        {"a", {'a', 'a'}}, {"\r", {13, 13}}, {"\x1b[A", {0xE0, 0}}, {"\x1bOP", {0, 0}},
+        {"\xc3\xa9", {KBD_CHAR_WIDE, 0xE9}}, {"\xe4\xb8\xad", {KBD_CHAR_WIDE, 0x4E2D}},
+        {"\xf0\x9f\x98\x80", {KBD_CHAR_WIDE, 0x1F600}},
     };
-    for (const Case &c : cases) {
+    for_each_case(cases, [](const Case<const char *, WideFields> &c) {
         KbdDecodeState st;
         KbdEvent ev;
         std::string in = c.in;
         kbd_decode(&st, reinterpret_cast<const uint8_t *>(in.data()), in.size(), true, &ev);
-        EXPECT_EQ(ev.kind, KBD_EV_KEY) << c.in;
-        EXPECT_EQ(ev.ch, c.ch) << c.in;
-        EXPECT_EQ(ev.uch, c.uch) << c.in;
-        if (c.ch == KBD_CHAR_WIDE) {
-            EXPECT_EQ(ev.scan, 0) << c.in;
+        EXPECT_EQ(ev.kind, KBD_EV_KEY);
+        EXPECT_EQ(ev.ch, c.want.ch);
+        EXPECT_EQ(ev.uch, c.want.uch);
+        if (c.want.ch == KBD_CHAR_WIDE) {
+            EXPECT_EQ(ev.scan, 0);
         }
-    }
+    });
 }
 
 TEST(KbdDecode, KittyModifiersReportLockStates)
@@ -321,7 +324,7 @@ TEST(KbdDecode, BracketedPasteArrivesAsTypedText)
         {"\x1b[200~\xc3\xa9\x1b[201~\r", "233 13"},
         {"\x1b[200~\x1b[201~\x1b[A", "-72"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, SgrAndLegacyMouseReports)
@@ -340,7 +343,7 @@ TEST(KbdDecode, SgrAndLegacyMouseReports)
         {"\x1b[M !!", "mouse(press,0,0,0)"}, {"\x1b[M#!!", "mouse(release,-1,0,0)"},
         {"\x1b[<0;1M", ""},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, GarbageIsDroppedWithoutLosingWhatFollows)
@@ -357,7 +360,7 @@ TEST(KbdDecode, GarbageIsDroppedWithoutLosingWhatFollows)
         {"\x1b[[", ""}, {"\x1b[[Z", ""}, {"\x1b[M", ""}, {"\x1b[M!", ""},
         {"\x1bO\x01", "-24 1"},
     };
-    run_cases(cases, std::size(cases));
+    run_cases(cases);
 }
 
 TEST(KbdDecode, LongRunOfEscapesIsOneEscKeyPerByteThenAltEsc)
