@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "filelist/entry.h"
 #include "filelist/scan.h"
+#include "support/cases.h"
 #include "support/temp_drive.h"
 #include "tree/tree.h"
 
@@ -126,18 +127,15 @@ TEST_F(CmdlineTest, ClassifiesArguments)
 TEST_F(CmdlineTest, AnExistingHostPathOutsideTheMapIsABadSpecificationNotAnOption)
 {
     // C: is the temporary drive only: /tmp and /etc exist but lie under no drive.
-    struct Case {
-        const char *arg;
-        ArgKind kind;
-    };
-    static const Case CASES[] = {
+    static const Case<const char *, ArgKind> CASES[] = {
         {"/tmp", ARG_BAD_HOST_PATH},
         {"/etc", ARG_BAD_HOST_PATH},
-        {"/TMP", ARG_OPTION},  // names nothing as typed
+        {"/TMP", ARG_OPTION, "names nothing as typed"},
         {"/H", ARG_OPTION},
     };
-    for (const Case &c : CASES)
-        EXPECT_EQ(cmdline_classify(c.arg).kind, c.kind) << c.arg;
+    for_each_case(CASES, [](const Case<const char *, ArgKind> &c) {
+        EXPECT_EQ(cmdline_classify(c.in).kind, c.want);
+    });
 }
 
 TEST_F(CmdlineTest, FirstSpecificationSelectsItsDriveAndDirectory)
@@ -224,10 +222,7 @@ TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)
 TEST_F(CmdlineTest, FatalErrorsPrintTheBannerAndTheirMessage)
 {
     make_file("a.txt");
-    struct FatalCase {
-        std::vector<std::string> args;
-        const char *message;
-    };
+    using FatalCase = Case<std::vector<std::string>, const char *>;
     const FatalCase cases[] = {
         {{"/Z"}, "\nFATAL ERROR : Invalid option \"/Z\", execution aborted!\n"},
         {{"a.txt", "-Zap"}, "\nFATAL ERROR : Invalid option \"-Zap\", execution aborted!\n"},
@@ -235,16 +230,16 @@ TEST_F(CmdlineTest, FatalErrorsPrintTheBannerAndTheirMessage)
         {{"none.xyz", "/Z"}, "\nFATAL ERROR : Invalid file specified: none.xyz\n"},
         {{"bad\x1b[2Jname"}, "\nFATAL ERROR : Invalid file specified: bad?[2Jname\n"},
     };
-    for (const FatalCase &c : cases) {
+    for_each_case(cases, [this](const FatalCase &c) {
         spec_clear();
         start_state_clear();
         std::string out;
-        EXPECT_EQ(run(c.args, &out), 1) << c.args[0];
-        EXPECT_NE(out.find("Usage:"), std::string::npos) << c.args[0];
-        EXPECT_TRUE(out.size() >= std::strlen(c.message) &&
-                    out.compare(out.size() - std::strlen(c.message), std::string::npos, c.message) == 0)
-            << c.args[0] << " printed: " << out;
-    }
+        EXPECT_EQ(run(c.in, &out), 1);
+        EXPECT_NE(out.find("Usage:"), std::string::npos);
+        EXPECT_TRUE(out.size() >= std::strlen(c.want) &&
+                    out.compare(out.size() - std::strlen(c.want), std::string::npos, c.want) == 0)
+            << "printed: " << out;
+    });
 }
 
 TEST_F(CmdlineTest, HelpAndVersionEndBeforeLaterArguments)

@@ -2,6 +2,7 @@
 // file specifications, host paths, COMSPEC and the exit codes; the runs that start the
 // list view do so on a terminal of their own and leave through the main menu.
 #include "platform/build.h"
+#include "support/cases.h"
 #include "support/pty_run.h"
 #include "support/temp_drive.h"
 
@@ -248,10 +249,7 @@ TEST_F(ExeTest, AcceptsOptionsSettingsAndSpecifications)
 TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
 {
     make_file("a.txt");
-    struct FatalCase {
-        std::vector<std::string> args;
-        std::string tail;
-    };
+    using FatalCase = Case<std::vector<std::string>, std::string>;
     const FatalCase cases[] = {
         {{"/Z"}, "\nFATAL ERROR : Invalid option \"/Z\", execution aborted!\n"},
         {{"/Zebra"}, "\nFATAL ERROR : Invalid option \"/Zebra\", execution aborted!\n"},
@@ -259,14 +257,14 @@ TEST_F(ExeTest, FatalStartErrorsPrintTheirMessageAndEndWithExitCodeOne)
         {{"Q:\\*.*"}, "\nFATAL ERROR : Invalid drive specifier: Q:\n"},
         {{"missing.txt"}, "\nFATAL ERROR : Invalid file specified: missing.txt\n"},
         {{root + "/none/*.x"}, "\nFATAL ERROR : Invalid file specified: " + root + "/none/*.x\n"},
-        {{"/etc"}, "\nFATAL ERROR : Invalid file specified: /etc\n"},  // under no drive
+        {{"/etc"}, "\nFATAL ERROR : Invalid file specified: /etc\n", "under no drive"},
     };
-    for (const FatalCase &c : cases) {
-        RunResult r = run(c.args);
-        EXPECT_EQ(r.code, 1) << c.args[0];
-        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << c.args[0];
-        EXPECT_TRUE(ends_with(r.out, c.tail)) << c.args[0] << " printed: " << r.out;
-    }
+    for_each_case(cases, [this](const FatalCase &c) {
+        RunResult r = run(c.in);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos);
+        EXPECT_TRUE(ends_with(r.out, c.want)) << "printed: " << r.out;
+    });
 }
 
 TEST_F(ExeTest, AnEmptyDirectoryStartsWithAnEmptyList)

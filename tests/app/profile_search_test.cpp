@@ -8,6 +8,7 @@
 #include "commands/pfkeys.h"
 #include "platform/headless/hooks.h"
 #include "platform/trust.h"
+#include "support/cases.h"
 
 #include <unistd.h>
 
@@ -192,35 +193,31 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
     EXPECT_TRUE(captured.pauses.empty()) << captured.pauses[0];
 
     // The keys a new user reaches first, with labels that fill the label line's fields.
-    struct KeyCase {
-        int mode, slot;
-        const char *label;
-    };
+    // Each row: the mode and the slot, and the label there.
+    using KeyCase = Case<std::pair<int, int>, const char *>;
     static const KeyCase keys[] = {
-        {0, 1, "HLP"}, {0, 3, "VW"}, {0, 4, "EDT"}, {0, 5, "CPY"}, {0, 6, "MOV"},
-        {0, 7, "MKD"}, {0, 8, "DEL"}, {0, 9, "TRE"}, {0, 10, "CMD"}, {0, 13, "SH"},
-        {0, 14, "RF"}, {0, 15, "FND"}, {0, 37, "END"}, {2, 1, "HLP"}, {1, 37, "END"},
-        {0, 11, "OUT"}, {0, 12, "MNU"}, {0, 21, "HID"}, {0, 18, "DAT"}, {0, 19, "SIZ"},
+        {{0, 1}, "HLP"}, {{0, 3}, "VW"}, {{0, 4}, "EDT"}, {{0, 5}, "CPY"}, {{0, 6}, "MOV"},
+        {{0, 7}, "MKD"}, {{0, 8}, "DEL"}, {{0, 9}, "TRE"}, {{0, 10}, "CMD"}, {{0, 13}, "SH"},
+        {{0, 14}, "RF"}, {{0, 15}, "FND"}, {{0, 37}, "END"}, {{2, 1}, "HLP"}, {{1, 37}, "END"},
+        {{0, 11}, "OUT"}, {{0, 12}, "MNU"}, {{0, 21}, "HID"}, {{0, 18}, "DAT"}, {{0, 19}, "SIZ"},
     };
-    for (const KeyCase &k : keys) {
-        const PfKeySlot *s = pf_slot(k.mode, k.slot);
-        ASSERT_NE(s, nullptr) << "mode " << k.mode << " slot " << k.slot;
-        EXPECT_STREQ(s->label, k.label) << "mode " << k.mode << " slot " << k.slot;
-    }
+    for_each_case(keys, [](const KeyCase &k) {
+        const PfKeySlot *s = pf_slot(k.in.first, k.in.second);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->label, k.want);
+    });
     EXPECT_NE(std::string(pf_slot(0, 3)->text).find("$${PAGER:-less}"), std::string::npos);
     EXPECT_NE(std::string(pf_slot(0, 4)->text).find("$${EDITOR:-vi}"), std::string::npos);
     // The commands behind the keys of the output screen, the menu, hidden files, sorting and
     // the file dialogs.
-    struct TextCase {
-        int slot;
-        const char *text;
-    };
-    static const TextCase texts[] = {
+    // Each row: a slot of the list's mode and the command text behind it.
+    static const Case<int, const char *> texts[] = {
         {11, "/OUT"}, {12, "/MENU"}, {21, "/HIDDEN"}, {18, "/SD"}, {19, "/SB"},
         {5, "/COPY"}, {6, "/MOVE"}, {7, "/MKDIR"}, {8, "/ERASE"},
     };
-    for (const TextCase &t : texts)
-        EXPECT_EQ(pf_slot(0, t.slot)->text, t.text) << "slot " << t.slot;
+    for_each_case(texts, [](const Case<int, const char *> &t) {
+        EXPECT_EQ(pf_slot(0, t.in)->text, t.want);
+    });
     EXPECT_FALSE(execute_rules[0].empty());
 }
 

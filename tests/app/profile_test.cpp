@@ -10,6 +10,7 @@
 #include "platform/headless/hooks.h"
 #include "platform/trust.h"
 #include "tree/tree.h"
+#include "support/cases.h"
 
 #include <sys/stat.h>
 
@@ -151,10 +152,8 @@ TEST_F(ProfileTest, NumbersAreClampedToTheirKeywordsRange)
     }
 }
 
-struct WarningCase {
-    const char *profile;
-    const char *output; // everything written to standard output
-};
+// A profile, and everything its start-up read writes to standard output.
+using WarningCase = Case<const char *, const char *>;
 
 static const WarningCase WARNING_CASES[] = {
     {"*SOR N\n", "WARNING ERROR : MERVO.PRO \"SOR\" unknown parameter!\a\nPress any key to return to MERVO.\n"},
@@ -171,13 +170,13 @@ static const WarningCase WARNING_CASES[] = {
 
 TEST_F(ProfileTest, WarningTextsAreExact)
 {
-    for (const WarningCase &c : WARNING_CASES) {
+    for_each_case(WARNING_CASES, [this](const WarningCase &c) {
         TearDown();
         SetUp();
-        read_startup(c.profile);
-        EXPECT_EQ(captured.console, c.output) << c.profile;
-        EXPECT_EQ(captured.keys_taken, c.output[0] ? 1 : 0) << c.profile;
-    }
+        read_startup(c.in);
+        EXPECT_EQ(captured.console, c.want);
+        EXPECT_EQ(captured.keys_taken, c.want[0] ? 1 : 0);
+    });
 }
 
 TEST_F(ProfileTest, CommandLineSettingsOverrideTheFile)
