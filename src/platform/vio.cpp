@@ -34,6 +34,8 @@ struct VioScreen {
     uint16_t intensity = 0;              // 0: bit 7 blinks, 1: bright background
     bool terminal = false;
     bool released = false;               // the shell or a child program has the terminal
+    bool alternate = false;              // the terminal shows the session on a screen of its own
+    bool hold_blank = false;             // taken back: a screen still blank is not sent
     bool dirty = false;                  // cells changed since the last flush
     uint64_t dirty_since = 0;            // when the first of those changes was made
     uint64_t last_flush = 0;
@@ -198,8 +200,20 @@ int take_terminal()
     vio_term_set_colours(vio_term_colours_from_env());
     vio_term_set_erase(vio_term_erase_from_env());
     vio_reset_screen(rows, cols, true);
+    vio.alternate = vio_term_alternate_from_env();
     vio_term_reset();
     return 0;
+}
+
+// True when every cell is a blank in one attribute: a screen cleared and not yet drawn.
+bool screen_blank()
+{
+    if (vio.cells.empty())
+        return true;
+    const VioCell first = vio.cells[0];
+    return std::all_of(vio.cells.begin(), vio.cells.end(), [&](const VioCell &c) {
+        return c.ch == ' ' && c.attr == first.attr;
+    });
 }
 
 } // namespace
@@ -554,6 +568,14 @@ void vio_flush()
     // While released the terminal shows the shell's screen, which must not be drawn over.
     if (!vio.terminal || vio.released || !tty_is_open())
         return;
+    // Taken back from another program, the screen is cleared before the list draws on it:
+    // nothing goes out while it is still blank, so the first frame sent has content (and,
+    // the terminal being unknown, is sent whole).
+    if (vio.hold_blank) {
+        if (screen_blank())
+            return;
+        vio.hold_blank = false;
+    }
     if (tty_take_repaint())
         vio_term_reset();
     VioFrame frame = {
@@ -583,7 +605,12 @@ void vio_release()
 {
     if (!vio.terminal || vio.released)
         return;
-    vio_flush();
+    // Leaving the alternate screen hides whatever is drawn now, so changes still pending are
+    // dropped (the buffer keeps them). A terminal without one shows them to the program.
+    if (vio.alternate)
+        vio.dirty = false;
+    else
+        vio_flush();
     tty_release();
     vio.released = true;
 }
@@ -595,6 +622,7 @@ void vio_resume()
     tty_resume();
     vio.released = false;
     vio_term_reset();
+    vio.hold_blank = true;
     vio_check_resize();
 }
 

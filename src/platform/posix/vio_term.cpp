@@ -202,19 +202,36 @@ VioColours vio_term_colours_from_env()
     return VIO_COLOURS_8;
 }
 
+namespace {
+
+// Whether TERM names one of the xterm-like terminals (tmux too, under any of its names):
+// they erase in the current background colour and have an alternate screen.
+bool xterm_like(const char *t)
+{
+    if (has(t, "screen") && std::getenv("TMUX"))
+        return true;
+    static const char *const XTERM_LIKE[] = {"xterm", "tmux", "rxvt", "kitty", "alacritty",
+                                             "foot", "wezterm", "konsole", "gnome", "vte", "st-"};
+    for (const char *p : XTERM_LIKE)
+        if (has(t, p))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool vio_term_erase_from_env()
 {
     const char *t = std::getenv("TERM");
     if (!t || !*t)
         return false;
-    if (std::strcmp(t, "linux") == 0 || (has(t, "screen") && std::getenv("TMUX")))
-        return true;
-    static const char *const ERASING[] = {"xterm", "tmux", "rxvt", "kitty", "alacritty",
-                                          "foot", "wezterm", "konsole", "gnome", "vte", "st-"};
-    for (const char *p : ERASING)
-        if (has(t, p))
-            return true;
-    return false;
+    return std::strcmp(t, "linux") == 0 || xterm_like(t);
+}
+
+bool vio_term_alternate_from_env()
+{
+    const char *t = std::getenv("TERM");
+    return t && *t && xterm_like(t);
 }
 
 void vio_term_set_erase(bool on) { term.erase = on; }
