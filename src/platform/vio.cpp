@@ -306,14 +306,15 @@ uint16_t vio_set_state(const VioState *state)
 
 int vio_text_cells(const char *text, size_t len, uint8_t attr, VioCell *out, int max)
 {
+    constexpr int NO_CELL = -1;
     int n = 0;
-    int base = -1;          // the cell of the last character placed
+    int base = NO_CELL;     // the cell of the last character placed
     std::u32string chars;   // that character and the marks that followed it
     auto close_cell = [&] {
         if (base >= 0 && chars.size() > 1)
             out[base].ch = cluster_of(chars);
         chars.clear();
-        base = -1;
+        base = NO_CELL;
     };
     for (size_t i = 0; text && i < len;) {
         uint32_t cp = 0;
