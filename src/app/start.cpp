@@ -199,10 +199,8 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
     start_state.cur_drive = fold(dir[0]);
     if (start_state.cur_drive != start_state.start_drive)
         scan_select_drive(start_state.cur_drive);
-    // path_split found the directory; should it vanish meanwhile, the list starts where the
-    // drive already is.
     if (std::strcmp(dir, cur) != 0)
-        static_cast<void>(dos_ch_dir(dir));
+        static_cast<void>(dos_ch_dir(dir)); // Found by path_split; if gone, the drive's stays.
     start_state.long_names = disk_fs_name(start_state.cur_drive + 1, nullptr);
     copy_bounded(PATH_BUF, dir, start_state.listed_dir);
     return 0;
@@ -230,10 +228,8 @@ int app_whole_disk_specs()
         return 0;
     int16_t from_log = 1;
     if (!tree_log_read(&from_log)) {
-        // An aborted scan still shows what it found, and a tree the log cannot keep is only
-        // scanned again next time.
-        static_cast<void>(tree_read_disk("\\"));
-        static_cast<void>(tree_log_write());
+        static_cast<void>(tree_read_disk("\\")); // As far as it came, the tree is shown.
+        static_cast<void>(tree_log_write());      // Without a log it is scanned next time.
     }
     bool first = true;
     for (TreeNode *node = tree.tree_head; node; node = node->next) {

@@ -172,11 +172,12 @@ int app_init(int argc, char **argv)
     }
     // What is given back at exit: the cursor, the attribute under it, the start mode.
     // The screen buffer and its cursor are in memory: these queries cannot fail.
-    static_cast<void>(vio_get_cur_pos(&startup.saved_screen.cursor_row, &startup.saved_screen.cursor_col));
+    SavedScreen &saved = startup.saved_screen;
+    static_cast<void>(vio_get_cur_pos(&saved.cursor_row, &saved.cursor_col)); // In memory.
     VioCell cell = {0, 0};
     uint16_t len = 1;
-    static_cast<void>(
-        vio_read_cell_str(&cell, &len, startup.saved_screen.cursor_row, startup.saved_screen.cursor_col));
+    // In memory, as above.
+    static_cast<void>(vio_read_cell_str(&cell, &len, saved.cursor_row, saved.cursor_col));
     startup.saved_screen.attribute = cell.attr ? cell.attr : 7;
     scr.startup_attribute = startup.saved_screen.attribute;
     color_table.slot[CLR_STARTUP] = startup.saved_screen.attribute;

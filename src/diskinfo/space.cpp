@@ -123,9 +123,8 @@ std::vector<std::string> report_lines(int drive, const SpaceReport &report)
     return lines;
 }
 
-int16_t space_op(int16_t &close_flag)
+int16_t space_op([[maybe_unused]] int16_t &close_flag)
 {
-    (void)close_flag;
     return disk_info_window();
 }
 

@@ -186,10 +186,8 @@ static void load_tree()
 {
     int16_t from_log = start_state.tree_flag;
     if (!tree_log_read(&from_log)) {
-        // An aborted scan still shows what it found, and a tree the log cannot keep is only
-        // scanned again next time.
-        static_cast<void>(tree_read_disk("\\"));
-        static_cast<void>(tree_log_write());
+        static_cast<void>(tree_read_disk("\\")); // As far as it came, the tree is shown.
+        static_cast<void>(tree_log_write());      // Without a log it is scanned next time.
     }
 }
 

@@ -30,8 +30,8 @@ int profile_fuzz_one(const uint8_t *data, size_t size)
         line = line.c_str();
         int flags = (n++ & 1) ? 0 : PROF_STARTUP;
         // Any answer will do: the target looks for crashes and leaks, not for verdicts.
-        static_cast<void>(prof_apply(flags, ("*" + line).c_str()));
-        static_cast<void>(prof_apply(flags, line.c_str()));
+        static_cast<void>(prof_apply(flags, ("*" + line).c_str())); // Any answer does.
+        static_cast<void>(prof_apply(flags, line.c_str()));         // Any answer does.
         pf_define(n % PF_MODES, line.c_str());
         start = end + 1;
     }

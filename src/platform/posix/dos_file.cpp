@@ -616,7 +616,7 @@ static void release_unused(int out, int64_t reserved)
 {
     struct stat st;
     if (reserved > 0 && fstat(out, &st) == 0 && st.st_size < reserved)
-        (void)ftruncate(out, st.st_size);
+        static_cast<void>(ftruncate(out, st.st_size)); // Only spare room stays reserved.
 }
 
 // The data of `in` into `out` by copy_file_range, else by reads and writes.

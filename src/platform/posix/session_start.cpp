@@ -112,7 +112,7 @@ int spawn_detached(const std::vector<std::string> &words)
         execvp(argv[0], argv.data());
         int err = errno;
         ssize_t ignored = write(report[1], &err, sizeof err);
-        (void)ignored;
+        static_cast<void>(ignored); // The child ends either way; the parent then hears nothing.
         _exit(127);
     }
     close(report[1]);
