@@ -184,7 +184,7 @@ void cnf_load()
         if (file >= 0 && !dos_open_file_trusted(file)) {
             // Replaced since it was checked: passed over like any untrusted file.
             static_cast<void>(crt_close(file)); // Only read, nothing to lose.
-            file = -1;
+            file = CRT_NO_FILE;
         }
         if (file >= 0) {
             uint8_t image[CNF_SIZE];

@@ -623,7 +623,7 @@ int16_t prof_read(int flags, int argc, char **argv)
         // Replaced since it was checked: the file now open is passed over like any other.
         static_cast<void>(crt_close(file)); // Only read, nothing to lose.
         report_untrusted(flags, found);
-        file = -1;
+        file = CRT_NO_FILE;
     }
     if (file < 0) {
         result = prof_report(flags, "WARNING ERROR: MERVO.PRO not found!");

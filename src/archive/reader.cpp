@@ -212,7 +212,7 @@ void arc_reader_close(int kind)
     if (r.open && r.src.file >= 0)
         static_cast<void>(crt_close(r.src.file)); // Only read, nothing to lose.
     r.open = false;
-    r.src.file = -1;
+    r.src.file = CRT_NO_FILE;
     r.src.window.clear();
     r.src.window.shrink_to_fit();
     r.src.window_len = 0;

@@ -7,6 +7,7 @@
 #include "base/bytes.h"   // le_u16/le_u32/le_u64 for the header fields
 #include "base/errtext.h"
 #include "filelist/entry.h"
+#include "platform/dos.h"
 #include "screen/progress.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ constexpr size_t ARC_PATH_MAX = 255;
 // Where a reader reads from: an open file (read by offset, so skipping costs nothing) or a
 // byte buffer (tests and fuzzing). Counts the bytes it delivers.
 struct ArcSource {
-    int file = -1;                  // open file, or -1
+    int file = CRT_NO_FILE;         // open file, or CRT_NO_FILE
     const uint8_t *data = nullptr;  // the buffer of a memory source
     bool as_file = false;           // the buffer is read the way a file is (windows, tail)
     int64_t size = 0;               // archive length

@@ -100,7 +100,8 @@ static int find_directory(ArcReaderState &st)
         signature(locator, 6, 7)) {
         uint64_t stored_at = le_u64(locator + 8);
         uint8_t z[ZIP64_EOCD_SIZE];
-        int64_t z64_at = -1;
+        constexpr int64_t NO_ZIP64_RECORD = -1;
+        int64_t z64_at = NO_ZIP64_RECORD;
         if (stored_at <= static_cast<uint64_t>(locator_at) &&
             arc_source_read(st.src, static_cast<int64_t>(stored_at), z, sizeof z) &&
             signature(z, 6, 6))

@@ -325,7 +325,10 @@ constexpr int CRT_TRUNCATE = 0x8; // empty an existing file
 constexpr int CRT_EXCLUSIVE = 0x10; // fail when it exists
 constexpr int CRT_NO_WAIT = 0x20;   // a pipe or device opens without waiting for a peer
 
-// Returns a file number >= 0, or -1 with crt_errno() set.
+// The file number of no file: what crt_open returns on failure.
+constexpr int CRT_NO_FILE = -1;
+
+// Returns a file number >= 0, or CRT_NO_FILE with crt_errno() set.
 [[nodiscard]] int crt_open(const char *path, int flags);
 [[nodiscard]] long crt_read(int file, void *buf, size_t n);
 [[nodiscard]] long crt_write(int file, const void *buf, size_t n);
