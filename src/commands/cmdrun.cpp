@@ -11,6 +11,7 @@
 #include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "filelist/layout.h"
@@ -58,17 +59,11 @@ void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
     shown.resize(utext_fit(shown.data(), shown.size(), cols));
     while (shown.size() > ENTRY_COMMAND_MAX)
         shown.resize(utext_prev(shown.data(), shown.size()));
-    cmd_store_row(entry, shown.c_str());
-    if (int16_t row = row_of(index)) {
-        // The row's text follows the entry; it is drawn only while the list is showing.
+    list_set_command(entry, shown.c_str());
+    // The row's text follows the entry; it is drawn only while the list is showing. The
+    // cursor row's field is loaded from the entry when the list next waits for a key.
+    if (int16_t row = row_of(index))
         list_build_row(list_screen_stale ? 0 : 1, row, entry);
-        if (row == list_view.row) {
-            std::memset(edit_buffer, ' ', EDIT_MAX);
-            std::memcpy(edit_buffer, shown.data(), shown.size());
-            edit_buffer[EDIT_MAX] = '\0';
-            edit_changed = 0;
-        }
-    }
 }
 
 std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
@@ -122,79 +117,6 @@ void cmd_finish_row(int flags, int32_t index, FileEntry *entry)
         cmd_show_row(index, typed_pending ? nullptr : "*", entry);
 }
 
-// ---- Function-key references and pieces ----
-
-static bool word_start(const std::string &s, size_t at)
-{
-    if (at == 0)
-        return true;
-    char c = s[at - 1];
-    return c == ' ' || c == '\t' || c == settings.line_end_char;
-}
-
-int cmd_expand_keys(std::string &out, const std::string &text)
-{
-    out = text;
-    int expansions = 0;
-    size_t at = 0;
-    while ((at = out.find('/', at)) != std::string::npos) {
-        // Only a word may be a reference: "/mnt/F1" is a path, not F1.
-        if (at + 1 >= out.size() || std::toupper(static_cast<unsigned char>(out[at + 1])) != 'F' ||
-            !word_start(out, at)) {
-            ++at;
-            continue;
-        }
-        size_t p = at + 2;
-        int offset = 0;
-        if (p < out.size()) {
-            switch (std::toupper(static_cast<unsigned char>(out[p]))) {
-            case 'S': offset = PF_SHIFT_OFFSET; ++p; break;
-            case 'C': offset = PF_CTRL_OFFSET; ++p; break;
-            case 'A': offset = PF_ALT_OFFSET; ++p; break;
-            default: break;
-            }
-        }
-        if (p >= out.size() || !std::isdigit(static_cast<unsigned char>(out[p]))) {
-            ++at;
-            continue;
-        }
-        long number = 0;
-        size_t digits = 0;
-        while (p < out.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(out[p]))) {
-            number = number * 10 + (out[p] - '0');
-            ++p;
-            ++digits;
-        }
-        if (number < 1 || number > 12) {
-            out.resize(at);
-            return -10;
-        }
-        const PfKeySlot *slot = pf_slot(cmd_list_mode(), static_cast<int>(number) + offset);
-        if (!slot || ++expansions > CMD_EXPAND_LIMIT) {
-            out.resize(at);
-            return -9;
-        }
-        // Scanning goes on at the inserted text: a definition may refer to other keys.
-        out.replace(at, p - at, slot->text);
-    }
-    return 0;
-}
-
-std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
-{
-    if (!line)
-        return std::nullopt;
-    size_t sep = line->find(settings.line_end_char);
-    std::string piece = line->substr(0, sep);
-    size_t from = piece.find_first_not_of(' ');
-    piece.erase(0, from == std::string::npos ? piece.size() : from);
-    if (sep == std::string::npos)
-        line.reset();
-    else
-        line->erase(0, sep + 1);
-    return piece;
-}
-
 // ---- External commands ----
 
 // The OS/2 code of why no internal path names the file of the piece just given to
@@ -227,7 +149,7 @@ static bool copy_target_read_only(const char *request)
            dos_q_file_mode(full, &attr) == 0 && (attr & FILE_READONLY);
 }
 
-int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
+int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
 {
     unnamed_rc = 0;
     piece_origin = CmdOrigin::PROGRAM;
@@ -240,23 +162,26 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
             unnamed_rc = static_cast<uint16_t>(rc);
         return rc;
     }
-    if (subst_last_target() == SubstTarget::BUILTIN) {
-        int rc = cmd_drive_cd(piece);
-        if (rc != 1)
-            return rc;
-        if (cmd_builtin(piece, rc)) {
-            size_t pos = 0;
-            bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
-            piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
-            piece_was_copy = copy;
-            if (copy && rc != 0)
-                piece_target_read_only = copy_target_read_only(piece.c_str() + pos);
-            return rc;
-        }
+    CmdPiece classified = cmd_classify(std::move(piece), subst_last_target());
+    switch (classified.kind) {
+    case PieceKind::DRIVE:
+    case PieceKind::CHDIR:
+        return cmd_run_own(classified);
+    case PieceKind::BUILTIN: {
+        int rc = cmd_run_own(classified);
+        piece_origin = classified.copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+        piece_was_copy = classified.copy;
+        if (classified.copy && rc != 0)
+            piece_target_read_only = copy_target_read_only(classified.args.c_str());
+        return rc;
+    }
+    case PieceKind::PROGRAM:
+    case PieceKind::SHELL:
+        break;
     }
     shell_prepare_screen();
     cmd_program_ran = 1;
-    int rc = shell_run(piece);
+    int rc = shell_run(classified);
     if (shell_last_signal())
         piece_origin = CmdOrigin::SIGNAL;
     return rc;
@@ -393,32 +318,25 @@ int cmd_run_rows()
             ahead.reset();
         }
 
-        std::optional<std::string> line;
-        if (text.empty()) {
-            cmd_rc = -11;
-        } else {
-            std::string expanded;
-            cmd_rc = static_cast<int16_t>(cmd_expand_keys(expanded, text));
-            line = std::move(expanded);
-        }
-        std::optional<std::string> piece;
-        if (cmd_rc == 0)
-            piece = cmd_next_piece(line);
+        RowCommand row = cmd_parse_row(text);
+        cmd_rc = row.expand_rc;
+        // A failed expansion shows in the row first; the text expanded before the failing
+        // reference runs after that.
         bool report = cmd_rc != 0;
         int piece_flags = 0;
+        size_t next = 0;
         for (;;) {
             if (!report) {
-                if (!piece)
+                if (next >= row.pieces.size())
                     break;
-                if (blank_piece(*piece)) {
-                    // An empty piece ("a~~b", a trailing "~") is no command at all.
-                    piece = cmd_next_piece(line);
+                std::string &piece = row.pieces[next++];
+                // An empty piece ("a~~b", a trailing "~") is no command at all.
+                if (blank_piece(piece))
                     continue;
-                }
                 kbd_clear_break();
                 cmd_rc = 0;
                 untag(entry);
-                int r = cmd_dispatch(i, entry, *piece, was_tagged);
+                int r = cmd_dispatch(i, entry, piece, was_tagged);
                 piece_flags = r;
                 if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
                     if (cmd_rc == 0)
@@ -434,7 +352,7 @@ int cmd_run_rows()
                 }
                 unnamed_rc = 0;
                 if (r & CMD_RUN_EXTERNAL)
-                    cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, *piece));
+                    cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
                 // A piece that never ran changed nothing: the entry and its row stay.
                 if (!unnamed_rc)
                     cmd_finish_row(r, i, entry);
@@ -460,7 +378,6 @@ int cmd_run_rows()
                 stop = true;
                 break;
             }
-            piece = cmd_next_piece(line);
         }
     }
     if (cmd_program_ran)
@@ -489,7 +406,6 @@ static int16_t show_pf_keys(int16_t &)
 
 void cmd_install()
 {
-    list_run_rows_hook = cmd_run_rows;
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
     shell_install();

@@ -7,7 +7,6 @@
 #include "filelist/entry.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 // Result flags of a command and of a run.
@@ -28,10 +27,6 @@ extern int16_t cmd_rc;
 // Set while a run has started a program, so the run takes the screen back at its end.
 extern int16_t cmd_program_ran;
 
-// Bound on function-key expansions of one line: a key that refers to itself, directly or
-// through other keys, stops there with -9.
-constexpr int CMD_EXPAND_LIMIT = 64;
-
 // Runs every pending command of the list from entry 1 on. A tagged row without a command
 // of its own runs the first command a row of the run holds (a function key's or a typed
 // one, which then becomes last_command) while no row has taken its own yet, and
@@ -40,21 +35,11 @@ constexpr int CMD_EXPAND_LIMIT = 64;
 // (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
 int cmd_run_rows();
 
-// `out` := `text` with every function-key reference (/F5, /FS12, /FC1, /FA3 at the start of
-// a word) replaced by its definition in the list's mode. Returns 0, -10 for a key number
-// outside 1..12, or -9 for an empty slot or too many expansions; `out` then holds the text
-// expanded before the failing reference.
-int cmd_expand_keys(std::string &out, const std::string &text);
-
-// Takes the first command off `line` (up to the line-end character, leading blanks
-// dropped). `line` becomes empty once its last command was taken; an empty line gives none.
-std::optional<std::string> cmd_next_piece(std::optional<std::string> &line);
-
 // Runs a command that is no internal command for the entry at `index`: the CMD-DEFAULT text
 // for a hand-typed command, substitution, a drive or directory change, a built-in command
 // or a program through the command processor. Returns 0, a negative ErrorCode or the
 // program's code (-5 when Ctrl+C came while it ran).
-int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece);
+int cmd_run_external(int32_t index, FileEntry *entry, std::string piece);
 
 // The row update after a command: the entry re-read after an external command, then "*"
 // (or the hand-typed text with its first character turned into "*") into the row.
@@ -85,6 +70,6 @@ struct CmdOps {
 };
 extern CmdOps cmd_ops;
 
-// Connects the runner to the list view and the main menu (run hook, Display PF Keys, the
-// Files menu's Sort item).
+// Connects the runner to the main menu (Display PF Keys, the Files menu's Sort item), the
+// shell and the find command.
 void cmd_install();

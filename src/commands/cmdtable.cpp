@@ -55,7 +55,7 @@ struct CmdEntry {
     const char *name;
     CmdKind kind;
     int (*run)(CmdCall &call);
-    int16_t (*builtin)(const char *text);
+    BuiltinOp builtin;
 };
 
 // An internal command that failed: the code goes into its row and into cmd_rc.
@@ -597,35 +597,11 @@ int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_t
     return CMD_EXTERNAL_RESULT;
 }
 
-int cmd_drive_cd(const std::string &command)
+BuiltinOp cmd_builtin_op(const std::string &word)
 {
-    size_t pos = 0;
-    std::string first = cmd_take_word(command, &pos);
-    if (first.size() == 2 && first[1] == ':') {
-        int drive = std::toupper(static_cast<unsigned char>(first[0])) - 'A';
-        if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0 || scan_cur_drive() != drive)
-            return -18;
-        return 0;
-    }
-    if (text_icmp(first.c_str(), "cd") == 0 || text_icmp(first.c_str(), "chdir") == 0) {
-        std::string path = cmd_take_word(command, &pos);
-        return dir_op_path(DIR_CD, path.c_str()) == 0 ? 0 : -28;
-    }
-    return 1;
-}
-
-bool cmd_builtin(const std::string &command, int &rc)
-{
-    size_t pos = 0;
-    std::string first = cmd_take_word(command, &pos);
-    for (const CmdEntry &e : COMMANDS) {
-        if (e.kind != CmdKind::BUILTIN || text_icmp(first.c_str(), e.name) != 0 ||
-            settings_builtin_disabled(e.name))
-            continue;
-        while (pos < command.size() && (command[pos] == ' ' || command[pos] == '\t'))
-            ++pos;
-        rc = e.builtin(command.c_str() + pos);
-        return true;
-    }
-    return false;
+    for (const CmdEntry &e : COMMANDS)
+        if (e.kind == CmdKind::BUILTIN && text_icmp(word.c_str(), e.name) == 0 &&
+            !settings_builtin_disabled(e.name))
+            return e.builtin;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
 #include "base/errtext.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "platform/dos.h"
@@ -142,13 +143,18 @@ void run_line(CmdWindow &cw, const std::string &line)
     blank_output(cw);
     // The drive and directory change runs here; anything else (COPY and the other
     // built-ins too) goes to the command processor as typed.
-    if (cmd_drive_cd(line) == 0)
+    CmdPiece piece = cmd_classify(line, SubstTarget::BUILTIN);
+    bool own = piece.kind == PieceKind::DRIVE || piece.kind == PieceKind::CHDIR;
+    if (own && cmd_run_own(piece) == 0)
         return;
+    // A failed change goes to the processor too, which tells why.
+    if (piece.kind != PieceKind::PROGRAM && piece.kind != PieceKind::SHELL)
+        piece = cmd_classify(line, SubstTarget::SHELL);
     cmd_program_ran = 1;
     cmd_listing_stale = 1;
     kbd_clear_break();
     vio_lend(cw.output_top);
-    shell_run(line);
+    shell_run(piece);
     vio_reclaim();
     kbd_clear_break();
 }

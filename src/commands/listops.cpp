@@ -74,8 +74,8 @@ static int16_t label_gap()
 
 void cmd_install_list_ops()
 {
-    list_ops.store_row = cmd_store_row;
-    list_ops.enter_key = cmd_enter_key;
+    list_ops.enter = cmd_enter;
+    list_ops.run = cmd_run;
     list_ops.change_dir = change_dir;
     list_ops.history_push = history_push;
     list_ops.history_depth = depth;

@@ -1,4 +1,4 @@
-// How the command sheet plugs into the list view: storing and running rows, directory
+// How the command sheet plugs into the list view: the Enter key and running rows, directory
 // changes, the directory history and the function-key label line.
 #pragma once
 

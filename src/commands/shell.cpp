@@ -5,6 +5,7 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdwindow.h"
+#include "commands/rowcmd.h"
 #include "commands/subst.h"
 #include "base/path.h"
 #include "fileops/fileops.h"
@@ -86,36 +87,21 @@ std::vector<std::string> shell_split_words(const std::string &command)
     return words;
 }
 
-static bool direct_start(const std::string &command)
-{
-    std::vector<std::string> words = shell_split_words(command);
-    if (words.empty())
-        return false;
-    const std::string &first = words[0];
-    size_t dot = first.rfind('.');
-    if (dot == std::string::npos || first.find('/', dot) != std::string::npos)
-        return false;
-    std::string ext = first.substr(dot + 1);
-    return text_icmp(ext.c_str(), "COM") == 0 || text_icmp(ext.c_str(), "EXE") == 0;
-}
-
 static int last_signal = 0;
 
 int shell_last_signal() { return last_signal; }
 
-int shell_run(const std::string &command)
+int shell_run(const CmdPiece &piece)
 {
     last_signal = 0;
     mouse_hide();
     std::vector<std::string> argv;
-    if (direct_start(command)) {
-        argv = shell_split_words(command);
-        if (argv.size() > 30)
-            argv.resize(30);
+    if (piece.kind == PieceKind::PROGRAM) {
+        argv = piece.words;
     } else {
         if (start_state.comspec.empty())
             return -13;
-        argv = {start_state.comspec, "-c", command};
+        argv = {start_state.comspec, "-c", piece.text};
     }
     // Ctrl+C while the screen was handed over already answers for this program.
     if (kbd_break_flag())

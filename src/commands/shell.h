@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+struct CmdPiece;
+
 // Hands the screen over for program output as output_screen_state asks: 0 gives the screen
 // back as it is (the state becomes -1), 1 in the start video mode; once handed over it
 // stays so until the run takes it back.
 void shell_prepare_screen();
 
-// Runs `command`: a first word ending in .COM or .EXE is started directly with the words of
-// the command (quotes honoured), anything else goes to the command processor (COMSPEC, else
-// SHELL) as `COMSPEC -c command`. The command is host text, passed unchanged. With
+// Runs a classified piece: a PROGRAM piece is started directly with its words, anything
+// else goes to the command processor (COMSPEC, else SHELL) as `COMSPEC -c text`. The text is
+// host text, passed unchanged. With
 // pause_after set the user is asked for a key afterwards. Returns the program's exit
 // status, -1 when it could not be started, -5 when Ctrl+C came while it ran or before it
 // started (it is not started then) or it died of SIGINT, the signal's number when another signal ended it, -13 without a processor.
-int shell_run(const std::string &command);
+int shell_run(const CmdPiece &piece);
 
 // The signal that ended the program shell_run ran last, 0 when it exited by itself (or
 // never started).

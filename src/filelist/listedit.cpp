@@ -106,7 +106,7 @@ void list_store_edit()
         return;
     FileEntry *entry = list_cursor_entry();
     if (entry) {
-        list_store_row(entry, edit_buffer);
+        list_set_command(entry, edit_buffer);
         // The row shows the stored command again (and is wide while it is long).
         list_build_row(0, list_view.row, entry);
         typed_pending = 1;

@@ -119,7 +119,7 @@ int list_mouse(char *text)
         }
     } else if (mouse_click(0) == 1) {
         if (entry_row && row == list_view.row && double_click) {
-            result = list_enter_key();
+            result = list_enter();
         } else if (status && !corner) {
             result = list_open_main_menu(1);
         } else if (status) {

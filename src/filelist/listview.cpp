@@ -42,24 +42,51 @@ char goto_name[256];
 int16_t tag_total_active = 0;
 int16_t back_pending = 0;
 int16_t list_menu_wanted = 0;
-int (*list_run_rows_hook)() = nullptr;
 ListOps list_ops = {};
-
-constexpr int CMD_LIST_CHANGED = 0x10;
 
 // The loop's own state between passes.
 static bool redraw_needed = true;
 static bool hotkey_armed = true;
 
-void list_store_row(FileEntry *entry, const char *text)
+void list_set_command(FileEntry *entry, const char *text)
 {
-    if (list_ops.store_row)
-        list_ops.store_row(entry, text);
+    if (!entry)
+        return;
+    size_t len = text ? strnlen(text, ENTRY_COMMAND_MAX) : 0;
+    size_t from = 0;
+    while (from < len && text[from] == ' ')
+        ++from;
+    while (len > from && text[len - 1] == ' ')
+        --len;
+    std::free(entry->command);
+    entry->command = nullptr;
+    if (len == from)
+        return;
+    char copy[ENTRY_COMMAND_MAX + 1];
+    std::memcpy(copy, text + from, len - from);
+    copy[len - from] = '\0';
+    entry->command = entry_copy_text(copy);
 }
 
-int list_enter_key()
+// After the command sheet ran the rows: a run that changed the list (its tags and commands
+// are gone) has it drawn again; the directory is synchronised either way.
+static void note_run(ListCode code)
 {
-    return list_ops.enter_key ? list_ops.enter_key() : 0;
+    if (code == ListCode::REDRAW)
+        redraw_needed = true;
+}
+
+int list_enter()
+{
+    if (!list_ops.enter)
+        return 0;
+    bool edited = edit_changed == 1;
+    edit_changed = 0;
+    std::string_view typed = edited ? std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX))
+                                    : std::string_view();
+    ListCode code = list_ops.enter(list_cursor_entry(), typed, edited);
+    note_run(code);
+    return code == ListCode::REDRAW ? LV_SYNC : static_cast<int>(code);
 }
 
 void list_labels_stale()
@@ -76,7 +103,7 @@ static int16_t history_depth()
 
 static int key_enter()
 {
-    return list_enter_key();
+    return list_enter();
 }
 
 static int key_esc()
@@ -623,20 +650,19 @@ static void act(int code, const char *text)
         list_clear_edit();
         std::memcpy(edit_buffer, text, strnlen(text, EDIT_MAX));
     }
-    if (code >= 1 || code == LV_STORE_RUN) {
-        if (FileEntry *entry = list_cursor_entry()) {
-            list_store_row(entry, edit_buffer);
-            list_build_row(0, list_view.row, entry);
-        }
-    }
     if (code >= 1 || code == LV_STORE_RUN || code == LV_RUN) {
-        if (list_run_rows_hook) {
-            if (list_run_rows_hook() & CMD_LIST_CHANGED) {
-                list_clear_commands(1, 1);
-                redraw_needed = true;
-            }
+        FileEntry *cursor = list_cursor_entry();
+        if (list_ops.run) {
+            // A function key's text, or the command a menu put into the edit buffer.
+            std::string_view stored;
+            if (code != LV_RUN)
+                stored = std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX));
+            note_run(list_ops.run(cursor, stored));
         } else {
-            // Without a command runner installed (list-view tests) the typed text stays.
+            // Without a command sheet (list-view tests) the row shows its own command again
+            // and the typed text stays unrun.
+            if (cursor && code != LV_RUN)
+                list_build_row(0, list_view.row, cursor);
             typed_pending = 0;
         }
     }

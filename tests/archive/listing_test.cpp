@@ -493,11 +493,10 @@ TEST_F(ArchiveListTest, ArchiveModesUseTheirOwnKeysAndEnterRules)
     EXPECT_NE(labels.find("XT"), std::string::npos) << labels;
     EXPECT_EQ(labels.find("DIR"), std::string::npos) << labels;
 
-    cursor_to("README.TXT");
-    EXPECT_EQ(cmd_enter_key(), LV_STORE_RUN);
-    EXPECT_EQ(std::string(edit_buffer).substr(0, 3), "/F4");
-    cursor_to("LIB.DLL");
-    EXPECT_EQ(cmd_enter_key(), LV_RUN) << "no rule of the ZIP set matches";
+    const ExecuteRule *rule = cmd_enter_rule(entry_named("README.TXT"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->command.substr(0, 3), "/F4");
+    EXPECT_EQ(cmd_enter_rule(entry_named("LIB.DLL")), nullptr) << "no rule of the ZIP set matches";
     execute_rules[LIST_MODE_ZIP].clear();
     execute_rules[LIST_MODE_DIRECTORY].clear();
 }

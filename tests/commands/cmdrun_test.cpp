@@ -169,7 +169,7 @@ TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
         run();
         EXPECT_EQ(log(), c.log) << c.what;
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
@@ -350,7 +350,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
             later += (later.empty() && n[0] == 'C' ? "" : "|") + command_of(n).substr(0, 1);
         EXPECT_EQ(later, c.later);
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
         EXPECT_EQ(log(), c.log);
         EXPECT_EQ(command_of("B.TXT"), c.b);
         for (const char *n : {"A.TXT", "B.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of("A.TXT"), c.want) << c.command;
-        cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
+        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
     }
 }
 
@@ -536,7 +536,7 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         if (c.gone[0]) {
             EXPECT_FALSE(exists(c.gone)) << c.command;
         }
-        cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
+        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
     }
     settings = Settings{};
 }
@@ -582,7 +582,7 @@ TEST_F(CmdRunTest, TheSortCommandTakesTheLetterRightAfterTheS)
         run();
         EXPECT_EQ(order(), c.order) << c.command;
         EXPECT_EQ(command_of(first.c_str()), c.row) << c.command;
-        cmd_store_row(&entry_list.entries[index_of(first.c_str())], "");
+        list_set_command(&entry_list.entries[index_of(first.c_str())], "");
     }
 }
 
@@ -675,7 +675,7 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         if (c.cleared) {
             EXPECT_EQ(command_of("F05.TXT"), "") << c.command;
         }
-        cmd_store_row(&entry_list.entries[index_of("F05.TXT")], "");
+        list_set_command(&entry_list.entries[index_of("F05.TXT")], "");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "commands/cmdrun.h"
 #include "base/errtext.h"
 #include "commands/pfkeys.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "filelist/entry.h"
@@ -57,13 +58,12 @@ TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
 // Every piece of a line in order, "|" between them.
 std::string all_pieces(const std::string &text)
 {
-    std::optional<std::string> line = text;
     std::string out;
     int guard = 0;
-    while (auto piece = cmd_next_piece(line)) {
+    for (const std::string &piece : cmd_parse_row(text).pieces) {
         if (!out.empty() || guard)
             out += "|";
-        out += *piece;
+        out += piece;
         if (++guard > 100)
             break;
     }
@@ -92,8 +92,15 @@ TEST(NextPiece, SplitsAtTheLineEndCharacterAndDropsLeadingBlanks)
         EXPECT_EQ(all_pieces(c.line), c.want) << "line \"" << c.line << "\"";
     }
     settings = saved;
-    std::optional<std::string> none;
-    EXPECT_FALSE(cmd_next_piece(none).has_value());
+    EXPECT_TRUE(cmd_parse_row("").pieces.empty());
+}
+
+// The function-key expansion of `text` into `out`; returns its result code.
+int expand_keys(std::string &out, const std::string &text)
+{
+    RowCommand row = cmd_parse_row(text);
+    out = row.line;
+    return row.expand_rc;
 }
 
 class ExpandKeys : public ::testing::Test {
@@ -141,8 +148,9 @@ TEST_F(ExpandKeys, ReferencesAreReplacedAndSelfReferencesStop)
         pf_clear_all();
         for (const char *const *k = c.keys; *k; ++k)
             ASSERT_EQ(pf_define(0, *k), 0) << *k;
-        std::string out;
-        EXPECT_EQ(cmd_expand_keys(out, c.text), c.rc) << "text \"" << c.text << "\"";
+        RowCommand row = cmd_parse_row(c.text);
+        std::string &out = row.line;
+        EXPECT_EQ(row.expand_rc, c.rc) << "text \"" << c.text << "\"";
         EXPECT_EQ(out, c.want) << "text \"" << c.text << "\"";
     }
     // A key that keeps its reference after its text grows by one copy per expansion until
@@ -150,7 +158,7 @@ TEST_F(ExpandKeys, ReferencesAreReplacedAndSelfReferencesStop)
     pf_clear_all();
     ASSERT_EQ(pf_define(0, "5 x /F5"), 0);
     std::string out;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), -9);
+    EXPECT_EQ(expand_keys(out, "/F5"), -9);
     std::string want;
     for (int i = 0; i < CMD_EXPAND_LIMIT; ++i)
         want += "x ";
@@ -163,11 +171,11 @@ TEST_F(ExpandKeys, TheListsModeSelectsTheSet)
     ASSERT_EQ(pf_define(2, "6 zip"), 0);
     std::string out;
     entry_list.mode = LIST_MODE_ZIP;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), -9);
-    EXPECT_EQ(cmd_expand_keys(out, "/F6"), 0);
+    EXPECT_EQ(expand_keys(out, "/F5"), -9);
+    EXPECT_EQ(expand_keys(out, "/F6"), 0);
     EXPECT_EQ(out, "zip");
     entry_list.mode = LIST_MODE_DIRECTORY;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), 0);
+    EXPECT_EQ(expand_keys(out, "/F5"), 0);
     EXPECT_EQ(out, "directory");
 }
 
@@ -220,21 +228,27 @@ TEST(ShellResult, ExitStatusesAndSignalsBecomeRowCodes)
 
 class ShellRun : public TempDriveTest {};
 
+// Runs `command` as the runner runs a piece bound for the command processor.
+int shell_run_text(const std::string &command)
+{
+    return shell_run(cmd_classify(command, SubstTarget::SHELL));
+}
+
 TEST_F(ShellRun, CtrlBreakBeforeTheStartRunsNothing)
 {
     std::string saved = start_state.comspec;
     start_state.comspec = "/bin/sh";
     pause_after = 0;
     kbd_clear_break();
-    EXPECT_EQ(shell_run("exit 7"), 7);
+    EXPECT_EQ(shell_run_text("exit 7"), 7);
     kbd_set_break();
-    EXPECT_EQ(shell_run("touch ran.txt"), -5);
+    EXPECT_EQ(shell_run_text("touch ran.txt"), -5);
     kbd_clear_break();
     EXPECT_FALSE(exists("ran.txt"));
     // A name ending in .EXE is started directly, its quoted words as they are.
-    EXPECT_EQ(shell_run("NO-SUCH.EXE 'a b'"), -1);
+    EXPECT_EQ(shell_run_text("NO-SUCH.EXE 'a b'"), -1);
     start_state.comspec.clear();
-    EXPECT_EQ(shell_run("true"), -13);
+    EXPECT_EQ(shell_run_text("true"), -13);
     start_state.comspec = saved;
 }
 

@@ -316,7 +316,7 @@ TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of(c.row), c.want) << c.command;
-        cmd_store_row(&entry_list.entries[index_of(c.row)], "");
+        list_set_command(&entry_list.entries[index_of(c.row)], "");
     }
     // A read-only source is no reason for a copy to fail: the hint is for the target alone.
     type("RO.TXT", "copy / NODIR\\X.TXT");

@@ -90,7 +90,7 @@ protected:
     void run_every_row(const std::string &command)
     {
         for (int16_t i = 1; i <= entry_list.last; ++i)
-            cmd_store_row(&entry_list.entries[i], command.c_str());
+            list_set_command(&entry_list.entries[i], command.c_str());
         cmd_run_rows();
     }
 
@@ -174,14 +174,14 @@ TEST_F(NamesRunTest, EraseCopyAndMoveActOnTheirOwnFileAndKeepItsExactName)
 TEST_F(NamesRunTest, RenameToATypedNameGivesExactlyThatName)
 {
     const NameCase &first = NAMES[0];
-    cmd_store_row(&entry_list.entries[index_of_name.at(first.name)],
+    list_set_command(&entry_list.entries[index_of_name.at(first.name)],
                   (std::string("REN / \"") + TYPED_NAME + "\"").c_str());
     std::map<std::string, std::string> renamed;
     for (const NameCase &c : NAMES) {
         if (c.spellable)
             continue;
         renamed[c.name] = std::string("\xC3\x9C") + "brig " + std::to_string(renamed.size()) + ".txt";
-        cmd_store_row(&entry_list.entries[index_of_name.at(c.name)],
+        list_set_command(&entry_list.entries[index_of_name.at(c.name)],
                       ("REN / \"" + renamed[c.name] + "\"").c_str());
     }
     cmd_run_rows();

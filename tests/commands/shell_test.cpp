@@ -3,6 +3,7 @@
 // the interactive shell with its prompt.
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "platform/headless/hooks.h"
@@ -56,6 +57,12 @@ private:
     std::string path_;
     int saved_ = -1;
 };
+
+// Runs `command` as the runner runs a piece bound for the command processor.
+int shell_run_text(const std::string &command)
+{
+    return shell_run(cmd_classify(command, SubstTarget::SHELL));
+}
 
 class ShellTest : public TempDriveTest {
 protected:
@@ -120,15 +127,15 @@ TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
     };
     for (const auto &c : cases) {
         kbd_clear_break();
-        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
+        EXPECT_EQ(shell_run_text(c.command), c.want) << c.command;
     }
 }
 
 TEST_F(ShellTest, OutputReachesTheTerminalInOrder)
 {
     StdoutCapture out(root + "/out.txt");
-    EXPECT_EQ(shell_run("echo first; echo second >&1"), 0);
-    EXPECT_EQ(shell_run("printf 'third\\n'"), 0);
+    EXPECT_EQ(shell_run_text("echo first; echo second >&1"), 0);
+    EXPECT_EQ(shell_run_text("printf 'third\\n'"), 0);
     EXPECT_EQ(out.take(), "first\nsecond\nthird\n");
 }
 
@@ -145,7 +152,7 @@ TEST_F(ShellTest, PauseAfterWaitsForOneKey)
         headless_key_code('x');
         headless_key_code('y');
         pause_after = static_cast<int16_t>(c.pause);
-        EXPECT_EQ(shell_run("exit 2"), 2) << "pause_after " << c.pause;
+        EXPECT_EQ(shell_run_text("exit 2"), 2) << "pause_after " << c.pause;
         EXPECT_EQ(headless_input_pending(), c.keys_left) << "pause_after " << c.pause;
         while (headless_input_pending() > 0)
             kbd_console_key();
@@ -170,10 +177,10 @@ TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
     };
     for (const auto &c : cases) {
         std::filesystem::remove(host(c.file));
-        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
+        EXPECT_EQ(shell_run_text(c.command), c.want) << c.command;
         EXPECT_EQ(exists(c.file) ? read_file(c.file) : "", c.content) << c.command;
     }
-    EXPECT_EQ(shell_run(root + "/bin/MISSING.EXE"), -1);
+    EXPECT_EQ(shell_run_text(root + "/bin/MISSING.EXE"), -1);
 }
 
 TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)

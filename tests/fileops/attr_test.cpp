@@ -330,7 +330,7 @@ protected:
     // Runs a command typed into the row of `name`; returns the row's command afterwards.
     std::string run_row(const char *name, const char *command)
     {
-        cmd_store_row(&entry(name), command);
+        list_set_command(&entry(name), command);
         typed_pending = 1;
         run_after(LV_RUN);
         const char *c = entry(name).command;

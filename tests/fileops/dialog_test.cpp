@@ -111,7 +111,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
         for (const auto &[name, command] : rows) {
             int16_t i = index_of(name);
             ASSERT_GT(i, 0) << name;
-            cmd_store_row(&entry_list.entries[i], command);
+            list_set_command(&entry_list.entries[i], command);
         }
         typed_pending = 1;
         run_after(LV_RUN);

@@ -150,7 +150,7 @@ public:
         EXPECT_GT(i, 0) << name;
         if (i <= 0)
             return "";
-        cmd_store_row(&entry_list.entries[i], command);
+        list_set_command(&entry_list.entries[i], command);
         typed_pending = 1;
         run_after(LV_RUN);
         i = index_of(name);
@@ -351,7 +351,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
             EXPECT_EQ(told, screen_before) << "the question stayed on the screen";
         // The next case starts from a list without commands or tags.
         for (int16_t i = 1; i <= entry_list.last; ++i) {
-            cmd_store_row(&entry_list.entries[i], "");
+            list_set_command(&entry_list.entries[i], "");
             entry_list.entries[i].mark = MARK_UNTAGGED;
         }
         run_after(LV_REDRAW);
