@@ -76,7 +76,7 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
         switch (origin) {
         case CmdOrigin::PROGRAM:
             // The shells' own codes for a program they could not find or start.
-            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(-24) : "Program Failed";
+            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(ERR_NOT_EXECUTABLE) : "Program Failed";
             break;
         case CmdOrigin::SIGNAL:
             reason = "Ended by Signal";
@@ -91,8 +91,8 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
     }
     // The platform refuses to change a read-only file as OS/2 does; the code alone would
     // not tell the user why.
-    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == -4
-                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == -4
+    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == ERR_TARGET_OPEN
+                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == ERR_TARGET_OPEN
                                                     : false;
     if (refused && read_only)
         reason += " (read-only file)";

@@ -38,8 +38,8 @@ int cmd_run_rows();
 // Runs a command that is no internal command for the entry at `index`: the CMD-DEFAULT text
 // for a hand-typed command, substitution, a drive or directory change, a built-in command
 // or a program through the command processor. Returns 0, a negative ErrorCode or the
-// program's code (-5 when Ctrl+C came while it ran).
-int cmd_run_external(int32_t index, FileEntry *entry, std::string piece);
+// program's code (ERR_USER_INTERRUPT when Ctrl+C came while it ran).
+[[nodiscard]] int cmd_run_external(int32_t index, FileEntry *entry, std::string piece);
 
 // The row update after a command: the entry re-read after an external command, then "*"
 // (or the hand-typed text with its first character turned into "*") into the row.

@@ -3,6 +3,7 @@
 // the drive and directory changes typed as commands.
 #include "commands/cmdtable.h"
 
+#include "base/errtext.h"
 #include "archive/archive.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -89,7 +90,7 @@ int cmd_update_date(CmdCall &c)
 int cmd_add_spec(CmdCall &c)
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY)
-        return fail(c, -11, CMD_STOP);
+        return fail(c, ERR_COMMAND_UNAVAILABLE, CMD_STOP);
     int16_t before = spec_count();
     int16_t at = spec_add(1, c.args.c_str());
     int32_t first = entry_list.last + 1;
@@ -98,7 +99,7 @@ int cmd_add_spec(CmdCall &c)
     c.entry = list_seek(0, c.index);
     // Names that lie past the limit are not a success: none of them could be listed.
     if (added <= 0)
-        return fail(c, scan_state.limit_reached ? -30 : -2, CMD_STOP);
+        return fail(c, scan_state.limit_reached ? ERR_ENTRIES_LIMIT : ERR_ILLEGAL_ARGUMENT, CMD_STOP);
     if (!FAT_BUILD)
         list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     list_view.top = list_view.fill = first;
@@ -304,12 +305,12 @@ int cmd_reread(CmdCall &c)
         copy_bounded(sizeof text, c.piece.c_str() + 4, text);
         int rc = path_split(text, cur, dir, name);
         if (rc == PATH_SPLIT_NO_MATCH)
-            return fail(c, -8, CMD_NEXT_ROW);
+            return fail(c, ERR_SOURCE_NOT_FOUND, CMD_NEXT_ROW);
         if (rc != PATH_SPLIT_OK)
-            return fail(c, -18, CMD_NEXT_ROW);
+            return fail(c, ERR_BAD_DRIVE, CMD_NEXT_ROW);
         if (text_icmp(dir, start_state.listed_dir) != 0) {
             if (dir_op_path(DIR_CD, dir) != 0)
-                return fail(c, -28, CMD_NEXT_ROW);
+                return fail(c, ERR_CHANGE_DIR, CMD_NEXT_ROW);
             scan_sync_dir(0);
             history_push(start_state.listed_dir);
         }
@@ -351,7 +352,7 @@ int cmd_set(CmdCall &c)
     size_t from = value.find_first_not_of(" \t");
     value.erase(0, from == std::string::npos ? value.size() : from);
     if (value.empty() || pf_define(cmd_list_mode(), value.c_str()) != 0)
-        return fail(c, -21, CMD_NEXT_ROW);
+        return fail(c, ERR_BAD_FORMAT, CMD_NEXT_ROW);
     pf_set_shown = PF_SET_REFRESH;
     pf_label_line(1, cmd_list_mode());
     return CMD_NEXT_ROW;

@@ -154,7 +154,7 @@ void run_line(CmdWindow &cw, const std::string &line)
     cmd_listing_stale = 1;
     kbd_clear_break();
     vio_lend(cw.output_top);
-    shell_run(piece);
+    static_cast<void>(shell_run(piece)); // the window shows its output, not its status
     vio_reclaim();
     kbd_clear_break();
 }
@@ -165,7 +165,7 @@ int cmd_window(const char *file_name)
 {
     std::optional<std::string> initial = cmd_window_initial_line(file_name);
     if (!initial)
-        return -12;
+        return ERR_COMMAND_TOO_LARGE;
     scr_ensure_init();
     CmdWindow cw;
     cw.last_row = scr.rows - 1;
@@ -245,7 +245,7 @@ int cmd_window(const char *file_name)
                     keyboard_get();
                 if (keyboard_peek() == KEY_ENTER)
                     keyboard_get();
-                show_refusal(cw, -12);
+                show_refusal(cw, ERR_COMMAND_TOO_LARGE);
                 set_line("", false);
             } else {
                 set_line(line, true);

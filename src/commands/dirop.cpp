@@ -2,6 +2,7 @@
 // directory; a path on another drive selects that drive first.
 #include "commands/dirop.h"
 
+#include "base/errtext.h"
 #include "base/path.h"
 #include "base/start.h"
 #include "filelist/scan.h"
@@ -31,10 +32,10 @@ void dir_not_found(const char *path, uint16_t rc)
     msg_box(3, CLR_MESSAGES, CLR_SHADOW, text.c_str());
 }
 
-static int fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
+static ErrorCode fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
 {
     last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
-    return op == DIR_MD ? -26 : op == DIR_CD ? -28 : -27;
+    return op == DIR_MD ? ERR_MAKE_DIR : op == DIR_CD ? ERR_CHANGE_DIR : ERR_REMOVE_DIR;
 }
 
 int dir_op(int op, const char *text)
@@ -98,17 +99,17 @@ int dir_op_path(int op, const char *path)
         }
         scan_state.dir_changed = 1;
         last_error = 0;
-        return 0;
+        return ERR_NONE;
     case DIR_RD:
         rc = dos_rm_dir(full);
         break;
     default:
-        return -29;
+        return ERR_INVALID_COMMAND;
     }
     if (switched)
         scan_select_drive(listed);
     if (rc != 0)
         return fail_code(op, rc);
     last_error = 0;
-    return 0;
+    return ERR_NONE;
 }

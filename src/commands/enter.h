@@ -16,12 +16,12 @@
 // command goes into the row (cut at the edit field's length) and the rows run; otherwise
 // the rows run. After a run: REDRAW when it changed the list (its tags and commands are
 // cleared then), else SYNC.
-ListCode cmd_enter(FileEntry *cursor, std::string_view typed, bool edited);
+[[nodiscard]] ListCode cmd_enter(FileEntry *cursor, std::string_view typed, bool edited);
 
 // Stores `text` as the command of the cursor row `cursor` (a function key's text, the sort
 // menu's command) and runs the rows; an empty `text` runs what is stored. Returns as
 // cmd_enter after a run.
-ListCode cmd_run(FileEntry *cursor, std::string_view text);
+[[nodiscard]] ListCode cmd_run(FileEntry *cursor, std::string_view text);
 
 // The first Enter rule of the list's mode whose pattern matches the entry's name, or null.
 const ExecuteRule *cmd_enter_rule(const FileEntry *entry);

@@ -1,6 +1,7 @@
 // The directory history in the start state's buffer of *PATHSZ bytes.
 #include "commands/history.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/dirop.h"
 
@@ -36,11 +37,11 @@ int history_back()
     char *buf = start_state.dir_history;
     size_t size = start_state.history_size > 0 ? static_cast<size_t>(start_state.history_size) : 0;
     if (!buf || size == 0)
-        return -17;
+        return ERR_NO_PATHS;
     buf[size - 1] = '\0';
     char *sep = std::strchr(buf, '~');
     if (!sep)
-        return -17;
+        return ERR_NO_PATHS;
     std::memmove(buf, sep + 1, std::strlen(sep + 1) + 1);
     if (history_depth > 0)
         --history_depth;
@@ -51,7 +52,7 @@ int history_back()
     std::memcpy(target, buf, n);
     target[n] = '\0';
     int rc = dir_op(DIR_CD, target);
-    if (rc != 0)
+    if (rc != ERR_NONE)
         dir_not_found(target, dir_last_error());
     return rc;
 }

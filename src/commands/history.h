@@ -2,6 +2,8 @@
 // buffer of the start state, for the status line's LVL count and the command BD.
 #pragma once
 
+#include "base/errtext.h"
+
 #include <cstdint>
 
 // The number of elements after the first (the listed directory), shown as "LVL".
@@ -13,6 +15,6 @@ extern int16_t history_depth;
 void history_push(const char *path);
 
 // Goes back to the previous directory: removes the first element and changes to the new
-// first one. Returns 0, -17 when there is no earlier directory, or the failure code of
-// the directory change (after a message box; the element stays removed).
-int history_back();
+// first one. Returns 0, ERR_NO_PATHS when there is no earlier directory, or the failure
+// code of the directory change (after a message box; the element stays removed).
+[[nodiscard]] int history_back();

@@ -35,7 +35,7 @@ const PfKeySlot *pf_slot(int mode, int slot);
 // Parses a function-key definition ("S4 (ED) EDIT", "7 COPYALL", "S4" to empty a slot) and
 // stores it in the set of `mode`. Returns 0, or 1 when the key or label is invalid (nothing
 // changes then).
-int pf_define(int mode, const char *value);
+[[nodiscard]] int pf_define(int mode, const char *value);
 
 // Empties every slot of every set (for tests and a fresh start).
 void pf_clear_all();

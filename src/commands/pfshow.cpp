@@ -2,6 +2,7 @@
 #include "commands/pfshow.h"
 
 #include "commands/pfkeys.h"
+#include "filelist/listview.h"
 #include "platform/seams.h"
 #include "platform/utext.h"
 #include "screen/color.h"
@@ -125,5 +126,5 @@ int pf_show_table(int mode, int top_row)
     cur_normal();
     if (hidden)
         mouse_show();
-    return -3;
+    return LV_TOP;
 }

@@ -3,6 +3,7 @@
 // row instead of in a session nobody sees), and the request handed to the launcher.
 #include "commands/session.h"
 
+#include "base/errtext.h"
 #include "base/path.h"
 #include "platform/build.h"
 #include "platform/dos.h"
@@ -95,7 +96,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
     if (count > static_cast<int>(words.size()))
         count = static_cast<int>(words.size());
     if (count < 2)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     std::string title;
     bool type_set = false, cmd = false;
     int at = 1;
@@ -138,10 +139,10 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
         else if (same_ci(opt, "TRACE"))
             r.trace_opt = 1;
         else
-            return -21;
+            return ERR_BAD_FORMAT;
     }
     if (at >= count)
-        return -8;
+        return ERR_SOURCE_NOT_FOUND;
     const std::string word = words[static_cast<size_t>(at)];
     std::string name = name_of(word.c_str());
     std::string ext = extension_of(name);
@@ -153,7 +154,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
     std::string dot_ext = ext.empty() ? "" : "." + ext;
     if (found.empty()) {
         if (!cmd)
-            return -8;
+            return ERR_SOURCE_NOT_FOUND;
         program = word;
         r.found = false;
     } else if (ext.empty()) {
@@ -170,7 +171,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
             }
         }
         if (program.empty())
-            return -8;
+            return ERR_SOURCE_NOT_FOUND;
     } else {
         program = found;
     }
@@ -220,7 +221,7 @@ int session_command(const std::string &piece, const FileEntry *entry)
     if (ext.size() < 3 || (text_icmp(ext.substr(0, 3).c_str(), "COM") != 0 &&
                            text_icmp(ext.substr(0, 3).c_str(), "EXE") != 0 &&
                            text_icmp(ext.substr(0, 3).c_str(), "CMD") != 0))
-        return -24;
+        return ERR_NOT_EXECUTABLE;
     std::vector<std::string> words;
     size_t i = 0;
     while (i < piece.size() && static_cast<int>(words.size()) < SESSION_MAX_WORDS) {

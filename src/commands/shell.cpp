@@ -2,6 +2,7 @@
 // the command processor, on the screen the list has handed over.
 #include "commands/shell.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdwindow.h"
@@ -28,7 +29,7 @@ void shell_prepare_screen()
         return;
     if (output_screen_state == 0) {
         vid_release(0);
-        output_screen_state = -1;
+        output_screen_state = OUTPUT_SCREEN_LENT;
     } else {
         vid_release(output_screen_state == 1 ? 1 : 0);
     }
@@ -38,14 +39,16 @@ int shell_result(const ExecResult &end, bool interrupted)
 {
     switch (end.end) {
     case ExecEnd::NOT_STARTED:
-        return -1;
+        return SHELL_NOT_STARTED;
     case ExecEnd::SIGNALLED:
         // A program that died still failed: never 0.
-        return end.value == SIGINT || interrupted ? -5 : (end.value > 0 ? end.value : -1);
+        if (end.value == SIGINT || interrupted)
+            return ERR_USER_INTERRUPT;
+        return end.value > 0 ? end.value : SHELL_NOT_STARTED;
     case ExecEnd::EXITED:
-        return interrupted ? -5 : end.value;
+        return interrupted ? ERR_USER_INTERRUPT : end.value;
     }
-    return -1;
+    return SHELL_NOT_STARTED;
 }
 
 std::vector<std::string> shell_split_words(const std::string &command)
@@ -100,12 +103,12 @@ int shell_run(const CmdPiece &piece)
         argv = piece.words;
     } else {
         if (start_state.comspec.empty())
-            return -13;
+            return ERR_NO_COMSPEC;
         argv = {start_state.comspec, "-c", piece.text};
     }
     // Ctrl+C while the screen was handed over already answers for this program.
     if (kbd_break_flag())
-        return -5;
+        return ERR_USER_INTERRUPT;
     ExecResult end = dos_exec_pgm(argv);
     if (end.end == ExecEnd::SIGNALLED)
         last_signal = end.value;
@@ -156,7 +159,7 @@ int shell_interactive()
     case ExecEnd::NOT_STARTED:
         return end.value > 0 ? end.value : ENOENT;
     case ExecEnd::SIGNALLED:
-        return -5;
+        return ERR_USER_INTERRUPT;
     case ExecEnd::EXITED:
         // The status an interactive shell ends with is that of the user's last command,
         // not a failure of the shell.
@@ -187,7 +190,7 @@ static int disk_full_shell()
 // and shown from the top (the shell's own directory changes stay in the shell).
 static int16_t menu_shell(int16_t &close_flag)
 {
-    shell_interactive();
+    static_cast<void>(shell_interactive()); // the menu has no place to show how it ended
     vid_resume(0);
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {

@@ -3,6 +3,7 @@
 // that a name is always one argument and never changes what a command does.
 #include "commands/subst.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/builtin_names.h"
 #include "filelist/entry.h"
@@ -19,9 +20,6 @@ int16_t pause_after = 0;
 int16_t output_screen_state = 0;
 
 namespace {
-
-constexpr int INVALID_COMMAND = -29;
-constexpr int SOURCE_NOT_FOUND = -8;
 
 // The longest environment variable name looked up, and the longest shown in the message
 // box (so that the box fits an 80-column screen).
@@ -382,7 +380,7 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             }
             text_cut(command, i, i + cut);
             if (!insert_name(command, i, text, target, bare))
-                return INVALID_COMMAND;
+                return ERR_INVALID_COMMAND;
             dollar = 1;
             continue;
         }
@@ -395,7 +393,7 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             if (at_word_end(command, i + 1, target)) {
                 text_cut(command, i, i + 1);
                 if (!insert_name(command, i, *file, target, true))
-                    return INVALID_COMMAND;
+                    return ERR_INVALID_COMMAND;
                 named = 1;
                 slash = 1;
                 continue;
@@ -629,16 +627,16 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
             return ERROR_FILENAME_EXCED_RANGE;
     }
     if (!name.empty() && path.empty())
-        return SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
                                        : std::string();
 
     if (subst_env(command))
-        return INVALID_COMMAND;
+        return ERR_INVALID_COMMAND;
     // A "/" that is neither a run option nor "//" is an internal command no entry matched.
     if (leading_slash) {
         output_screen_state = 0;
-        return INVALID_COMMAND;
+        return ERR_INVALID_COMMAND;
     }
 
     const SubstTarget target = subst_target_of(command);
@@ -653,16 +651,16 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
             names.directory = directory;
             names.path = path;
             if (!archive.empty() && !host_of(archive, names.archive))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
         } else if (!name.empty()) {
             if (!host_of(path, names.path) || !host_of(directory, names.directory))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
             size_t cut = names.path.rfind('/');
             names.name = cut == std::string::npos ? names.path : names.path.substr(cut + 1);
         } else {
             names.directory.clear();
             if (!directory.empty() && !host_of(directory, names.directory))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
         }
     }
 
@@ -672,7 +670,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
     int dollar, slash, named;
     if (scan_tokens(command, &names, &file, target, dollar, slash, named)) {
         output_screen_state = 0;
-        return INVALID_COMMAND;
+        return ERR_INVALID_COMMAND;
     }
 
     if (!dollar && !named && !(command.size() >= 2 && command[1] == ':') && !names.path.empty()) {
@@ -681,7 +679,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         end++;
         if (!insert_name(command, end, names.path, target, false)) {
             output_screen_state = 0;
-            return INVALID_COMMAND;
+            return ERR_INVALID_COMMAND;
         }
     }
     return 0;
