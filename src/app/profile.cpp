@@ -344,14 +344,14 @@ static int on_entries(int flags, const char *value, const Keyword &)
 static int on_execute(int, const char *value, const Keyword &kw)
 {
     if (!rules_started[kw.mode]) {
-        execute_rules[kw.mode].clear();
+        pf.execute_rules[kw.mode].clear();
         rules_started[kw.mode] = true;
     }
     const char *p = skip_blanks(value);
     const char *end = p;
     while (*end && !is_blank(*end))
         ++end;
-    execute_rules[kw.mode].push_back({std::string(p, end), skip_blanks(end)});
+    pf.execute_rules[kw.mode].push_back({std::string(p, end), skip_blanks(end)});
     return 0;
 }
 

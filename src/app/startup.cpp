@@ -180,9 +180,9 @@ int app_init(int argc, char **argv)
     vid_install_menu();
     list_layout(13);
     list_view.rows = list_rows;
-    pf_line_hooks = {.shift_state = pf_shift, .columns = pf_columns, .draw = pf_draw};
+    pf_line_ops = {.shift_state = pf_shift, .columns = pf_columns, .draw = pf_draw};
     pf_label_line(0, 0);
-    bottom_line_show(pf_line.c_str());
+    bottom_line_show(pf.pf_line.c_str());
     scr_clear();
     vio_set_cur_pos(1, 0);
     vid_set_intensity(1);
@@ -197,7 +197,7 @@ int app_init(int argc, char **argv)
     if (settings.logo == 0) {
         bottom_line_show(startup_title_line(list_cols));
         uint8_t raw = 0;
-        pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
+        pf.pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
         settings.logo = -1;
     }
 

@@ -32,10 +32,13 @@
 #include <cstdio>
 #include <cstring>
 
-std::string last_command;
-int16_t cmd_rc = 0;
-int16_t cmd_program_ran = 0;
+CmdRunState cmd_state;
 CmdOps cmd_ops = {};
+
+void cmd_run_reset_state()
+{
+    cmd_state = CmdRunState{};
+}
 
 // ---- Row feedback ----
 
@@ -119,16 +122,6 @@ void cmd_finish_row(int flags, int32_t index, FileEntry *entry)
 
 // ---- External commands ----
 
-// The OS/2 code of why no internal path names the file of the piece just given to
-// cmd_run_external (0 when one does): the piece never ran, and its row tells why.
-static uint16_t unnamed_rc = 0;
-// Who gave the result of the piece just given to cmd_run_external, and whether the target
-// its failed COPY refused is a read-only file.
-static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
-static bool piece_target_read_only = false;
-// Whether that piece was a COPY, whose refusal is about its target, never its source.
-static bool piece_was_copy = false;
-
 // True when the file a COPY request ("source target") would write is read-only: the target
 // itself, or the source's name in a target directory (none: the current directory).
 static bool copy_target_read_only(const char *request)
@@ -151,15 +144,15 @@ static bool copy_target_read_only(const char *request)
 
 int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
 {
-    unnamed_rc = 0;
-    piece_origin = CmdOrigin::PROGRAM;
-    piece_target_read_only = false;
-    piece_was_copy = false;
+    cmd_state.unnamed_rc = 0;
+    cmd_state.piece_origin = CmdOrigin::PROGRAM;
+    cmd_state.piece_target_read_only = false;
+    cmd_state.piece_was_copy = false;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
         if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE)
-            unnamed_rc = static_cast<uint16_t>(rc);
+            cmd_state.unnamed_rc = static_cast<uint16_t>(rc);
         return rc;
     }
     CmdPiece classified = cmd_classify(std::move(piece), subst_last_target());
@@ -169,10 +162,10 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
         return cmd_run_own(classified);
     case PieceKind::BUILTIN: {
         int rc = cmd_run_own(classified);
-        piece_origin = classified.copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
-        piece_was_copy = classified.copy;
+        cmd_state.piece_origin = classified.copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+        cmd_state.piece_was_copy = classified.copy;
         if (classified.copy && rc != 0)
-            piece_target_read_only = copy_target_read_only(classified.args.c_str());
+            cmd_state.piece_target_read_only = copy_target_read_only(classified.args.c_str());
         return rc;
     }
     case PieceKind::PROGRAM:
@@ -180,10 +173,10 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
         break;
     }
     shell_prepare_screen();
-    cmd_program_ran = 1;
+    cmd_state.cmd_program_ran = 1;
     int rc = shell_run(classified);
     if (shell_last_signal())
-        piece_origin = CmdOrigin::SIGNAL;
+        cmd_state.piece_origin = CmdOrigin::SIGNAL;
     return rc;
 }
 
@@ -266,10 +259,10 @@ static std::optional<std::string> key_of_run()
 int cmd_run_rows()
 {
     kbd_clear_break();
-    output_screen_state = 0;
+    subst.output_screen_state = 0;
     back_pending = 0;
-    cmd_program_ran = 0;
-    cmd_listing_stale = 0;
+    cmd_state.cmd_program_ran = 0;
+    cmd_state.cmd_listing_stale = 0;
     int flags = 0;
     bool recalled = false;
     bool stop = false;
@@ -286,7 +279,7 @@ int cmd_run_rows()
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
             continue;
-        cmd_rc = 0;
+        cmd_state.cmd_rc = 0;
         // Running a row takes its tag; a dialog command still needs to know it had one.
         bool was_tagged = entry->mark == MARK_TAGGED;
         std::string text;
@@ -296,33 +289,33 @@ int cmd_run_rows()
                 continue;
             // The run's command is the last taken from a row once a tagged row has run it.
             if (key)
-                last_command = *key;
+                cmd_state.last_command = *key;
             else if (ahead)
-                last_command = *ahead;
-            text = last_command;
+                cmd_state.last_command = *ahead;
+            text = cmd_state.last_command;
         } else if (command[0] == '=') {
-            text = last_command;
+            text = cmd_state.last_command;
         } else if (command[0] == '?') {
-            if (!last_command.empty()) {
+            if (!cmd_state.last_command.empty()) {
                 // The recalled text waits in the row for the user to edit and run.
-                std::string recall = last_command;
+                std::string recall = cmd_state.last_command;
                 cmd_show_row(i, recall.c_str(), entry);
                 typed_pending = 1;
                 recalled = true;
                 break;
             }
-            text = last_command;
+            text = cmd_state.last_command;
         } else {
-            last_command = command;
-            text = last_command;
+            cmd_state.last_command = command;
+            text = cmd_state.last_command;
             ahead.reset();
         }
 
         RowCommand row = cmd_parse_row(text);
-        cmd_rc = row.expand_rc;
+        cmd_state.cmd_rc = row.expand_rc;
         // A failed expansion shows in the row first; the text expanded before the failing
         // reference runs after that.
-        bool report = cmd_rc != 0;
+        bool report = cmd_state.cmd_rc != 0;
         int piece_flags = 0;
         size_t next = 0;
         for (;;) {
@@ -334,15 +327,15 @@ int cmd_run_rows()
                 if (blank_piece(piece))
                     continue;
                 kbd_clear_break();
-                cmd_rc = 0;
+                cmd_state.cmd_rc = 0;
                 untag(entry);
                 int r = cmd_dispatch(i, entry, piece, was_tagged);
                 piece_flags = r;
-                if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
-                    if (cmd_rc == 0)
+                if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_state.cmd_rc != 0) {
+                    if (cmd_state.cmd_rc == 0)
                         cmd_finish_row(r, i, entry);
                     flags = r;
-                    if (cmd_rc < 0 && flush_mode) {
+                    if (cmd_state.cmd_rc < 0 && pf.flush_mode) {
                         flush_after(i);
                         flags |= CMD_STOP;
                     }
@@ -350,29 +343,29 @@ int cmd_run_rows()
                         stop = true;
                     break;
                 }
-                unnamed_rc = 0;
+                cmd_state.unnamed_rc = 0;
                 if (r & CMD_RUN_EXTERNAL)
-                    cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
+                    cmd_state.cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
                 // A piece that never ran changed nothing: the entry and its row stay.
-                if (!unnamed_rc)
+                if (!cmd_state.unnamed_rc)
                     cmd_finish_row(r, i, entry);
                 flags = r;
             }
             report = false;
-            if (cmd_rc > 0 && unnamed_rc) {
+            if (cmd_state.cmd_rc > 0 && cmd_state.unnamed_rc) {
                 char shown[96];
-                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_rc, dos_error_text(unnamed_rc));
+                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_state.cmd_rc, dos_error_text(cmd_state.unnamed_rc));
                 cmd_show_row(i, shown, entry);
-            } else if (cmd_rc != 0) {
+            } else if (cmd_state.cmd_rc != 0) {
                 // Every failed row tells why, read as the piece's origin gives its code.
                 bool external = piece_flags & CMD_RUN_EXTERNAL;
-                CmdOrigin origin = external ? piece_origin : CmdOrigin::BUILTIN;
+                CmdOrigin origin = external ? cmd_state.piece_origin : CmdOrigin::BUILTIN;
                 // The target a copy refused, else the row's own file.
-                bool read_only = external && piece_was_copy ? piece_target_read_only
+                bool read_only = external && cmd_state.piece_was_copy ? cmd_state.piece_target_read_only
                                                             : (entry->attr & FILE_READONLY) != 0;
-                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, read_only).c_str(), entry);
+                cmd_show_row(i, cmd_failure_text(cmd_state.cmd_rc, origin, read_only).c_str(), entry);
             }
-            if (cmd_rc != 0 && flush_mode) {
+            if (cmd_state.cmd_rc != 0 && pf.flush_mode) {
                 flush_after(i);
                 flags |= CMD_STOP;
                 stop = true;
@@ -380,11 +373,11 @@ int cmd_run_rows()
             }
         }
     }
-    if (cmd_program_ran)
+    if (cmd_state.cmd_program_ran)
         flags = vid_resume(flags);
     // A shell or the command window may have changed any file of the listing.
-    if (cmd_listing_stale) {
-        cmd_listing_stale = 0;
+    if (cmd_state.cmd_listing_stale) {
+        cmd_state.cmd_listing_stale = 0;
         if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
             scan_listing(SCAN_SORT);
             flags |= CMD_LIST_CHANGED;

@@ -20,13 +20,6 @@ constexpr int CMD_SPARE = 0x20;
 // Texts that are no internal command.
 constexpr int CMD_EXTERNAL_RESULT = CMD_RUN_EXTERNAL | CMD_SPARE;
 
-// The text of the last command taken from a row ("=" repeats it, "?" shows it again).
-extern std::string last_command;
-// The result code of the command being run: 0, a negative ErrorCode or a program's code.
-extern int16_t cmd_rc;
-// Set while a run has started a program, so the run takes the screen back at its end.
-extern int16_t cmd_program_ran;
-
 // Runs every pending command of the list from entry 1 on. A tagged row without a command
 // of its own runs the first command a row of the run holds (a function key's or a typed
 // one, which then becomes last_command) while no row has taken its own yet, and
@@ -62,6 +55,32 @@ enum class CmdOrigin { PROGRAM, SIGNAL, BUILTIN, BUILTIN_OS2 };
 // command's refusal (access denied, or a target that could not be opened) says
 // "(read-only file)" when `read_only` tells that the file it refused is read-only.
 std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only);
+
+// The runner's state between the pieces and rows of a run, and from one run to the next.
+struct CmdRunState {
+    // The text of the last command taken from a row ("=" repeats it, "?" shows it again).
+    std::string last_command;
+    // The result code of the command being run: 0, a negative ErrorCode or a program's code.
+    int16_t cmd_rc = 0;
+    // Set while a run has started a program, so the run takes the screen back at its end.
+    int16_t cmd_program_ran = 0;
+    // Set when a command window or an interactive shell ran during a run: the run re-reads
+    // the listing at its end, since the program may have changed any file.
+    int16_t cmd_listing_stale = 0;
+    // The OS/2 code of why no internal path names the file of the piece just given to
+    // cmd_run_external (0 when one does): the piece never ran, and its row tells why.
+    uint16_t unnamed_rc = 0;
+    // Who gave that piece's result, and whether the target its failed COPY refused is a
+    // read-only file.
+    CmdOrigin piece_origin = CmdOrigin::PROGRAM;
+    bool piece_target_read_only = false;
+    // Whether that piece was a COPY, whose refusal is about its target, never its source.
+    bool piece_was_copy = false;
+};
+extern CmdRunState cmd_state;
+
+// Puts the runner's state back to its start.
+void cmd_run_reset_state();
 
 // What the commands need from the program above them: reading the profile again (RF),
 // forced; 0 when every line was accepted. Null until the program installs it.

@@ -62,7 +62,7 @@ struct CmdEntry {
 // An internal command that failed: the code goes into its row and into cmd_rc.
 int fail(CmdCall &c, int code, int flags)
 {
-    cmd_rc = static_cast<int16_t>(code);
+    cmd_state.cmd_rc = static_cast<int16_t>(code);
     cmd_report(code, c.index, c.entry);
     return flags;
 }
@@ -74,7 +74,7 @@ int file_change_result(CmdCall &c, int rc)
     if (rc < 0)
         return fail(c, rc, CMD_DONE);
     if (rc > 0) {
-        cmd_rc = static_cast<int16_t>(rc);
+        cmd_state.cmd_rc = static_cast<int16_t>(rc);
         char line[160];
         std::snprintf(line, sizeof line, "*rc=%d %s", rc, crt_strerror(rc));
         cmd_show_row(c.index, line, c.entry);
@@ -231,7 +231,7 @@ int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
         if (i == c.index || !e.name || e.mark == MARK_REMOVED)
             continue;
         const char *cmd = e.command;
-        bool same = cmd && (cmd[0] == '=' || (cmd[0] != '*' && cmd[0] != '?' && cmd == last_command));
+        bool same = cmd && (cmd[0] == '=' || (cmd[0] != '*' && cmd[0] != '?' && cmd == cmd_state.last_command));
         if (e.mark != MARK_TAGGED && (tags || !same))
             continue;
         e.mark = MARK_TAGGED;
@@ -337,7 +337,7 @@ int cmd_reset(CmdCall &)
 int cmd_reread_profile(CmdCall &)
 {
     if (cmd_ops.read_profile && cmd_ops.read_profile() == 0) {
-        pf_set_shown = PF_SET_REFRESH;
+        pf.pf_set_shown = PF_SET_REFRESH;
         pf_label_line(1, cmd_list_mode());
     }
     return CMD_DONE;
@@ -347,13 +347,13 @@ int cmd_set(CmdCall &c)
 {
     // The definition comes from the whole command text, not from the piece: a definition
     // may hold the line-end character itself.
-    size_t at = last_command.find_first_of(" \t");
-    std::string value = at == std::string::npos ? "" : last_command.substr(at);
+    size_t at = cmd_state.last_command.find_first_of(" \t");
+    std::string value = at == std::string::npos ? "" : cmd_state.last_command.substr(at);
     size_t from = value.find_first_not_of(" \t");
     value.erase(0, from == std::string::npos ? value.size() : from);
     if (value.empty() || pf_define(cmd_list_mode(), value.c_str()) != 0)
         return fail(c, ERR_BAD_FORMAT, CMD_NEXT_ROW);
-    pf_set_shown = PF_SET_REFRESH;
+    pf.pf_set_shown = PF_SET_REFRESH;
     pf_label_line(1, cmd_list_mode());
     return CMD_NEXT_ROW;
 }
@@ -384,7 +384,7 @@ int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 // DOS: the interactive shell; the run takes the screen back at its end.
 int16_t builtin_dos(const char *)
 {
-    cmd_listing_stale = 1;
+    cmd_state.cmd_listing_stale = 1;
     return static_cast<int16_t>(shell_interactive());
 }
 
@@ -544,7 +544,7 @@ int position(CmdCall &c)
     list_view.row = static_cast<int16_t>(row);
     list_view.top = static_cast<int32_t>(top);
     if (!moved) {
-        cmd_rc = 1; // the row is left alone
+        cmd_state.cmd_rc = 1; // the row is left alone
         return CMD_STOP;
     }
     list_view.fill = list_view.top;

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 
-int16_t cmd_listing_stale = 0;
 
 void cmd_history_clear(CmdHistory &h)
 {
@@ -150,8 +149,8 @@ void run_line(CmdWindow &cw, const std::string &line)
     // A failed change goes to the processor too, which tells why.
     if (piece.kind != PieceKind::PROGRAM && piece.kind != PieceKind::SHELL)
         piece = cmd_classify(line, SubstTarget::SHELL);
-    cmd_program_ran = 1;
-    cmd_listing_stale = 1;
+    cmd_state.cmd_program_ran = 1;
+    cmd_state.cmd_listing_stale = 1;
     kbd_clear_break();
     vio_lend(cw.output_top);
     static_cast<void>(shell_run(piece)); // the window shows its output, not its status
@@ -174,8 +173,8 @@ int cmd_window(const char *file_name)
     Window whole{};
     win_define(0, cw.last_row, 0, right, 0, 0, BORDER_NONE, whole);
     win_save(whole);
-    output_screen_state = 1;
-    pause_after = 0;
+    subst.output_screen_state = 1;
+    subst.pause_after = 0;
     color_table.slot[CLR_SCRATCH_STATUS] = without_blink(color_table.slot[CLR_TOP_STATUS]);
     color_table.slot[CLR_SCRATCH_REVERSE] = without_blink(color_table.slot[CLR_REVERSE]);
 

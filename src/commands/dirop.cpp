@@ -16,9 +16,21 @@
 #include <cstring>
 #include <string>
 
-static uint16_t last_error = 0;
+namespace {
 
-uint16_t dir_last_error() { return last_error; }
+struct DirOpState {
+    uint16_t last_error = 0; // the OS/2 code of the last failed operation
+};
+DirOpState dirop;
+
+} // namespace
+
+void dir_reset_state()
+{
+    dirop = DirOpState{};
+}
+
+uint16_t dir_last_error() { return dirop.last_error; }
 
 void dir_not_found(const char *path, uint16_t rc)
 {
@@ -34,7 +46,7 @@ void dir_not_found(const char *path, uint16_t rc)
 
 static ErrorCode fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
 {
-    last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
+    dirop.last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
     return op == DIR_MD ? ERR_MAKE_DIR : op == DIR_CD ? ERR_CHANGE_DIR : ERR_REMOVE_DIR;
 }
 
@@ -98,7 +110,7 @@ int dir_op_path(int op, const char *path)
             return fail_code(op, rc);
         }
         scan_state.dir_changed = 1;
-        last_error = 0;
+        dirop.last_error = 0;
         return ERR_NONE;
     case DIR_RD:
         rc = dos_rm_dir(full);
@@ -110,6 +122,6 @@ int dir_op_path(int op, const char *path)
         scan_select_drive(listed);
     if (rc != 0)
         return fail_code(op, rc);
-    last_error = 0;
+    dirop.last_error = 0;
     return ERR_NONE;
 }

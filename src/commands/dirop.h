@@ -16,6 +16,9 @@ enum DirOp { DIR_MD, DIR_CD, DIR_RD };
 // long, 5 for access denied ...), 0 after a success.
 uint16_t dir_last_error();
 
+// Forgets the last failure.
+void dir_reset_state();
+
 // The same on a whole path, blanks included (the Enter key and BD pass the name as it
 // stands, since long names may hold blanks).
 [[nodiscard]] int dir_op_path(int op, const char *path);

@@ -37,7 +37,7 @@ ListCode run_rows()
 
 const ExecuteRule *cmd_enter_rule(const FileEntry *entry)
 {
-    for (const ExecuteRule &rule : execute_rules[cmd_list_mode()])
+    for (const ExecuteRule &rule : pf.execute_rules[cmd_list_mode()])
         if (wild_match(entry->name, rule.pattern.c_str()) != 0)
             return &rule;
     return nullptr;

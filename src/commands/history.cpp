@@ -7,7 +7,12 @@
 
 #include <cstring>
 
-int16_t history_depth = 0;
+HistoryState history_state;
+
+void history_reset_state()
+{
+    history_state = HistoryState{};
+}
 
 void history_push(const char *path)
 {
@@ -22,14 +27,14 @@ void history_push(const char *path)
         buf[0] = '\0';
         if (len + 1 <= size)
             std::memcpy(buf, path, len + 1);
-        history_depth = 0;
+        history_state.history_depth = 0;
         return;
     }
     std::memmove(buf + len + 1, buf, used);
     buf[len + 1 + used] = '\0';
     std::memcpy(buf, path, len);
     buf[len] = '~';
-    ++history_depth;
+    ++history_state.history_depth;
 }
 
 int history_back()
@@ -43,8 +48,8 @@ int history_back()
     if (!sep)
         return ERR_NO_PATHS;
     std::memmove(buf, sep + 1, std::strlen(sep + 1) + 1);
-    if (history_depth > 0)
-        --history_depth;
+    if (history_state.history_depth > 0)
+        --history_state.history_depth;
     char target[PATH_BUF];
     size_t n = std::strcspn(buf, "~");
     if (n >= sizeof target)

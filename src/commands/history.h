@@ -6,8 +6,14 @@
 
 #include <cstdint>
 
-// The number of elements after the first (the listed directory), shown as "LVL".
-extern int16_t history_depth;
+struct HistoryState {
+    // The number of elements after the first (the listed directory), shown as "LVL".
+    int16_t history_depth = 0;
+};
+extern HistoryState history_state;
+
+// Puts the depth back to 0 (the history's text is the start state's).
+void history_reset_state();
 
 // Puts `path` in front of the history. When it would not fit (separator and terminator
 // included), the history restarts with `path` alone and depth 0. A path that cannot fit

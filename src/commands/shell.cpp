@@ -27,11 +27,11 @@ void shell_prepare_screen()
 {
     if (vid_handed_over)
         return;
-    if (output_screen_state == 0) {
+    if (subst.output_screen_state == 0) {
         vid_release(0);
-        output_screen_state = OUTPUT_SCREEN_LENT;
+        subst.output_screen_state = OUTPUT_SCREEN_LENT;
     } else {
-        vid_release(output_screen_state == 1 ? 1 : 0);
+        vid_release(subst.output_screen_state == 1 ? 1 : 0);
     }
 }
 
@@ -90,13 +90,25 @@ std::vector<std::string> shell_split_words(const std::string &command)
     return words;
 }
 
-static int last_signal = 0;
+namespace {
 
-int shell_last_signal() { return last_signal; }
+struct ShellState {
+    int last_signal = 0; // the signal that ended the last program shell_run ran
+};
+ShellState shell;
+
+} // namespace
+
+void shell_reset_state()
+{
+    shell = ShellState{};
+}
+
+int shell_last_signal() { return shell.last_signal; }
 
 int shell_run(const CmdPiece &piece)
 {
-    last_signal = 0;
+    shell.last_signal = 0;
     mouse_hide();
     std::vector<std::string> argv;
     if (piece.kind == PieceKind::PROGRAM) {
@@ -111,9 +123,9 @@ int shell_run(const CmdPiece &piece)
         return ERR_USER_INTERRUPT;
     ExecResult end = dos_exec_pgm(argv);
     if (end.end == ExecEnd::SIGNALLED)
-        last_signal = end.value;
+        shell.last_signal = end.value;
     bool interrupted = kbd_break_flag();
-    if (pause_after == 1)
+    if (subst.pause_after == 1)
         dos_exec_pause("Press any key to return to MERVO.\n");
     return shell_result(end, interrupted);
 }
@@ -144,8 +156,8 @@ static void put_env_text(const std::string &text)
 int shell_interactive()
 {
     if (!vid_handed_over)
-        vid_release(output_screen_state != 0 ? 1 : 0);
-    cmd_program_ran = 1;
+        vid_release(subst.output_screen_state != 0 ? 1 : 0);
+    cmd_state.cmd_program_ran = 1;
     if (start_state.comspec.empty())
         return ENOENT;
     put_env_text(start_state.shell_prompt);
@@ -174,7 +186,7 @@ void shell_show_output()
     // wrote; nothing is printed on it, so it shows their output as they left it.
     if (!vid_handed_over)
         vid_release(0);
-    cmd_program_ran = 1;
+    cmd_state.cmd_program_ran = 1;
     dos_exec_pause(nullptr);
 }
 
@@ -182,7 +194,7 @@ void shell_show_output()
 // of reads the listing again at its end.
 static int disk_full_shell()
 {
-    cmd_listing_stale = 1;
+    cmd_state.cmd_listing_stale = 1;
     return shell_interactive();
 }
 

@@ -31,6 +31,9 @@ void shell_prepare_screen();
 // never started).
 int shell_last_signal();
 
+// Forgets the last program's signal.
+void shell_reset_state();
+
 // The row's result code of a program's end (as shell_run returns it); `interrupted` is
 // true when Ctrl+C came while it ran.
 [[nodiscard]] int shell_result(const ExecResult &end, bool interrupted);

@@ -14,4 +14,5 @@ list(APPEND MERVO_SOURCES
   src/commands/session.cpp
   src/commands/builtin_names.cpp
   src/commands/subst.cpp
+  src/commands/commands_state.cpp
 )

@@ -16,8 +16,12 @@
 #include <cstring>
 #include <vector>
 
-int16_t pause_after = 0;
-int16_t output_screen_state = 0;
+SubstState subst;
+
+void subst_reset_state()
+{
+    subst = SubstState{};
+}
 
 namespace {
 
@@ -28,8 +32,6 @@ constexpr size_t ENV_NAME_SHOWN = 40;
 
 // $N gives at most this many characters of a name for the built-in commands.
 constexpr size_t STEM_MAX = 131;
-
-SubstTarget last_target = SubstTarget::BUILTIN;
 
 bool is_blank(char c)
 {
@@ -409,13 +411,13 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
                     named = 1;
                     break;
                 case 'P':
-                    pause_after = 1;
-                    if (output_screen_state == 0)
-                        output_screen_state = 1;
+                    subst.pause_after = 1;
+                    if (subst.output_screen_state == 0)
+                        subst.output_screen_state = 1;
                     break;
                 case 'C':
-                    if (output_screen_state == 0)
-                        output_screen_state = 1;
+                    if (subst.output_screen_state == 0)
+                        subst.output_screen_state = 1;
                     break;
                 case 'S':
                     break;
@@ -549,7 +551,7 @@ SubstTarget subst_target_of(const std::string &command)
 
 SubstTarget subst_last_target()
 {
-    return last_target;
+    return subst.last_target;
 }
 
 int subst_env(std::string &command)
@@ -606,8 +608,8 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         entry = &entry_list.entries[index];
     announce_files = 0;
     confirm_files = 0;
-    pause_after = 0;
-    last_target = SubstTarget::BUILTIN;
+    subst.pause_after = 0;
+    subst.last_target = SubstTarget::BUILTIN;
 
     const bool leading_slash = command.size() >= 1 && command[0] == '/' &&
                                !(command.size() >= 2 && command[1] == '/') &&
@@ -635,12 +637,12 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         return ERR_INVALID_COMMAND;
     // A "/" that is neither a run option nor "//" is an internal command no entry matched.
     if (leading_slash) {
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         return ERR_INVALID_COMMAND;
     }
 
     const SubstTarget target = subst_target_of(command);
-    last_target = target;
+    subst.last_target = target;
     SubstNames names{name, archive, directory, path, 0};
     if (!archive_mode && directory.size() >= 2 && directory[1] == ':')
         names.drive = directory[0];
@@ -669,7 +671,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
     const std::string &file = listed ? names.name : names.path;
     int dollar, slash, named;
     if (scan_tokens(command, &names, &file, target, dollar, slash, named)) {
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         return ERR_INVALID_COMMAND;
     }
 
@@ -678,7 +680,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         text_append(command, " ");
         end++;
         if (!insert_name(command, end, names.path, target, false)) {
-            output_screen_state = 0;
+            subst.output_screen_state = 0;
             return ERR_INVALID_COMMAND;
         }
     }

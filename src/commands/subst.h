@@ -21,14 +21,23 @@ enum class SubstTarget {
     SHELL,   // the command processor: host paths (UTF-8), quoted for a POSIX shell
 };
 
-// Run options. The first three are cleared at the start of every substitution; the screen
-// state belongs to the whole run (the command column clears it) and is only raised here.
-// announce_files and confirm_files (/V) are the file operations' (fileops/fileops.h).
-extern int16_t pause_after;         // /P: wait for a key after the program ends
-extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
 // The screen state once the screen went to the programs as the list left it (state 0): it
 // stays so until the run takes the screen back.
 constexpr int16_t OUTPUT_SCREEN_LENT = -1;
+
+// The run options and the target of the last substitution. pause_after is cleared at the
+// start of every substitution (with the file operations' announce_files and confirm_files,
+// /V, in fileops/fileops.h); the screen state belongs to the whole run (the command column
+// clears it) and is only raised here.
+struct SubstState {
+    int16_t pause_after = 0;         // /P: wait for a key after the program ends
+    int16_t output_screen_state = 0; // /C and /P raise it from 0 to 1
+    SubstTarget last_target = SubstTarget::BUILTIN; // see subst_last_target
+};
+extern SubstState subst;
+
+// Puts the run options and the last target back to their start.
+void subst_reset_state();
 
 // Runs the three passes and the automatic append on `command` for `entry` (the entry at
 // `index` of the list). Returns 0, or ERR_INVALID_COMMAND after a missing environment

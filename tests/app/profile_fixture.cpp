@@ -61,14 +61,14 @@ void ProfileTest::SetUp()
 
     settings = Settings{};
     pf_clear_all();
-    for (auto &rules : execute_rules)
+    for (auto &rules : pf.execute_rules)
         rules.clear();
     vga_fonts.clear();
     current_font = -1;
     profile_dir.clear();
     prof_vga_adapter = true;
     tree_flag = 0;
-    flush_mode = 1;
+    pf.flush_mode = 1;
     trust_hook_reset();
     saved_defaults = color_defaults;
     saved_table = color_table;

@@ -238,7 +238,7 @@ TEST_F(ShellRun, CtrlBreakBeforeTheStartRunsNothing)
 {
     std::string saved = start_state.comspec;
     start_state.comspec = "/bin/sh";
-    pause_after = 0;
+    subst.pause_after = 0;
     kbd_clear_break();
     EXPECT_EQ(shell_run_text("exit 7"), 7);
     kbd_set_break();

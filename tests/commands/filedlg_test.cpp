@@ -38,15 +38,15 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        last_command.clear();
-        flush_mode = 1;
+        cmd_state.last_command.clear();
+        pf.flush_mode = 1;
     }
     void TearDown() override
     {
         headless_write_fault_clear();
         headless_errno_fault_clear();
         fop_ops.shell = nullptr;
-        flush_mode = 1;
+        pf.flush_mode = 1;
         AppTest::TearDown();
     }
 
@@ -310,7 +310,7 @@ TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
     ASSERT_EQ(dos_set_file_mode("C:\\RO.TXT", FILE_READONLY), 0);
     ASSERT_EQ(dos_set_file_mode("C:\\OUT\\A.TXT", FILE_READONLY), 0);
     start();
-    flush_mode = 0;
+    pf.flush_mode = 0;
     for (const auto &c : CASES) {
         type(c.row, c.command);
         keys({KEY_ENTER});

@@ -61,9 +61,9 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        last_command.clear();
+        cmd_state.last_command.clear();
         // Flush off: a failed row does not stop the run.
-        flush_mode = 0;
+        pf.flush_mode = 0;
         for (const NameCase &c : NAMES)
             make_file("D/" + c.name, c.what);
         make_dir("E");
@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        flush_mode = 1;
+        pf.flush_mode = 1;
         AppTest::TearDown();
     }
 
@@ -260,7 +260,7 @@ TEST_F(NamesRunTest, WithFlushOnTheRunStopsAtTheRowAsAfterAnyFailure)
 {
     if (FAT_BUILD)
         GTEST_SKIP() << "the FAT build reaches these files by their 8.3 names";
-    flush_mode = 1;
+    pf.flush_mode = 1;
     const NameCase &bad = NAMES[7];
     ASSERT_FALSE(bad.spellable);
     run_every_row("ERASE /");

@@ -2,6 +2,7 @@
 // output, the pause afterwards, direct starts of .EXE names, a child that stops itself, and
 // the interactive shell with its prompt.
 #include "base/start.h"
+#include "commands/commands_state.h"
 #include "commands/cmdrun.h"
 #include "commands/rowcmd.h"
 #include "commands/shell.h"
@@ -73,8 +74,7 @@ protected:
         saved_shell_prompt = start_state.shell_prompt;
         saved_restore_prompt = start_state.restore_prompt;
         start_state.comspec = "/bin/sh";
-        pause_after = 0;
-        output_screen_state = 0;
+        commands_reset_state();
         kbd_clear_break();
         headless_clock_enable(1000000);
         vio_use_headless(25, 80);
@@ -85,7 +85,7 @@ protected:
         start_state.comspec = saved_comspec;
         start_state.shell_prompt = saved_shell_prompt;
         start_state.restore_prompt = saved_restore_prompt;
-        pause_after = 0;
+        subst.pause_after = 0;
         kbd_clear_break();
         if (vid_handed_over)
             vid_resume(0);
@@ -151,9 +151,9 @@ TEST_F(ShellTest, PauseAfterWaitsForOneKey)
     for (const auto &c : cases) {
         headless_key_code('x');
         headless_key_code('y');
-        pause_after = static_cast<int16_t>(c.pause);
-        EXPECT_EQ(shell_run_text("exit 2"), 2) << "pause_after " << c.pause;
-        EXPECT_EQ(headless_input_pending(), c.keys_left) << "pause_after " << c.pause;
+        subst.pause_after = static_cast<int16_t>(c.pause);
+        EXPECT_EQ(shell_run_text("exit 2"), 2) << "subst.pause_after " << c.pause;
+        EXPECT_EQ(headless_input_pending(), c.keys_left) << "subst.pause_after " << c.pause;
         while (headless_input_pending() > 0)
             kbd_console_key();
     }
@@ -190,7 +190,7 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     start_state.shell_prompt = "PROMPT=Enter 'Exit' to return to MERVO$_$P$G";
     start_state.restore_prompt = "PROMPT=$P$G";
     unsetenv("PROMPT");
-    cmd_program_ran = 0;
+    cmd_state.cmd_program_ran = 0;
     StdoutCapture out(root + "/out.txt");
     // A shell that ends by itself is success whatever its last command returned.
     EXPECT_EQ(shell_interactive(), 0);
@@ -199,7 +199,7 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     ASSERT_NE(getenv("PROMPT"), nullptr);
     EXPECT_STREQ(getenv("PROMPT"), "$P$G");
     EXPECT_EQ(vid_handed_over, 1);
-    EXPECT_EQ(cmd_program_ran, 1);
+    EXPECT_EQ(cmd_state.cmd_program_ran, 1);
     vid_resume(0);
 
     // A user without a prompt of their own gets none back.

@@ -147,12 +147,12 @@ protected:
     {
         ScanTest::SetUp();
         pf_clear_all();
-        announce_files = confirm_files = pause_after = output_screen_state = 0;
+        announce_files = confirm_files = subst.pause_after = subst.output_screen_state = 0;
     }
     void TearDown() override
     {
         pf_clear_all();
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         ScanTest::TearDown();
     }
 };

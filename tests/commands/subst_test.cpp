@@ -4,6 +4,7 @@
 #include "commands/subst.h"
 
 #include "commands/builtin_names.h"
+#include "commands/commands_state.h"
 #include "filelist/scan_fixture.h"
 #include "platform/build.h"
 #include "platform/dos.h"
@@ -49,14 +50,15 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        announce_files = confirm_files = pause_after = output_screen_state = 0;
+        commands_reset_state();
+        announce_files = confirm_files = 0;
         arc_file[0] = '\0';
     }
     void TearDown() override
     {
         entry_list.mode = LIST_MODE_DIRECTORY;
         arc_file[0] = '\0';
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         ScanTest::TearDown();
     }
 
@@ -155,7 +157,7 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
     for (const auto &c : APPLY_CASES) {
         EnvGuard env(c.env);
         msg_box_clear_last();
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         std::string command = c.command;
         int rc = subst_apply(index, &entry_list.entries[index], command);
         EXPECT_EQ(rc, c.rc) << c.command;
@@ -164,8 +166,8 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
             EXPECT_STREQ(target_name(subst_last_target()), target_name(c.target)) << c.command;
             EXPECT_EQ(announce_files, c.announce) << c.command;
             EXPECT_EQ(confirm_files, c.announce) << c.command;
-            EXPECT_EQ(pause_after, c.pause) << c.command;
-            EXPECT_EQ(output_screen_state, c.screen) << c.command;
+            EXPECT_EQ(subst.pause_after, c.pause) << c.command;
+            EXPECT_EQ(subst.output_screen_state, c.screen) << c.command;
         }
         EXPECT_EQ(msg_box_last_text(), c.message ? c.message : "") << c.command;
     }
@@ -179,23 +181,23 @@ TEST_F(SubstTest, RunOptionsAreClearedButTheScreenStateOnlyRaised)
     std::string command = "/V /P ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(announce_files, 1);
-    EXPECT_EQ(pause_after, 1);
+    EXPECT_EQ(subst.pause_after, 1);
     command = "ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(announce_files, 0);
     EXPECT_EQ(confirm_files, 0);
-    EXPECT_EQ(pause_after, 0);
+    EXPECT_EQ(subst.pause_after, 0);
     // The screen state of the run is kept: a screen already cleared (-1) stays so.
-    EXPECT_EQ(output_screen_state, 1);
-    output_screen_state = -1;
+    EXPECT_EQ(subst.output_screen_state, 1);
+    subst.output_screen_state = -1;
     command = "/C ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
-    EXPECT_EQ(output_screen_state, -1);
+    EXPECT_EQ(subst.output_screen_state, -1);
     // An unknown internal command resets the state that its options may have raised.
-    output_screen_state = 1;
+    subst.output_screen_state = 1;
     command = "/XYZ /C";
     EXPECT_EQ(subst_apply(index, nullptr, command), -29);
-    EXPECT_EQ(output_screen_state, 0);
+    EXPECT_EQ(subst.output_screen_state, 0);
 }
 
 // A file outside the listed directory is named by its full path, also by a lone "/".

@@ -64,7 +64,7 @@ protected:
             if (list_main_pass() == APP_SCRIPT_DONE)
                 break;
         fop_ops.shell = test_shell;
-        flush_mode = 1;
+        pf.flush_mode = 1;
     }
 
     void keys(const std::vector<int> &codes)
@@ -253,7 +253,7 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
             headless_write_fault_clear();
             kbd_clear_break();
             broke = false;
-            flush_mode = c.flush;
+            pf.flush_mode = c.flush;
             announce_files = 1;
             msg_box_clear_last();
             if (c.fault == REFUSED)
@@ -282,7 +282,7 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
             int16_t r = fop_copy_command(request.c_str());
             if (r != 0) {
                 separate_box = "Copy " + request + " error (" + fop_error_text(r, os2) + ")";
-                if (flush_mode || r == -5)
+                if (pf.flush_mode || r == -5)
                     break;
             }
         }

@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         mouse_handle = MOUSE_NO_HANDLE;
-        history_depth = 0;
+        history_state.history_depth = 0;
         list_free();
         spec_clear();
         start_state_clear();
@@ -828,7 +828,7 @@ TEST_F(LayoutTest, RedrawAllGolden)
             list_row_empty(0, row);
     }
     list_screen_stale = 1;
-    history_depth = 2;
+    history_state.history_depth = 2;
     bottom_line_show(" 1Help  2Run   3View  4Edit");
     list_redraw_all();
     EXPECT_EQ(list_screen_stale, 0);

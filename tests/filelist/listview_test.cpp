@@ -204,7 +204,7 @@ TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\DIR");
     EXPECT_STREQ(current_name(), "SUB");
-    EXPECT_EQ(history_depth, 1);
+    EXPECT_EQ(history_state.history_depth, 1);
 }
 
 TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)

@@ -258,8 +258,8 @@ TEST_F(TagTest, ClearingCommandsAfterARowKeepsTheTotalOfTheTagsBeforeIt)
 TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
 {
     ASSERT_EQ(pf_define(0, "2 (RD) /RD"), 0);
-    last_command.clear();
-    flush_mode = 1;
+    cmd_state.last_command.clear();
+    pf.flush_mode = 1;
     cursor_to("B.TXT");
     headless_key_code('`');
     run();
@@ -278,7 +278,7 @@ TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
     run();
     EXPECT_EQ(entry("B.TXT")->mark, MARK_UNTAGGED);
     EXPECT_EQ(tag_total_active, 0);
-    EXPECT_EQ(last_command, "/F2");
+    EXPECT_EQ(cmd_state.last_command, "/F2");
 }
 
 TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)

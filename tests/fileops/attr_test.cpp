@@ -303,8 +303,8 @@ protected:
         AppTest::SetUp();
         pass_bound = 100;
         pass_must_end = true;
-        last_command.clear();
-        flush_mode = 1;
+        cmd_state.last_command.clear();
+        pf.flush_mode = 1;
         beep_screens.clear();
     }
     void TearDown() override
@@ -485,7 +485,7 @@ TEST_F(AttrProgram, TheDialogShowsTheMarksAndRunsItsLineOnTaggedEntries)
                                     beep_screens[0]));
     EXPECT_TRUE(text_matches_golden(std::string("fileops/attr_dialog_hidden") + BUILD_SUFFIX,
                                     beep_screens[1]));
-    EXPECT_EQ(last_command, "/a+r+h-s+a");
+    EXPECT_EQ(cmd_state.last_command, "/a+r+h-s+a");
     // The current entry and the one tagged before both took the change.
     EXPECT_EQ(file_get_attr(path("RO.TXT").c_str()), 0x23);
     EXPECT_EQ(file_get_attr(path("OTHER.TXT").c_str()), 0x23);
@@ -546,7 +546,7 @@ TEST_F(AttrProgram, TheDialogLeavesEverythingOnQuitOrEsc)
         run();
         EXPECT_EQ(file_get_attr(path("A.TXT").c_str()), before) << c.name;
         EXPECT_EQ(entry("A.TXT").mark, MARK_UNTAGGED) << c.name;
-        EXPECT_EQ(last_command, "") << c.name;
+        EXPECT_EQ(cmd_state.last_command, "") << c.name;
     }
 }
 

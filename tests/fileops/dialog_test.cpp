@@ -39,7 +39,7 @@ protected:
     {
         AppTest::SetUp();
         pass_bound = 50;
-        flush_mode = 1;
+        pf.flush_mode = 1;
         announce_files = 0;
         confirm_files = 0;
     }
@@ -178,7 +178,7 @@ TEST_F(FopDialog, TaggedFilesStopAtTheFirstFailureOnlyInFlushMode)
         list_main_reset();
         for (const char *f : FILES)
             tag(f);
-        flush_mode = c.flush;
+        pf.flush_mode = c.flush;
         headless_errno_fault_clear();
         headless_errno_fault_set(c.op == COPY    ? HeadlessOp::OPEN
                                  : c.op == ERASE ? HeadlessOp::REMOVE
@@ -226,7 +226,7 @@ TEST_F(FopDialog, CtrlBreakEndsATaggedRunWhateverTheFlushMode)
     start();
     for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
         tag(f);
-    flush_mode = 0;
+    pf.flush_mode = 0;
     keys({KEY_DOWN, KEY_ENTER});
     type("OUT");
     kbd_set_break();

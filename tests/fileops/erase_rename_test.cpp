@@ -178,7 +178,7 @@ TEST_F(FopErase, FlushModeDecidesWhetherAFailedRemovalEndsTheErase)
         dos_find_close(hdir);
         std::string first = buf.achName;
         headless_errno_fault_set(HeadlessOp::REMOVE, EBUSY, "/d/" + first);
-        flush_mode = flush;
+        pf.flush_mode = flush;
         keys({'y'});
         EXPECT_EQ(fop_erase_command("d"), EBUSY) << "flush " << flush;
         if (flush) {

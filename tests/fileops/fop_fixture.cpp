@@ -46,7 +46,7 @@ void FopTest::SetUp()
     scr_init();
     settings = Settings{};
     app_install_ops();
-    flush_mode = 1;
+    pf.flush_mode = 1;
     announce_files = 0;
     confirm_files = 0;
     fop_ops.shell = nullptr;

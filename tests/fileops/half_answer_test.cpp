@@ -51,7 +51,7 @@ protected:
         AppTest::SetUp();
         pass_bound = 60;
         pass_must_end = true;
-        flush_mode = 1;
+        pf.flush_mode = 1;
         announce_files = 0;
         confirm_files = 0;
     }

@@ -39,7 +39,7 @@ void AppTest::SetUp()
     unsetenv("PROMPT");
     settings = Settings{};
     pf_clear_all();
-    history_depth = 0;
+    history_state.history_depth = 0;
     // The row editor's state is global: text typed by an earlier test stays pending.
     typed_pending = 0;
     back_pending = 0;
