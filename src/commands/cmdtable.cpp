@@ -330,7 +330,7 @@ static_assert(TREE_UNCHANGED == CMD_STOP && TREE_CHANGED == (CMD_STOP | CMD_SPAR
 int cmd_reset(CmdCall &)
 {
     scan_select_drive(start_state.cur_drive);
-    dos_ch_dir(start_state.listed_dir);
+    static_cast<void>(dos_ch_dir(start_state.listed_dir)); // if gone, the list follows the current
     return CMD_DONE;
 }
 

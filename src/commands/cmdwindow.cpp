@@ -124,7 +124,8 @@ void blank_output(CmdWindow &cw)
         return;
     win_clear(cw.output);
     vio_forget_rows(cw.output_top, cw.last_row);
-    vio_set_cur_pos(static_cast<uint16_t>(cw.output_top), 0);
+    uint16_t top = static_cast<uint16_t>(cw.output_top);
+    static_cast<void>(vio_set_cur_pos(top, 0)); // a row of the screen is always a place
 }
 
 void show_refusal(CmdWindow &cw, int code)

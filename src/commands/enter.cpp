@@ -56,7 +56,7 @@ ListCode cmd_enter(FileEntry *cursor, std::string_view typed, bool edited)
         return run_rows();
     if (entry->attr & FILE_DIRECTORY) {
         if (entry_list.mode != LIST_MODE_DIRECTORY)
-            return static_cast<ListCode>(arc_enter_dir(entry));
+            return arc_enter_dir(entry);
         const char *path = entry_path(entry, entry->name);
         if (!path[0]) {
             // Deeper than a path can be: shown all the same, so the user sees which.

@@ -43,7 +43,7 @@ std::string find_in(const std::string &dir, const std::string &pattern)
                             : dos_find_first2(spec, &h, attr, &buf, &count, 1);
     if (rc != 0 || count == 0)
         return "";
-    dos_find_close(h);
+    static_cast<void>(dos_find_close(h)); // only read: nothing to lose
     char full[PATH_BUF];
     return path_join(dir.c_str(), buf.achName, full) == 0 ? full : "";
 }

@@ -150,7 +150,8 @@ static void put_env_text(const std::string &text)
         return;
     std::string name = text.substr(0, eq);
     std::string value = text.substr(eq + 1);
-    dos_set_env(name.c_str(), value.empty() ? nullptr : value.c_str());
+    const char *set = value.empty() ? nullptr : value.c_str();
+    static_cast<void>(dos_set_env(name.c_str(), set)); // a prompt left as it was is harmless
 }
 
 int shell_interactive()
@@ -207,9 +208,9 @@ static int16_t menu_shell(int16_t &close_flag)
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
         scan_listing(SCAN_SORT);
-        return LV_TOP;
+        return main_menu_code(ListCode::TOP);
     }
-    return LV_SYNC;
+    return main_menu_code(ListCode::SYNC);
 }
 
 void shell_install()
