@@ -14,8 +14,6 @@
 
 namespace {
 
-bool same_ci(const std::string &a, const char *b) { return text_icmp(a.c_str(), b) == 0; }
-
 // The text after the last "." of a name, without the dot; empty when there is none.
 std::string extension_of(const std::string &name)
 {
@@ -112,31 +110,31 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
         };
         if (opt.size() >= 4 && text_icmp(opt.substr(0, 4).c_str(), "TIT:") == 0)
             title = opt.substr(4);
-        else if (same_ci(opt, "BG"))
+        else if (utext_iequal(opt, "BG"))
             r.fg_bg = 1;
-        else if (same_ci(opt, "FS"))
+        else if (utext_iequal(opt, "FS"))
             set_type(1);
-        else if (same_ci(opt, "WIN"))
+        else if (utext_iequal(opt, "WIN"))
             set_type(2);
-        else if (same_ci(opt, "PM"))
+        else if (utext_iequal(opt, "PM"))
             set_type(3);
-        else if (same_ci(opt, "MIN"))
+        else if (utext_iequal(opt, "MIN"))
             r.pgm_control = static_cast<uint16_t>(
                 (r.pgm_control & ~(SSF_CONTROL_MAXIMIZE | SSF_CONTROL_INVISIBLE)) | SSF_CONTROL_MINIMIZE);
-        else if (same_ci(opt, "MAX"))
+        else if (utext_iequal(opt, "MAX"))
             r.pgm_control = static_cast<uint16_t>(
                 (r.pgm_control & ~(SSF_CONTROL_MINIMIZE | SSF_CONTROL_INVISIBLE)) | SSF_CONTROL_MAXIMIZE);
-        else if (same_ci(opt, "NOC"))
+        else if (utext_iequal(opt, "NOC"))
             r.pgm_control |= SSF_CONTROL_NOAUTOCLOSE;
-        else if (same_ci(opt, "INV"))
+        else if (utext_iequal(opt, "INV"))
             r.pgm_control = SSF_CONTROL_INVISIBLE;
-        else if (same_ci(opt, "I"))
+        else if (utext_iequal(opt, "I"))
             r.inherit_opt = 1;
-        else if (same_ci(opt, "CMD"))
+        else if (utext_iequal(opt, "CMD"))
             cmd = true;
-        else if (same_ci(opt, "K"))
+        else if (utext_iequal(opt, "K"))
             r.keep_processor = true;
-        else if (same_ci(opt, "TRACE"))
+        else if (utext_iequal(opt, "TRACE"))
             r.trace_opt = 1;
         else
             return ERR_BAD_FORMAT;

@@ -20,6 +20,7 @@
 #include "platform/headless/hooks.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 #include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
@@ -385,10 +386,7 @@ TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
 
 TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
 {
-    static const struct {
-        const char *command;
-        const char *want;
-    } cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"true", "*rue"},
         {"sh -c 'exit 3'", "*rc=3 Program Failed"},
         {"kill -TERM $$$$", "*rc=15 Ended by Signal"},
@@ -398,13 +396,13 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
     make_file("A.TXT");
     start();
     pf.flush_mode = 0;
-    for (const auto &c : cases) {
-        type("A.TXT", c.command);
+    for_each_case(cases, [&](const auto &c) {
+        type("A.TXT", c.in);
         keys({KEY_ENTER});
         run();
-        EXPECT_EQ(command_of("A.TXT"), c.want) << c.command;
+        EXPECT_EQ(command_of("A.TXT"), c.want) << c.in;
         list_set_command(&entry_list.entries[index_of("A.TXT")], "");
-    }
+    });
 }
 
 void set_break(int) { kbd_set_break(); }
@@ -611,16 +609,14 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
     // The archive commands by prefix: a text file is no archive of either kind.
-    static const struct {
-        const char *text;
-        const char *result;
-    } archives[] = {{"/ARCX", "*rc=-19 Invalid Archive"}, {"/ZIP", "*rc=-20 Corrupted Archive"}};
-    for (const auto &a : archives) {
-        type("B.TXT", a.text);
+    static const Case<const char *, const char *> archives[] = {
+        {"/ARCX", "*rc=-19 Invalid Archive"}, {"/ZIP", "*rc=-20 Corrupted Archive"}};
+    for_each_case(archives, [&](const auto &a) {
+        type("B.TXT", a.in);
         keys({KEY_ENTER});
         run();
-        EXPECT_EQ(command_of("B.TXT"), a.result) << a.text;
-    }
+        EXPECT_EQ(command_of("B.TXT"), a.want) << a.in;
+    });
 }
 
 TEST_F(CmdRunTest, SlashTextsThatNameNoCommandAreInvalid)

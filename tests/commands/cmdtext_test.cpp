@@ -10,6 +10,7 @@
 #include "commands/subst.h"
 #include "filelist/entry.h"
 #include "platform/kbd.h"
+#include "support/cases.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,8 @@ namespace {
 
 TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
 {
-    static const struct {
-        int code;
-        const char *want; // null: no text
-    } cases[] = {
+    // The text of each code; null: no text.
+    static const Case<int, const char *> cases[] = {
         {0, "Unknown Error"},
         {-1, "Out of Memory"},
         {-5, "User Interrupted"},
@@ -41,14 +40,14 @@ TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
         {-32768, nullptr},
         {32767, nullptr},
     };
-    for (const auto &c : cases) {
-        const char *got = err_text(c.code);
+    for_each_case(cases, [](const auto &c) {
+        const char *got = err_text(c.in);
         if (!c.want) {
-            EXPECT_EQ(got, nullptr) << "code " << c.code;
+            EXPECT_EQ(got, nullptr) << "code " << c.in;
         } else {
-            EXPECT_STREQ(got, c.want) << "code " << c.code;
+            EXPECT_STREQ(got, c.want) << "code " << c.in;
         }
-    }
+    });
     for (int code = 1; code <= 36; ++code) {
         ASSERT_NE(err_text(code), nullptr) << "code " << code;
         EXPECT_STRNE(err_text(code), "") << "code " << code;
@@ -181,10 +180,7 @@ TEST_F(ExpandKeys, TheListsModeSelectsTheSet)
 
 TEST(ShellWords, QuotedNamesStayOneWord)
 {
-    static const struct {
-        const char *command;
-        std::vector<std::string> want;
-    } cases[] = {
+    static const Case<const char *, std::vector<std::string>> cases[] = {
         {"PROG.EXE /X", {"PROG.EXE", "/X"}},
         {"  a   b  ", {"a", "b"}},
         {"run 'a b'", {"run", "a b"}},
@@ -198,8 +194,9 @@ TEST(ShellWords, QuotedNamesStayOneWord)
         {"run '$(reboot)'", {"run", "$(reboot)"}},
         {"", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(shell_split_words(c.command), c.want) << "command " << c.command;
+    for_each_case(cases, [](const auto &c) {
+        EXPECT_EQ(shell_split_words(c.in), c.want) << "command " << c.in;
+    });
 }
 
 TEST(ShellResult, ExitStatusesAndSignalsBecomeRowCodes)

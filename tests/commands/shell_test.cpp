@@ -12,6 +12,7 @@
 #include "platform/headless/screen.h"
 #include "platform/kbd.h"
 #include "screen/video.h"
+#include "support/cases.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,7 @@ protected:
 
 TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
 {
-    static const struct {
-        const char *command;
-        int want;
-    } cases[] = {
+    static const Case<const char *, int> cases[] = {
         {"exit 0", 0},
         {"exit 3", 3},
         {"exit 255", 255},
@@ -125,10 +123,10 @@ TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
         // The processor reports a missing program itself.
         {"no-such-program-here", 127},
     };
-    for (const auto &c : cases) {
+    for_each_case(cases, [](const auto &c) {
         kbd_clear_break();
-        EXPECT_EQ(shell_run_text(c.command), c.want) << c.command;
-    }
+        EXPECT_EQ(shell_run_text(c.in), c.want) << c.in;
+    });
 }
 
 TEST_F(ShellTest, OutputReachesTheTerminalInOrder)
@@ -141,22 +139,20 @@ TEST_F(ShellTest, OutputReachesTheTerminalInOrder)
 
 TEST_F(ShellTest, PauseAfterWaitsForOneKey)
 {
-    static const struct {
-        int pause;
-        size_t keys_left;
-    } cases[] = {
+    // pause_after, and the keys left afterwards.
+    static const Case<int, size_t> cases[] = {
         {0, 2},
         {1, 1},
     };
-    for (const auto &c : cases) {
+    for_each_case(cases, [](const auto &c) {
         headless_key_code('x');
         headless_key_code('y');
-        subst.pause_after = static_cast<int16_t>(c.pause);
-        EXPECT_EQ(shell_run_text("exit 2"), 2) << "subst.pause_after " << c.pause;
-        EXPECT_EQ(headless_input_pending(), c.keys_left) << "subst.pause_after " << c.pause;
+        subst.pause_after = static_cast<int16_t>(c.in);
+        EXPECT_EQ(shell_run_text("exit 2"), 2) << "pause_after " << c.in;
+        EXPECT_EQ(headless_input_pending(), c.want) << "pause_after " << c.in;
         while (headless_input_pending() > 0)
             kbd_console_key();
-    }
+    });
 }
 
 TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
@@ -215,18 +211,16 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
 
 TEST(ShellPrompt, FirstLineStopsAtTheLineBreak)
 {
-    static const struct {
-        const char *text;
-        const char *want;
-    } cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"PROMPT=Enter 'Exit' to return to MERVO$_$P$G", "Enter 'Exit' to return to MERVO"},
         {"PROMPT=Enter 'Exit' to return to MERVO$_", "Enter 'Exit' to return to MERVO"},
         {"PROMPT=one line", "one line"},
         {"PROMPT=", ""},
         {"", ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(shell_prompt_first_line(c.text), c.want) << c.text;
+    for_each_case(cases, [](const auto &c) {
+        EXPECT_EQ(shell_prompt_first_line(c.in), c.want) << c.in;
+    });
 }
 
 }  // namespace
