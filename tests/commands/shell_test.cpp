@@ -159,7 +159,8 @@ TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
 {
     std::string prog = script("bin/PROG.EXE", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 5\n");
     std::string bat = script("bin/BATCH.CMD", "echo batch > \"$(dirname \"$0\")/batch.txt\"\n");
-    static const struct {
+    // Not static: the commands hold this test's own paths.
+    const struct {
         std::string command;
         int want;
         const char *file;
