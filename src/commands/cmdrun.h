@@ -82,9 +82,10 @@ extern CmdRunState cmd_state;
 // Puts the runner's state back to its start.
 void cmd_run_reset_state();
 
-// What the commands need from the program above them: reading the profile again (RF),
-// forced; 0 when every line was accepted. Null until the program installs it.
+// The command sheet's one way up to the program above it (app_install_ops fills it in);
+// each entry is null until then, and the command that needs it does without.
 struct CmdOps {
+    // Reads the profile again (RF), forced; 0 when every line was accepted.
     int (*read_profile)();
 };
 extern CmdOps cmd_ops;
