@@ -79,7 +79,9 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
         switch (origin) {
         case CmdOrigin::PROGRAM:
             // The shells' own codes for a program they could not find or start.
-            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(ERR_NOT_EXECUTABLE) : "Program Failed";
+            reason = code == 127   ? "Command Not Found"
+                     : code == 126 ? err_text(ERR_NOT_EXECUTABLE)
+                                   : "Program Failed";
             break;
         case CmdOrigin::SIGNAL:
             reason = "Ended by Signal";
@@ -94,9 +96,11 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
     }
     // The platform refuses to change a read-only file as OS/2 does; the code alone would
     // not tell the user why.
-    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == ERR_TARGET_OPEN
-                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == ERR_TARGET_OPEN
-                                                    : false;
+    bool refused = false;
+    if (origin == CmdOrigin::BUILTIN_OS2)
+        refused = code == ERROR_ACCESS_DENIED || code == ERR_TARGET_OPEN;
+    else if (origin == CmdOrigin::BUILTIN)
+        refused = code == EACCES || code == EPERM || code == ERR_TARGET_OPEN;
     if (refused && read_only)
         reason += " (read-only file)";
     return "*rc=" + std::to_string(code) + " " + reason;
@@ -162,7 +166,8 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
         return cmd_run_own(classified);
     case PieceKind::BUILTIN: {
         int rc = cmd_run_own(classified);
-        cmd_state.piece_origin = classified.copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+        bool os2_copy = classified.copy && !FAT_BUILD;
+        cmd_state.piece_origin = os2_copy ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
         cmd_state.piece_was_copy = classified.copy;
         if (classified.copy && rc != 0)
             cmd_state.piece_target_read_only = copy_target_read_only(classified.args.c_str());
@@ -345,7 +350,8 @@ int cmd_run_rows()
                 }
                 cmd_state.unnamed_rc = 0;
                 if (r & CMD_RUN_EXTERNAL)
-                    cmd_state.cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
+                    cmd_state.cmd_rc =
+                        static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
                 // A piece that never ran changed nothing: the entry and its row stay.
                 if (!cmd_state.unnamed_rc)
                     cmd_finish_row(r, i, entry);
@@ -354,16 +360,19 @@ int cmd_run_rows()
             report = false;
             if (cmd_state.cmd_rc > 0 && cmd_state.unnamed_rc) {
                 char shown[96];
-                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_state.cmd_rc, dos_error_text(cmd_state.unnamed_rc));
+                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_state.cmd_rc,
+                              dos_error_text(cmd_state.unnamed_rc));
                 cmd_show_row(i, shown, entry);
             } else if (cmd_state.cmd_rc != 0) {
                 // Every failed row tells why, read as the piece's origin gives its code.
                 bool external = piece_flags & CMD_RUN_EXTERNAL;
                 CmdOrigin origin = external ? cmd_state.piece_origin : CmdOrigin::BUILTIN;
                 // The target a copy refused, else the row's own file.
-                bool read_only = external && cmd_state.piece_was_copy ? cmd_state.piece_target_read_only
+                bool read_only = external && cmd_state.piece_was_copy
+                                     ? cmd_state.piece_target_read_only
                                                             : (entry->attr & FILE_READONLY) != 0;
-                cmd_show_row(i, cmd_failure_text(cmd_state.cmd_rc, origin, read_only).c_str(), entry);
+                std::string why = cmd_failure_text(cmd_state.cmd_rc, origin, read_only);
+                cmd_show_row(i, why.c_str(), entry);
             }
             if (cmd_state.cmd_rc != 0 && pf.flush_mode) {
                 flush_after(i);

@@ -99,7 +99,8 @@ int cmd_add_spec(CmdCall &c)
     c.entry = list_seek(0, c.index);
     // Names that lie past the limit are not a success: none of them could be listed.
     if (added <= 0)
-        return fail(c, scan_state.limit_reached ? ERR_ENTRIES_LIMIT : ERR_ILLEGAL_ARGUMENT, CMD_STOP);
+        return fail(c, scan_state.limit_reached ? ERR_ENTRIES_LIMIT : ERR_ILLEGAL_ARGUMENT,
+                    CMD_STOP);
     if (!FAT_BUILD)
         list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     list_view.top = list_view.fill = first;
@@ -231,7 +232,8 @@ int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
         if (i == c.index || !e.name || e.mark == MARK_REMOVED)
             continue;
         const char *cmd = e.command;
-        bool same = cmd && (cmd[0] == '=' || (cmd[0] != '*' && cmd[0] != '?' && cmd == cmd_state.last_command));
+        bool same = cmd && (cmd[0] == '=' ||
+                            (cmd[0] != '*' && cmd[0] != '?' && cmd == cmd_state.last_command));
         if (e.mark != MARK_TAGGED && (tags || !same))
             continue;
         e.mark = MARK_TAGGED;

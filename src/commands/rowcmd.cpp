@@ -82,7 +82,8 @@ std::vector<std::string> split_pieces(const std::string &line)
     size_t from = 0;
     for (;;) {
         size_t sep = line.find(settings.line_end_char, from);
-        std::string piece = line.substr(from, sep == std::string::npos ? std::string::npos : sep - from);
+        size_t len = sep == std::string::npos ? std::string::npos : sep - from;
+        std::string piece = line.substr(from, len);
         size_t start = piece.find_first_not_of(' ');
         piece.erase(0, start == std::string::npos ? piece.size() : start);
         pieces.push_back(std::move(piece));

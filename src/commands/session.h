@@ -18,7 +18,8 @@ constexpr size_t SESSION_TITLE_MAX = 31;
 // row's file name last) without starting anything. Returns 0, ERR_ILLEGAL_ARGUMENT for
 // fewer than two words, ERR_BAD_FORMAT for an unknown option, ERR_SOURCE_NOT_FOUND when no
 // program word is left or the program is not found.
-[[nodiscard]] int session_request(int count, const std::vector<std::string> &words, SessionRequest &out);
+[[nodiscard]] int session_request(int count, const std::vector<std::string> &words,
+                                  SessionRequest &out);
 
 // Builds the request and starts it. Returns 0, a negative ErrorCode, or the launcher's
 // C library error number; never waits for the program.

@@ -14,8 +14,8 @@ struct CmdPiece;
 constexpr int SHELL_NOT_STARTED = ERR_NO_MEMORY;
 
 // Hands the screen over for program output as output_screen_state asks: 0 gives the screen
-// back as it is (the state becomes OUTPUT_SCREEN_LENT), 1 in the start video mode; once handed over it
-// stays so until the run takes it back.
+// back as it is (the state becomes OUTPUT_SCREEN_LENT), 1 in the start video mode; once
+// handed over it stays so until the run takes it back.
 void shell_prepare_screen();
 
 // Runs a classified piece: a PROGRAM piece is started directly with its words, anything

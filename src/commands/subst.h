@@ -46,11 +46,11 @@ void subst_reset_state();
 // Also ERR_SOURCE_NOT_FOUND when the file has no host path, ERR_INVALID_COMMAND when a
 // name could not be inserted safely, and the OS/2 code ERROR_INVALID_NAME (a name holding
 // a backslash) or ERROR_FILENAME_EXCED_RANGE (a path over 255 characters) when no internal
-// path can name the listed file; the command must not run then. On return `command` is ready for its
-// target, which the caller takes from subst_last_target() (not from the substituted text,
-// whose first word may have come from a file name): for SHELL it names files by their exact
-// host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN it names them by
-// internal paths.
+// path can name the listed file; the command must not run then. On return `command` is
+// ready for its target, which the caller takes from subst_last_target() (not from the
+// substituted text, whose first word may have come from a file name): for SHELL it names
+// files by their exact host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN
+// it names them by internal paths.
 [[nodiscard]] int subst_apply(int32_t index, const FileEntry *entry, std::string &command);
 
 // The target decided by the last subst_apply.
@@ -70,9 +70,9 @@ SubstTarget subst_target_of(const std::string &command);
 // none). Names are inserted quoted for `target` at their place in the text. Returns 1 when
 // a token other than $$ was replaced, else 0, or ERR_INVALID_COMMAND when a name could
 // not be inserted safely (see subst_quote; the command must not run then).
-[[nodiscard]] int subst_dollar(std::string &command, const std::string &name, const std::string &archive,
-                 const std::string &directory, const std::string &path, char drive,
-                 SubstTarget target);
+[[nodiscard]] int subst_dollar(std::string &command, const std::string &name,
+                               const std::string &archive, const std::string &directory,
+                               const std::string &path, char drive, SubstTarget target);
 
 // The slash pass: slash tokens at the start of a word only. A lone "/" is replaced by
 // `file` (quoted for `target`), "/V" "/O" "/P" "/C" "/S" set the run options and are
@@ -80,7 +80,7 @@ SubstTarget subst_target_of(const std::string &command);
 // (a lone "/" or /O). Returns 1 when a "/" was replaced by the file, else 0, or
 // ERR_INVALID_COMMAND when the file could not be inserted safely.
 [[nodiscard]] int subst_slash(std::string &command, const std::string &file, int &named,
-                SubstTarget target = SubstTarget::BUILTIN);
+                              SubstTarget target = SubstTarget::BUILTIN);
 
 // Quotes `text` for insertion at `position` of `command` bound for `target` into `out`:
 // for SHELL by the shell's quoting context there (outside quotes single-quoted unless it
@@ -94,8 +94,8 @@ SubstTarget subst_target_of(const std::string &command);
 // its other forms, a here-document, in a comment) and a text that is not plain; for
 // BUILTIN a text holding '"', '*' or '?', which the built-in commands would read as
 // quoting or wildcards.
-[[nodiscard]] bool subst_quote(const std::string &command, size_t position, const std::string &text,
-                 SubstTarget target, std::string &out);
+[[nodiscard]] bool subst_quote(const std::string &command, size_t position,
+                               const std::string &text, SubstTarget target, std::string &out);
 
 // String operations. text_insert returns the position after the inserted text;
 // text_cut removes the characters from `from` up to, not including, `to`.

@@ -11,6 +11,7 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/utext.h"
+#include "screen/color.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
 #include "support/cases.h"
@@ -37,6 +38,12 @@ Key K(int code) { return {"", code}; }
 class CmdWindowTest : public AppTest {
 protected:
     CmdWindowTest() { pass_bound = 400; pass_must_end = true; }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The window's colours come from the defaults, which a colour test may have changed.
+        color_defaults = COLOR_BUILTIN;
+    }
     // Opens the command window on the row of `name` and plays `keys` in it, ending with Esc
     // unless the keys do (the window waits for input as long as there is none).
     void in_window(const char *name, const std::vector<Key> &keys)
