@@ -1,9 +1,10 @@
 // The command texts before anything runs: error texts, splitting a line into pieces,
 // function-key expansion, and the words and result codes of a program run.
+#include "base/errtext.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
-#include "base/errtext.h"
+#include "commands/commands_state.h"
 #include "commands/pfkeys.h"
 #include "commands/rowcmd.h"
 #include "commands/shell.h"
@@ -106,7 +107,7 @@ class ExpandKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pf_clear_all();
+        commands_reset_state();
         entry_list.mode = LIST_MODE_DIRECTORY;
     }
     void TearDown() override { pf_clear_all(); }

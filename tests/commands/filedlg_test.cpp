@@ -5,6 +5,7 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
+#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"
@@ -38,8 +39,7 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        cmd_state.last_command.clear();
-        pf.flush_mode = 1;
+        commands_reset_state();
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 // internal path can spell (a backslash in it, a path over 255 characters) fails in its own
 // row with the reason, the row and the file stay, and the run goes on.
 #include "commands/cmdrun.h"
+#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -61,7 +62,7 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        cmd_state.last_command.clear();
+        commands_reset_state();
         // Flush off: a failed row does not stop the run.
         pf.flush_mode = 0;
         for (const NameCase &c : NAMES)

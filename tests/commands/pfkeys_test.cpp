@@ -1,5 +1,6 @@
 // The function-key table and the label line: its text for every shift class at 80 and
 // 132 columns, the flush indicator, and when it is rebuilt and drawn.
+#include "commands/commands_state.h"
 #include "commands/pfkeys.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ class PfLabelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pf_clear_all();
+        commands_reset_state();
         saved = pf_line_ops;
         ASSERT_EQ(pf_define(0, "1 (HLP) HELP /"), 0);
         ASSERT_EQ(pf_define(0, "2 (ED) E /"), 0);

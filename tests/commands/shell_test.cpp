@@ -2,8 +2,8 @@
 // output, the pause afterwards, direct starts of .EXE names, a child that stops itself, and
 // the interactive shell with its prompt.
 #include "base/start.h"
-#include "commands/commands_state.h"
 #include "commands/cmdrun.h"
+#include "commands/commands_state.h"
 #include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"

@@ -2,6 +2,7 @@
 // command goes to the shell is substituted for the file and run through /bin/sh, with the
 // programs it calls (PAGER, EDITOR, SHELL) replaced by an argument printer.
 // Each key must accept every name and hand the program exactly that file.
+#include "commands/commands_state.h"
 #include "commands/subst.h"
 
 #include "base/settings.h"
@@ -146,8 +147,8 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        pf_clear_all();
-        announce_files = confirm_files = subst.pause_after = subst.output_screen_state = 0;
+        commands_reset_state();
+        announce_files = confirm_files = 0;
     }
     void TearDown() override
     {
