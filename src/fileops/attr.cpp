@@ -105,7 +105,7 @@ void reread(int32_t index, FileEntry *entry)
     }
     dos_find_close(hdir);
     int32_t row = index - list_view.top + 1;
-    if (row >= 1 && row <= list_rows)
+    if (row >= 1 && row <= video.list_rows)
         list_build_row(1, static_cast<int16_t>(row), entry);
 }
 

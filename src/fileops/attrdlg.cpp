@@ -136,8 +136,8 @@ int16_t attr_dialog()
     for (int i : {ITEM_SEPARATOR_1, ITEM_SEPARATOR_2})
         std::memcpy(items[i].text, rule.c_str(), rule.size() + 1);
 
-    int top = (screen_window.bottom - 12) / 2;
-    int left = (screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
+    int top = (scr.screen_window.bottom - 12) / 2;
+    int left = (scr.screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
                          CLR_SHADOW, menu_bar_slot(), items, title);
     if (r != -1)

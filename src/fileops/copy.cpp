@@ -75,7 +75,6 @@ int fop_ask_disk_full(const char *target)
     return ask_disk_full(target);
 }
 
-bool fop_step_quiet = false;
 
 // ---- HPFS build: the system copy ----
 
@@ -95,7 +94,7 @@ static int16_t copy_step_system(const char *source, const char *target)
             return -2;
         if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
             continue;
-        if (fop_step_quiet)
+        if (fop.fop_step_quiet)
             return static_cast<int16_t>(rc);
         const char *text = fop_copy_error_text(static_cast<int16_t>(rc));
         char buf[40];
@@ -171,7 +170,7 @@ static int16_t copy_once(const char *source, const char *target)
             return -7;
         return e == EINVAL ? -2 : -4;
     }
-    if (announce_files) {
+    if (fop.announce_files) {
         std::string line = "Copying " + fop_fit(source, 65);
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
@@ -311,8 +310,8 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     run_end(started);
     copy_buffer_free();
     fop_list_target(target);
-    const FopTreeResult &t = fop_tree_result;
-    if (r == -5 && fop_replace_cancelled)
+    const FopTreeResult &t = fop.fop_tree_result;
+    if (r == -5 && fop.fop_replace_cancelled)
         return r;
     if (r == -5)
         text = "Copy stopped by Ctrl+C: " + fop_tree_summary();
@@ -345,7 +344,7 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     fop_request(request, sizeof request, path, answer);
     int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop_replace_cancelled)
+    if (r == -5 && fop.fop_replace_cancelled)
         return r;
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
@@ -394,14 +393,14 @@ int16_t fop_copy_dialog()
         fop_replace_begin();
         int16_t r = fop_copy_command(request);
         fop_replace_end();
-        if (r != 0 && !(r == -5 && fop_replace_cancelled))
+        if (r != 0 && !(r == -5 && fop.fop_replace_cancelled))
             fop_box(fop_error_text(r, os2));
         return -10;
     }
 
     // All tagged files are one run: the directories read, the buffer and the target's
     // directory test serve every file.
-    announce_files = 1;
+    fop.announce_files = 1;
     copy_buffer_free();
     bool started = run_begin();
     fop_replace_begin();

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-FopTreeResult fop_tree_result;
-bool fop_tree_box = true;
 
 // ---- The plan ----
 
@@ -44,8 +42,8 @@ struct Plan {
 // Records a failure at `where` with its reason; returns `code`.
 static int16_t fail(int16_t code, const std::string &where, const std::string &reason)
 {
-    fop_tree_result.where = where;
-    fop_tree_result.reason = reason;
+    fop.fop_tree_result.where = where;
+    fop.fop_tree_result.reason = reason;
     return code;
 }
 
@@ -144,7 +142,7 @@ static void box_counter(TreeBox &box, uint32_t done, uint32_t total)
 // Draws the box or its counter when it is due.
 static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t total)
 {
-    if (!fop_tree_box)
+    if (!fop.fop_tree_box)
         return;
     uint64_t now = dos_clock_ms();
     if (!box.drawn) {
@@ -189,7 +187,7 @@ static int16_t make_dir(const PlanItem &item, bool top)
     for (;;) {
         uint16_t rc = dos_mk_dir_for_copy(item.source.c_str(), item.target.c_str());
         if (rc == NO_ERROR && top)
-            fop_tree_result.made_top = true;
+            fop.fop_tree_result.made_top = true;
         if (rc == NO_ERROR || rc == ERROR_ALREADY_EXISTS)
             return 0;
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
@@ -211,7 +209,7 @@ static int16_t copy_link(const PlanItem &item)
         return -5;
     for (;;) {
         uint16_t rc = dos_copy_link(item.source.c_str(), item.target.c_str(),
-                                    fop_replace != FopReplace::NEVER_ASK);
+                                    fop.fop_replace != FopReplace::NEVER_ASK);
         if (rc == NO_ERROR) {
             fop_list_target(item.target.c_str());
             return 0;
@@ -227,22 +225,22 @@ static Plan moved_plan;
 
 int16_t fop_copy_tree(const char *source, const char *target, bool move)
 {
-    fop_tree_result = FopTreeResult{};
+    fop.fop_tree_result = FopTreeResult{};
     moved_plan = Plan{};
     if (dos_path_within(source, target))
         return fail(-2, target, "the target lies inside the directory copied");
     Plan plan;
     if (int16_t r = plan_dir(plan, source, target))
         return r;
-    fop_tree_result.total = plan.files;
-    fop_tree_result.special = plan.special;
+    fop.fop_tree_result.total = plan.files;
+    fop.fop_tree_result.special = plan.special;
     // A move must take everything: what cannot be copied keeps the source whole.
     if (move && plan.special)
         return fail(-2, source, progress_digits(plan.special) +
                                     " special file(s) (pipes, sockets, devices) cannot move");
     TreeBox box;
     box.started = dos_clock_ms();
-    fop_step_quiet = true;
+    fop.fop_step_quiet = true;
     int16_t r = 0;
     uint32_t done = 0;
     for (const PlanItem &item : plan.items) {
@@ -291,9 +289,9 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
         if (r != 0)
             break;
     }
-    fop_step_quiet = false;
+    fop.fop_step_quiet = false;
     box_close(box);
-    fop_tree_result.done = done;
+    fop.fop_tree_result.done = done;
     if (move && r == 0)
         moved_plan = std::move(plan);
     return r;
@@ -329,7 +327,7 @@ int16_t fop_remove_moved()
 
 std::string fop_tree_summary()
 {
-    const FopTreeResult &t = fop_tree_result;
+    const FopTreeResult &t = fop.fop_tree_result;
     std::string text = progress_digits(t.done) + " of " + progress_digits(t.total) + " files copied";
     if (t.special)
         text += ", " + progress_digits(t.special) + " special file(s) passed by";

@@ -45,8 +45,8 @@ int disk_full_prompt(const char *target)
     int64_t free_bytes = disk_free_bytes((letter & 0x1F) - 1);
 
     Window w = {};
-    win_define_box((screen_window.bottom + msg_box_offset - 10) / 2,
-                   (screen_window.right - screen_window.left - 50) / 2, 10, 51, BORDER_SINGLE,
+    win_define_box((scr.screen_window.bottom + msg.msg_box_offset - 10) / 2,
+                   (scr.screen_window.right - scr.screen_window.left - 50) / 2, 10, 51, BORDER_SINGLE,
                    w);
     w.color = w.border_color = CLR_MESSAGES;
     w.restore_on_close = 1;
@@ -81,10 +81,10 @@ int disk_full_prompt(const char *target)
             break;
         }
         if (c == 'D' && fop_ops.shell) {
-            win_save(screen_window);
+            win_save(scr.screen_window);
             fop_ops.shell();
             vid_resume(0);
-            win_restore_keep(screen_window);
+            win_restore_keep(scr.screen_window);
             cur_hide();
             continue;
         }

@@ -26,7 +26,7 @@ static int16_t erase_error = 0;
 
 int16_t fop_erase_step(const char *source, const char *)
 {
-    if (confirm_files) {
+    if (fop.confirm_files) {
         std::string line = "Erase " + fop_fit(source, 65) + " (Yes/No/Exit)?";
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         int choice = msg_choice("NEY");
@@ -35,7 +35,7 @@ int16_t fop_erase_step(const char *source, const char *)
             return -5;
         if (choice == 1)
             return 0;
-    } else if (announce_files) {
+    } else if (fop.announce_files) {
         std::string line = "Erasing " + fop_fit(source, 65);
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
@@ -141,7 +141,7 @@ static int16_t confirm(const char *title, const char *question)
     scr_ensure_init();
     int qlen = utext_width(question, std::strlen(question));
     Window w = {};
-    win_define_box(screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
+    win_define_box(scr.screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
                    BORDER_SINGLE, w);
     w.margin_left = w.margin_right = 0;
     w.title = title;

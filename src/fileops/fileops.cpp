@@ -29,8 +29,7 @@
 FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr,
                   .set_command = nullptr};
 
-int16_t announce_files = 0;
-int16_t confirm_files = 0;
+FopState fop;
 
 // ---- Words ----
 
@@ -376,7 +375,7 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
     if (source_dir < 0)
         source_dir = path_is_directory(full_source);
     if (source_dir) {
-        announce_files = 1;
+        fop.announce_files = 1;
         if (path_join_spec(full_source, "*.*", spec) != 0)
             return -2;
         from = spec;
@@ -462,12 +461,11 @@ int fop_refuse_in_archive()
 static int16_t choose_current(int16_t &) { return 1; }
 static int16_t choose_tagged(int16_t &) { return 2; }
 
-int16_t fop_files_preset = 0;
 
 int16_t fop_choose_files()
 {
-    if (fop_files_preset == 1 || fop_files_preset == 2)
-        return fop_files_preset;
+    if (fop.fop_files_preset == 1 || fop.fop_files_preset == 2)
+        return fop.fop_files_preset;
     static MenuItem items[] = {
         {.flags = MI_CLOSE, .hot = -1, .text = "  Current File  ", .help = "", .action = choose_current},
         {.flags = MI_CLOSE, .hot = -1, .text = "  Tagged File(s)  ", .help = "", .action = choose_tagged},
@@ -593,30 +591,28 @@ void fop_request(char *request, size_t size, const char *source, const char *ans
 
 // ---- The question before a dialog replaces a file ----
 
-FopReplace fop_replace = FopReplace::NEVER_ASK;
-bool fop_replace_cancelled = false;
 
 void fop_replace_begin()
 {
-    fop_replace = FopReplace::ASK;
-    fop_replace_cancelled = false;
+    fop.fop_replace = FopReplace::ASK;
+    fop.fop_replace_cancelled = false;
 }
 
 void fop_replace_end()
 {
-    fop_replace = FopReplace::NEVER_ASK;
+    fop.fop_replace = FopReplace::NEVER_ASK;
 }
 
 int16_t fop_ask_replace(const char *target)
 {
-    if (fop_replace == FopReplace::NEVER_ASK)
+    if (fop.fop_replace == FopReplace::NEVER_ASK)
         return FOP_TARGET_ABSENT;
     char full[PATH_BUF];
     uint16_t attr = 0;
     if (dos_full_path(target, full, sizeof full) != 0 || dos_q_file_mode(full, &attr) != 0 ||
         (attr & FILE_DIRECTORY))
         return FOP_TARGET_ABSENT;
-    if (fop_replace == FopReplace::ALL)
+    if (fop.fop_replace == FopReplace::ALL)
         return FOP_TARGET_REPLACE;
     std::string line = fop_fit(full, 50) + " exists: Replace/Skip/All (Esc ends)?";
     msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
@@ -627,10 +623,10 @@ int16_t fop_ask_replace(const char *target)
     case 2:
         return FOP_TARGET_SKIP;
     case 3:
-        fop_replace = FopReplace::ALL;
+        fop.fop_replace = FopReplace::ALL;
         return FOP_TARGET_REPLACE;
     default:
-        fop_replace_cancelled = true;
+        fop.fop_replace_cancelled = true;
         return FOP_TARGET_CANCEL;
     }
 }

@@ -26,12 +26,56 @@ extern FopOps fop_ops;
 
 // ---- Switches ----
 
-// On: the erase step and the FAT build's copy step show each file on the message line.
-// Set by a tagged copy, by a copy or erase of a directory and by the run option /V;
-// cleared at the start of each function-key command.
-extern int16_t announce_files;
-// On: the erase step asks before each file. Set by /V, cleared like announce_files.
-extern int16_t confirm_files;
+// How the running copy or move treats a target that exists. The row commands never ask
+// (scripts run as written); the dialogs ask, and "All" answers for the rest of their run.
+enum class FopReplace { NEVER_ASK, ASK, ALL };
+
+// What the last tree copy did, and where and why it stopped.
+struct FopTreeResult {
+    uint32_t total = 0;    // files and links in the tree
+    uint32_t done = 0;     // of them copied (a file skipped at the question counts as done)
+    uint32_t special = 0;  // FIFOs, sockets and devices passed by, never opened
+    std::string where;     // the path it stopped at, or ""
+    std::string reason;    // why, in words, or ""
+    bool made_top = false; // the copy made the target directory itself (it merged into none)
+};
+
+// The state of the file operations that the layers above and the tests see.
+struct FopState {
+    // On: the erase step and the FAT build's copy step show each file on the message
+    // line. Set by a tagged copy, by a copy or erase of a directory and by the run option
+    // /V; cleared at the start of each function-key command.
+    int16_t announce_files = 0;
+    // On: the erase step asks before each file. Set by /V, cleared like announce_files.
+    int16_t confirm_files = 0;
+    // Which files the next Files-menu dialog works on without its "Current File / Tagged
+    // File(s)" menu: 1 the current file, 2 the tagged files; 0 (the start value) asks. A
+    // command that opens a dialog sets it for that dialog and puts it back to 0.
+    int16_t fop_files_preset = 0;
+    // How the running copy or move treats a target that exists.
+    FopReplace fop_replace = FopReplace::NEVER_ASK;
+    // Set when the user ended the run with Esc at the question: the ERR_USER_INTERRUPT the
+    // steps return then is no failure to report.
+    bool fop_replace_cancelled = false;
+    // What the last tree copy did.
+    FopTreeResult fop_tree_result;
+    // On (the default): a long tree copy shows its progress box. Programs without a
+    // screen (the benchmark's copy driver) turn it off.
+    bool fop_tree_box = true;
+    // Set while a tree copy runs: the copy step then shows no box of its own, since the
+    // tree copy reports the failure with the file's path.
+    bool fop_step_quiet = false;
+};
+extern FopState fop;
+
+// FIXME: the old names of three fields, kept while the command sheet still sets them.
+inline int16_t &announce_files = fop.announce_files;
+inline int16_t &confirm_files = fop.confirm_files;
+inline int16_t &fop_files_preset = fop.fop_files_preset;
+
+// Puts every file operation's state back to its start values and frees what it holds (the
+// copy buffer, the last move's plan). Not while an operation runs.
+void fileops_reset_state();
 
 // ---- Words and paths ----
 
@@ -89,19 +133,6 @@ int16_t fop_erase_step(const char *source, const char *target);
 
 // ---- Whole trees ----
 
-// What the last tree copy did, and where and why it stopped.
-struct FopTreeResult {
-    uint32_t total = 0;    // files and links in the tree
-    uint32_t done = 0;     // of them copied (a file skipped at the question counts as done)
-    uint32_t special = 0;  // FIFOs, sockets and devices passed by, never opened
-    std::string where;     // the path it stopped at, or ""
-    std::string reason;    // why, in words, or ""
-    bool made_top = false; // the copy made the target directory itself (it merged into none)
-};
-extern FopTreeResult fop_tree_result;
-// On (the default): a long tree copy shows its progress box. Programs without a screen
-// (the benchmark's copy driver) turn it off.
-extern bool fop_tree_box;
 
 // Copies the directory `source` (a full path) with everything below it to `target` (the
 // full path the copy of the directory gets; a directory there is merged into). Files go
@@ -170,10 +201,6 @@ int disk_full_prompt(const char *target);
 
 // ---- The dialogs opened by a command ----
 
-// Which files the next Files-menu dialog works on without its "Current File / Tagged
-// File(s)" menu: 1 the current file, 2 the tagged files; 0 (the start value) asks. A
-// command that opens a dialog sets it for that dialog and puts it back to 0.
-extern int16_t fop_files_preset;
 
 // The make-directory dialog: asks for a name and makes the directory in the listed
 // directory (a full path elsewhere); the listing is read again with the cursor on it. A

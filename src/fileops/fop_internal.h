@@ -68,13 +68,6 @@ std::string fop_fit(const char *text, int cols);
 
 // ---- The question before a Files-menu dialog replaces a file ----
 
-// How the running copy or move treats a target that exists. The row commands never ask
-// (scripts run as written); the dialogs ask, and "All" answers for the rest of their run.
-enum class FopReplace { NEVER_ASK, ASK, ALL };
-extern FopReplace fop_replace;
-// Set when the user ended the run with Esc at the question: the -5 the steps return then
-// is no failure to report.
-extern bool fop_replace_cancelled;
 // Starts a dialog's run with the question on; fop_replace_end turns it off again.
 void fop_replace_begin();
 void fop_replace_end();
@@ -89,9 +82,6 @@ int16_t fop_ask_replace(const char *target);
 
 // ---- What the tree copy shares with the copy step ----
 
-// Set while a tree copy runs: the copy step then shows no box of its own, since the tree
-// copy reports the failure with the file's path.
-extern bool fop_step_quiet;
 // The disk-full prompt within a run of copies: the run's directory readings start again
 // afterwards, as the disk may have been changed. Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
 int fop_ask_disk_full(const char *target);

@@ -94,20 +94,20 @@ static int16_t move_across(const char *source, const char *target, bool replace)
         return static_cast<int16_t>(EEXIST);
     if (kind == DosNodeKind::DIRECTORY) {
         if (int16_t r = fop_copy_tree(source, target, true)) {
-            across_failure = fop_fit(fop_tree_result.where.c_str(), 40) + ": " +
-                             fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
+            across_failure = fop_fit(fop.fop_tree_result.where.c_str(), 40) + ": " +
+                             fop.fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
             // What the move made of its new target goes again, so that the move can simply
             // be tried once more; a directory it merged into is never touched.
-            if (fop_tree_result.made_top) {
-                FopTreeResult why = fop_tree_result;
+            if (fop.fop_tree_result.made_top) {
+                FopTreeResult why = fop.fop_tree_result;
                 (void)fop_remove_tree(target);
-                fop_tree_result = why;
+                fop.fop_tree_result = why;
             }
             return move_code(r);
         }
         if (int16_t r = fop_remove_moved()) {
-            across_failure = "all copied, but " + fop_fit(fop_tree_result.where.c_str(), 40) +
-                             " stays: " + fop_tree_result.reason;
+            across_failure = "all copied, but " + fop_fit(fop.fop_tree_result.where.c_str(), 40) +
+                             " stays: " + fop.fop_tree_result.reason;
             return r < 0 ? r : static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));
         }
         return 0;
@@ -117,12 +117,12 @@ static int16_t move_across(const char *source, const char *target, bool replace)
             return static_cast<int16_t>(dos_errno_of_error(rc));
     } else if (kind == DosNodeKind::FILE) {
         // The question was asked already: the copy step asks nothing more.
-        FopReplace asked = fop_replace;
-        fop_replace = FopReplace::NEVER_ASK;
-        fop_step_quiet = true;
+        FopReplace asked = fop.fop_replace;
+        fop.fop_replace = FopReplace::NEVER_ASK;
+        fop.fop_step_quiet = true;
         int16_t r = fop_copy_step(source, target);
-        fop_step_quiet = false;
-        fop_replace = asked;
+        fop.fop_step_quiet = false;
+        fop.fop_replace = asked;
         if (r != 0)
             return move_code(r);
     } else {
@@ -208,7 +208,7 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop_replace_cancelled)
+    if (r == -5 && fop.fop_replace_cancelled)
         return r;
     if (r == 0 && last_skipped) {
         e.mark = MARK_UNTAGGED;

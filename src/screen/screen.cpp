@@ -11,7 +11,11 @@
 #include <vector>
 
 ScreenState scr = {};
-Window screen_window = {};
+
+void scr_reset_state()
+{
+    scr = ScreenState{};
+}
 
 void scr_init()
 {
@@ -35,14 +39,14 @@ void scr_init()
     // Marked first, so win_define does not run scr_init again.
     scr.initialised = true;
     // A mode change keeps the cells saved with the screen window.
-    CellBuffer saved = std::move(screen_window.saved);
-    CellBuffer under = std::move(screen_window.save_under);
-    win_define(0, scr.rows - 1, 0, scr.cols - 1, 0, 0, BORDER_NONE, screen_window);
-    screen_window.saved = std::move(saved);
-    screen_window.save_under = std::move(under);
-    screen_window.color = CLR_STARTUP;
+    CellBuffer saved = std::move(scr.screen_window.saved);
+    CellBuffer under = std::move(scr.screen_window.save_under);
+    win_define(0, scr.rows - 1, 0, scr.cols - 1, 0, 0, BORDER_NONE, scr.screen_window);
+    scr.screen_window.saved = std::move(saved);
+    scr.screen_window.save_under = std::move(under);
+    scr.screen_window.color = CLR_STARTUP;
     color_load(scr.color_display ? 1 : 0);
-    color_table.slot[CLR_STARTUP] = scr.startup_attribute;
+    color_state.color_table.slot[CLR_STARTUP] = scr.startup_attribute;
 }
 
 void scr_ensure_init()

@@ -254,7 +254,7 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
             kbd_clear_break();
             broke = false;
             flush_mode = c.flush;
-            announce_files = 1;
+            fop.announce_files = 1;
             msg_box_clear_last();
             if (c.fault == REFUSED)
                 headless_errno_fault_set(HeadlessOp::OPEN, EBUSY, "/H2.DAT");

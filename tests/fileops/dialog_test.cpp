@@ -40,8 +40,8 @@ protected:
         AppTest::SetUp();
         pass_bound = 50;
         flush_mode = 1;
-        announce_files = 0;
-        confirm_files = 0;
+        fop.announce_files = 0;
+        fop.confirm_files = 0;
     }
 
     // One main-loop pass acting on -10, as after a dialog.

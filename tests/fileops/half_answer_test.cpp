@@ -52,8 +52,8 @@ protected:
         pass_bound = 60;
         pass_must_end = true;
         flush_mode = 1;
-        announce_files = 0;
-        confirm_files = 0;
+        fop.announce_files = 0;
+        fop.confirm_files = 0;
     }
     void TearDown() override
     {

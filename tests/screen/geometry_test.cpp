@@ -511,7 +511,7 @@ TEST_F(Geometry, TheMessageLineIsCutAtTheScreenEdgeAndAPauseKeepsItsMarkerWhole)
         int shown = std::min(s.cols, MSG_LINE_MAX);
         msg_show(0x1F, latin.c_str());
         EXPECT_EQ(headless_screen_text(last, 0, shown), latin.substr(0, static_cast<size_t>(shown))) << what;
-        EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX) << what;
+        EXPECT_EQ(msg.msg_prompt_len, MSG_LINE_MAX) << what;
         EXPECT_TRUE(untouched(0, 0, last - 1, s.cols - 1)) << what << ": the text ran on";
         // Wide characters are cut before the one that would pass the edge.
         msg_show(0x1F, wide.c_str());

@@ -114,7 +114,7 @@ TEST_F(KeyDialogTest, CursorKeysMoveTheBarAndEnterBindsTheNextKeyToIt)
         const DialogsTest::Snapshot &s = waits[c.moves.size()];
         int line = c.function / 2, col = CLIENT_LEFT + (c.function % 2 ? 21 : 0);
         EXPECT_EQ(s.text(CLIENT_TOP + line, col, 20),
-                  std::string(" ") + key_functions[c.function].name)
+                  std::string(" ") + keymap.key_functions[c.function].name)
             << c.function;
         EXPECT_EQ(s.attr(CLIENT_TOP + line, col, 20), COLOR_BUILTIN.pair[CLR_REVERSE][1])
             << c.function << "\n" << s.dump;

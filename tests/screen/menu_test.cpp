@@ -171,7 +171,7 @@ TEST_F(MenuTest, AnOperationThatRedrawsKeepsItsScreen)
     };
     keys({KEY_ENTER});
     EXPECT_EQ(run(items), 4);
-    EXPECT_EQ(menu_last_close_flag, 0);
+    EXPECT_EQ(menu_state.menu_last_close_flag, 0);
     // The menu's frame is not put back over what the operation drew.
     EXPECT_EQ(row_text(0), std::string(80, '#'));
     EXPECT_EQ(headless_screen_text(3, 10, 1), "┌");
@@ -313,12 +313,12 @@ TEST_F(MenuTest, MainMenuGoldenAndTheLineModeItem)
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(matches_menu_golden("main_menu", screens[0]));
     EXPECT_EQ(headless_screen_dump(true), before);
-    EXPECT_STREQ(main_menu_items[2].text, "  43-Line Mode  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  43-Line Mode  ");
 
     use_screen(43, 80);
     keys({KEY_ESC});
     EXPECT_EQ(main_menu(1, refs), 0);
-    EXPECT_STREQ(main_menu_items[2].text, "  25-Line Mode  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  25-Line Mode  ");
 }
 
 int fonts_one() { return 1; }
@@ -334,7 +334,7 @@ TEST_F(MenuTest, FontsReplaceTheLineModeItem)
     // The font's first capital is its hot letter.
     keys({'l'});
     EXPECT_EQ(main_menu(1, refs), 9);
-    EXPECT_STREQ(main_menu_items[2].text, "  50 Lines 8x8  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  50 Lines 8x8  ");
 
     // With one font the item is left out, so its letter beeps.
     main_menu_ops.font_count = fonts_one;
@@ -358,7 +358,7 @@ TEST_F(MenuTest, FilesSubmenuGoldenAndItsCloseFlagGoesBack)
     main_menu_ops.find = op_redraws;
     keys({'f', 'f'});
     EXPECT_EQ(main_menu(1, refs), 4);
-    EXPECT_EQ(menu_last_close_flag, 0);
+    EXPECT_EQ(menu_state.menu_last_close_flag, 0);
 }
 
 TEST_F(MenuTest, ItemsNotBuiltYetBeepAndTheMenuStaysOpen)
@@ -380,12 +380,12 @@ TEST_F(MenuTest, TablesHaveTheirHotLetters)
         char hot;
     };
     static const Case cases[] = {
-        {&main_menu_items[0], 'F'}, {&main_menu_items[1], 'D'}, {&main_menu_items[3], 'C'},
-        {&main_menu_items[4], 'K'}, {&main_menu_items[5], 'P'}, {&main_menu_items[6], 'S'},
-        {&main_menu_items[7], 'T'}, {&main_menu_items[8], 'O'}, {&main_menu_items[9], 'x'},
-        {&files_menu_items[0], 'S'}, {&files_menu_items[1], 'T'}, {&files_menu_items[2], 'F'},
-        {&files_menu_items[3], 'A'}, {&files_menu_items[4], 'C'}, {&files_menu_items[5], 'E'},
-        {&files_menu_items[6], 'R'},
+        {&main_menu_state.main_menu_items[0], 'F'}, {&main_menu_state.main_menu_items[1], 'D'}, {&main_menu_state.main_menu_items[3], 'C'},
+        {&main_menu_state.main_menu_items[4], 'K'}, {&main_menu_state.main_menu_items[5], 'P'}, {&main_menu_state.main_menu_items[6], 'S'},
+        {&main_menu_state.main_menu_items[7], 'T'}, {&main_menu_state.main_menu_items[8], 'O'}, {&main_menu_state.main_menu_items[9], 'x'},
+        {&main_menu_state.files_menu_items[0], 'S'}, {&main_menu_state.files_menu_items[1], 'T'}, {&main_menu_state.files_menu_items[2], 'F'},
+        {&main_menu_state.files_menu_items[3], 'A'}, {&main_menu_state.files_menu_items[4], 'C'}, {&main_menu_state.files_menu_items[5], 'E'},
+        {&main_menu_state.files_menu_items[6], 'R'},
     };
     for (const Case &c : cases) {
         const char *text = c.item->text;

@@ -26,14 +26,14 @@ class MessageTest : public DialogTest {};
 TEST_F(MessageTest, ShowWritesTheWholeLastRowAndKeepsTheLength)
 {
     msg_show(0x1F, "Copying A.TXT");
-    EXPECT_EQ(msg_prompt_len, 13);
+    EXPECT_EQ(msg.msg_prompt_len, 13);
     std::string row = row_text(24);
     EXPECT_EQ(row.substr(0, 13), "Copying A.TXT");
     // The rest of the row holds character 0 in the same attribute; it shows as a blank.
     EXPECT_EQ(row.substr(13), std::string(67, ' '));
     EXPECT_EQ(headless_screen_attr(24, 79), 0x1F);
     msg_show(0x1F, nullptr);
-    EXPECT_EQ(msg_prompt_len, 13);
+    EXPECT_EQ(msg.msg_prompt_len, 13);
     EXPECT_EQ(row_text(24), std::string(80, ' '));
     EXPECT_EQ(headless_screen_attr(24, 0), 0x1F);
 }
@@ -43,7 +43,7 @@ TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
     use_screen(25, 132);
     std::string text(200, 'x');
     msg_show(0x07, text.c_str());
-    EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX);
+    EXPECT_EQ(msg.msg_prompt_len, MSG_LINE_MAX);
     EXPECT_EQ(row_text(24), std::string(131, 'x') + ' ');
 }
 
@@ -89,7 +89,7 @@ TEST_F(MessageTest, PauseCutsALongTextAndWaitsForSpace)
     keys({'a', ESC, ' '});
     msg_pause(0x4F, text.c_str());
     // cols - 15 characters of the text and the 13 of the key hint.
-    EXPECT_EQ(msg_prompt_len, 65 + 13);
+    EXPECT_EQ(msg.msg_prompt_len, 65 + 13);
     // One beep before each key read.
     EXPECT_EQ(beeps(), 3u);
     EXPECT_EQ(row_text(24), std::string(80, ' '));
@@ -173,7 +173,7 @@ TEST_F(MessageTest, WideTextIsMeasuredInColumnsAtEightyColumns)
     for (const Case &c : cases) {
         msg_show(0x1F, c.text.c_str());
         EXPECT_EQ(row_text(24), c.row) << c.text;
-        EXPECT_EQ(msg_prompt_len, c.prompt_len) << c.text;
+        EXPECT_EQ(msg.msg_prompt_len, c.prompt_len) << c.text;
         EXPECT_EQ(headless_screen_attr(24, 79), 0x1F) << c.text;
     }
 
@@ -201,7 +201,7 @@ TEST_F(MessageTest, PauseCutsWideTextBeforeACharacter)
     keys({' '});
     msg_pause(0x1F, cjk.c_str());
     EXPECT_EQ(line_at_bell, cjk.substr(0, 32 * 3) + ": [KEY <sp>] " + std::string(80 - 77, ' '));
-    EXPECT_EQ(msg_prompt_len, 64 + 13);
+    EXPECT_EQ(msg.msg_prompt_len, 64 + 13);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
 
@@ -275,7 +275,7 @@ TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
 
 TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
 {
-    msg_box_offset = 7;
+    msg.msg_box_offset = 7;
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "Hi");
     // The pop-up field starts at row 9 + 7; its double frame one row and three columns in.
     EXPECT_EQ(headless_screen_text(17, 36, 6), "╔════╗");

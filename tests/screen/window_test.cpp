@@ -22,7 +22,7 @@ void fresh_screen(int rows, int cols, bool mono = false)
     if (mono)
         headless_screen_set_mono(true);
     scr = {};
-    color_defaults = COLOR_BUILTIN;
+    color_state.color_defaults = COLOR_BUILTIN;
     scr_init();
 }
 
@@ -313,7 +313,7 @@ TEST_F(WindowTest, SaveRestoreAndSetAttrKeepCharacters)
     ASSERT_EQ(win_save(w), 0);
     EXPECT_EQ(w.saved.size(), 6u);
     ASSERT_EQ(win_set_attr(CLR_REVERSE, REGION_ALL, w), 0);
-    EXPECT_EQ(headless_screen_attr(2, 3), color_table.slot[CLR_REVERSE]);
+    EXPECT_EQ(headless_screen_attr(2, 3), color_state.color_table.slot[CLR_REVERSE]);
     EXPECT_EQ(headless_screen_row(2)[3], 'x');
     EXPECT_EQ(headless_screen_attr(3, 3), 0x07);
     EXPECT_EQ(win_restore_keep(w), 0);
@@ -376,7 +376,7 @@ TEST_F(WindowTest, StartAttributeIsTheCellUnderTheCursor)
     scr = {};
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x1E);
-    EXPECT_EQ(color_table.slot[CLR_STARTUP], 0x1E);
+    EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], 0x1E);
     cell.attr = 0;
     vio_wrt_cell_str(&cell, 1, 3, 4);
     scr = {};
@@ -452,13 +452,13 @@ TEST_F(WindowTest, CursorShapesUseTheCellHeight)
 TEST_F(WindowTest, ColoursLoadTheColumnOfTheDisplay)
 {
     EXPECT_TRUE(scr.color_display);
-    EXPECT_EQ(color_table.slot[CLR_MESSAGES], 0x47);
-    EXPECT_EQ(color_table.slot[CLR_SHADOW], 0x08);
+    EXPECT_EQ(color_state.color_table.slot[CLR_MESSAGES], 0x47);
+    EXPECT_EQ(color_state.color_table.slot[CLR_SHADOW], 0x08);
     color_load(0);
-    EXPECT_EQ(color_table.slot[CLR_MESSAGES], 0x70);
-    EXPECT_EQ(color_table.slot[CLR_STARTUP], scr.startup_attribute);
-    EXPECT_EQ(screen_window.color, CLR_STARTUP);
-    EXPECT_EQ(screen_window.bottom, 24);
+    EXPECT_EQ(color_state.color_table.slot[CLR_MESSAGES], 0x70);
+    EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], scr.startup_attribute);
+    EXPECT_EQ(scr.screen_window.color, CLR_STARTUP);
+    EXPECT_EQ(scr.screen_window.bottom, 24);
     ASSERT_EQ(COLOR_ROLE_COUNT, 9);
     for (const ColorRole &r : color_roles)
         EXPECT_EQ(std::string(r.name).size(), 15u) << r.name;
@@ -486,14 +486,14 @@ TEST_F(WindowTest, ModeClassFollowsWidthAndColourBit)
 
 TEST_F(WindowTest, PutTextShowsAPointerItHidOnTheRow)
 {
-    mouse_handle = 0;
-    mouse_event.row = 3;
-    pointer_hidden = 0;
+    mouse.mouse_handle = 0;
+    mouse.mouse_event.row = 3;
+    mouse.pointer_hidden = 0;
     scr_put_text(3, 0, 0x1F, 3, "abc");
-    EXPECT_EQ(pointer_hidden, 0);
+    EXPECT_EQ(mouse.pointer_hidden, 0);
     EXPECT_EQ(row_text(3, 0, 3), "abc");
-    mouse_handle = 255;
-    pointer_hidden = 1;
+    mouse.mouse_handle = 255;
+    mouse.pointer_hidden = 1;
 }
 
 TEST_F(WindowTest, TextWiderThanTheScratchRowReachesTheScreenWhole)
