@@ -21,8 +21,11 @@
 
 namespace {
 
-// The dialog's working copy of the entry's attribute byte.
-uint8_t attr_work = 0;
+struct AttrDialogState {
+    // The dialog's working copy of the entry's attribute byte.
+    uint8_t attr_work = 0;
+};
+AttrDialogState attr_dialog_state;
 
 constexpr int ITEM_ARCHIVE = 0;
 constexpr int ITEM_HIDDEN = 1;
@@ -37,8 +40,8 @@ constexpr int KEY_FUNCTION_ATTRIBUTES = 26;
 // A check item flips its bit and shows the mark of the bit's new state.
 int16_t flip(uint8_t bit)
 {
-    attr_work = static_cast<uint8_t>(attr_work ^ bit);
-    return (attr_work & bit) ? 1 : 0;
+    attr_dialog_state.attr_work = static_cast<uint8_t>(attr_dialog_state.attr_work ^ bit);
+    return (attr_dialog_state.attr_work & bit) ? 1 : 0;
 }
 int16_t flip_archive(int16_t &) { return flip(FILE_ARCHIVED); }
 int16_t flip_hidden(int16_t &) { return flip(FILE_HIDDEN); }
@@ -49,7 +52,7 @@ int16_t separator(int16_t &) { return 27; }
 int16_t change(int16_t &)
 {
     char line[16];
-    attr_command_line(attr_work, line);
+    attr_command_line(attr_dialog_state.attr_work, line);
     std::memset(edit_buffer, ' ', EDIT_MAX);
     std::memcpy(edit_buffer, line, std::strlen(line));
     edit_buffer[EDIT_MAX] = '\0';
@@ -86,7 +89,7 @@ void make_title(const char *name, char *title, size_t size)
 
 void set_mark(int item, uint8_t bit)
 {
-    items[item].text[1] = (attr_work & bit) ? MENU_CHECK : ' ';
+    items[item].text[1] = (attr_dialog_state.attr_work & bit) ? MENU_CHECK : ' ';
 }
 
 int16_t menu_item(int16_t &close_flag)
@@ -102,6 +105,11 @@ int key_attributes()
 
 }  // namespace
 
+void fop_attr_dialog_reset_state()
+{
+    attr_dialog_state = AttrDialogState{};
+}
+
 void attr_command_line(uint8_t attr, char out[16])
 {
     std::snprintf(out, 16, "/a%cr%ch%cs%ca", (attr & FILE_READONLY) ? '+' : '-',
@@ -116,7 +124,7 @@ int16_t attr_dialog()
     FileEntry *entry = fop_cursor_entry();
     if (!entry || !entry->name)
         return 0;
-    attr_work = entry->attr;
+    attr_dialog_state.attr_work = entry->attr;
     set_mark(ITEM_ARCHIVE, FILE_ARCHIVED);
     set_mark(ITEM_HIDDEN, FILE_HIDDEN);
     set_mark(ITEM_READONLY, FILE_READONLY);
@@ -143,7 +151,7 @@ int16_t attr_dialog()
     if (r != -1)
         return 0;
     char line[16];
-    attr_command_line(attr_work, line);
+    attr_command_line(attr_dialog_state.attr_work, line);
     // The row's field shows the command line: a text typed there before is replaced.
     std::free(entry->command);
     entry->command = nullptr;

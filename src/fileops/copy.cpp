@@ -33,22 +33,30 @@ static bool same_path(const char *source, const char *target)
 
 // ---- Runs of copies ----
 
-// While one request (or the tagged files of the dialog) copies, the platform reads each
-// directory once. The disk-full prompt may let the user change the disk: the run starts
-// again then.
-static bool run_on = false;
-
-// Whether the target of the dialog's tagged files is a directory (1 or 0), -1 until it is
-// tested: once for the whole run, again after the disk-full prompt.
-static int run_target_dir = -1;
+// The copy module's state.
+struct CopyState {
+    // While one request (or the tagged files of the dialog) copies, the platform reads each
+    // directory once. The disk-full prompt may let the user change the disk: the run starts
+    // again then.
+    bool run_on = false;
+    // Whether the target of the dialog's tagged files is a directory (1 or 0),
+    // FOP_DIR_UNKNOWN until it is tested: once for the whole run, again after the
+    // disk-full prompt.
+    int run_target_dir = FOP_DIR_UNKNOWN;
+    // The transfer buffer of one copy request (the FAT build's buffer loop): empty at its
+    // start, taken on first use, kept for all its files.
+    char *copy_buffer = nullptr;
+    size_t copy_step_size = 0;
+};
+static CopyState copy_state;
 
 // Starts a run unless one is on; returns whether this call started it.
 static bool run_begin()
 {
-    if (run_on)
+    if (copy_state.run_on)
         return false;
-    run_on = true;
-    run_target_dir = -1;
+    copy_state.run_on = true;
+    copy_state.run_target_dir = FOP_DIR_UNKNOWN;
     dos_copy_batch(true);
     return true;
 }
@@ -57,15 +65,15 @@ static void run_end(bool started)
 {
     if (!started)
         return;
-    run_on = false;
+    copy_state.run_on = false;
     dos_copy_batch(false);
 }
 
 static int ask_disk_full(const char *target)
 {
     int answer = disk_full_prompt(target);
-    run_target_dir = -1;
-    if (run_on)
+    copy_state.run_target_dir = FOP_DIR_UNKNOWN;
+    if (copy_state.run_on)
         dos_copy_batch(true);
     return answer;
 }
@@ -109,33 +117,36 @@ static int16_t copy_step_system(const char *source, const char *target)
 
 // ---- FAT build: the buffer loop ----
 
-// The transfer buffer of one copy request: empty at its start, taken on first use, kept
-// for all its files. It starts on a page, and each step moves the whole pages it holds
+// The transfer buffer starts on a page, and each step moves the whole pages it holds
 // (61440 bytes of the default 65534): the file positions then stay on page boundaries,
 // which spares the system a page split between two steps on every read and every write.
-static char *copy_buffer = nullptr;
-static size_t copy_step_size = 0;
 
 constexpr size_t COPY_PAGE = 4096;
 
 static void copy_buffer_free()
 {
-    if (copy_buffer)
-        ::operator delete[](copy_buffer, std::align_val_t{COPY_PAGE});
-    copy_buffer = nullptr;
-    copy_step_size = 0;
+    if (copy_state.copy_buffer)
+        ::operator delete[](copy_state.copy_buffer, std::align_val_t{COPY_PAGE});
+    copy_state.copy_buffer = nullptr;
+    copy_state.copy_step_size = 0;
+}
+
+void fop_copy_reset_state()
+{
+    copy_buffer_free();
+    copy_state = CopyState{};
 }
 
 // BUFSIZE bytes, or 512 less at a time while memory is short; never 1024 or less.
 static bool copy_buffer_take()
 {
-    if (copy_buffer)
+    if (copy_state.copy_buffer)
         return true;
     for (size_t size = settings.buf_size; size > 1024; size -= 512) {
-        copy_buffer = static_cast<char *>(
+        copy_state.copy_buffer = static_cast<char *>(
             ::operator new[](size, std::align_val_t{COPY_PAGE}, std::nothrow));
-        if (copy_buffer) {
-            copy_step_size = size < COPY_PAGE ? size : size - size % COPY_PAGE;
+        if (copy_state.copy_buffer) {
+            copy_state.copy_step_size = size < COPY_PAGE ? size : size - size % COPY_PAGE;
             return true;
         }
     }
@@ -181,14 +192,14 @@ static int16_t copy_once(const char *source, const char *target)
             r = -5;
             break;
         }
-        long n = crt_read(in, copy_buffer, copy_step_size);
+        long n = crt_read(in, copy_state.copy_buffer, copy_state.copy_step_size);
         if (n < 0) {
             r = -6;
             break;
         }
         if (n == 0)
             break;
-        if (crt_write(out, copy_buffer, static_cast<size_t>(n)) != n) {
+        if (crt_write(out, copy_state.copy_buffer, static_cast<size_t>(n)) != n) {
             r = -7;
             break;
         }
@@ -196,7 +207,7 @@ static int16_t copy_once(const char *source, const char *target)
         // A short step that reaches the size the file had when it was opened is its end:
         // no further read is needed to learn that (a file whose size says nothing, as
         // those of /proc, reads on to its end).
-        if (static_cast<size_t>(n) < copy_step_size && copied == size)
+        if (static_cast<size_t>(n) < copy_state.copy_step_size && copied == size)
             break;
     }
     if (r == 0 && crt_copy_meta(in, out) != 0)
@@ -261,8 +272,8 @@ int16_t fop_copy_command(const char *request)
 {
     copy_buffer_free();
     bool started = run_begin();
-    int target_dir = -1;
-    int16_t r = copy_request(request, -1, target_dir);
+    int target_dir = FOP_DIR_UNKNOWN;
+    int16_t r = copy_request(request, FOP_DIR_UNKNOWN, target_dir);
     run_end(started);
     copy_buffer_free();
     return r;
@@ -342,7 +353,8 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     }
     char request[PATH_BUF * 2 + 2] = "";
     fop_request(request, sizeof request, path, answer);
-    int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
+    int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? FOP_DIR_UNKNOWN : 0,
+                             copy_state.run_target_dir);
     // Esc at the replace question ends the run without a message.
     if (r == -5 && fop.fop_replace_cancelled)
         return r;

@@ -220,13 +220,22 @@ static int16_t copy_link(const PlanItem &item)
     }
 }
 
-// What the last move copied, for the removal of exactly that from its source.
-static Plan moved_plan;
+// The tree copy's own state.
+struct TreeCopyState {
+    // What the last move copied, for the removal of exactly that from its source.
+    Plan moved_plan;
+};
+static TreeCopyState tree_copy_state;
+
+void fop_tree_reset_state()
+{
+    tree_copy_state = TreeCopyState{};
+}
 
 int16_t fop_copy_tree(const char *source, const char *target, bool move)
 {
     fop.fop_tree_result = FopTreeResult{};
-    moved_plan = Plan{};
+    tree_copy_state.moved_plan = Plan{};
     if (dos_path_within(source, target))
         return fail(-2, target, "the target lies inside the directory copied");
     Plan plan;
@@ -293,7 +302,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     box_close(box);
     fop.fop_tree_result.done = done;
     if (move && r == 0)
-        moved_plan = std::move(plan);
+        tree_copy_state.moved_plan = std::move(plan);
     return r;
 }
 
@@ -320,8 +329,8 @@ int16_t fop_remove_tree(const char *source)
 
 int16_t fop_remove_moved()
 {
-    int16_t r = remove_sources(moved_plan);
-    moved_plan = Plan{};
+    int16_t r = remove_sources(tree_copy_state.moved_plan);
+    tree_copy_state.moved_plan = Plan{};
     return r;
 }
 

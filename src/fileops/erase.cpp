@@ -21,8 +21,17 @@
 #include <cstring>
 #include <string>
 
-// The C library's error number of the last failed removal of the current request.
-static int16_t erase_error = 0;
+// The erase module's state.
+struct EraseState {
+    // The C library's error number of the last failed removal of the current request.
+    int16_t erase_error = 0;
+};
+static EraseState erase_state;
+
+void fop_erase_reset_state()
+{
+    erase_state = EraseState{};
+}
 
 int16_t fop_erase_step(const char *source, const char *)
 {
@@ -41,8 +50,8 @@ int16_t fop_erase_step(const char *source, const char *)
     }
     // The platform refuses read-only files, as OS/2 does.
     if (crt_remove(source) != 0) {
-        erase_error = static_cast<int16_t>(crt_errno());
-        return fop_flush_on() ? erase_error : 0;
+        erase_state.erase_error = static_cast<int16_t>(crt_errno());
+        return fop_flush_on() ? erase_state.erase_error : 0;
     }
     return 0;
 }
@@ -115,7 +124,7 @@ static int16_t erase_bare_directory(const char *name, int holds)
 
 int16_t fop_erase_command(const char *request)
 {
-    erase_error = 0;
+    erase_state.erase_error = 0;
     char name[PATH_BUF];
     fop_word(1, request, name);
     if (std::strpbrk(name, "*?"))
@@ -130,7 +139,7 @@ int16_t fop_erase_command(const char *request)
             return -5;
     }
     int16_t r = fop_run_on_sources(name, "", fop_erase_step);
-    return r ? r : erase_error;
+    return r ? r : erase_state.erase_error;
 }
 
 // ---- The Files menu ----

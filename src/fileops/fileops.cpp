@@ -31,6 +31,16 @@ FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr,
 
 FopState fop;
 
+void fileops_reset_state()
+{
+    fop = FopState{};
+    fop_copy_reset_state();
+    fop_erase_reset_state();
+    fop_rename_reset_state();
+    fop_tree_reset_state();
+    fop_attr_dialog_reset_state();
+}
+
 // ---- Words ----
 
 static bool is_separator(char c)
@@ -387,19 +397,19 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
 
 int16_t fop_run_on_sources(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
-    return fop_run_known(source, -1, target, target_dir, step);
+    int target_dir = FOP_DIR_UNKNOWN;
+    return fop_run_known(source, FOP_DIR_UNKNOWN, target, target_dir, step);
 }
 
 int16_t fop_run_one(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
+    int target_dir = FOP_DIR_UNKNOWN;
     return run_one(source, target, step, target_dir);
 }
 
 int16_t fop_run_on_matches(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
+    int target_dir = FOP_DIR_UNKNOWN;
     return run_on_matches(source, target, step, target_dir);
 }
 

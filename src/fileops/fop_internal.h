@@ -36,8 +36,10 @@ void fop_tags_done();
 // One entry of a tagged run, at list index `index`, with the dialog's answer: 0 when done
 // (the step sets the entry's mark then), else the result code.
 using FopTaggedStep = int16_t (*)(FileEntry &e, int32_t index, const char *answer);
+// `source_dir` or `target_dir` when it is not known whether the path is a directory.
+constexpr int FOP_DIR_UNKNOWN = -1;
 // fop_run_on_sources with what the caller knows already: `source_dir` and `target_dir` are
-// 1 or 0 for a directory or not, -1 when unknown; the target's test, once made, is kept in
+// 1 or 0 for a directory or not, FOP_DIR_UNKNOWN when unknown; the target's test, once made, is kept in
 // `target_dir` for the caller's next request to the same target.
 int16_t fop_run_known(const char *source, int source_dir, const char *target, int &target_dir,
                       FileStep step);
@@ -79,6 +81,15 @@ constexpr int16_t FOP_TARGET_SKIP = 1;
 constexpr int16_t FOP_TARGET_REPLACE = 2;
 constexpr int16_t FOP_TARGET_CANCEL = -5;
 int16_t fop_ask_replace(const char *target);
+
+// ---- State ----
+
+// The resets of each module's own state, for fileops_reset_state.
+void fop_copy_reset_state();
+void fop_erase_reset_state();
+void fop_rename_reset_state();
+void fop_tree_reset_state();
+void fop_attr_dialog_reset_state();
 
 // ---- What the tree copy shares with the copy step ----
 

@@ -20,10 +20,21 @@
 #include <cstring>
 #include <string>
 
-// The full path of the last successful rename's target.
-static char last_target[PATH_BUF] = "";
-// Set when the last request was skipped at the replace question: nothing moved.
-static bool last_skipped = false;
+// The rename module's state.
+struct RenameState {
+    // The full path of the last successful rename's target.
+    char last_target[PATH_BUF] = "";
+    // Set when the last request was skipped at the replace question: nothing moved.
+    bool last_skipped = false;
+    // Why the last move across file systems failed, with the path it stopped at, or "".
+    std::string across_failure;
+};
+static RenameState rename_state;
+
+void fop_rename_reset_state()
+{
+    rename_state = RenameState{};
+}
 
 static bool has_separator(const char *path)
 {
@@ -63,9 +74,6 @@ static int16_t rename_over(const char *source, const char *target)
     return 0;
 }
 
-// Why the last move across file systems failed, with the path it stopped at, or "".
-static std::string across_failure;
-
 // A result of the copy step or the tree copy as a row result of a move: ErrorCodes stay,
 // the HPFS build's OS/2 codes become the C library's numbers that the move reports.
 static int16_t move_code(int16_t r)
@@ -94,7 +102,7 @@ static int16_t move_across(const char *source, const char *target, bool replace)
         return static_cast<int16_t>(EEXIST);
     if (kind == DosNodeKind::DIRECTORY) {
         if (int16_t r = fop_copy_tree(source, target, true)) {
-            across_failure = fop_fit(fop.fop_tree_result.where.c_str(), 40) + ": " +
+            rename_state.across_failure = fop_fit(fop.fop_tree_result.where.c_str(), 40) + ": " +
                              fop.fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
             // What the move made of its new target goes again, so that the move can simply
             // be tried once more; a directory it merged into is never touched.
@@ -106,7 +114,7 @@ static int16_t move_across(const char *source, const char *target, bool replace)
             return move_code(r);
         }
         if (int16_t r = fop_remove_moved()) {
-            across_failure = "all copied, but " + fop_fit(fop.fop_tree_result.where.c_str(), 40) +
+            rename_state.across_failure = "all copied, but " + fop_fit(fop.fop_tree_result.where.c_str(), 40) +
                              " stays: " + fop.fop_tree_result.reason;
             return r < 0 ? r : static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));
         }
@@ -138,12 +146,12 @@ static int16_t move_across(const char *source, const char *target, bool replace)
 
 int16_t fop_rename_command(const char *request)
 {
-    across_failure.clear();
+    rename_state.across_failure.clear();
     char source[PATH_BUF], target[PATH_BUF];
     fop_word(1, request, source);
     fop_word(2, request, target);
-    last_target[0] = '\0';
-    last_skipped = false;
+    rename_state.last_target[0] = '\0';
+    rename_state.last_skipped = false;
     if (std::strpbrk(source, "*?") || !source[0] || !target[0])
         return -2;
     if (fop_expand_target(source, target) != 0)
@@ -167,7 +175,7 @@ int16_t fop_rename_command(const char *request)
     if (ask == FOP_TARGET_CANCEL)
         return -5;
     if (ask == FOP_TARGET_SKIP) {
-        last_skipped = true;
+        rename_state.last_skipped = true;
         return 0;
     }
     if (ask == FOP_TARGET_REPLACE) {
@@ -183,8 +191,8 @@ int16_t fop_rename_command(const char *request)
         if (e)
             return e;
     }
-    if (dos_full_path(target, last_target, sizeof last_target) != 0)
-        last_target[0] = '\0';
+    if (dos_full_path(target, rename_state.last_target, sizeof rename_state.last_target) != 0)
+        rename_state.last_target[0] = '\0';
     // REN OLD NEW on the current entry renames it in place.
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
@@ -210,15 +218,15 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     // Esc at the replace question ends the run without a message.
     if (r == -5 && fop.fop_replace_cancelled)
         return r;
-    if (r == 0 && last_skipped) {
+    if (r == 0 && rename_state.last_skipped) {
         e.mark = MARK_UNTAGGED;
         return 0;
     }
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
-        if (!across_failure.empty())
+        if (!rename_state.across_failure.empty())
             std::snprintf(text, sizeof text, "Move %s error (%s)", fop_fit(path, 40).c_str(),
-                          across_failure.c_str());
+                          rename_state.across_failure.c_str());
         else
             std::snprintf(text, sizeof text, "Rename %s error (%s)", request,
                           fop_error_text(r, 0));
@@ -229,7 +237,7 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     int16_t spec = e.spec_index;
     list_refresh_entry(0, index, &e);
     char target[PATH_BUF];
-    copy_bounded(sizeof target, last_target, target);
+    copy_bounded(sizeof target, rename_state.last_target, target);
     list_insert_dir(0, spec, target);
     return 0;
 }

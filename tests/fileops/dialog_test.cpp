@@ -40,8 +40,7 @@ protected:
         AppTest::SetUp();
         pass_bound = 50;
         flush_mode = 1;
-        fop.announce_files = 0;
-        fop.confirm_files = 0;
+        fileops_reset_state();
     }
 
     // One main-loop pass acting on -10, as after a dialog.

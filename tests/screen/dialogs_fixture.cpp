@@ -74,14 +74,14 @@ void DialogsTest::fake_reload()
 
 void DialogsTest::SetUp()
 {
-    DialogTest::SetUp();
+    // What the tests that follow had before, given back at the end.
     saved_table = color_state.color_table;
     saved_defaults = color_state.color_defaults;
     saved_keys = keymap.key_map;
-    color_state.color_defaults = COLOR_BUILTIN;
+    DialogTest::SetUp();
+    // DialogTest::SetUp put the screen's state back to the start: the colour table from
+    // the built-in colour defaults.
     color_load(1);
-    keymap_reset();
-    dialog_state.color_grid_page = 0;
     waits.clear();
     saves = reloads = save_error = 0;
     screen_at_save.clear();

@@ -13,6 +13,7 @@
 #include "screen/mainmenu.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "support/temp_drive.h"
 
@@ -47,9 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        video.vga_fonts.clear();
-        video.current_font = -1;
-        video.vid_handed_over = 0;
+        vid_reset_state();
         list_screen_stale = 0;
         TempDriveTest::TearDown();
     }
@@ -59,11 +58,8 @@ protected:
     {
         vio_use_headless(rows, cols);
         vid_set_intensity(0);
-        scr = {};
-        color_state.color_defaults = COLOR_BUILTIN;
+        screen_reset_state();
         scr_init();
-        video.vga_fonts.clear();
-        video.current_font = -1;
         list_view = ListView{};
         vid_record_startup();
         vid_apply(-1, 0, nullptr);
@@ -104,7 +100,7 @@ TEST_F(VideoTest, StartBuildsTheScreenModelInTheProgramsState)
 TEST_F(VideoTest, FirstApplyBuildsTheModelAfterAnEarlyGeometryRead)
 {
     vio_use_headless(50, 80);
-    scr = {};
+    scr_reset_state();
     scr_init();
     vid_read_geometry();
     vid_record_startup();

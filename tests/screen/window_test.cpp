@@ -21,7 +21,7 @@ void fresh_screen(int rows, int cols, bool mono = false)
     vio_use_headless(rows, cols);
     if (mono)
         headless_screen_set_mono(true);
-    scr = {};
+    scr_reset_state();
     color_state.color_defaults = COLOR_BUILTIN;
     scr_init();
 }
@@ -40,7 +40,7 @@ std::string row_text(int row, int from, int n) { return headless_screen_text(row
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { fresh_screen(25, 80); }
-    void TearDown() override { vio_use_headless(); scr = {}; }
+    void TearDown() override { vio_use_headless(); scr_reset_state(); }
 };
 
 } // namespace
@@ -373,13 +373,13 @@ TEST_F(WindowTest, StartAttributeIsTheCellUnderTheCursor)
     vio_use_headless(25, 80);
     vio_wrt_cell_str(&cell, 1, 3, 4);
     vio_set_cur_pos(3, 4);
-    scr = {};
+    scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x1E);
     EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], 0x1E);
     cell.attr = 0;
     vio_wrt_cell_str(&cell, 1, 3, 4);
-    scr = {};
+    scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x07);
 }
