@@ -92,9 +92,8 @@ void set_mark(int item, uint8_t bit)
     items[item].text[1] = (attr_dialog_state.attr_work & bit) ? MENU_CHECK : ' ';
 }
 
-int16_t menu_item(int16_t &close_flag)
+int16_t menu_item(int16_t & /*close_flag*/)
 {
-    (void)close_flag;
     return attr_dialog() == -1 ? -1 : 27;
 }
 

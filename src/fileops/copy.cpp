@@ -90,16 +90,16 @@ static int16_t copy_step_system(const char *source, const char *target)
 {
     for (;;) {
         if (same_path(source, target))
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         uint16_t rc = dos_copy(source, target, 1);
         if (rc == NO_ERROR) {
             fop_list_target(target);
             return 0;
         }
         if (rc == ERROR_INTERRUPT)
-            return -5;
+            return ERR_USER_INTERRUPT;
         if (rc == ERROR_SHARING_VIOLATION)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
             continue;
         if (fop.fop_step_quiet)
@@ -158,18 +158,18 @@ static bool copy_buffer_take()
 static int16_t copy_once(const char *source, const char *target)
 {
     if (kbd_break_flag())
-        return -5;
+        return ERR_USER_INTERRUPT;
     if (!copy_buffer_take())
-        return -1;
+        return ERR_NO_MEMORY;
     // Only plain files are copied: a pipe or a device has no end to copy up to, and
     // opening a pipe would wait for a writer that may never come.
     int in = crt_open(source, CRT_READ | CRT_NO_WAIT);
     if (in < 0)
-        return -3;
+        return ERR_SOURCE_OPEN;
     const int64_t size = crt_file_size(in);
     if (size < 0) {
         crt_close(in);
-        return -3;
+        return ERR_SOURCE_OPEN;
     }
     // Never onto the source itself; a read-only file or a directory is never written over.
     int out = crt_create_temp(target, in);
@@ -178,8 +178,8 @@ static int16_t copy_once(const char *source, const char *target)
         crt_close(in);
         // No room even for the temporary file is a full disk like any other.
         if (dos_error_from_errno(e) == ERROR_DISK_FULL)
-            return -7;
-        return e == EINVAL ? -2 : -4;
+            return ERR_TARGET_WRITE;
+        return e == EINVAL ? ERR_ILLEGAL_ARGUMENT : ERR_TARGET_OPEN;
     }
     if (fop.announce_files) {
         std::string line = "Copying " + fop_fit(source, 65);
@@ -189,18 +189,18 @@ static int16_t copy_once(const char *source, const char *target)
     int64_t copied = 0;
     for (;;) {
         if (kbd_break_flag()) {
-            r = -5;
+            r = ERR_USER_INTERRUPT;
             break;
         }
         long n = crt_read(in, copy_state.copy_buffer, copy_state.copy_step_size);
         if (n < 0) {
-            r = -6;
+            r = ERR_SOURCE_READ;
             break;
         }
         if (n == 0)
             break;
         if (crt_write(out, copy_state.copy_buffer, static_cast<size_t>(n)) != n) {
-            r = -7;
+            r = ERR_TARGET_WRITE;
             break;
         }
         copied += n;
@@ -211,7 +211,7 @@ static int16_t copy_once(const char *source, const char *target)
             break;
     }
     if (r == 0 && crt_copy_meta(in, out) != 0)
-        r = -4;
+        r = ERR_TARGET_OPEN;
     crt_close(in);
     if (r != 0) {
         crt_discard_temp(out);
@@ -219,7 +219,7 @@ static int16_t copy_once(const char *source, const char *target)
     }
     if (crt_commit_temp(out) != 0) {
         int e = crt_errno();
-        return dos_error_from_errno(e) == ERROR_DISK_FULL ? -7 : -4;
+        return dos_error_from_errno(e) == ERROR_DISK_FULL ? ERR_TARGET_WRITE : ERR_TARGET_OPEN;
     }
     fop_list_target(target);
     return 0;
@@ -229,14 +229,14 @@ static int16_t copy_step_loop(const char *source, const char *target)
 {
     for (;;) {
         if (same_path(source, target))
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         int16_t r = copy_once(source, target);
-        if (r != -7)
+        if (r != ERR_TARGET_WRITE)
             return r;
         // The disk may be changed in the shell: the whole file is copied again.
         copy_buffer_free();
         if (ask_disk_full(target) != DISK_FULL_RETRY)
-            return -7;
+            return ERR_TARGET_WRITE;
     }
 }
 
@@ -248,8 +248,8 @@ int16_t fop_copy_step(const char *source, const char *target)
         int16_t ask = fop_ask_replace(target);
         if (ask == FOP_TARGET_SKIP)
             return 0;
-        if (ask == FOP_TARGET_CANCEL)
-            return -5;
+        if (ask == ERR_USER_INTERRUPT)
+            return ERR_USER_INTERRUPT;
     }
     return FAT_BUILD ? copy_step_loop(source, target) : copy_step_system(source, target);
 }
@@ -264,7 +264,7 @@ static int16_t copy_request(const char *request, int source_dir, int &target_dir
     fop_word(1, request, source);
     fop_word(2, request, target);
     if (std::strpbrk(source, "*?"))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     return fop_run_known(source, source_dir, target, target_dir, fop_copy_step);
 }
 
@@ -301,12 +301,12 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     int16_t r = 0;
     std::string text;
     if (std::strpbrk(typed, "*?") || dos_full_path(typed, target, sizeof target) != 0) {
-        r = -2;
+        r = ERR_ILLEGAL_ARGUMENT;
     } else if (path_is_directory(target)) {
         std::string name = fop_source_name(source);
         char joined[PATH_BUF];
         if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
-            r = -2;
+            r = ERR_ILLEGAL_ARGUMENT;
         else
             copy_bounded(sizeof target, joined, target);
     }
@@ -322,9 +322,9 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     copy_buffer_free();
     fop_list_target(target);
     const FopTreeResult &t = fop.fop_tree_result;
-    if (r == -5 && fop.fop_replace_cancelled)
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
-    if (r == -5)
+    if (r == ERR_USER_INTERRUPT)
         text = "Copy stopped by Ctrl+C: " + fop_tree_summary();
     else if (r != 0)
         text = "Copy " + fop_fit(t.where.c_str(), 40) + " error (" + t.reason + ")";
@@ -343,7 +343,7 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Copy", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     if ((e.attr & FILE_DIRECTORY) && is_tree(path)) {
         int16_t r = copy_tree_answer(path, answer);
@@ -356,7 +356,7 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? FOP_DIR_UNKNOWN : 0,
                              copy_state.run_target_dir);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop.fop_replace_cancelled)
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
@@ -405,7 +405,7 @@ int16_t fop_copy_dialog()
         fop_replace_begin();
         int16_t r = fop_copy_command(request);
         fop_replace_end();
-        if (r != 0 && !(r == -5 && fop.fop_replace_cancelled))
+        if (r != 0 && !(r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled))
             fop_box(fop_error_text(r, os2));
         return -10;
     }

@@ -77,7 +77,7 @@ static int16_t plan_dir(Plan &plan, const std::string &source, const std::string
     plan.items.push_back({Step::DIR_OPEN, source, target});
     std::vector<DosTreeName> names;
     if (uint16_t rc = dos_tree_names(source.c_str(), names))
-        return platform_fail(rc, -3, source);
+        return platform_fail(rc, ERR_SOURCE_OPEN, source);
     // In the order of the host's names, so a stopped copy is easy to tell where it was.
     std::sort(names.begin(), names.end(),
               [](const DosTreeName &a, const DosTreeName &b) { return a.host < b.host; });
@@ -88,7 +88,7 @@ static int16_t plan_dir(Plan &plan, const std::string &source, const std::string
             !join(target, n.host, to)) {
             uint16_t why = n.host.find('\\') != std::string::npos ? ERROR_INVALID_NAME
                                                                    : ERROR_FILENAME_EXCED_RANGE;
-            return platform_fail(why, -2, source + "\\" + n.host);
+            return platform_fail(why, ERR_ILLEGAL_ARGUMENT, source + "\\" + n.host);
         }
         switch (n.kind) {
         case DosNodeKind::FILE:
@@ -163,7 +163,7 @@ static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t
         std::string line = "   Copying " + fop_fit(source, 30);
         win_write_at(0, 0, box.window, line.c_str());
         win_set_client_mode(0, box.window);
-        win_write_at(HEIGHT - 1, -1, box.window, " Ctrl+C to Stop ");
+        win_write_at(HEIGHT - 1, WIN_CENTRED, box.window, " Ctrl+C to Stop ");
         win_set_client_mode(1, box.window);
         box_counter(box, done, total);
         return;
@@ -193,9 +193,10 @@ static int16_t make_dir(const PlanItem &item, bool top)
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
             continue;
         if (rc == ERROR_FILE_EXISTS)
-            return fail(FAT_BUILD ? -26 : static_cast<int16_t>(rc), item.target,
+            return fail(FAT_BUILD ? static_cast<int16_t>(ERR_MAKE_DIR) : static_cast<int16_t>(rc),
+                        item.target,
                         "a file of that name is in the way");
-        return platform_fail(rc, -26, item.target);
+        return platform_fail(rc, ERR_MAKE_DIR, item.target);
     }
 }
 
@@ -205,8 +206,8 @@ static int16_t copy_link(const PlanItem &item)
     int16_t ask = fop_ask_replace(item.target.c_str());
     if (ask == FOP_TARGET_SKIP)
         return 0;
-    if (ask == FOP_TARGET_CANCEL)
-        return -5;
+    if (ask == ERR_USER_INTERRUPT)
+        return ERR_USER_INTERRUPT;
     for (;;) {
         uint16_t rc = dos_copy_link(item.source.c_str(), item.target.c_str(),
                                     fop.fop_replace != FopReplace::NEVER_ASK);
@@ -216,7 +217,7 @@ static int16_t copy_link(const PlanItem &item)
         }
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
             continue;
-        return platform_fail(rc, -4, item.target);
+        return platform_fail(rc, ERR_TARGET_OPEN, item.target);
     }
 }
 
@@ -237,7 +238,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     fop.fop_tree_result = FopTreeResult{};
     tree_copy_state.moved_plan = Plan{};
     if (dos_path_within(source, target))
-        return fail(-2, target, "the target lies inside the directory copied");
+        return fail(ERR_ILLEGAL_ARGUMENT, target, "the target lies inside the directory copied");
     Plan plan;
     if (int16_t r = plan_dir(plan, source, target))
         return r;
@@ -245,7 +246,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     fop.fop_tree_result.special = plan.special;
     // A move must take everything: what cannot be copied keeps the source whole.
     if (move && plan.special)
-        return fail(-2, source, progress_digits(plan.special) +
+        return fail(ERR_ILLEGAL_ARGUMENT, source, progress_digits(plan.special) +
                                     " special file(s) (pipes, sockets, devices) cannot move");
     TreeBox box;
     box.started = dos_clock_ms();
@@ -255,7 +256,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
     for (const PlanItem &item : plan.items) {
         // Ctrl+Break is taken between files, never inside the plan's bookkeeping.
         if (kbd_break_flag()) {
-            r = fail(-5, item.source, "stopped by Ctrl+C");
+            r = fail(ERR_USER_INTERRUPT, item.source, "stopped by Ctrl+C");
             break;
         }
         box_update(box, source, done, plan.files);
@@ -266,7 +267,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             DosNodeKind there = DosNodeKind::MISSING;
             if (dos_q_node_kind(item.target.c_str(), &there) != NO_ERROR ||
                 there != DosNodeKind::MISSING) {
-                r = fail(-2, item.target, "a name differing only in case is there already");
+                r = fail(ERR_ILLEGAL_ARGUMENT, item.target, "a name differing only in case is there already");
                 break;
             }
         }
@@ -276,11 +277,11 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         case Step::DIR_CLOSE:
             if (uint16_t rc = dos_copy_dir_meta(item.source.c_str(), item.target.c_str()))
-                r = platform_fail(rc, -4, item.target);
+                r = platform_fail(rc, ERR_TARGET_OPEN, item.target);
             break;
         case Step::FILE:
             r = fop_copy_step(item.source.c_str(), item.target.c_str());
-            if (r == -5 && kbd_break_flag())
+            if (r == ERR_USER_INTERRUPT && kbd_break_flag())
                 fail(r, item.source, "stopped by Ctrl+C");
             else if (r != 0)
                 fail(r, item.source, fop_error_text(r, FAT_BUILD ? 0 : 1));
@@ -289,7 +290,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         case Step::LINK:
             r = copy_link(item);
-            if (r == -5)
+            if (r == ERR_USER_INTERRUPT)
                 fail(r, item.source, "ended at the question");
             else if (r == 0)
                 ++done;

@@ -41,7 +41,7 @@ int16_t fop_erase_step(const char *source, const char *)
         int choice = msg_choice("NEY");
         // Exit, or input that has ended for good, ends the whole request.
         if (choice == 2 || choice == 0)
-            return -5;
+            return ERR_USER_INTERRUPT;
         if (choice == 1)
             return 0;
     } else if (fop.announce_files) {
@@ -113,7 +113,7 @@ static int16_t erase_bare_directory(const char *name, int holds)
     std::string line = "Remove empty directory " + fop_fit(name, 55) + " (Y/N)?";
     msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     if (msg_choice("NY") != 2)
-        return -5;
+        return ERR_USER_INTERRUPT;
     char full[PATH_BUF];
     if (dos_full_path(name, full, sizeof full) != 0)
         return ENOENT;
@@ -128,7 +128,7 @@ int16_t fop_erase_command(const char *request)
     char name[PATH_BUF];
     fop_word(1, request, name);
     if (std::strpbrk(name, "*?"))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     if (path_is_directory(name)) {
         int holds = directory_holds(name);
         if (holds < 2)
@@ -136,7 +136,7 @@ int16_t fop_erase_command(const char *request)
         std::string line = fop_fit(name, 65) + "\\*.*, Are You Sure (Y/N)?";
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         if (msg_choice("NY") != 2)
-            return -5;
+            return ERR_USER_INTERRUPT;
     }
     int16_t r = fop_run_on_sources(name, "", fop_erase_step);
     return r ? r : erase_state.erase_error;
@@ -180,13 +180,14 @@ static int16_t erase_entry(FileEntry &e, bool tagged)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Erase", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     char request[PATH_BUF + 4] = "";
-    fop_append_word(request, sizeof request, path);
+    // A path too long to quote leaves the request empty, which the erase refuses.
+    static_cast<void>(fop_append_word(request, sizeof request, path));
     int16_t r = fop_erase_command(request);
     // An erase the user answered No or Exit to is no failure to report.
-    if (r != 0 && (r != -5 || tagged)) {
+    if (r != 0 && (r != ERR_USER_INTERRUPT || tagged)) {
         char text[PATH_BUF + 80];
         std::snprintf(text, sizeof text, "Erase %s error (%s)", path, fop_error_text(r, 0));
         fop_box(text);

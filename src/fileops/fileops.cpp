@@ -188,7 +188,7 @@ int16_t fop_expand_part(char *pattern, const char *part)
     }
     for (; *p && *p != '*'; ++p) {
         if (*p == '?')
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         out.push_back(*p);
     }
     copy_bounded(PATH_BUF, out.c_str(), pattern);
@@ -266,7 +266,7 @@ std::string fop_fit(const char *text, int cols)
 int16_t fop_expand_target(const char *source, char *target)
 {
     if (has_wildcards(source))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     size_t start = component_start(target);
     std::string tname, text;
     split_name(target + start, tname, text);
@@ -282,7 +282,7 @@ int16_t fop_expand_target(const char *source, char *target)
     copy_bounded(sizeof name, tname.c_str(), name);
     copy_bounded(sizeof ext, text.c_str(), ext);
     if (fop_expand_part(name, sname.c_str()) != 0 || fop_expand_part(ext, sext.c_str()) != 0)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     // A source without an extension gets none: "*.*" leaves no lone dot behind the name.
     if (sext.empty() && std::strcmp(ext, ".") == 0)
         ext[0] = '\0';
@@ -290,20 +290,21 @@ int16_t fop_expand_target(const char *source, char *target)
     rebuilt += name;
     rebuilt += ext;
     if (rebuilt.size() > PATH_MAX_LEN)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     std::memcpy(target, rebuilt.c_str(), rebuilt.size() + 1);
     return 0;
 }
 
 // ---- Sources ----
 
-// Makes `path` full into `out`: 0, -18 for a drive that does not exist, else `fail`.
-static int16_t make_full(const char *path, char *out, int16_t fail)
+// Makes `path` full into `out`: ERR_NONE, ERR_BAD_DRIVE for a drive that does not exist,
+// else `fail`.
+static ErrorCode make_full(const char *path, char *out, ErrorCode fail)
 {
     uint16_t rc = dos_full_path(path, out, PATH_BUF);
     if (rc == 0)
-        return 0;
-    return rc == ERROR_INVALID_DRIVE ? -18 : fail;
+        return ERR_NONE;
+    return rc == ERROR_INVALID_DRIVE ? ERR_BAD_DRIVE : fail;
 }
 
 // fop_run_one with the directory test of the target known (1 or 0) or not yet (-1, and
@@ -324,7 +325,7 @@ static int16_t run_one(const char *source, const char *target, FileStep step, in
         std::string name = source_name(source);
         char joined[PATH_BUF];
         if (name.find('\\') != std::string::npos || path_join(t, name.c_str(), joined) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         copy_bounded(sizeof t, joined, t);
     }
     if (int16_t r = fop_expand_target(source, t))
@@ -340,7 +341,7 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
     FileFindBuf buf{};
     if (scan_find_first(source, &hdir, FILE_NORMAL, &buf) != 0) {
         dos_find_close(hdir);
-        return -8;
+        return ERR_SOURCE_NOT_FOUND;
     }
     size_t dir_len = component_start(source);
     // The target is the same for every file: it is tested once.
@@ -349,14 +350,14 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
     int16_t r = 0;
     do {
         if (kbd_break_flag()) {
-            r = -5;
+            r = ERR_USER_INTERRUPT;
             break;
         }
         std::string path(source, dir_len);
         path += buf.achName;
         // A name holding a backslash would make the path name another file.
         if (path.size() > PATH_MAX_LEN || std::strchr(buf.achName, '\\')) {
-            r = -2;
+            r = ERR_ILLEGAL_ARGUMENT;
             break;
         }
         r = run_one(path.c_str(), target, step, target_dir);
@@ -374,9 +375,9 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
                       FileStep step)
 {
     char full_target[PATH_BUF], full_source[PATH_BUF];
-    if (int16_t r = make_full(target, full_target, -2))
+    if (int16_t r = make_full(target, full_target, ERR_ILLEGAL_ARGUMENT))
         return r;
-    if (int16_t r = make_full(source, full_source, -8))
+    if (int16_t r = make_full(source, full_source, ERR_SOURCE_NOT_FOUND))
         return r;
     // A directory stands for its files: the search for them may pass the path limit, and
     // each file's own path is tested against it.
@@ -387,7 +388,7 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
     if (source_dir) {
         fop.announce_files = 1;
         if (path_join_spec(full_source, "*.*", spec) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         from = spec;
     }
     if (has_wildcards(from))
@@ -540,7 +541,7 @@ int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directo
         }
         if (int16_t r = step(e, i, answer)) {
             // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = fop_flush_on() || r == -5;
+            pending = fop_flush_on() || r == ERR_USER_INTERRUPT;
             e.mark = MARK_UNTAGGED;
         }
     }
@@ -596,7 +597,8 @@ void fop_request(char *request, size_t size, const char *source, const char *ans
         std::strcpy(request + have + 1, answer);
         return;
     }
-    fop_append_word(request, size, answer);
+    // An answer too long to quote leaves the request empty, which the run refuses.
+    static_cast<void>(fop_append_word(request, size, answer));
 }
 
 // ---- The question before a dialog replaces a file ----
@@ -637,7 +639,7 @@ int16_t fop_ask_replace(const char *target)
         return FOP_TARGET_REPLACE;
     default:
         fop.fop_replace_cancelled = true;
-        return FOP_TARGET_CANCEL;
+        return ERR_USER_INTERRUPT;
     }
 }
 

@@ -3,6 +3,8 @@
 // commands, the three Files-menu dialogs, and the disk-full prompt of a copy.
 #pragma once
 
+#include "base/errtext.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -95,7 +97,7 @@ void fop_word(int n, const char *text, char *dest);
 
 // Appends `path` to `request` (PATH_BUF * 2 + 2 bytes), quoted when it holds a blank or
 // starts with a quote. Returns 0, or 1 when it does not fit (the request is then empty).
-int fop_append_word(char *request, size_t size, const char *path);
+[[nodiscard]] int fop_append_word(char *request, size_t size, const char *path);
 
 // 1 when `path` is a drive root or an existing directory (a path without a drive letter
 // is made full first; a bare "X:" is no directory), else 0.
@@ -110,26 +112,26 @@ using FileStep = int16_t (*)(const char *source, const char *target);
 // Fills the wildcards of `pattern` (PATH_BUF bytes, rewritten in place) from `part`:
 // '?' takes the character at its place, '*' the rest of the part. Returns 0, or -2 when a
 // '?' is left over behind the end of the part.
-int16_t fop_expand_part(char *pattern, const char *part);
+[[nodiscard]] int16_t fop_expand_part(char *pattern, const char *part);
 // Fills the wildcards of the target's name and extension from the source's (target
 // rewritten in place, PATH_BUF bytes). Returns 0, or -2 for a wildcard source or a
 // '?' left over.
-int16_t fop_expand_target(const char *source, char *target);
+[[nodiscard]] int16_t fop_expand_target(const char *source, char *target);
 
 // Runs `step` for the source (made full; a directory stands for its plain files; a
 // wildcard is searched) and the target (made full; empty: the current directory). Returns
 // the first nonzero result, -8 when a wildcard matches nothing, -5 on Ctrl+Break.
-int16_t fop_run_on_sources(const char *source, const char *target, FileStep step);
+[[nodiscard]] int16_t fop_run_on_sources(const char *source, const char *target, FileStep step);
 // One source: a directory target receives the source's name, wildcards in the target are
 // filled; returns the step's result or -2.
-int16_t fop_run_one(const char *source, const char *target, FileStep step);
+[[nodiscard]] int16_t fop_run_one(const char *source, const char *target, FileStep step);
 // Every plain file that the wildcard source matches, in directory order.
-int16_t fop_run_on_matches(const char *source, const char *target, FileStep step);
+[[nodiscard]] int16_t fop_run_on_matches(const char *source, const char *target, FileStep step);
 
 // The copy step (the system copy in the HPFS build, a buffer loop of BUFSIZE bytes in the
 // FAT build) and the erase step (the target is not used).
-int16_t fop_copy_step(const char *source, const char *target);
-int16_t fop_erase_step(const char *source, const char *target);
+[[nodiscard]] int16_t fop_copy_step(const char *source, const char *target);
+[[nodiscard]] int16_t fop_erase_step(const char *source, const char *target);
 
 // ---- Whole trees ----
 
@@ -145,15 +147,15 @@ int16_t fop_erase_step(const char *source, const char *target);
 // file). Returns 0, or the copy step's kind of code (-5 after Ctrl+Break or Esc) with
 // fop_tree_result telling where and why; shows a progress box with counts for a long tree
 // and nothing else.
-int16_t fop_copy_tree(const char *source, const char *target, bool move);
+[[nodiscard]] int16_t fop_copy_tree(const char *source, const char *target, bool move);
 // Removes the directory `source` with everything below it, contents first, links never
 // followed, read-only files too. Returns 0 or the OS/2 code of the first failure (with
 // fop_tree_result.where set).
-int16_t fop_remove_tree(const char *source);
+[[nodiscard]] int16_t fop_remove_tree(const char *source);
 // Removes from the source exactly what the last successful fop_copy_tree with `move`
 // copied, contents first: a file that appeared in the source meanwhile stays, and so does
 // its directory. Returns 0 or the OS/2 code of the first failure (fop_tree_result.where set).
-int16_t fop_remove_moved();
+[[nodiscard]] int16_t fop_remove_moved();
 // "n of m files copied" (and the special files passed by) of the last tree copy.
 std::string fop_tree_summary();
 
@@ -162,11 +164,11 @@ std::string fop_tree_summary();
 // Each takes the request text behind the command word and returns the row's result code:
 // 0, a negated ErrorCode (-2 a wildcard source, the same file, a bad target), a positive
 // C library error number or (HPFS copy) an OS/2 return code.
-int16_t fop_copy_command(const char *request);
-int16_t fop_erase_command(const char *request);
+[[nodiscard]] int16_t fop_copy_command(const char *request);
+[[nodiscard]] int16_t fop_erase_command(const char *request);
 // The rename, refused as crossing devices (another drive letter, another file system),
 // becomes a copy of the file or tree and the removal of the source once all of it arrived.
-int16_t fop_rename_command(const char *request);
+[[nodiscard]] int16_t fop_rename_command(const char *request);
 
 // The text of a result code (a static buffer may be used): the ErrorCode texts for
 // negative codes; for positive ones the system copy's texts ("DosCopy() Error = %d" for a
@@ -183,21 +185,22 @@ int fop_refuse_in_archive();
 // (fop_copy_tree); the move takes a file or a directory to another file system by a copy
 // and the source's removal. Each returns 0 when refused in archive mode, the key that
 // cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else -10.
-int16_t fop_copy_dialog();
-int16_t fop_erase_dialog();
-int16_t fop_move_dialog();
+[[nodiscard]] int16_t fop_copy_dialog();
+[[nodiscard]] int16_t fop_erase_dialog();
+[[nodiscard]] int16_t fop_move_dialog();
 
 // Installs the three dialogs in the main menu's Files submenu.
 void fop_install_menu();
 
 // ---- The disk-full prompt ----
 
+// The prompt's answers (no error codes: the copy turns an abort into ERR_TARGET_WRITE).
 constexpr int DISK_FULL_RETRY = 0;
 constexpr int DISK_FULL_ABORT = -1;
 
 // Asks what to do when the disk of `target` is full: Abort, Retry, or a command shell
 // first (then asked again). Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
-int disk_full_prompt(const char *target);
+[[nodiscard]] int disk_full_prompt(const char *target);
 
 // ---- The dialogs opened by a command ----
 
@@ -206,4 +209,4 @@ int disk_full_prompt(const char *target);
 // directory (a full path elsewhere); the listing is read again with the cursor on it. A
 // failure is shown with its reason in a box. Returns 0 when refused in archive mode, the
 // key that cancelled it (27 Esc, 13 for an empty answer), else -10.
-int16_t fop_mkdir_dialog();
+[[nodiscard]] int16_t fop_mkdir_dialog();

@@ -23,7 +23,7 @@ bool fop_flush_on();
 // A boxed message for 3 seconds with a beep.
 void fop_box(const char *text);
 // The "  Current File  " / "  Tagged File(s)  " menu: 1, 2, or the key that left it.
-int16_t fop_choose_files();
+[[nodiscard]] int16_t fop_choose_files();
 // The list view's cursor entry (made the list's current entry), or null.
 FileEntry *fop_cursor_entry();
 int32_t fop_cursor_index();
@@ -41,13 +41,13 @@ constexpr int FOP_DIR_UNKNOWN = -1;
 // fop_run_on_sources with what the caller knows already: `source_dir` and `target_dir` are
 // 1 or 0 for a directory or not, FOP_DIR_UNKNOWN when unknown; the target's test, once made, is kept in
 // `target_dir` for the caller's next request to the same target.
-int16_t fop_run_known(const char *source, int source_dir, const char *target, int &target_dir,
+[[nodiscard]] int16_t fop_run_known(const char *source, int source_dir, const char *target, int &target_dir,
                       FileStep step);
 // Runs `step` on each tagged entry in list order (directories only untagged when
 // `pass_directories`). A failed entry is untagged; after a failure in flush mode, or
 // Ctrl+Break or Exit in any mode, the rest are only untagged. Says "No Files Tagged!" when
 // there are none, and returns -10 (the list is shown again).
-int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories);
+[[nodiscard]] int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories);
 // A file just written: a listed entry of that name is read again, a new file in the
 // listed directory is added.
 void fop_list_target(const char *target);
@@ -59,7 +59,7 @@ void fop_request(char *request, size_t size, const char *source, const char *ans
 // of why no internal path names it: ERROR_INVALID_NAME for a name holding a backslash (a
 // path would read it as a directory and name another file), ERROR_FILENAME_EXCED_RANGE for
 // a path over 255 characters. `path` is empty then.
-uint16_t fop_entry_path(const FileEntry &e, char *path);
+[[nodiscard]] uint16_t fop_entry_path(const FileEntry &e, char *path);
 // "<what> <name> error (<reason>)" for an entry fop_entry_path refused, in a box.
 void fop_box_unnamed(const char *what, const FileEntry &e, uint16_t rc);
 // The name a copy or a move gives its target from its source's full path: the source's
@@ -75,12 +75,11 @@ void fop_replace_begin();
 void fop_replace_end();
 // For a target that exists as a plain file: FOP_TARGET_ABSENT when it does not (or no
 // question is asked), else asks "Replace/Skip/All" (Esc ends the run) unless "All" was
-// answered before. Returns one of the values below.
+// answered before. Returns one of the values below, or ERR_USER_INTERRUPT for Esc.
 constexpr int16_t FOP_TARGET_ABSENT = 0;
 constexpr int16_t FOP_TARGET_SKIP = 1;
 constexpr int16_t FOP_TARGET_REPLACE = 2;
-constexpr int16_t FOP_TARGET_CANCEL = -5;
-int16_t fop_ask_replace(const char *target);
+[[nodiscard]] int16_t fop_ask_replace(const char *target);
 
 // ---- State ----
 
@@ -95,4 +94,4 @@ void fop_attr_dialog_reset_state();
 
 // The disk-full prompt within a run of copies: the run's directory readings start again
 // afterwards, as the disk may have been changed. Returns DISK_FULL_RETRY or DISK_FULL_ABORT.
-int fop_ask_disk_full(const char *target);
+[[nodiscard]] int fop_ask_disk_full(const char *target);

@@ -57,7 +57,7 @@ int16_t fop_mkdir_dialog()
     if (rc == 0 && !exists)
         rc = dos_mk_dir(full);
     if (rc != 0 || exists) {
-        std::string text = std::string(err_text(-26)) + ": " +
+        std::string text = std::string(err_text(ERR_MAKE_DIR)) + ": " +
                            fop_fit(full[0] ? full : answer, 50) + " (" +
                            (exists ? crt_strerror(EEXIST) : dos_error_text(rc)) + ")";
         fop_box(text.c_str());

@@ -57,7 +57,7 @@ static int16_t rename_over(const char *source, const char *target)
         std::snprintf(name, sizeof name, "~MRV%02d.$$$", n);
         uint16_t attr = 0;
         if (path_join(dir, name, aside) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         if (dos_q_file_mode(aside, &attr) == 0)
             aside[0] = '\0';
     }
@@ -108,7 +108,8 @@ static int16_t move_across(const char *source, const char *target, bool replace)
             // be tried once more; a directory it merged into is never touched.
             if (fop.fop_tree_result.made_top) {
                 FopTreeResult why = fop.fop_tree_result;
-                (void)fop_remove_tree(target);
+                // The copy's own failure is the one to report.
+                static_cast<void>(fop_remove_tree(target));
                 fop.fop_tree_result = why;
             }
             return move_code(r);
@@ -138,7 +139,7 @@ static int16_t move_across(const char *source, const char *target, bool replace)
     }
     if (uint16_t rc = dos_remove_node(source)) {
         if (there == DosNodeKind::MISSING)
-            (void)dos_remove_node(target);
+            static_cast<void>(dos_remove_node(target)); // The source's failure is reported.
         return static_cast<int16_t>(dos_errno_of_error(rc));
     }
     return 0;
@@ -153,9 +154,9 @@ int16_t fop_rename_command(const char *request)
     rename_state.last_target[0] = '\0';
     rename_state.last_skipped = false;
     if (std::strpbrk(source, "*?") || !source[0] || !target[0])
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     if (fop_expand_target(source, target) != 0)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     // Wildcards first, then the directory test: the reverse order of a copy.
     if (path_is_directory(target)) {
         char joined[PATH_BUF];
@@ -163,7 +164,7 @@ int16_t fop_rename_command(const char *request)
         // holds a backslash cannot be spelled in the target's path.
         std::string name = fop_source_name(source);
         if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         copy_bounded(sizeof target, joined, target);
     }
     // A dialog asks before it replaces a file. A file moved onto its own name is no
@@ -172,8 +173,8 @@ int16_t fop_rename_command(const char *request)
     bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
                 text_icmp(full_target, source) == 0;
     int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
-    if (ask == FOP_TARGET_CANCEL)
-        return -5;
+    if (ask == ERR_USER_INTERRUPT)
+        return ERR_USER_INTERRUPT;
     if (ask == FOP_TARGET_SKIP) {
         rename_state.last_skipped = true;
         return 0;
@@ -197,7 +198,8 @@ int16_t fop_rename_command(const char *request)
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
         !has_separator(target)) {
-        (void)entry_set_name(cur, target);
+        // Without memory for the new name the entry keeps the old one until the next reading.
+        static_cast<void>(entry_set_name(cur, target));
     }
     return 0;
 }
@@ -210,13 +212,13 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Rename", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     char request[PATH_BUF * 2 + 2];
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop.fop_replace_cancelled)
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
     if (r == 0 && rename_state.last_skipped) {
         e.mark = MARK_UNTAGGED;

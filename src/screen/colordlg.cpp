@@ -125,6 +125,9 @@ uint8_t with_nibble(uint8_t attr, int digit, int value)
                       : static_cast<uint8_t>((attr & 0xF0) | value);
 }
 
+// What hex_value gives for a key that is no hexadecimal digit.
+constexpr int NOT_HEX = -1;
+
 int hex_value(int key)
 {
     if (key >= '0' && key <= '9')
@@ -133,7 +136,7 @@ int hex_value(int key)
         return key - 'A' + 10;
     if (key >= 'a' && key <= 'f')
         return key - 'a' + 10;
-    return -1;
+    return NOT_HEX;
 }
 
 // Acts on one key. Returns false for Esc (the loop ends).

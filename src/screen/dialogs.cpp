@@ -73,7 +73,7 @@ int16_t menu_colors(int16_t &close_flag)
 
 int16_t menu_keyboard(int16_t &)
 {
-    key_dialog();
+    static_cast<void>(key_dialog()); // It always returns 0; the menu closes as after Esc.
     return KEY_ESC;
 }
 

@@ -28,11 +28,11 @@ extern DialogOps dialog_ops;
 // The colour dialog. Returns 1 when the colours were changed (the save question was
 // asked), 0 otherwise; a screen too small for its window (fewer than 12 rows or 24 columns)
 // only beeps.
-int color_dialog();
+[[nodiscard]] int color_dialog();
 
 // The key-assignment dialog; it refuses a screen of fewer than 16 rows (or too narrow for
 // its 43 columns) with a message box. Returns 0.
-int key_dialog();
+[[nodiscard]] int key_dialog();
 
 // Puts the two dialogs into the main menu's "Set Screen Colors" and "Set Keyboard".
 void dialog_install_menu_ops();

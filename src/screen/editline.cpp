@@ -252,11 +252,11 @@ int read_fresh_mouse(MouseEvent &seen)
     return fresh ? buttons : 0;
 }
 
-// Where the field's opening bracket goes: col -1 centres the field, another negative col
+// Where the field's opening bracket goes: col WIN_CENTRED centres the field, another negative col
 // counts from the window's width.
 int bracket_column(int col, int width, const Window &w)
 {
-    if (col == -1)
+    if (col == WIN_CENTRED)
         return (w.right - w.left + 1 - width) / 2 - 1;
     if (col < 0)
         return (w.right - w.left - col) / 2 + 1;

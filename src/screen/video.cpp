@@ -121,17 +121,17 @@ void vid_set_lines(int choice)
         mouse_show();
 }
 
-int vid_load_font(int cols, const char *path)
+ErrorCode vid_load_font(int cols, const char *path)
 {
     if (!path || !path[0])
-        return VID_FONT_NOT_OPENED;
+        return ERR_SOURCE_NOT_FOUND;
     int file = crt_open(path, CRT_READ);
     if (file < 0)
-        return VID_FONT_NOT_OPENED;
+        return ERR_SOURCE_NOT_FOUND;
     auto *data = static_cast<uint8_t *>(std::malloc(FONT_MAX_BYTES + 1));
     if (!data) {
         crt_close(file);
-        return VID_FONT_NO_MEMORY;
+        return ERR_NO_MEMORY;
     }
     // One byte more than the largest font is asked for, so an oversized file is seen.
     long size = 0;
@@ -145,9 +145,9 @@ int vid_load_font(int cols, const char *path)
         size += n;
     }
     crt_close(file);
-    int result = 0;
+    ErrorCode result = ERR_NONE;
     if (failed || size == 0 || size % 256 != 0 || size > FONT_MAX_BYTES) {
-        result = VID_FONT_INVALID;
+        result = ERR_BAD_FORMAT;
     } else {
         int height = static_cast<int>(size / 256);
         // The glyphs stay with the terminal; a refused mode is asked for once more.
@@ -179,7 +179,8 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     if (scr.ega_capable) {
         // Columns 0: the font mode keeps the terminal's width.
         if (font)
-            vid_load_font(0, font->path.c_str());
+            // A font that cannot be loaded leaves the mode; the geometry read below tells.
+            static_cast<void>(vid_load_font(0, font->path.c_str()));
         else
             vid_set_lines(choice);
     }
@@ -206,10 +207,10 @@ int vid_toggle()
     int result;
     if (video.vga_fonts.empty()) {
         if (current_mode().row < 43) {
-            vid_apply(1, 0, nullptr);
+            static_cast<void>(vid_apply(1, 0, nullptr)); // The list redraws at any size.
             result = -3;
         } else {
-            vid_apply(0, 0, nullptr);
+            static_cast<void>(vid_apply(0, 0, nullptr)); // The list redraws at any size.
             result = -8;
         }
     } else if (video.vga_fonts.size() == 1) {
@@ -219,7 +220,8 @@ int vid_toggle()
         video.current_font = font_in_use()
                            ? static_cast<int>((static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size())
                            : 0;
-        vid_apply(0, 0, &video.vga_fonts[static_cast<size_t>(video.current_font)]);
+        // The list redraws at any size.
+        static_cast<void>(vid_apply(0, 0, &video.vga_fonts[static_cast<size_t>(video.current_font)]));
         result = -3;
     }
     if (vid_list_ops.toggled)
@@ -283,7 +285,7 @@ int vid_check_resize()
         video.startup_mode.col = m.col;
         video.startup_rows = m.row;
     }
-    vid_apply(-1, 0, nullptr);
+    static_cast<void>(vid_apply(-1, 0, nullptr)); // The list redraws at any size.
     return -7;
 }
 

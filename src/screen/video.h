@@ -3,6 +3,7 @@
 // screen model after a mode change or a resized terminal window.
 #pragma once
 
+#include "base/errtext.h"
 #include "platform/vio.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct VidListOps {
 };
 extern VidListOps vid_list_ops;
 
+// current_font when no font is in use.
+constexpr int VID_NO_FONT = -1;
+
 // The video state: the geometry the list uses, the VGAMODE fonts, the display state found
 // at start and who set the size the screen has.
 struct VideoState {
@@ -40,7 +44,7 @@ struct VideoState {
     // The VGAMODE fonts in profile order (the profile fills them), and the index of the one
     // in use (VID_NO_FONT for none).
     std::vector<VgaFont> vga_fonts;
-    int current_font = -1;
+    int current_font = VID_NO_FONT;
 
     // The display state found at start: the whole mode, its rows and the blink/intensity
     // state (0 bit 7 blinks, 1 bright backgrounds).
@@ -69,19 +73,12 @@ inline int16_t &list_cols = video.list_cols;
 inline int16_t &list_rows = video.list_rows;
 inline int16_t &vid_handed_over = video.vid_handed_over;
 
-// current_font when no font is in use.
-constexpr int VID_NO_FONT = -1;
-
 // Puts the video state back to its start values.
 void vid_reset_state();
 
 // vid_apply flag: the screen size changed.
 constexpr int VID_SIZE_CHANGED = 0x10;
 
-// Results of vid_load_font besides 0.
-constexpr int VID_FONT_NO_MEMORY = -1;
-constexpr int VID_FONT_NOT_OPENED = -8;
-constexpr int VID_FONT_INVALID = -21;   // not 256 patterns of 1 to 32 lines
 
 // Records the start state (mode, rows, intensity) and clears the stored row count, so the
 // first vid_apply builds the screen model. Run once before the first vid_apply.
@@ -95,9 +92,10 @@ void vid_read_geometry();
 void vid_set_lines(int choice);
 
 // Reads and checks the font file (internal path) and asks for the mode its cell height
-// gives (400 / height rows, `cols` columns unless 0). Returns 0, VID_FONT_NOT_OPENED,
-// VID_FONT_NO_MEMORY or VID_FONT_INVALID; on failure the mode stays.
-int vid_load_font(int cols, const char *path);
+// gives (400 / height rows, `cols` columns unless 0). Returns ERR_NONE,
+// ERR_SOURCE_NOT_FOUND (not opened), ERR_NO_MEMORY or ERR_BAD_FORMAT (not 256 patterns of 1
+// to 32 lines); on failure the mode stays.
+[[nodiscard]] ErrorCode vid_load_font(int cols, const char *path);
 
 // 0: attribute bit 7 blinks, 1: bright backgrounds.
 void vid_set_intensity(int state);
@@ -105,7 +103,7 @@ void vid_set_intensity(int state);
 // Switches to a font (when given) or a line mode, reads the geometry again and, when the
 // size changed, rebuilds the screen model and the list layout. Returns flags, with
 // VID_SIZE_CHANGED added when the size changed.
-int vid_apply(int choice, int flags, const VgaFont *font);
+[[nodiscard]] int vid_apply(int choice, int flags, const VgaFont *font);
 
 // "Toggle EGA Mode": the next line mode or font. Returns -3 or -8 for the list to redraw,
 // 0 when nothing changed (one font only: a beep).
@@ -119,7 +117,7 @@ void vid_release(int restore);
 
 // After another program had the screen: takes the terminal again and re-applies the
 // program's mode. Returns flags as vid_apply.
-int vid_resume(int flags);
+[[nodiscard]] int vid_resume(int flags);
 
 // At a wait for input: when the terminal window was resized, the new size is taken up like
 // a mode change (geometry, screen model, list layout); a size the user chose becomes the

@@ -32,8 +32,8 @@ using FopCopy = FopTest;
 std::string request(const std::string &source, const std::string &target)
 {
     char buf[PATH_BUF * 2 + 2] = "";
-    fop_append_word(buf, sizeof buf, source.c_str());
-    fop_append_word(buf, sizeof buf, target.c_str());
+    EXPECT_EQ(fop_append_word(buf, sizeof buf, source.c_str()), 0);
+    EXPECT_EQ(fop_append_word(buf, sizeof buf, target.c_str()), 0);
     return buf;
 }
 

@@ -81,15 +81,17 @@ TEST_F(KeyMapTest, LookupGivesTheBoundOperation)
 {
     // The list view registers the real operations; this test sets its own for its run.
     operation_called = 0;
-    KeyOperation saved_up = keymap.key_functions[5].operation;
-    KeyOperation saved_down = keymap.key_functions[4].operation;
-    keymap.key_functions[5].operation = fake_operation;
-    keymap.key_functions[4].operation = nullptr;
+    KeyFunction &up = keymap.key_functions[key_fn_index(KeyFn::PAGE_UP)];
+    KeyFunction &down = keymap.key_functions[key_fn_index(KeyFn::PAGE_DOWN)];
+    KeyOperation saved_up = up.operation;
+    KeyOperation saved_down = down.operation;
+    up.operation = fake_operation;
+    down.operation = nullptr;
     KeyOperation op = keymap_lookup(KEY_PGUP);
     EXPECT_EQ(keymap_lookup(KEY_PGDN), nullptr); // bound to a function without operation
     EXPECT_EQ(keymap_lookup('q'), nullptr);
-    keymap.key_functions[5].operation = saved_up;
-    keymap.key_functions[4].operation = saved_down;
+    up.operation = saved_up;
+    down.operation = saved_down;
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op(), 1);
 }

@@ -62,7 +62,7 @@ protected:
         scr_init();
         list_view = ListView{};
         vid_record_startup();
-        vid_apply(-1, 0, nullptr);
+        static_cast<void>(vid_apply(-1, 0, nullptr)); // The first size is the terminal's.
     }
 
     void add_font(const std::string &file, int height)
@@ -169,17 +169,17 @@ TEST_F(VideoTest, BadFontFilesLeaveTheMode)
         const char *path;
         int result;
     } cases[] = {
-        {"C:\\MISSING.FNT", VID_FONT_NOT_OPENED},
-        {"C:\\EMPTY.FNT", VID_FONT_INVALID},
-        {"C:\\ODD.FNT", VID_FONT_INVALID},
-        {"C:\\HUGE.FNT", VID_FONT_INVALID},
-        {"", VID_FONT_NOT_OPENED},
+        {"C:\\MISSING.FNT", ERR_SOURCE_NOT_FOUND},
+        {"C:\\EMPTY.FNT", ERR_BAD_FORMAT},
+        {"C:\\ODD.FNT", ERR_BAD_FORMAT},
+        {"C:\\HUGE.FNT", ERR_BAD_FORMAT},
+        {"", ERR_SOURCE_NOT_FOUND},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(vid_load_font(0, c.path), c.result) << c.path;
         EXPECT_EQ(mode().row, 25) << c.path;
     }
-    EXPECT_EQ(vid_load_font(0, nullptr), VID_FONT_NOT_OPENED);
+    EXPECT_EQ(vid_load_font(0, nullptr), ERR_SOURCE_NOT_FOUND);
 }
 
 TEST_F(VideoTest, ToggleStepsThroughTheFonts)
@@ -282,7 +282,7 @@ TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
         vid_release(1);
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
         EXPECT_EQ(mode().col, 100) << "toggle first " << c.toggle_first;
-        vid_resume(0);
+        static_cast<void>(vid_resume(0)); // The size is checked below.
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
         EXPECT_EQ(video.list_rows_total, 30) << "toggle first " << c.toggle_first;
         // A later switch is the program's own again and is given back at the user's size.

@@ -492,7 +492,7 @@ TEST_F(WindowTest, PutTextShowsAPointerItHidOnTheRow)
     scr_put_text(3, 0, 0x1F, 3, "abc");
     EXPECT_EQ(mouse.pointer_hidden, 0);
     EXPECT_EQ(row_text(3, 0, 3), "abc");
-    mouse.mouse_handle = 255;
+    mouse.mouse_handle = MOUSE_NO_HANDLE;
     mouse.pointer_hidden = 1;
 }
 
