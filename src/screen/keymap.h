@@ -3,12 +3,14 @@
 // the configuration file.
 #pragma once
 
+#include "screen/listcode.h"
+
 #include <array>
 #include <cstdint>
 
 // The operation of a key function; it returns a list-view code. Filled in by the modules
 // that implement them (null until then).
-using KeyOperation = int (*)();
+using KeyOperation = ListCode (*)();
 
 constexpr int KEY_FUNCTION_COUNT = 28;   // row 0 is "[UNSET KEYSTROKE]  "
 

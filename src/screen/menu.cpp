@@ -292,7 +292,7 @@ void reopen(Menu &m)
 bool take_resize()
 {
     bool resized = vid_list_ops.menu_resized ? vid_list_ops.menu_resized()
-                                           : vid_check_resize() != 0;
+                                           : vid_check_resize() != ListCode::NONE;
     if (!resized)
         return false;
     for (Menu *open : menu_state.open_menus)

@@ -55,11 +55,11 @@ void rebuild_for_new_size()
 
 int16_t line_mode_op(int16_t &close_flag)
 {
-    int result = vid_toggle();
-    if (result == 0)
-        return 27;
+    ListCode result = vid_toggle();
+    if (result == ListCode::NONE)
+        return MAIN_MENU_STAY;
     close_flag = 0;
-    return static_cast<int16_t>(result);
+    return main_menu_code(result);
 }
 
 int font_count()
@@ -202,27 +202,27 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     return flags;
 }
 
-int vid_toggle()
+ListCode vid_toggle()
 {
-    int result;
+    ListCode result;
     if (video.vga_fonts.empty()) {
         if (current_mode().row < 43) {
             static_cast<void>(vid_apply(1, 0, nullptr)); // The list redraws at any size.
-            result = -3;
+            result = ListCode::TOP;
         } else {
             static_cast<void>(vid_apply(0, 0, nullptr)); // The list redraws at any size.
-            result = -8;
+            result = ListCode::ROW_ONE;
         }
     } else if (video.vga_fonts.size() == 1) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     } else {
         video.current_font = font_in_use()
                            ? static_cast<int>((static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size())
                            : 0;
         // The list redraws at any size.
         static_cast<void>(vid_apply(0, 0, &video.vga_fonts[static_cast<size_t>(video.current_font)]));
-        result = -3;
+        result = ListCode::TOP;
     }
     if (vid_list_ops.toggled)
         vid_list_ops.toggled();
@@ -267,14 +267,14 @@ int vid_resume(int flags)
     return flags;
 }
 
-int vid_check_resize()
+ListCode vid_check_resize()
 {
     bool resized = vio_check_resize();
     VioModeInfo m = current_mode();
     if (!scr.initialised)
-        return 0;
+        return ListCode::NONE;
     if (!resized && m.row == scr.rows && m.col == scr.cols)
-        return 0;
+        return ListCode::NONE;
     if (video.pending) {
         // The answer to the program's own request (the terminal may have trimmed it).
         video.pending = false;
@@ -286,7 +286,7 @@ int vid_check_resize()
         video.startup_rows = m.row;
     }
     static_cast<void>(vid_apply(-1, 0, nullptr)); // The list redraws at any size.
-    return -7;
+    return ListCode::REDRAW;
 }
 
 void vid_install_menu()

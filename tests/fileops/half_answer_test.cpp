@@ -152,7 +152,7 @@ public:
             return "";
         cmd_store_row(&entry_list.entries[i], command);
         typed_pending = 1;
-        run_after(LV_RUN);
+        run_after(ListCode::RUN);
         i = index_of(name);
         const char *c = i > 0 ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
@@ -199,7 +199,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_copy_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -209,7 +209,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.text("OUT\r");
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_copy_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -219,7 +219,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.text("EMPTY");
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_copy_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -229,7 +229,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.text("EMPTY");
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_move_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -239,7 +239,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.text("OUT\r");
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_move_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -249,7 +249,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER, KEY_ENTER});
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_erase_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -258,7 +258,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_erase_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -267,7 +267,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_DOWN, KEY_ENTER});
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_erase_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -277,7 +277,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.text("EMPTY");
              // The list then reads its directory again, as after any dialog.
              static_cast<void>(fop_copy_dialog());
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -328,7 +328,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({'M'});
              t.text("NEWDIR");
              tree_window(0);
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -337,12 +337,12 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
     for (const auto &c : CASES) {
         SCOPED_TRACE(c.name);
         populate();
-        run_after(LV_SYNC);
+        run_after(ListCode::SYNC);
         list_view.top = 1;
         list_view.row = c.on ? index_of(c.on) : 1;
         for (const char *name : {"A.TXT", "B.TXT"})
             entry_list.entries[index_of(name)].mark = c.tagged ? MARK_TAGGED : MARK_UNTAGGED;
-        run_after(LV_REDRAW);
+        run_after(ListCode::REDRAW);
         std::string before = disks();
         std::string screen_before = headless_screen_dump();
         headless_set_spent_wait_limit(SPENT_WAITS);
@@ -363,7 +363,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
             cmd_store_row(&entry_list.entries[i], "");
             entry_list.entries[i].mark = MARK_UNTAGGED;
         }
-        run_after(LV_REDRAW);
+        run_after(ListCode::REDRAW);
     }
 }
 
