@@ -103,7 +103,7 @@ void reread(int32_t index, FileEntry *entry)
         entry->time = buf.ftimeLastWrite;
         entry->size = buf.cbFile;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     int32_t row = index - list_view.top + 1;
     if (row >= 1 && row <= video.list_rows)
         list_build_row(1, static_cast<int16_t>(row), entry);
@@ -193,7 +193,7 @@ int attr_walk(const char *dir, const char *text)
         if (rc == 0 && count == 0)
             break;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     if (broken)
         return ERR_USER_INTERRUPT;
     for (const std::string &name : subdirs) {
@@ -346,7 +346,8 @@ int date_stamp(const char *text, const FileEntry *entry)
     if (file < 0)
         return crt_errno() ? crt_errno() : EACCES;
     uint16_t rc = file_set_write_time(file, date, time);
-    crt_close(file);
+    // The time is set on the open file: its close loses nothing.
+    static_cast<void>(crt_close(file));
     return rc ? errno_of(rc) : 0;
 }
 

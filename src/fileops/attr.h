@@ -88,7 +88,8 @@ void date_now(DateRecord *rec);
 
 // ---- The dialog ----
 
-// The attribute dialog for the current entry. Returns -1 when " Change Attributes  " was
+// The attribute dialog for the current entry. Returns the menu result of ListCode::RUN
+// when " Change Attributes  " was
 // chosen (the cursor row's command field holds the "/a..." command line, it is the
 // command to run and the entry is tagged: the list runs it on every tagged entry), else 0
 // (refused in an archive listing, Esc, " Quit  ").

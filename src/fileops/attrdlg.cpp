@@ -58,7 +58,7 @@ int16_t change(int16_t &)
     edit_buffer[EDIT_MAX] = '\0';
     // Put there by the dialog, not typed: the row shows "*" afterwards.
     edit_changed = 0;
-    return -1;
+    return FOP_LIST_RUN;
 }
 int16_t quit(int16_t &) { return 1; }
 
@@ -94,7 +94,7 @@ void set_mark(int item, uint8_t bit)
 
 int16_t menu_item(int16_t & /*close_flag*/)
 {
-    return attr_dialog() == -1 ? -1 : 27;
+    return attr_dialog() == FOP_LIST_RUN ? FOP_LIST_RUN : MAIN_MENU_STAY;
 }
 
 // A command line put on the row runs like a typed command.
@@ -148,7 +148,7 @@ int16_t attr_dialog()
     int left = (scr.screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
                          CLR_SHADOW, menu_bar_slot(), items, title);
-    if (r != -1)
+    if (r != FOP_LIST_RUN)
         return 0;
     char line[16];
     attr_command_line(attr_dialog_state.attr_work, line);
@@ -162,7 +162,7 @@ int16_t attr_dialog()
         // Without the command sheet's last command the row carries the command itself.
         entry->command = entry_copy_text(line);
     }
-    return -1;
+    return FOP_LIST_RUN;
 }
 
 void attr_install()

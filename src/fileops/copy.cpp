@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 #include "screen/mouse.h"
@@ -28,7 +29,7 @@
 // drive letter, a link, a hard link) is found by the copy itself, which opens both.
 static bool same_path(const char *source, const char *target)
 {
-    return text_icmp(source, target) == 0;
+    return utext_icmp(source, target) == 0;
 }
 
 // ---- Runs of copies ----
@@ -168,14 +169,14 @@ static int16_t copy_once(const char *source, const char *target)
         return ERR_SOURCE_OPEN;
     const int64_t size = crt_file_size(in);
     if (size < 0) {
-        crt_close(in);
+        static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
         return ERR_SOURCE_OPEN;
     }
     // Never onto the source itself; a read-only file or a directory is never written over.
     int out = crt_create_temp(target, in);
     if (out < 0) {
         int e = crt_errno();
-        crt_close(in);
+        static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
         // No room even for the temporary file is a full disk like any other.
         if (dos_error_from_errno(e) == ERROR_DISK_FULL)
             return ERR_TARGET_WRITE;
@@ -212,7 +213,7 @@ static int16_t copy_once(const char *source, const char *target)
     }
     if (r == 0 && crt_copy_meta(in, out) != 0)
         r = ERR_TARGET_OPEN;
-    crt_close(in);
+    static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
     if (r != 0) {
         crt_discard_temp(out);
         return r;
@@ -392,13 +393,13 @@ int16_t fop_copy_dialog()
         char path[PATH_BUF];
         if (uint16_t rc = fop_entry_path(*cur, path)) {
             fop_box_unnamed("Copy", *cur, rc);
-            return -10;
+            return FOP_LIST_SYNC;
         }
         if ((cur->attr & FILE_DIRECTORY) && is_tree(path)) {
             fop_replace_begin();
             copy_tree_answer(path, answer);
             fop_replace_end();
-            return -10;
+            return FOP_LIST_SYNC;
         }
         char request[PATH_BUF * 2 + 2] = "";
         fop_request(request, sizeof request, path, answer);
@@ -407,7 +408,7 @@ int16_t fop_copy_dialog()
         fop_replace_end();
         if (r != 0 && !(r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled))
             fop_box(fop_error_text(r, os2));
-        return -10;
+        return FOP_LIST_SYNC;
     }
 
     // All tagged files are one run: the directories read, the buffer and the target's

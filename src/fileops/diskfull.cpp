@@ -56,7 +56,8 @@ int disk_full_prompt(const char *target)
     Popup *popup = popup_open(CLR_SHADOW, w);
     if (popup && w.client_mode == 1) {
         uint16_t major = 0, minor = 0;
-        dos_get_version(&major, &minor);
+        // Without an answer the version shows as 0.0.
+        static_cast<void>(dos_get_version(&major, &minor));
         char text[64];
         std::snprintf(text, sizeof text, "<<< DOS %d.%02d ERROR >>>", major, minor);
         win_write_at(0, WIN_CENTRED, w, text);

@@ -80,7 +80,7 @@ static int directory_holds(const char *dir)
             return dos_find_next(hdir, &buf, &count) == 0 && count != 0;
         }());
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     return holds;
 }
 
@@ -229,7 +229,7 @@ int16_t fop_erase_dialog()
         int32_t index = fop_cursor_index();
         if (erase_entry(*cur, false) == 0)
             list_refresh_entry(0, index, cur);
-        return -10;
+        return FOP_LIST_SYNC;
     }
     return fop_run_tagged(erase_tagged, "", false);
 }

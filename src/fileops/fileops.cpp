@@ -340,7 +340,8 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
     if (scan_find_first(source, &hdir, FILE_NORMAL, &buf) != 0) {
-        dos_find_close(hdir);
+        // A search handle is closed whatever the search found.
+        static_cast<void>(dos_find_close(hdir));
         return ERR_SOURCE_NOT_FOUND;
     }
     size_t dir_len = component_start(source);
@@ -367,7 +368,7 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
         if (dos_find_next(hdir, &buf, &count) != 0 || count == 0)
             break;
     } while (true);
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     return r;
 }
 
@@ -548,7 +549,7 @@ int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directo
     if (!found)
         fop_box("No Files Tagged!");
     fop_tags_done();
-    return -10;
+    return FOP_LIST_SYNC;
 }
 
 void fop_list_target(const char *target)
@@ -559,7 +560,7 @@ void fop_list_target(const char *target)
     if (std::strlen(dir) == 2)
         std::strcat(dir, "\\");
     EntryList &l = entry_list;
-    if (!l.entries || text_icmp(dir, start_state.listed_dir) != 0)
+    if (!l.entries || utext_icmp(dir, start_state.listed_dir) != 0)
         return;
     char full[PATH_BUF];
     if (dos_full_path(target, full, sizeof full) != 0)
@@ -567,7 +568,7 @@ void fop_list_target(const char *target)
     const char *name = name_of(full);
     for (int32_t i = 1; i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
-        if (e.mark != MARK_REMOVED && e.name && text_icmp(e.name, name) == 0) {
+        if (e.mark != MARK_REMOVED && e.name && utext_icmp(e.name, name) == 0) {
             // A replaced file: its size and date are new. Tags stay as they were.
             int16_t mark = e.mark;
             if (list_refresh_entry(1, i, &e) == 1)

@@ -184,7 +184,8 @@ int fop_refuse_in_archive();
 // The three menu commands. The copy takes a directory (current or tagged) as a whole tree
 // (fop_copy_tree); the move takes a file or a directory to another file system by a copy
 // and the source's removal. Each returns 0 when refused in archive mode, the key that
-// cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else -10.
+// cancelled it (27 Esc or a refused confirmation, 13 for an empty answer), else the menu
+// result of ListCode::SYNC.
 [[nodiscard]] int16_t fop_copy_dialog();
 [[nodiscard]] int16_t fop_erase_dialog();
 [[nodiscard]] int16_t fop_move_dialog();
@@ -208,5 +209,6 @@ constexpr int DISK_FULL_ABORT = -1;
 // The make-directory dialog: asks for a name and makes the directory in the listed
 // directory (a full path elsewhere); the listing is read again with the cursor on it. A
 // failure is shown with its reason in a box. Returns 0 when refused in archive mode, the
-// key that cancelled it (27 Esc, 13 for an empty answer), else -10.
+// key that cancelled it (27 Esc, 13 for an empty answer), else the menu result of
+// ListCode::SYNC.
 [[nodiscard]] int16_t fop_mkdir_dialog();

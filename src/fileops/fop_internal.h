@@ -4,6 +4,7 @@
 
 #include "filelist/entry.h"
 #include "fileops/fileops.h"
+#include "screen/mainmenu.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,7 @@ constexpr int FOP_DIR_UNKNOWN = -1;
 // Runs `step` on each tagged entry in list order (directories only untagged when
 // `pass_directories`). A failed entry is untagged; after a failure in flush mode, or
 // Ctrl+Break or Exit in any mode, the rest are only untagged. Says "No Files Tagged!" when
-// there are none, and returns -10 (the list is shown again).
+// there are none, and returns FOP_LIST_SYNC (the list is shown again).
 [[nodiscard]] int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories);
 // A file just written: a listed entry of that name is read again, a new file in the
 // listed directory is added.
@@ -80,6 +81,15 @@ constexpr int16_t FOP_TARGET_ABSENT = 0;
 constexpr int16_t FOP_TARGET_SKIP = 1;
 constexpr int16_t FOP_TARGET_REPLACE = 2;
 [[nodiscard]] int16_t fop_ask_replace(const char *target);
+
+// ---- Results ----
+
+// What a dialog or a tagged run returns when it ran: the list reads its directory again
+// and repaints (the menu result of ListCode::SYNC).
+constexpr int16_t FOP_LIST_SYNC = main_menu_code(ListCode::SYNC);
+// What the attribute dialog returns when the user chose "Change Attributes": the list runs
+// the command line it put on the row.
+constexpr int16_t FOP_LIST_RUN = main_menu_code(ListCode::RUN);
 
 // ---- State ----
 

@@ -11,6 +11,7 @@
 #include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
+#include "platform/utext.h"
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
@@ -67,10 +68,11 @@ static int16_t rename_over(const char *source, const char *target)
         return static_cast<int16_t>(crt_errno());
     if (crt_rename(source, target) != 0) {
         int16_t e = static_cast<int16_t>(crt_errno());
-        crt_rename(aside, target);
+        // Putting the old target back is all that can be tried.
+        static_cast<void>(crt_rename(aside, target));
         return e;
     }
-    crt_remove(aside);
+    static_cast<void>(crt_remove(aside)); // A copy set aside that stays is only a stray file.
     return 0;
 }
 
@@ -171,7 +173,7 @@ int16_t fop_rename_command(const char *request)
     // replacement: the rename itself decides.
     char full_target[PATH_BUF] = "";
     bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
-                text_icmp(full_target, source) == 0;
+                utext_icmp(full_target, source) == 0;
     int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
     if (ask == ERR_USER_INTERRUPT)
         return ERR_USER_INTERRUPT;
@@ -284,7 +286,7 @@ int16_t fop_move_dialog()
         fop_replace_begin();
         move_entry(*cur, fop_cursor_index(), answer);
         fop_replace_end();
-        return -10;
+        return FOP_LIST_SYNC;
     }
     // Directories are never moved in this mode.
     fop_replace_begin();

@@ -258,7 +258,8 @@ int color_dialog()
     win_show_cursor(scr.screen_window);
     // The release of the press that ended the dialog must not act on what lies below.
     if (mouse.mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     return result;
 }

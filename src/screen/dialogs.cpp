@@ -73,7 +73,7 @@ int16_t menu_colors(int16_t &close_flag)
 
 int16_t menu_keyboard(int16_t &)
 {
-    static_cast<void>(key_dialog()); // It always returns 0; the menu closes as after Esc.
+    key_dialog();
     return KEY_ESC;
 }
 

@@ -32,7 +32,7 @@ extern DialogOps dialog_ops;
 
 // The key-assignment dialog; it refuses a screen of fewer than 16 rows (or too narrow for
 // its 43 columns) with a message box. Returns 0.
-[[nodiscard]] int key_dialog();
+int key_dialog();
 
 // Puts the two dialogs into the main menu's "Set Screen Colors" and "Set Keyboard".
 void dialog_install_menu_ops();

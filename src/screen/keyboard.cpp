@@ -29,8 +29,8 @@ int keyboard_key_of(const KeyInfo &key)
 
 int keyboard_peek()
 {
-    KeyInfo key;
-    kbd_peek(&key);
+    KeyInfo key{};
+    static_cast<void>(kbd_peek(&key)); // Without a keyboard the key stays empty: none waits.
     if (!(key.fbStatus & KBD_FINAL_CHAR))
         return 0;
     return keyboard_key_of(key);
@@ -47,15 +47,15 @@ int keyboard_get()
 
 int keyboard_key_ready()
 {
-    KeyInfo key;
-    kbd_peek(&key);
+    KeyInfo key{};
+    static_cast<void>(kbd_peek(&key)); // Without a keyboard the key stays empty: none waits.
     return (key.fbStatus & KBD_FINAL_CHAR) ? 1 : 0;
 }
 
 int keyboard_shift_state(uint8_t *state)
 {
     uint16_t s = 0;
-    kbd_get_status(&s);
+    static_cast<void>(kbd_get_status(&s)); // Without a keyboard no shift key is down.
     if (state)
         *state = static_cast<uint8_t>(s);
     if (s & KBD_CTRL)
@@ -74,7 +74,7 @@ void keyboard_pause(uint32_t ms, int flush)
     vio_flush();
     dos_sleep(ms);
     if (flush)
-        kbd_flush_buffer();
+        static_cast<void>(kbd_flush_buffer()); // Nothing queued is nothing to drop.
 }
 
 void keyboard_idle_reset()
@@ -91,7 +91,8 @@ int keyboard_idle_wait()
     uint64_t now = dos_clock_ms();
     if (now < keyboard.idle_deadline) {
         uint64_t left = keyboard.idle_deadline - now;
-        kbd_wait_idle(left < INT32_MAX ? static_cast<int>(left) : INT32_MAX, IDLE_POLL_MS);
+        // The caller's loop looks again whatever ended the wait.
+        static_cast<void>(kbd_wait_idle(left < INT32_MAX ? static_cast<int>(left) : INT32_MAX, IDLE_POLL_MS));
         return 0;
     }
     keyboard.idle_snapshot = mouse.mouse_event;

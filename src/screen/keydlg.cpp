@@ -297,7 +297,8 @@ int key_dialog()
     cur_normal();
     // The release of the press that ended the dialog must not act on what lies below.
     if (mouse.mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     return 0;
 }

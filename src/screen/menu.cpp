@@ -352,7 +352,8 @@ void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
         CellBuffer().swap(m.win.save_under);
     }
     if (mouse.mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     cur_normal();
 }

@@ -84,7 +84,7 @@ int msg_choice(const char *letters)
     scr_ensure_init();
     int col = std::clamp<int>(msg.msg_prompt_len, 0, std::max(scr.cols - 1, 0));
     win_goto_show(scr.screen_window.bottom - scr.screen_window.top, col, scr.screen_window);
-    kbd_flush_buffer();
+    static_cast<void>(kbd_flush_buffer()); // Nothing queued is nothing to drop.
     int found = 0;
     while (!found) {
         int key = read_key_or_end();

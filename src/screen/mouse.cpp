@@ -20,8 +20,10 @@ uint16_t mouse_open(int row, int col, uint16_t event_mask, int double_click_chec
     uint16_t handle = 0;
     if (mou_open(&handle) == 0) {
         mouse.mouse_handle = handle;
-        mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), handle);
-        mou_set_event_mask(event_mask, handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), handle));
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_set_event_mask(event_mask, handle));
         mouse.read_mode = mode ? MOU_WAIT : MOU_NOWAIT;
     } else {
         mouse.mouse_handle = MOUSE_NO_HANDLE;
@@ -41,8 +43,9 @@ int mouse_read()
 {
     if (!have_mouse())
         return MOUSE_ABSENT;
-    MouEventInfo ev;
-    mou_read_event_que(&ev, mouse.read_mode, mouse.mouse_handle);
+    MouEventInfo ev{};
+    // A read that fails leaves the event empty (time 0): nothing happened.
+    static_cast<void>(mou_read_event_que(&ev, mouse.read_mode, mouse.mouse_handle));
     if (ev.time != 0) {
         mouse.mouse_event = MouseEvent{ev.fs, ev.time, ev.row, ev.col};
         if (ev.fs != 0)
@@ -107,7 +110,8 @@ int mouse_show()
         return 0;
     mouse.pointer_hidden = 0;
     if (have_mouse())
-        mou_draw_ptr(mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_draw_ptr(mouse.mouse_handle));
     return 1;
 }
 
@@ -117,7 +121,8 @@ int mouse_hide()
         return 0;
     mouse.pointer_hidden = 1;
     if (have_mouse())
-        mou_remove_ptr(mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_remove_ptr(mouse.mouse_handle));
     return 1;
 }
 
@@ -131,15 +136,18 @@ int mouse_hide_on_row(int row)
 void mouse_set_pos(int row, int col)
 {
     if (have_mouse())
-        mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), mouse.mouse_handle);
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_set_ptr_pos(static_cast<int16_t>(row), static_cast<int16_t>(col), mouse.mouse_handle));
 }
 
 void mouse_resume()
 {
     if (!have_mouse())
         return;
-    mou_flush_que(mouse.mouse_handle);
-    mou_set_ptr_pos(mouse.mouse_event.row, mouse.mouse_event.col, mouse.mouse_handle);
+    // An open mouse handle does not refuse this.
+    static_cast<void>(mou_flush_que(mouse.mouse_handle));
+    // An open mouse handle does not refuse this.
+    static_cast<void>(mou_set_ptr_pos(mouse.mouse_event.row, mouse.mouse_event.col, mouse.mouse_handle));
     mouse_show();
 }
 
@@ -147,7 +155,8 @@ void mouse_close()
 {
     if (!have_mouse())
         return;
-    mou_close(mouse.mouse_handle);
+    // A mouse that does not close is given up all the same.
+    static_cast<void>(mou_close(mouse.mouse_handle));
     mouse.mouse_handle = MOUSE_NO_HANDLE;
 }
 

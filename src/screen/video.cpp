@@ -32,7 +32,7 @@ VioModeInfo current_mode()
 {
     VioModeInfo m{};
     m.cb = sizeof m;
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // A mode that cannot be read stays zeroed.
     return m;
 }
 
@@ -116,7 +116,7 @@ void vid_set_lines(int choice)
     m.hres = choice == 0 ? 720 : 640;
     m.vres = choice == 0 ? 400 : 350;
     note_request(m);
-    vio_set_mode(&m);
+    static_cast<void>(vio_set_mode(&m)); // A refused size shows as a size that did not change.
     if (hid)
         mouse_show();
 }
@@ -130,7 +130,7 @@ ErrorCode vid_load_font(int cols, const char *path)
         return ERR_SOURCE_NOT_FOUND;
     auto *data = static_cast<uint8_t *>(std::malloc(FONT_MAX_BYTES + 1));
     if (!data) {
-        crt_close(file);
+        static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
         return ERR_NO_MEMORY;
     }
     // One byte more than the largest font is asked for, so an oversized file is seen.
@@ -144,7 +144,7 @@ ErrorCode vid_load_font(int cols, const char *path)
             break;
         size += n;
     }
-    crt_close(file);
+    static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
     ErrorCode result = ERR_NONE;
     if (failed || size == 0 || size % 256 != 0 || size > FONT_MAX_BYTES) {
         result = ERR_BAD_FORMAT;
@@ -170,7 +170,7 @@ ErrorCode vid_load_font(int cols, const char *path)
 void vid_set_intensity(int state)
 {
     VioState s{.type = VIO_STATE_INTENSITY, .value = static_cast<uint16_t>(state ? 1 : 0)};
-    vio_set_state(&s);
+    static_cast<void>(vio_set_state(&s)); // A display without the setting keeps its own.
 }
 
 int vid_apply(int choice, int flags, const VgaFont *font)

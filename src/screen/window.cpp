@@ -61,9 +61,11 @@ void transfer_rect(const Window &w, VioCell *buf, size_t size, bool write)
             break;
         uint16_t len = static_cast<uint16_t>(n);
         if (write)
-            vio_wrt_cell_str(buf + at, len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left));
+            // The screen model takes every write inside the screen.
+            static_cast<void>(vio_wrt_cell_str(buf + at, len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left)));
         else
-            vio_read_cell_str(buf + at, &len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left));
+            // The cells of the screen model can always be read.
+            static_cast<void>(vio_read_cell_str(buf + at, &len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left)));
         at += n;
     }
 }
@@ -74,8 +76,10 @@ void blank_rect(int top, int left, int bottom, int right, uint8_t attr)
     if (top < 0 || left < 0 || bottom < top || right < left)
         return;
     VioCell cell = {' ', attr};
-    vio_scroll_up(static_cast<uint16_t>(top), static_cast<uint16_t>(left),
-                  static_cast<uint16_t>(bottom), static_cast<uint16_t>(right), VIO_LAST, &cell);
+    // The screen model takes every write inside the screen.
+    static_cast<void>(vio_scroll_up(static_cast<uint16_t>(top), static_cast<uint16_t>(left),
+                                    static_cast<uint16_t>(bottom), static_cast<uint16_t>(right),
+                                    VIO_LAST, &cell));
 }
 
 size_t rect_cells(const Window &w)
@@ -356,7 +360,8 @@ void win_show_cursor(const Window &w)
 {
     int r = w.top + w.cur_row, c = w.left + w.cur_col;
     if (r >= 0 && c >= 0)
-        vio_set_cur_pos(static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+        // The screen model takes every write inside the screen.
+        static_cast<void>(vio_set_cur_pos(static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
 }
 
 int win_fit_cursor(Window &w)
@@ -595,9 +600,11 @@ int win_cells(int region, int direction, Window &w, VioCell *buffer)
             return;
         uint16_t n = static_cast<uint16_t>(len);
         if (write)
-            vio_wrt_cell_str(buffer, n, static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+            // The screen model takes every write inside the screen.
+            static_cast<void>(vio_wrt_cell_str(buffer, n, static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
         else
-            vio_read_cell_str(buffer, &n, static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+            // The cells of the screen model can always be read.
+            static_cast<void>(vio_read_cell_str(buffer, &n, static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
     };
     switch (region) {
     case REGION_CELL:

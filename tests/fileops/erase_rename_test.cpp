@@ -175,7 +175,7 @@ TEST_F(FopErase, FlushModeDecidesWhetherAFailedRemovalEndsTheErase)
         FileFindBuf buf{};
         uint16_t count = 1;
         ASSERT_EQ(dos_find_first2("C:\\d\\*.*", &hdir, FILE_NORMAL, &buf, &count, 1), 0);
-        dos_find_close(hdir);
+        EXPECT_EQ(dos_find_close(hdir), 0);
         std::string first = buf.achName;
         headless_errno_fault_set(HeadlessOp::REMOVE, EBUSY, "/d/" + first);
         flush_mode = flush;

@@ -29,7 +29,7 @@ constexpr int ROLE_LEFT = 29;
 uint16_t overscan()
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 0};
-    vio_get_state(&st);
+    EXPECT_EQ(vio_get_state(&st), 0);
     return st.value;
 }
 
@@ -260,7 +260,7 @@ TEST_F(ColorDialogTest, NarrowScreensShowNoGridAndTinyOnesNoDialog)
 TEST_F(ColorDialogTest, TheBorderColourFollowsTheFirstRow)
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 9};
-    vio_set_state(&st);
+    EXPECT_EQ(vio_set_state(&st), 0);
     keys({'+', '+', KEY_DOWN, '+', KEY_ESC, 'N'});
     EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(overscan(), 2u);

@@ -299,7 +299,7 @@ TEST_F(MenuTest, AClickOutsideTheMenuClosesItAndChoosesNothing)
         // The next case's clicks are no double click with these; the letter is dropped.
         mouse_close();
         headless_clock_advance(5000);
-        kbd_flush_buffer();
+        EXPECT_EQ(kbd_flush_buffer(), 0);
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(MessageTest, ChoiceDiscardsKeysTypedBeforeAndPutsTheCursorBehindTheText)
     keys({'e'});
     EXPECT_EQ(msg_choice("NEY"), 2);
     uint16_t row = 0, col = 0;
-    vio_get_cur_pos(&row, &col);
+    EXPECT_EQ(vio_get_cur_pos(&row, &col), 0);
     EXPECT_EQ(row, 24);
     EXPECT_EQ(col, 26);
 }

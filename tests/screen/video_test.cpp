@@ -26,14 +26,14 @@ namespace {
 uint16_t intensity()
 {
     VioState s{.type = VIO_STATE_INTENSITY, .value = 9};
-    vio_get_state(&s);
+    EXPECT_EQ(vio_get_state(&s), 0);
     return s.value;
 }
 
 VioModeInfo mode()
 {
     VioModeInfo m{};
-    vio_get_mode(&m);
+    EXPECT_EQ(vio_get_mode(&m), 0);
     return m;
 }
 
@@ -246,7 +246,7 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     VioModeInfo m = mode();
     m.row = 20;
     m.col = 100;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
     EXPECT_EQ(video.list_rows_total, 20);
     EXPECT_EQ(video.list_cols, 100);
@@ -258,7 +258,7 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     EXPECT_EQ(vid_check_resize(), ListCode::NONE);
     // Past the list's limits the list keeps its size but the screen model follows.
     m.row = 80;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
     EXPECT_EQ(video.list_rows_total, 60);
     EXPECT_EQ(scr.rows, 80);
@@ -277,7 +277,7 @@ TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
         VioModeInfo m = mode();
         m.row = 30;
         m.col = 100;
-        vio_set_mode(&m);
+        EXPECT_EQ(vio_set_mode(&m), 0);
         ASSERT_EQ(vid_check_resize(), ListCode::REDRAW);
         vid_release(1);
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;

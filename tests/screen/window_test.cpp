@@ -31,7 +31,7 @@ void pattern(uint8_t c = 0xB0, uint8_t attr = 0x07)
 {
     for (int r = 0; r < scr.rows; ++r) {
         VioCell cell = {cp437_to_unicode(c), attr};
-        vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
+        EXPECT_EQ(vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0), 0);
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
 TEST_F(WindowTest, AttributeZeroReadsAsSeven)
 {
     VioCell cell = {'z', 0x00};
-    vio_wrt_cell_str(&cell, 1, 5, 5);
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 5, 5), 0);
     Window w;
     win_define(5, 5, 5, 5, 0, 0, BORDER_NONE, w);
     EXPECT_EQ(win_get_attr(w), 0x07);
@@ -371,14 +371,14 @@ TEST_F(WindowTest, StartAttributeIsTheCellUnderTheCursor)
 {
     VioCell cell = {' ', 0x1E};
     vio_use_headless(25, 80);
-    vio_wrt_cell_str(&cell, 1, 3, 4);
-    vio_set_cur_pos(3, 4);
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 3, 4), 0);
+    EXPECT_EQ(vio_set_cur_pos(3, 4), 0);
     scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x1E);
     EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], 0x1E);
     cell.attr = 0;
-    vio_wrt_cell_str(&cell, 1, 3, 4);
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 3, 4), 0);
     scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x07);
@@ -437,14 +437,14 @@ TEST_F(WindowTest, CursorShapesUseTheCellHeight)
     for (const Case &c : cases) {
         cur_set_shape(c.shape);
         VioCursorInfo info{};
-        vio_get_cur_type(&info);
+        EXPECT_EQ(vio_get_cur_type(&info), 0);
         EXPECT_EQ(info.start, c.start) << "shape " << c.shape;
         EXPECT_EQ(info.end, c.end) << "shape " << c.shape;
         EXPECT_EQ(info.attr, 0);
     }
     cur_hide();
     VioCursorInfo info{};
-    vio_get_cur_type(&info);
+    EXPECT_EQ(vio_get_cur_type(&info), 0);
     EXPECT_EQ(info.attr, VIO_CURSOR_HIDDEN);
     EXPECT_EQ(info.start, 6);
 }
@@ -476,10 +476,10 @@ TEST_F(WindowTest, ModeClassFollowsWidthAndColourBit)
                                  {80, true, 3},  {132, false, 3}};
     for (const Case &c : cases) {
         VioModeInfo m{};
-        vio_get_mode(&m);
+        EXPECT_EQ(vio_get_mode(&m), 0);
         m.col = c.cols;
         m.type = c.colour ? VGMT_OTHER : 0;
-        vio_set_mode(&m);
+        EXPECT_EQ(vio_set_mode(&m), 0);
         EXPECT_EQ(scr_mode_class(), c.cls) << c.cols << (c.colour ? " colour" : " mono");
     }
 }
