@@ -12,6 +12,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "support/cases.h"
 
 #include <cstring>
 #include <string>
@@ -375,25 +376,22 @@ TEST_F(MenuTest, ItemsNotBuiltYetBeepAndTheMenuStaysOpen)
 
 TEST_F(MenuTest, TablesHaveTheirHotLetters)
 {
-    struct Case {
-        const MenuItem *item;
-        char hot;
+    const MenuItem *main = main_menu_state.main_menu_items;
+    const MenuItem *files = main_menu_state.files_menu_items;
+    // Each item and its hot letter.
+    const Case<const MenuItem *, char> cases[] = {
+        {&main[0], 'F'},  {&main[1], 'D'},  {&main[3], 'C'},  {&main[4], 'K'},
+        {&main[5], 'P'},  {&main[6], 'S'},  {&main[7], 'T'},  {&main[8], 'O'},
+        {&main[9], 'x'},  {&files[0], 'S'}, {&files[1], 'T'}, {&files[2], 'F'},
+        {&files[3], 'A'}, {&files[4], 'C'}, {&files[5], 'E'}, {&files[6], 'R'},
     };
-    static const Case cases[] = {
-        {&main_menu_state.main_menu_items[0], 'F'}, {&main_menu_state.main_menu_items[1], 'D'}, {&main_menu_state.main_menu_items[3], 'C'},
-        {&main_menu_state.main_menu_items[4], 'K'}, {&main_menu_state.main_menu_items[5], 'P'}, {&main_menu_state.main_menu_items[6], 'S'},
-        {&main_menu_state.main_menu_items[7], 'T'}, {&main_menu_state.main_menu_items[8], 'O'}, {&main_menu_state.main_menu_items[9], 'x'},
-        {&main_menu_state.files_menu_items[0], 'S'}, {&main_menu_state.files_menu_items[1], 'T'}, {&main_menu_state.files_menu_items[2], 'F'},
-        {&main_menu_state.files_menu_items[3], 'A'}, {&main_menu_state.files_menu_items[4], 'C'}, {&main_menu_state.files_menu_items[5], 'E'},
-        {&main_menu_state.files_menu_items[6], 'R'},
-    };
-    for (const Case &c : cases) {
-        const char *text = c.item->text;
-        int hot = c.item->hot;
+    for_each_case(cases, [](const auto &c) {
+        const char *text = c.in->text;
+        int hot = c.in->hot;
         if (hot < 0)
             for (hot = 0; text[hot] && !(text[hot] >= 'A' && text[hot] <= 'Z'); ++hot) {}
-        EXPECT_EQ(text[hot], c.hot) << '"' << text << '"';
-    }
+        EXPECT_EQ(text[hot], c.want) << '"' << text << '"';
+    });
 }
 
 }  // namespace

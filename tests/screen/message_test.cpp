@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "support/cases.h"
 
 #include <string>
 #include <vector>
@@ -248,11 +249,8 @@ TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
     std::string cjk;
     for (int i = 0; i < 40; ++i)
         cjk += "中";
-    struct Case {
-        std::string text;
-        std::string shown; // the box's text row between its frame and margins
-    };
-    const Case cases[] = {
+    // The text, and the box's text row between its frame and margins.
+    const Case<std::string, std::string> cases[] = {
         {"Copy " + deep + "\\A.TXT OUT error (Access denied)",
          "Copy ..." + std::string(30, 'E') + "\\A.TXT OUT error (Access denied)"},
         // Two paths: the widest gives first, down to the other, then both alike.
@@ -264,13 +262,13 @@ TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
         // A text that fits is shown as it is.
         {"Erase C:\\A.TXT error (x)", "Erase C:\\A.TXT error (x)"},
     };
-    for (const Case &c : cases) {
-        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, c.text.c_str());
-        EXPECT_EQ(msg_box_last_text(), c.text);
+    for_each_case(cases, [](const auto &c) {
+        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, c.in.c_str());
+        EXPECT_EQ(msg_box_last_text(), c.in);
         std::string row = headless_screen_row(11);
-        EXPECT_NE(row.find("║ " + c.shown + " ║"), std::string::npos) << row << "\n" << c.shown;
+        EXPECT_NE(row.find("║ " + c.want + " ║"), std::string::npos) << row << "\n" << c.want;
         msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
-    }
+    });
 }
 
 TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
