@@ -93,10 +93,6 @@ struct KeymapState {
 };
 extern KeymapState keymap;
 
-// FIXME: the old name of the table, kept while the attribute dialog still registers its
-// operation through it.
-inline std::array<KeyFunction, KEY_FUNCTION_COUNT> &key_functions = keymap.key_functions;
-
 // Puts the map back to the default and the operations to null.
 void keymap_reset_state();
 
