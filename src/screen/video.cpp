@@ -38,7 +38,8 @@ VioModeInfo current_mode()
 
 bool font_in_use()
 {
-    return video.current_font >= 0 && static_cast<size_t>(video.current_font) < video.vga_fonts.size();
+    return video.current_font >= 0 &&
+           static_cast<size_t>(video.current_font) < video.vga_fonts.size();
 }
 
 // The screen model and the list follow a new size: steps of a mode change.
@@ -217,11 +218,10 @@ ListCode vid_toggle()
         scr_beep();
         return ListCode::NONE;
     } else {
-        video.current_font = font_in_use()
-                           ? static_cast<int>((static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size())
-                           : 0;
-        // The list redraws at any size.
-        static_cast<void>(vid_apply(0, 0, &video.vga_fonts[static_cast<size_t>(video.current_font)]));
+        size_t next = font_in_use() ? (static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size()
+                                    : 0;
+        video.current_font = static_cast<int>(next);
+        static_cast<void>(vid_apply(0, 0, &video.vga_fonts[next])); // The list redraws at any size.
         result = ListCode::TOP;
     }
     if (vid_list_ops.toggled)
