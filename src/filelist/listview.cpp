@@ -122,11 +122,11 @@ static ListCode key_toggle_date()
 static void relayout()
 {
     list_layout(list_view.name_width);
-    list_view.rows = list_rows;
+    list_view.rows = video.list_rows;
     // The cursor stays on its entry: a shorter window starts that much further down.
-    if (list_view.row > list_rows) {
-        list_view.top = static_cast<int32_t>(list_view.top + list_view.row - list_rows);
-        list_view.row = list_rows;
+    if (list_view.row > video.list_rows) {
+        list_view.top = static_cast<int32_t>(list_view.top + list_view.row - video.list_rows);
+        list_view.row = video.list_rows;
     }
     if (list_view.row < 1)
         list_view.row = 1;
@@ -187,7 +187,7 @@ void list_register_keys()
 void list_register(const KeyRegistration *table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        key_functions[table[i].number].operation = table[i].op;
+        keymap.key_functions[table[i].number].operation = table[i].op;
 }
 
 // Opens the main menu with the command line's state handed in. Returns its result.
@@ -239,22 +239,22 @@ void list_install_menu_ops()
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
     main_menu_ops.tag = tag_menu;
-    menu_resize_hook = menu_resized;
+    vid_list_ops.menu_resized = menu_resized;
 }
 
 // A new screen size: the list window takes the new row count and lays out its columns
 // again; the cursor stays inside the window.
 static void video_resized()
 {
-    list_view.rows = list_rows;
+    list_view.rows = video.list_rows;
     list_layout(list_name_width);
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, video.list_rows);
     list_labels_stale();
 }
 
 static void video_toggled()
 {
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, video.list_rows);
 }
 
 static void video_handed_over()
@@ -264,8 +264,9 @@ static void video_handed_over()
 
 void list_install_video_ops()
 {
-    vid_list_ops = {.resized = video_resized, .toggled = video_toggled,
-                    .handed_over = video_handed_over};
+    vid_list_ops.resized = video_resized;
+    vid_list_ops.toggled = video_toggled;
+    vid_list_ops.handed_over = video_handed_over;
 }
 
 // True when `path` names no directory any more (it, or a directory above it, was removed).
@@ -298,7 +299,7 @@ static ListCode leave_to_nearest(const char *dir)
     }
     goto_name[0] = '\0';
     if (list_ops.line_message) {
-        size_t width = static_cast<size_t>(std::max<int>(12, (list_cols - 22) / 2));
+        size_t width = static_cast<size_t>(std::max<int>(12, (video.list_cols - 22) / 2));
         std::string text = path_cut_start(gone, width) + " not found, showing " +
                            path_cut_start(up, width);
         list_ops.line_message(text.c_str());
@@ -360,7 +361,7 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
     }
     // Tags before from_index stay, and the total goes on counting them.
     tag_recount();
-    for (int16_t row = from_row < 1 ? 1 : from_row; row <= list_rows; ++row) {
+    for (int16_t row = from_row < 1 ? 1 : from_row; row <= video.list_rows; ++row) {
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
@@ -418,7 +419,7 @@ static ListCode list_wait_input(int &key, char *text)
         } else {
             hotkey_armed = true;
         }
-        if (mouse_handle != 255) {
+        if (mouse.mouse_handle != 255) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
             vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
@@ -460,7 +461,7 @@ static ListCode list_read_key(char *text)
         entry_list.last = entry_list.live = 0;
         list_view.row = list_view.top = list_view.fill = 1;
     }
-    if (list_view.row > list_rows || list_view.row < 1)
+    if (list_view.row > video.list_rows || list_view.row < 1)
         list_view.row = 1;
     if (list_state_of(list_view.row) == ROW_EMPTY)
         list_view.row = list_pick_row(0);
@@ -532,9 +533,9 @@ static void apply_goto_name()
                 found = i;
         }
     if (found) {
-        if (found > list_rows) {
-            list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
-            list_view.top = found - list_rows / 2;
+        if (found > video.list_rows) {
+            list_view.row = static_cast<int16_t>(video.list_rows / 2 + 1);
+            list_view.top = found - video.list_rows / 2;
         } else {
             list_view.top = 1;
             list_view.row = static_cast<int16_t>(found);
@@ -549,7 +550,7 @@ static void fill_rows()
 {
     list_view.top = list_view.fill;
     int32_t index = list_view.top;
-    for (int16_t row = 1; row <= list_rows; ++row) {
+    for (int16_t row = 1; row <= video.list_rows; ++row) {
         if (index <= entry_list.last) {
             list_build_row(0, row, list_seek(0, index));
             ++index;
@@ -610,8 +611,8 @@ static void sync_dir()
         int32_t top = kept_before_top + 1;
         if (target < top)
             top = target;
-        if (target - top + 1 > list_rows)
-            top = target - list_rows + 1;
+        if (target - top + 1 > video.list_rows)
+            top = target - video.list_rows + 1;
         list_view.top = list_view.fill = top;
         list_view.row = static_cast<int16_t>(target - top + 1);
         redraw_needed = true;

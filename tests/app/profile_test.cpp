@@ -398,11 +398,11 @@ TEST_F(ProfileTest, VgaModeStoresFontsInOrder)
               "*VGAMODE \"80x50\" \"C:\\FONTS\\8X8.FNT\"\n"
               "*VGAMODE \"" + std::string(50, 'N') + "\",\"C:\\FONTS\\8X8.FNT\"\n");
     EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 0, nullptr), 0);
-    ASSERT_EQ(vga_fonts.size(), 2u);
-    EXPECT_EQ(vga_fonts[0].name, "80x50");
-    EXPECT_EQ(vga_fonts[0].path, "C:\\FONTS\\8X8.FNT");
-    EXPECT_EQ(vga_fonts[1].name, std::string(39, 'N'));
-    EXPECT_EQ(current_font, 0);
+    ASSERT_EQ(video.vga_fonts.size(), 2u);
+    EXPECT_EQ(video.vga_fonts[0].name, "80x50");
+    EXPECT_EQ(video.vga_fonts[0].path, "C:\\FONTS\\8X8.FNT");
+    EXPECT_EQ(video.vga_fonts[1].name, std::string(39, 'N'));
+    EXPECT_EQ(video.current_font, 0);
 }
 
 TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
@@ -421,9 +421,9 @@ TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
     }
     std::string overlong = "*VGAMODE \"" + std::string(140, 'M') + "\" \"F.FNT\"";
     EXPECT_EQ(prof_apply(PROF_STARTUP, overlong.c_str()), 1);
-    EXPECT_TRUE(vga_fonts.empty());
+    EXPECT_TRUE(video.vga_fonts.empty());
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE \"A\" \"F.FNT\""), 0);
-    EXPECT_EQ(vga_fonts.size(), 1u);
+    EXPECT_EQ(video.vga_fonts.size(), 1u);
     prof_vga_adapter = false;
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE junk"), 0);
 }

@@ -266,8 +266,8 @@ TEST_F(ListKeysTest, AClickOnTheLabelLineRunsTheLabelUnderThePointer)
     };
     make_file("A.TXT");
     start();
-    ASSERT_EQ(list_cols, 80) << "the columns assume the 80-column label line";
-    int bottom = list_rows + 1;
+    ASSERT_EQ(video.list_cols, 80) << "the columns assume the 80-column label line";
+    int bottom = video.list_rows + 1;
     for (const Case &c : cases) {
         SCOPED_TRACE("column " + std::to_string(c.col) + " state " + std::to_string(c.state));
         reset_rows();

@@ -99,7 +99,7 @@ protected:
         size_t dot = n.find('.');
         std::string stem = n.substr(0, dot);
         std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
-        for (int r = 1; r <= list_rows; ++r) {
+        for (int r = 1; r <= video.list_rows; ++r) {
             std::string text = row(r);
             if (text.rfind(stem + " ", 0) == 0 && text.find(" " + ext + " ") != std::string::npos)
                 return r;

@@ -157,7 +157,7 @@ void AppTest::go(const std::string &name)
     run();
     int16_t want = index_of(name);
     ASSERT_GE(want, 1) << name;
-    ASSERT_LE(want, list_rows) << name;
+    ASSERT_LE(want, video.list_rows) << name;
     for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
         keys({list_view.row < want ? KEY_DOWN : KEY_UP});
         run();
