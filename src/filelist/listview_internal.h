@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The cells and the state of list row `row` (1 to list_rows).
+// The cells and the state of list row `row` (1 to video.list_rows).
 inline uint32_t *list_cells_of(int row) { return list_row_cells[row - 1]; }
 inline uint8_t list_state_of(int row) { return list_row_state[row]; }
 
@@ -73,6 +73,6 @@ ListCode list_leave_level();
 // Opens the main menu with the command line's state handed in. Returns its result.
 ListCode list_open_main_menu(int first);
 // The operations of the layers above, or what the list does without them.
-void list_store_row(FileEntry *entry, const char *text);
-ListCode list_enter_key();
+// Enter on the cursor row, through the command sheet; NONE without one.
+ListCode list_enter();
 void list_labels_stale();

@@ -64,14 +64,14 @@ void ProfileTest::SetUp()
     base_reset_state();
     app_reset_state();
     pf_clear_all();
-    for (auto &rules : execute_rules)
+    for (auto &rules : pf.execute_rules)
         rules.clear();
-    vga_fonts.clear();
-    current_font = -1;
-    flush_mode = 1;
+    video.vga_fonts.clear();
+    video.current_font = -1;
+    pf.flush_mode = 1;
     trust_hook_reset();
-    saved_defaults = color_defaults;
-    saved_table = color_table;
+    saved_defaults = color_state.color_defaults;
+    saved_table = color_state.color_table;
     cnf_bind_program();
     captured = ProfileCapture{};
     saved_ops = prof_ops;
@@ -87,8 +87,8 @@ void ProfileTest::TearDown()
     restore_env("XDG_CONFIG_HOME", saved_xdg, had_xdg);
     restore_env("XDG_CONFIG_DIRS", saved_xdg_dirs, had_xdg_dirs);
     trust_hook_reset();
-    color_defaults = saved_defaults;
-    color_table = saved_table;
+    color_state.color_defaults = saved_defaults;
+    color_state.color_table = saved_table;
     prof_ops = saved_ops;
     cnf_bind_program();
     keymap_reset();

@@ -218,7 +218,7 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
     for_each_case(texts, [](const Case<int, const char *> &t) {
         EXPECT_EQ(pf_slot(0, t.in)->text, t.want);
     });
-    EXPECT_FALSE(execute_rules[0].empty());
+    EXPECT_FALSE(pf.execute_rules[0].empty());
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
         AppTest::SetUp();
         arc_reset_state();
         pass_bound = 400;
-        last_command.clear();
+        cmd_state.last_command.clear();
         viewed = outside_dir() + "/viewed";
         pager = outside_dir() + "/pager.sh";
         std::ofstream(pager) << "#!/bin/sh\ncat > '" << viewed << "'\n";

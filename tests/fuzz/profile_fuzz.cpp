@@ -29,10 +29,9 @@ int profile_fuzz_one(const uint8_t *data, size_t size)
         // The reader never hands over a NUL inside a line: C strings end there.
         line = line.c_str();
         int flags = (n++ & 1) ? 0 : PROF_STARTUP;
-        // Any answer will do: the target looks for crashes and leaks, not for verdicts.
         static_cast<void>(prof_apply(flags, ("*" + line).c_str())); // Any answer does.
         static_cast<void>(prof_apply(flags, line.c_str()));         // Any answer does.
-        pf_define(n % PF_MODES, line.c_str());
+        static_cast<void>(pf_define(n % PF_MODES, line.c_str())); // the fuzzer looks for crashes only
         start = end + 1;
     }
     return 0;

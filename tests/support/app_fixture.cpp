@@ -39,7 +39,7 @@ void AppTest::SetUp()
     unsetenv("PROMPT");
     settings = Settings{};
     pf_clear_all();
-    history_depth = 0;
+    history_state.history_depth = 0;
     // The row editor's state is global: text typed by an earlier test stays pending.
     typed_pending = 0;
     back_pending = 0;
@@ -157,7 +157,7 @@ void AppTest::go(const std::string &name)
     run();
     int16_t want = index_of(name);
     ASSERT_GE(want, 1) << name;
-    ASSERT_LE(want, list_rows) << name;
+    ASSERT_LE(want, video.list_rows) << name;
     for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
         keys({list_view.row < want ? KEY_DOWN : KEY_UP});
         run();
