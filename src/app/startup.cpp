@@ -186,7 +186,8 @@ int app_init(int argc, char **argv)
 
     // The program's own mode, the label line and a clear screen.
     vid_record_startup();
-    vid_apply(-1, 0, video.vga_fonts.empty() ? nullptr : &video.vga_fonts[0]);
+    // The list is laid out just below whether or not the size changed.
+    static_cast<void>(vid_apply(-1, 0, video.vga_fonts.empty() ? nullptr : &video.vga_fonts[0]));
     vid_install_menu();
     list_layout(13);
     list_view.rows = video.list_rows;

@@ -146,7 +146,8 @@ void arc_reader_set_buffer(int kind, const uint8_t *data, size_t size)
         return;
     arc_reader_close(kind);
     // A buffer reader has a name too, so that the next step knows it has an archive.
-    copy_bounded(sizeof arc.arc_readers[kind].name, data ? "(buffer)" : "", arc.arc_readers[kind].name);
+    copy_bounded(sizeof arc.arc_readers[kind].name, data ? "(buffer)" : "",
+                 arc.arc_readers[kind].name);
     arc.reader_buffer[kind] = data;
     arc.reader_buffer_size[kind] = size;
 }

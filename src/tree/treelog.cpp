@@ -122,7 +122,8 @@ TreeNode *tree_log_read(int16_t *flag)
     if (dos_cache_read(name.c_str(), data, TREE_LOG_LIMIT) != 0)
         return tree.tree_head;
     std::vector<TreeLogRecord> records;
-    if (tree_log_parse(reinterpret_cast<const uint8_t *>(data.data()), data.size(), start_state.start_stamp,
+    if (tree_log_parse(reinterpret_cast<const uint8_t *>(data.data()), data.size(),
+                       start_state.start_stamp,
                        records) != TREE_LOG_OK)
         return tree.tree_head;
     tree_free();

@@ -335,7 +335,8 @@ int16_t browse()
         tree_mark(CLR_REVERSE, b.row, b.col, b.width, tree_win.tree_area);
         int16_t result = 0;
         int key = next_input(b, &result);
-        tree_mark(is_current(b.marked) ? CLR_TAG : CLR_DEFAULT, b.row, b.col, b.width, tree_win.tree_area);
+        tree_mark(is_current(b.marked) ? CLR_TAG : CLR_DEFAULT, b.row, b.col, b.width,
+                  tree_win.tree_area);
         if (result)
             return result;
         int end = 0;
@@ -381,15 +382,18 @@ int16_t browse()
             break;
         case KEY_PGDN:
             for (int i = 0; i < tree_win.tree_rows - 1 && !end; ++i)
-                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
+                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col,
+                                          &b.width);
             break;
         case KEY_PGUP:
             for (int i = 0; i < tree_win.tree_rows - 1 && !end; ++i)
-                b.marked = tree_move_up(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
+                b.marked = tree_move_up(&end, tree_win.tree_area, b.marked, &b.row, &b.col,
+                                        &b.width);
             break;
         case KEY_END:
             while (!end)
-                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col, &b.width);
+                b.marked = tree_move_down(&end, tree_win.tree_area, b.marked, &b.row, &b.col,
+                                          &b.width);
             break;
         case KEY_HOME:
             if (b.marked != tree.tree_head)

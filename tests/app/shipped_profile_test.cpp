@@ -192,7 +192,8 @@ TEST_F(ShippedProfileTest, CdFileOptionTakesItsFileEitherWay)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         EXPECT_EQ(cmdline_process(static_cast<int>(args.size()), argv.data()), c.rc) << c.args[0];
-        EXPECT_EQ(cmdline.cmdline_cd_file, c.rc == 0 ? c.file : cmdline.cmdline_cd_file) << c.args[0];
+        EXPECT_EQ(cmdline.cmdline_cd_file,
+                  c.rc == 0 ? c.file : cmdline.cmdline_cd_file) << c.args[0];
     }
     cmdline.cmdline_cd_file.clear();
 }

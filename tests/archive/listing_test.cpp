@@ -369,7 +369,8 @@ TEST_F(ArchiveListTest, FailedScanLeavesTheListAsItWas)
     static const struct {
         HeadlessOp op;
         int rc;
-    } faults[] = {{HeadlessOp::OPEN, ERR_SOURCE_NOT_FOUND}, {HeadlessOp::READ, ERR_CORRUPT_ARCHIVE}};
+    } faults[] = {{HeadlessOp::OPEN, ERR_SOURCE_NOT_FOUND}, {HeadlessOp::READ,
+        ERR_CORRUPT_ARCHIVE}};
     for (const auto &f : faults) {
         headless_errno_fault_set(f.op, EACCES, "GOOD.ZIP");
         EXPECT_EQ(arc_list(ARC_KIND_ZIP, "C:\\GOOD.ZIP", ""), f.rc);
