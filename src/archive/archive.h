@@ -48,3 +48,6 @@ int arc_kind_of_name(const char *name);
 
 // Connects Esc of the list view to arc_leave_level.
 void arc_install_list_ops();
+
+// The archive folder's reset: its one module, the listing and its readers.
+inline void archive_reset_state() { arc_reset_state(); }

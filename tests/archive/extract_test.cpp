@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        arc_reset_state();
+        archive_reset_state();
         pass_bound = 400;
         cmd_state.last_command.clear();
         viewed = outside_dir() + "/viewed";

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        arc_reset_state();
+        archive_reset_state();
     }
 
     void put_archive(const std::string &name, const Bytes &bytes)
