@@ -70,6 +70,8 @@ void ProfileTest::SetUp()
     video.current_font = -1;
     pf.flush_mode = 1;
     trust_hook_reset();
+    // The colours an earlier test changed would reach the files written here.
+    color_reset_state();
     saved_defaults = color_state.color_defaults;
     saved_table = color_state.color_table;
     cnf_bind_program();
