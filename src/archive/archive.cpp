@@ -250,7 +250,7 @@ int arc_command(int kind, FileEntry *entry, const char *request)
     return arc_list(kind, path, request);
 }
 
-int arc_enter_dir(const FileEntry *entry)
+ListCode arc_enter_dir(const FileEntry *entry)
 {
     if (entry && entry->name && entry_list.mode != LIST_MODE_DIRECTORY) {
         char request[300];
@@ -259,25 +259,25 @@ int arc_enter_dir(const FileEntry *entry)
         copy_bounded(sizeof archive, arc_file, archive);
         arc_list(entry_list.mode, archive, request);
     }
-    return LV_TOP;
+    return ListCode::TOP;
 }
 
-int arc_leave_level()
+ListCode arc_leave_level()
 {
     if (entry_list.mode == LIST_MODE_DIRECTORY)
-        return LV_TOP;
+        return ListCode::TOP;
     if (arc_path[0] && arc_path[1] != '*') {
         char archive[256];
         copy_bounded(sizeof archive, arc_file, archive);
         arc_list(entry_list.mode, archive, "/exp=");
-        return LV_TOP;
+        return ListCode::TOP;
     }
     scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
     // The cursor goes back onto the archive's own row.
     copy_bounded(sizeof goto_name, name_of(arc_file), goto_name);
     arc_file[0] = '\0';
     copy_bounded(sizeof arc_path, TOP_PATTERN, arc_path);
-    return LV_TOP;
+    return ListCode::TOP;
 }
 
 void arc_install_list_ops()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "filelist/entry.h"
+#include "screen/listcode.h"
 
 #include <cstdint>
 
@@ -41,12 +42,12 @@ int arc_kind_of_name(const char *name);
 int arc_command(int kind, FileEntry *entry, const char *request);
 
 // Enter on a directory entry of an archive listing: lists that subdirectory. Returns the
-// list-view code -3 (redraw from the top).
-int arc_enter_dir(const FileEntry *entry);
+// list-view code TOP (redraw from the top).
+ListCode arc_enter_dir(const FileEntry *entry);
 
 // Esc in an archive listing: below the top level lists the level above; at the top level
-// re-reads the disk directory with the cursor on the archive. Returns -3.
-int arc_leave_level();
+// re-reads the disk directory with the cursor on the archive. Returns TOP.
+ListCode arc_leave_level();
 
 // Connects Esc of the list view to arc_leave_level.
 void arc_install_list_ops();

@@ -33,14 +33,14 @@ void cmd_store_row(FileEntry *entry, const char *text)
     entry->command = entry_copy_text(copy);
 }
 
-int cmd_enter_key()
+ListCode cmd_enter_key()
 {
     list_store_edit();
     if (typed_pending)
-        return LV_RUN;
+        return ListCode::RUN;
     FileEntry *entry = list_seek(0, static_cast<int32_t>(list_view.top + list_view.row - 1));
     if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)
-        return LV_RUN;
+        return ListCode::RUN;
     if (entry->attr & FILE_DIRECTORY) {
         if (entry_list.mode != LIST_MODE_DIRECTORY)
             return arc_enter_dir(entry);
@@ -51,13 +51,13 @@ int cmd_enter_key()
             if (!whole.empty() && whole.back() != '\\')
                 whole += '\\';
             dir_not_found((whole + entry->name).c_str(), ERROR_FILENAME_EXCED_RANGE);
-            return 0;
+            return ListCode::NONE;
         }
         if (dir_op_path(DIR_CD, path) != 0) {
             dir_not_found(path, dir_last_error());
-            return 0;
+            return ListCode::NONE;
         }
-        return LV_SYNC;
+        return ListCode::SYNC;
     }
     int mode = entry_list.mode >= 0 && entry_list.mode < PF_MODES ? entry_list.mode : 0;
     for (const ExecuteRule &rule : execute_rules[mode]) {
@@ -69,7 +69,7 @@ int cmd_enter_key()
                        ? rule.command.size() : static_cast<size_t>(EDIT_MAX);
         std::memcpy(edit_buffer, rule.command.data(), n);
         edit_buffer[EDIT_MAX] = '\0';
-        return LV_STORE_RUN;
+        return ListCode::STORE_RUN;
     }
-    return LV_RUN;
+    return ListCode::RUN;
 }

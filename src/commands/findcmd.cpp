@@ -44,11 +44,11 @@ int16_t find_menu_op(int16_t &close_flag)
     case FIND_IN_LIST:
     case FIND_LISTING:
         close_flag = 0;
-        return LV_TOP;
+        return main_menu_code(ListCode::TOP);
     case FIND_CHANGED_DIR:
         // The main loop lists the new directory and puts the cursor on the file.
         close_flag = 0;
-        return LV_SYNC;
+        return main_menu_code(ListCode::SYNC);
     default:
         break;
     }

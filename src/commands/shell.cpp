@@ -206,9 +206,9 @@ static int16_t menu_shell(int16_t &close_flag)
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
         scan_listing(SCAN_SORT);
-        return LV_TOP;
+        return main_menu_code(ListCode::TOP);
     }
-    return LV_SYNC;
+    return main_menu_code(ListCode::SYNC);
 }
 
 void shell_install()

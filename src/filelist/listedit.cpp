@@ -122,15 +122,15 @@ void list_widen_row()
     list_draw_cells(list_view.row, info, LIST_INFO_WIDTH, row_attr(list_cursor_entry()));
 }
 
-static int key_cursor_left()
+static ListCode key_cursor_left()
 {
     int16_t &col = edit_col;
     if (col > list_field_start)
         col = column_of(utext_prev(edit_buffer, offset_at(col - list_field_start)));
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_cursor_right()
+static ListCode key_cursor_right()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
@@ -144,7 +144,7 @@ static int key_cursor_right()
         if (to < end)
             col = to;
     }
-    return 0;
+    return ListCode::NONE;
 }
 
 // The end of the field's text in the buffer: the offset of its column `width`.
@@ -153,7 +153,7 @@ static size_t field_end(int width)
     return offset_at(width);
 }
 
-static int key_backspace()
+static ListCode key_backspace()
 {
     int16_t &col = edit_col;
     int16_t &changed = edit_changed;
@@ -170,10 +170,10 @@ static int key_backspace()
         list_draw_field();
         changed = 1;
     }
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_del()
+static ListCode key_del()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
@@ -197,18 +197,18 @@ static int key_del()
         list_draw_field();
         changed = 1;
     }
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_ins()
+static ListCode key_ins()
 {
     insert_mode = insert_mode ? 0 : 1;
     vid_cursor_shape = insert_mode ? 2 : 0;
     cur_set_shape(vid_cursor_shape);
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_erase_eof()
+static ListCode key_erase_eof()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
@@ -224,25 +224,25 @@ static int key_erase_eof()
     }
     list_draw_field();
     changed = 1;
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_tab()
+static ListCode key_tab()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
     col = static_cast<int16_t>(col + 8 >= end ? list_field_start : col + 8);
     // A stop inside a double-width character goes to its start.
     col = column_of(offset_at(col - list_field_start));
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_backtab()
+static ListCode key_backtab()
 {
     int16_t &col = edit_col;
     col = static_cast<int16_t>(col - 8 < list_field_start ? list_field_start : col - 8);
     col = column_of(offset_at(col - list_field_start));
-    return 0;
+    return ListCode::NONE;
 }
 
 void list_type_char(uint32_t ch, int16_t end)

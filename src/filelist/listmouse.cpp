@@ -45,14 +45,14 @@ static void mouse_tag(int16_t row, bool tag)
         list_draw_field();
 }
 
-static int mouse_label(int16_t col, char *text)
+static ListCode mouse_label(int16_t col, char *text)
 {
     int x = col + 1;
     int step = (list_ops.label_gap ? list_ops.label_gap() : 2) + 5;
     int k = (x - 1) / step + 1;
     if ((x - 1) % step >= 5 || k > 10) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     }
     uint8_t raw = 0;
     int shift_class = keyboard_shift_state(&raw);
@@ -61,17 +61,17 @@ static int mouse_label(int16_t col, char *text)
                        : shift_class == 3                   ? "/FA%d"
                                                             : "/F%d";
     std::snprintf(text, 16, form, k);
-    return k;
+    return list_code_fkey(k);
 }
 
-int list_mouse(char *text)
+ListCode list_mouse(char *text)
 {
     if (mouse_handle == 255)
-        return 0;
+        return ListCode::NONE;
     uint32_t before = mouse_event.time;
     uint16_t state = static_cast<uint16_t>(mouse_read());
     if (mouse_event.time == before || mouse_event.time == mouse_seen_time)
-        return 0;
+        return ListCode::NONE;
     mouse_seen_time = mouse_event.time;
     int16_t row = mouse_event.row;
     int16_t col = mouse_event.col;
@@ -79,7 +79,7 @@ int list_mouse(char *text)
     bool bottom = row == list_rows + 1;
     bool corner = col < 2 || col >= list_cols - 2;
     bool entry_row = row >= 1 && row <= list_rows;
-    int result = 0;
+    ListCode result = ListCode::NONE;
 
     if ((state & MOUSE_B3) || ((state & MOUSE_B1) && (state & MOUSE_B2))) {
         if (entry_row && list_state_of(row) != ROW_EMPTY)
@@ -123,9 +123,9 @@ int list_mouse(char *text)
         } else if (status && !corner) {
             result = list_open_main_menu(1);
         } else if (status) {
-            result = LV_PAGE_UP;
+            result = ListCode::PAGE_UP;
         } else if (bottom && corner) {
-            result = LV_PAGE_DOWN;
+            result = ListCode::PAGE_DOWN;
         } else if (bottom) {
             result = mouse_label(col, text);
         }

@@ -144,31 +144,31 @@ int16_t list_pick_row_one() { return 1; }
 
 int16_t list_pick_last_row() { return list_rows; }
 
-static int key_cursor_down()
+static ListCode key_cursor_down()
 {
     list_move_cursor(list_pick_down);
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_cursor_up()
+static ListCode key_cursor_up()
 {
     list_move_cursor(list_pick_up);
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_page_down()
+static ListCode key_page_down()
 {
     list_store_edit();
-    return LV_PAGE_DOWN;
+    return ListCode::PAGE_DOWN;
 }
 
-static int key_page_up()
+static ListCode key_page_up()
 {
     list_store_edit();
-    return LV_PAGE_UP;
+    return ListCode::PAGE_UP;
 }
 
-static int key_end()
+static ListCode key_end()
 {
     int16_t &col = edit_col;
     int16_t &end = edit_end;
@@ -181,33 +181,33 @@ static int key_end()
     int16_t target = static_cast<int16_t>(list_field_start + (used < width ? used : width - 1));
     if (used > 0 && target != col) {
         col = target;
-        return 0;
+        return ListCode::NONE;
     }
     list_move_cursor(picker_last);
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_home()
+static ListCode key_home()
 {
     int16_t &col = edit_col;
     if (col != list_field_start) {
         col = list_field_start;
-        return 0;
+        return ListCode::NONE;
     }
     list_move_cursor(picker_first);
-    return 0;
+    return ListCode::NONE;
 }
 
-static int key_top_of_list()
+static ListCode key_top_of_list()
 {
     list_store_edit();
-    return LV_TOP;
+    return ListCode::TOP;
 }
 
-static int key_bottom_of_list()
+static ListCode key_bottom_of_list()
 {
     list_store_edit();
-    return LV_LAST_PAGE;
+    return ListCode::LAST_PAGE;
 }
 
 void list_register_move_keys()

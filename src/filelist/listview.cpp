@@ -57,9 +57,9 @@ void list_store_row(FileEntry *entry, const char *text)
         list_ops.store_row(entry, text);
 }
 
-int list_enter_key()
+ListCode list_enter_key()
 {
-    return list_ops.enter_key ? list_ops.enter_key() : 0;
+    return list_ops.enter_key ? list_ops.enter_key() : ListCode::NONE;
 }
 
 void list_labels_stale()
@@ -74,21 +74,21 @@ static int16_t history_depth()
     return list_ops.history_depth ? list_ops.history_depth() : 0;
 }
 
-static int key_enter()
+static ListCode key_enter()
 {
     return list_enter_key();
 }
 
-static int key_esc()
+static ListCode key_esc()
 {
     return list_leave_level();
 }
 
-static int key_toggle_date()
+static ListCode key_toggle_date()
 {
     list_store_edit();
     size_in_k = size_in_k ? 0 : 1;
-    return LV_REDRAW;
+    return ListCode::REDRAW;
 }
 
 // Lays the list out again for the current screen size and keeps the cursor in the window.
@@ -105,11 +105,11 @@ static void relayout()
         list_view.row = 1;
 }
 
-static int key_line_mode()
+static ListCode key_line_mode()
 {
     list_store_edit();
     int16_t row = list_view.row;
-    int r = vid_toggle();
+    ListCode r = vid_toggle();
     list_view.row = row;   // relayout keeps the cursor entry; the mode change only clamped it
     relayout();
     cur_set_shape(insert_mode ? 2 : 0);
@@ -117,25 +117,27 @@ static int key_line_mode()
 }
 
 // Set Colors: after a change the list is drawn again in the new colours.
-static int key_set_colors()
+static ListCode key_set_colors()
 {
     if (color_dialog() != 1)
-        return 0;
+        return ListCode::NONE;
     list_store_edit();
     scr_set_border_color(color_attr(CLR_SCREEN_BORDER));
-    return LV_ROW_ONE;
+    return ListCode::ROW_ONE;
 }
 
-static int key_set_keyboard()
+// The new keys take effect at once: the list has nothing to redo.
+static ListCode key_set_keyboard()
 {
-    return key_dialog();
+    key_dialog();
+    return ListCode::NONE;
 }
 
-static int key_toggle_flush()
+static ListCode key_toggle_flush()
 {
     if (list_ops.toggle_flush)
         list_ops.toggle_flush();
-    return 0;
+    return ListCode::NONE;
 }
 
 void list_register_keys()
@@ -165,7 +167,7 @@ void list_register(const KeyRegistration *table, size_t count)
 static int16_t menu_field_end = 0;
 static int16_t menu_field_width = 0;
 
-int list_open_main_menu(int first)
+ListCode list_open_main_menu(int first)
 {
     menu_field_width = list_field_width(list_view.row);
     menu_field_end = static_cast<int16_t>(list_field_start + menu_field_width);
@@ -178,7 +180,7 @@ static int16_t menu_change_drive(int16_t &)
 {
     char letter = 0;
     if (ask_drive(letter) == 27 || letter == 0)
-        return 27;
+        return MAIN_MENU_STAY;
     int drive = (letter >= 'a' && letter <= 'z' ? letter - 32 : letter) - 'A';
     unsigned rc = drive < 0 || drive > 25 ? ERROR_INVALID_DRIVE : scan_select_drive(drive);
     if (rc == ERROR_NOT_READY) {
@@ -186,13 +188,13 @@ static int16_t menu_change_drive(int16_t &)
         char text[40];
         std::snprintf(text, sizeof text, "Drive %c: is not ready", static_cast<char>('A' + drive));
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, text);
-        return 27;
+        return MAIN_MENU_STAY;
     }
     if (rc != 0) {
         msg_box(3, CLR_MESSAGES, CLR_SHADOW, "Invalid Drive Specified");
-        return 27;
+        return MAIN_MENU_STAY;
     }
-    return LV_SYNC;
+    return main_menu_code(ListCode::SYNC);
 }
 
 static int16_t menu_exit(int16_t &)
@@ -252,7 +254,7 @@ static bool dir_is_gone(const char *path)
 // Esc in a listed directory that was removed meanwhile: the list goes to the nearest
 // directory above it that is still there (its parent may have gone with it) and says on
 // the message line which directory was gone.
-static int leave_to_nearest(const char *dir)
+static ListCode leave_to_nearest(const char *dir)
 {
     char gone[PATH_BUF], up[PATH_BUF];
     copy_bounded(sizeof up, dir, up);
@@ -265,7 +267,7 @@ static int leave_to_nearest(const char *dir)
     }
     if (!gone[0] || list_ops.change_dir(up) != 0) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     }
     goto_name[0] = '\0';
     if (list_ops.line_message) {
@@ -274,22 +276,22 @@ static int leave_to_nearest(const char *dir)
                            path_cut_start(up, width);
         list_ops.line_message(text.c_str());
     }
-    return LV_SYNC;
+    return ListCode::SYNC;
 }
 
-int list_leave_level()
+ListCode list_leave_level()
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY) {
         list_store_edit();
         if (list_ops.leave_archive)
             return list_ops.leave_archive();
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
-        return LV_TOP;
+        return ListCode::TOP;
     }
     if (scan_state.find_listing) {
         list_store_edit();
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
-        return LV_TOP;
+        return ListCode::TOP;
     }
     FileEntry *entry = list_cursor_entry();
     char dir[PATH_BUF];
@@ -305,16 +307,16 @@ int list_leave_level()
             std::strcat(parent, "\\");
         if (!list_ops.change_dir) {
             scr_beep();
-            return 0;
+            return ListCode::NONE;
         }
         if (dir_is_gone(dir))
             return leave_to_nearest(dir);
         if (list_ops.change_dir(parent) != 0) {
             scr_beep();
-            return 0;
+            return ListCode::NONE;
         }
         copy_bounded(sizeof goto_name, name_of(dir), goto_name);
-        return LV_SYNC;
+        return ListCode::SYNC;
     }
     list_store_edit();
     return list_open_main_menu(10);
@@ -347,26 +349,32 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
         list_clear_edit();
 }
 
-// Waits for a key (returned in `key`, result 0) or for a result of the hotkey menu, the
+// The list code a test hands the list's wait through the platform seam (as its number).
+static ListCode list_code_of_wait(int answer)
+{
+    return static_cast<ListCode>(answer);
+}
+
+// Waits for a key (returned in `key`, result NONE) or for a result of the hotkey menu, the
 // mouse or a resized screen (returned; `text` filled for a function-key label).
-static int list_wait_input(int &key, char *text)
+static ListCode list_wait_input(int &key, char *text)
 {
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
     vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
     keyboard_idle_reset();
     for (;;) {
         int16_t row = list_view.row;
-        if (vid_check_resize()) {
+        if (vid_check_resize() != ListCode::NONE) {
             // The mode change clamps the cursor row: the edit is stored into the entry
             // that was edited, then the window is laid out around that entry.
             list_view.row = row;
             list_store_edit();
             relayout();
-            return LV_REDRAW;
+            return ListCode::REDRAW;
         }
         if (keyboard_key_ready()) {
             key = keyboard_get();
-            return 0;
+            return ListCode::NONE;
         }
         bool rebuilt = false;
         uint8_t raw = list_ops.labels_update ? list_ops.labels_update(entry_list.mode, &rebuilt) : 0;
@@ -376,7 +384,7 @@ static int list_wait_input(int &key, char *text)
         if ((raw & settings.hotkey_shifts[0]) && (raw & settings.hotkey_shifts[1])) {
             if (hotkey_armed) {
                 hotkey_armed = false;
-                if (int r = list_open_main_menu(1))
+                if (ListCode r = list_open_main_menu(1); r != ListCode::NONE)
                     return r;
                 vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
             }
@@ -384,12 +392,12 @@ static int list_wait_input(int &key, char *text)
             hotkey_armed = true;
         }
         if (mouse_handle != 255) {
-            if (int r = list_mouse(text))
+            if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
             vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
         }
-        if (int r = seam_wait_point(WaitPoint::LIST_IDLE))
-            return r;
+        if (int answer = seam_wait_point(WaitPoint::LIST_IDLE))
+            return list_code_of_wait(answer);
         keyboard_idle_wait();
     }
 }
@@ -414,7 +422,7 @@ static int fkey_number(int key, char *prefix)
     return 0;
 }
 
-static int list_read_key(char *text)
+static ListCode list_read_key(char *text)
 {
     text[0] = '\0';
     kbd_clear_break();
@@ -433,18 +441,18 @@ static int list_read_key(char *text)
     list_draw_cursor_row();
     cur_normal();
     int key = 0;
-    int r = 0;
+    ListCode r = ListCode::NONE;
     if (list_menu_wanted) {
         list_menu_wanted = 0;
         r = list_open_main_menu(1);
     }
-    if (!r)
+    if (r == ListCode::NONE)
         r = list_wait_input(key, text);
     if (settings.logo != -1)
         list_labels_stale();
     for (;;) {
-        if (r) {
-            if (r < 1 || r > 48)
+        if (r != ListCode::NONE) {
+            if (!list_code_fkey_number(r))
                 list_store_edit();
             return r;
         }
@@ -454,14 +462,14 @@ static int list_read_key(char *text)
         edit_end = end;
         edit_width = width;
         if (KeyOperation op = key >= -132 && key <= 127 ? keymap_lookup(key) : nullptr) {
-            if (int v = op())
+            if (ListCode v = op(); v != ListCode::NONE)
                 return v;
         } else if (int n = fkey_number(key, &prefix)) {
             if (prefix)
                 std::snprintf(text, 16, "/F%c%d", prefix, n);
             else
                 std::snprintf(text, 16, "/F%d", n);
-            return n;
+            return list_code_fkey(n);
         } else if (key >= 32 && key != 127 && !(key >= 0x80 && key < 0xA0)) {
             list_type_char(static_cast<uint32_t>(key), end);
         } else {
@@ -530,7 +538,7 @@ static void fill_rows()
 static bool menu_resized()
 {
     int16_t row = list_view.row;
-    if (!vid_check_resize())
+    if (vid_check_resize() == ListCode::NONE)
         return false;
     // As at the list's own wait: the edit goes into its entry, which stays under the cursor.
     list_view.row = row;
@@ -583,31 +591,31 @@ static void sync_dir()
     }
 }
 
-static void act(int code, const char *text)
+static void act(ListCode code, const char *text)
 {
     switch (code) {
-    case LV_ROW_ONE:
+    case ListCode::ROW_ONE:
         list_view.row = 1;
         return;
-    case LV_REDRAW:
+    case ListCode::REDRAW:
         list_view.fill = list_view.top;
         redraw_needed = true;
         return;
-    case LV_LAST_PAGE: {
+    case ListCode::LAST_PAGE: {
         int f = entry_list.last - list_rows + 1;
         list_view.fill = f < 1 ? 1 : f;
         redraw_needed = true;
         return;
     }
-    case LV_PAGE_DOWN:
+    case ListCode::PAGE_DOWN:
         if (entry_list.last >= list_view.fill)
             redraw_needed = true;
         return;
-    case LV_TOP:
+    case ListCode::TOP:
         list_view.fill = list_view.top = 1;
         redraw_needed = true;
         return;
-    case LV_PAGE_UP:
+    case ListCode::PAGE_UP:
         if (list_view.top != 1) {
             int f = list_view.top - list_rows;
             list_view.fill = f < 1 ? 1 : f;
@@ -617,19 +625,17 @@ static void act(int code, const char *text)
     default:
         break;
     }
-    if (code > 48)
-        return;
-    if (code >= 1) {
+    if (list_code_fkey_number(code)) {
         list_clear_edit();
         std::memcpy(edit_buffer, text, strnlen(text, EDIT_MAX));
     }
-    if (code >= 1 || code == LV_STORE_RUN) {
+    if (list_code_fkey_number(code) || code == ListCode::STORE_RUN) {
         if (FileEntry *entry = list_cursor_entry()) {
             list_store_row(entry, edit_buffer);
             list_build_row(0, list_view.row, entry);
         }
     }
-    if (code >= 1 || code == LV_STORE_RUN || code == LV_RUN) {
+    if (list_code_fkey_number(code) || code == ListCode::STORE_RUN || code == ListCode::RUN) {
         if (list_run_rows_hook) {
             if (list_run_rows_hook() & CMD_LIST_CHANGED) {
                 list_clear_commands(1, 1);
@@ -640,11 +646,12 @@ static void act(int code, const char *text)
             typed_pending = 0;
         }
     }
-    if (code >= 1 || code == LV_STORE_RUN || code == LV_RUN || code == LV_SYNC)
+    if (list_code_fkey_number(code) || code == ListCode::STORE_RUN || code == ListCode::RUN ||
+        code == ListCode::SYNC)
         sync_dir();
 }
 
-int list_main_pass()
+ListCode list_main_pass()
 {
     if (goto_name[0])
         apply_goto_name();
@@ -660,7 +667,7 @@ int list_main_pass()
         tree_flag = -1;
     }
     char text[16];
-    int code = list_read_key(text);
+    ListCode code = list_read_key(text);
     act(code, text);
     return code;
 }

@@ -6,19 +6,9 @@
 
 #include "filelist/entry.h"
 #include "filelist/view.h"
+#include "screen/listcode.h"
 
 #include <cstdint>
-
-// List-view codes.
-constexpr int LV_RUN = -1;          // run the pending row commands, then as LV_SYNC
-constexpr int LV_PAGE_UP = -2;
-constexpr int LV_TOP = -3;          // redraw from the top of the list
-constexpr int LV_PAGE_DOWN = -4;
-constexpr int LV_LAST_PAGE = -5;
-constexpr int LV_REDRAW = -7;       // redraw from the current top entry
-constexpr int LV_ROW_ONE = -8;      // cursor to row 1 without redrawing
-constexpr int LV_STORE_RUN = -9;    // store the edit buffer, then as LV_RUN
-constexpr int LV_SYNC = -10;        // re-synchronise with the current directory, tidy
 
 // The command field being edited holds at most this many characters.
 constexpr int EDIT_MAX = 124;
@@ -47,7 +37,7 @@ extern int (*list_run_rows_hook)();
 // run or loaded, the history stays at depth 0).
 struct ListOps {
     void (*store_row)(FileEntry *entry, const char *text); // an edited row into its entry
-    int (*enter_key)();                         // the Enter key; returns a list-view code
+    ListCode (*enter_key)();                    // the Enter key; returns a list-view code
     int (*change_dir)(const char *path);        // CD to a whole path; 0 or a failure code
     void (*history_push)(const char *path);     // a newly listed directory
     int16_t (*history_depth)();                 // the LVL count of the status line
@@ -59,7 +49,7 @@ struct ListOps {
     int16_t (*label_gap)();                     // blanks between two labels of the line
     void (*line_message)(const char *text);     // text for the message line until a key
     void (*load_tree)();                        // the current drive's directory tree
-    int (*leave_archive)();                     // Esc in an archive; returns a list-view code
+    ListCode (*leave_archive)();                // Esc in an archive; returns a list-view code
     void (*exit)(int restore_start);            // ends the program; does not return
 };
 extern ListOps list_ops;
@@ -75,7 +65,7 @@ void list_install_video_ops();
 [[noreturn]] void list_main_loop();
 // One pass of the main loop's work for tests: runs until a key has produced a code
 // and the loop has acted on it. Returns the code.
-int list_main_pass();
+ListCode list_main_pass();
 // Sets the main loop back to its start (cursor and view on entry 1, redraw needed).
 void list_main_reset();
 

@@ -53,9 +53,9 @@ void list_register_move_keys();
 
 // ---- The mouse (listmouse.cpp) ----
 
-// Handles one mouse event in the list. Returns 0, or a list-view code (`text` filled for
+// Handles one mouse event in the list. Returns NONE, or a list-view code (`text` filled for
 // a function-key label).
-int list_mouse(char *text);
+ListCode list_mouse(char *text);
 
 // ---- The main loop (listview.cpp) ----
 
@@ -69,10 +69,10 @@ void list_register(const KeyRegistration *table, size_t count);
 
 // Esc: leaves the level (parent directory, archive level, find listing) or, at a root,
 // opens the main menu on "  Exit  ". Returns a list-view code.
-int list_leave_level();
+ListCode list_leave_level();
 // Opens the main menu with the command line's state handed in. Returns its result.
-int list_open_main_menu(int first);
+ListCode list_open_main_menu(int first);
 // The operations of the layers above, or what the list does without them.
 void list_store_row(FileEntry *entry, const char *text);
-int list_enter_key();
+ListCode list_enter_key();
 void list_labels_stale();

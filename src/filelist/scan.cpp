@@ -563,7 +563,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     }
 }
 
-int list_keep_marked(int16_t mark)
+ListCode list_keep_marked(int16_t mark)
 {
     EntryList &l = entry_list;
     int32_t kept = 0;
@@ -588,5 +588,5 @@ int list_keep_marked(int16_t mark)
     scan_state.total_bytes = total;
     tag_total_active = 0;   // every kept entry is untagged now
     publish_total();
-    return -3;
+    return ListCode::TOP;
 }

@@ -6,6 +6,7 @@
 
 #include "filelist/entry.h"
 #include "platform/dos.h"
+#include "screen/listcode.h"
 
 #include <cstdint>
 #include <string>
@@ -85,8 +86,8 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
 void list_insert_dir(int redraw, int16_t spec_index, const char *path);
 
 // Keeps only the entries whose mark equals `mark`, moved to the front in their order and
-// untagged. Returns -3 (redraw from the top).
-int list_keep_marked(int16_t mark);
+// untagged. Returns TOP (redraw from the top).
+ListCode list_keep_marked(int16_t mark);
 
 // Platform wrappers: the current drive (0-based), selecting a drive (0-based; returns the
 // OS/2 code) and the attributes of a path (-1 on failure).

@@ -5,6 +5,7 @@
 #include "filelist/listview.h"
 #include "filelist/sort.h"
 #include "screen/color.h"
+#include "screen/mainmenu.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
 
@@ -22,7 +23,7 @@ int16_t place(const char *command)
     edit_buffer[EDIT_MAX] = '\0';
     // A command from the menu is no typed text: its row shows "*" afterwards.
     edit_changed = 0;
-    return LV_STORE_RUN;
+    return main_menu_code(ListCode::STORE_RUN);
 }
 
 int16_t sort_by(char key)

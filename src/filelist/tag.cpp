@@ -11,6 +11,7 @@
 #include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/editline.h"
+#include "screen/mainmenu.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -71,66 +72,66 @@ bool ask_pattern(char *pattern)
     return key != 27 && pattern[0] != '\0';
 }
 
-int rule_modified()
+int16_t rule_modified()
 {
     for_each_ruled([](FileEntry &e) { tag_if(e, (e.attr & FILE_ARCHIVED) != 0); });
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
-int rule_today()
+int16_t rule_today()
 {
     DosDateTime now{};
     dos_get_date_time(&now);
     const uint16_t today = fdate_pack(now.year, now.month, now.day);
     for_each_ruled([today](FileEntry &e) { tag_if(e, e.date == today); });
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
-int rule_by_name()
+int16_t rule_by_name()
 {
     char pattern[TAG_TEXT_MAX + 1];
     if (!ask_pattern(pattern))
-        return 27;
+        return MAIN_MENU_STAY;
     for_each_ruled([&pattern](FileEntry &e) { tag_if(e, wild_match(e.name, pattern) != 0); });
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
-int rule_invert()
+int16_t rule_invert()
 {
     for_each_ruled([](FileEntry &e) {
         e.mark = e.mark == MARK_TAGGED ? MARK_UNTAGGED : MARK_TAGGED;
     });
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
-int rule_current()
+int16_t rule_current()
 {
     FileEntry *e = list_cursor_entry();
     if (e && listed(*e) && e->mark == MARK_UNTAGGED)
         e->mark = MARK_TAGGED;
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
 // Directories too: whatever was tagged by a key or the mouse is untagged.
-int rule_untag_all()
+int16_t rule_untag_all()
 {
     for (FileEntry *e = list_first(); e; e = list_next())
         if (listed(*e) && e->mark == MARK_TAGGED)
             e->mark = MARK_UNTAGGED;
-    return LV_REDRAW;
+    return main_menu_code(ListCode::REDRAW);
 }
 
-int rule_select_tagged()
+int16_t rule_select_tagged()
 {
     list_store_edit();
-    int code = list_keep_marked(MARK_TAGGED);
+    ListCode code = list_keep_marked(MARK_TAGGED);
     list_view_home();
-    return code;
+    return main_menu_code(code);
 }
 
 struct TagRule {
     char letter;
-    int (*run)();
+    int16_t (*run)();
 };
 
 constexpr TagRule TAG_RULES[] = {
@@ -145,7 +146,7 @@ constexpr TagRule TAG_RULES[] = {
 
 int16_t item(char letter)
 {
-    return static_cast<int16_t>(tag_rule(letter));
+    return tag_rule(letter);
 }
 int16_t item_modified(int16_t &) { return item('M'); }
 int16_t item_today(int16_t &) { return item('T'); }
@@ -154,7 +155,7 @@ int16_t item_invert(int16_t &) { return item('I'); }
 int16_t item_current(int16_t &) { return item('C'); }
 int16_t item_untag_all(int16_t &) { return item('U'); }
 int16_t item_select(int16_t &) { return item('S'); }
-int16_t item_separator(int16_t &) { return 27; }
+int16_t item_separator(int16_t &) { return MAIN_MENU_STAY; }
 
 MenuItem tag_items[] = {
     {.flags = MI_CLOSE, .hot = -1, .text = "  Modified  ", .help = "", .action = item_modified},
@@ -172,12 +173,12 @@ MenuItem tag_items[] = {
 };
 
 // Tag Entry: toggles the cursor entry and moves down one row.
-int key_tag_entry()
+ListCode key_tag_entry()
 {
     FileEntry *e = list_cursor_entry();
     if (!e || !listed(*e)) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     }
     list_store_edit();
     e->mark = e->mark == MARK_TAGGED ? MARK_UNTAGGED : MARK_TAGGED;
@@ -188,26 +189,25 @@ int key_tag_entry()
     // On the last entry the cursor stays; its row shows the new mark.
     if (row == list_view.row && top == list_view.top)
         list_draw_cursor_row();
-    return 0;
+    return ListCode::NONE;
 }
 
-int key_tag_menu()
+ListCode key_tag_menu()
 {
     list_store_edit();
     int16_t close_flag = 1;
-    int16_t r = tag_menu(close_flag);
     // Esc leaves nothing for the list to do: 27 would run the rows like a menu's command.
-    return r == 27 ? 0 : r;
+    return main_menu_list_code(tag_menu(close_flag));
 }
 
-int key_exclude_entry()
+ListCode key_exclude_entry()
 {
     list_store_edit();
     if (tag_exclude(static_cast<int32_t>(list_view.top + list_view.row - 1)) != 0) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     }
-    return LV_REDRAW;
+    return ListCode::REDRAW;
 }
 
 }  // namespace
@@ -237,13 +237,13 @@ void tag_update_total()
     status_show_total();
 }
 
-int tag_rule(char letter)
+int16_t tag_rule(char letter)
 {
     for (const TagRule &r : TAG_RULES) {
         if (r.letter != letter)
             continue;
-        int code = r.run();
-        if (code != 27)
+        int16_t code = r.run();
+        if (code != MAIN_MENU_STAY)
             tag_update_total();
         return code;
     }

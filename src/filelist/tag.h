@@ -11,10 +11,10 @@ void tag_recount();
 // Like tag_recount, then redraws the status total.
 void tag_update_total();
 
-// The tag-menu rules, by the item's hot letter (M, T, N, I, C, U, S). Each returns the
-// list-view code of its item: -7, -3 for Select Tagged, 27 when by Name was left with Esc,
-// and 0 for a letter that names no rule.
-int tag_rule(char letter);
+// The tag-menu rules, by the item's hot letter (M, T, N, I, C, U, S). Each returns its
+// item's menu result: the list code REDRAW, TOP for Select Tagged (as main_menu_code),
+// MAIN_MENU_STAY when by Name was left with Esc, and 0 for a letter that names no rule.
+int16_t tag_rule(char letter);
 
 // Runs the " Tag " menu centred on the screen. Returns the chosen rule's code, or 27 when the
 // menu was left with Esc.

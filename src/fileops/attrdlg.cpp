@@ -95,9 +95,10 @@ int16_t menu_item(int16_t &close_flag)
     return attr_dialog() == -1 ? -1 : 27;
 }
 
-int key_attributes()
+// A command line put on the row runs like a typed command.
+ListCode key_attributes()
 {
-    return attr_dialog();
+    return attr_dialog() == -1 ? ListCode::RUN : ListCode::NONE;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int16_t menu_colors(int16_t &close_flag)
         return KEY_ESC;
     scr_set_border_color(color_attr(CLR_SCREEN_BORDER));
     close_flag = 0;
-    return -10;  // the list re-reads its directory and repaints
+    return main_menu_code(ListCode::SYNC);  // the list re-reads its directory and repaints
 }
 
 int16_t menu_keyboard(int16_t &)

@@ -3,11 +3,13 @@
 // the configuration file.
 #pragma once
 
+#include "screen/listcode.h"
+
 #include <cstdint>
 
 // The operation of a key function; it returns a list-view code. Filled in by the modules
 // that implement them (null until then).
-using KeyOperation = int (*)();
+using KeyOperation = ListCode (*)();
 
 // One row of the key-function table: a name of 19 columns (UTF-8, blank-padded), the default key
 // code (0 for none) and the operation.

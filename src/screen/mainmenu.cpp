@@ -147,12 +147,12 @@ int main_menu_frame_right()
     return MAIN_MENU_LEFT + longest + 1;
 }
 
-int16_t main_menu(int first, const MainMenuRefs &refs)
+ListCode main_menu(int first, const MainMenuRefs &refs)
 {
     scr_ensure_init();
     main_menu_refs = refs;
     prepare_line_mode_item();
     int16_t r = menu_run(menu_top(), MAIN_MENU_LEFT, CLR_WINDOWS, first, BORDER_SINGLE, 0, menu_bar_slot(),
                          main_menu_items, "");
-    return r == 27 ? 0 : r;
+    return main_menu_list_code(r);
 }

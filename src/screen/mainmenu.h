@@ -4,6 +4,7 @@
 // open.
 #pragma once
 
+#include "screen/listcode.h"
 #include "screen/menu.h"
 
 #include <cstdint>
@@ -48,12 +49,22 @@ struct MainMenuOps {
 };
 extern MainMenuOps main_menu_ops;
 
+// A main-menu operation hands the list a list code as its menu result; 27 (Esc) keeps the
+// menu open instead. These convert between the two.
+constexpr int16_t MAIN_MENU_STAY = 27;
+constexpr int16_t main_menu_code(ListCode code) { return static_cast<int16_t>(code); }
+// The list code of a menu result: none when the menu was left with Esc.
+constexpr ListCode main_menu_list_code(int16_t result)
+{
+    return result == MAIN_MENU_STAY ? ListCode::NONE : static_cast<ListCode>(result);
+}
+
 // The operation every entry of main_menu_ops starts with: beeps, returns 27.
 int16_t main_menu_not_ready(int16_t &close_flag);
 
-// Runs the main menu with item `first` (1-based) highlighted. Returns the result of the
-// chosen item, 0 when the menu was left with Esc (or an operation ended with 27).
-int16_t main_menu(int first, const MainMenuRefs &refs);
+// Runs the main menu with item `first` (1-based) highlighted. Returns the list code of the
+// chosen item, NONE when the menu was left with Esc (or an operation ended with 27).
+ListCode main_menu(int first, const MainMenuRefs &refs);
 
 // The screen column of the main menu's right frame as it is drawn (its widest item decides),
 // so that windows opened from it can keep the frame in view.

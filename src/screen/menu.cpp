@@ -284,7 +284,7 @@ void reopen(Menu &m)
 // when the screen was resized.
 bool take_resize()
 {
-    bool resized = menu_resize_hook ? menu_resize_hook() : vid_check_resize() != 0;
+    bool resized = menu_resize_hook ? menu_resize_hook() : vid_check_resize() != ListCode::NONE;
     if (!resized)
         return false;
     for (Menu *open : open_menus)

@@ -74,11 +74,11 @@ void rebuild_for_new_size()
 
 int16_t line_mode_op(int16_t &close_flag)
 {
-    int result = vid_toggle();
-    if (result == 0)
-        return 27;
+    ListCode result = vid_toggle();
+    if (result == ListCode::NONE)
+        return MAIN_MENU_STAY;
     close_flag = 0;
-    return static_cast<int16_t>(result);
+    return main_menu_code(result);
 }
 
 int font_count()
@@ -211,26 +211,26 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     return flags;
 }
 
-int vid_toggle()
+ListCode vid_toggle()
 {
-    int result;
+    ListCode result;
     if (vga_fonts.empty()) {
         if (current_mode().row < 43) {
             vid_apply(1, 0, nullptr);
-            result = -3;
+            result = ListCode::TOP;
         } else {
             vid_apply(0, 0, nullptr);
-            result = -8;
+            result = ListCode::ROW_ONE;
         }
     } else if (vga_fonts.size() == 1) {
         scr_beep();
-        return 0;
+        return ListCode::NONE;
     } else {
         current_font = font_in_use()
                            ? static_cast<int>((static_cast<size_t>(current_font) + 1) % vga_fonts.size())
                            : 0;
         vid_apply(0, 0, &vga_fonts[static_cast<size_t>(current_font)]);
-        result = -3;
+        result = ListCode::TOP;
     }
     if (vid_list_ops.toggled)
         vid_list_ops.toggled();
@@ -275,14 +275,14 @@ int vid_resume(int flags)
     return flags;
 }
 
-int vid_check_resize()
+ListCode vid_check_resize()
 {
     bool resized = vio_check_resize();
     VioModeInfo m = current_mode();
     if (!scr.initialised)
-        return 0;
+        return ListCode::NONE;
     if (!resized && m.row == scr.rows && m.col == scr.cols)
-        return 0;
+        return ListCode::NONE;
     if (video.pending) {
         // The answer to the program's own request (the terminal may have trimmed it).
         video.pending = false;
@@ -294,7 +294,7 @@ int vid_check_resize()
         startup_rows = m.row;
     }
     vid_apply(-1, 0, nullptr);
-    return -7;
+    return ListCode::REDRAW;
 }
 
 void vid_install_menu()

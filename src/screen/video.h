@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vio.h"
+#include "screen/listcode.h"
 
 #include <cstdint>
 #include <string>
@@ -79,9 +80,9 @@ void vid_set_intensity(int state);
 // VID_SIZE_CHANGED added when the size changed.
 int vid_apply(int choice, int flags, const VgaFont *font);
 
-// "Toggle EGA Mode": the next line mode or font. Returns -3 or -8 for the list to redraw,
-// 0 when nothing changed (one font only: a beep).
-int vid_toggle();
+// "Toggle EGA Mode": the next line mode or font. Returns TOP or ROW_ONE for the list to
+// redraw, NONE when nothing changed (one font only: a beep).
+ListCode vid_toggle();
 
 // Before the screen goes to another program and at exit: with restore, the start mode
 // comes back when the program set another one (a size the user gave the window stays);
@@ -95,8 +96,8 @@ int vid_resume(int flags);
 
 // At a wait for input: when the terminal window was resized, the new size is taken up like
 // a mode change (geometry, screen model, list layout); a size the user chose becomes the
-// one given back at exit. Returns -7 when the list must be redrawn, else 0.
-int vid_check_resize();
+// one given back at exit. Returns REDRAW when the list must be redrawn, else NONE.
+ListCode vid_check_resize();
 
 // Installs the line-mode operation and the font queries in the main menu.
 void vid_install_menu();

@@ -85,7 +85,7 @@ protected:
             headless_key_code(c, at += 10);
         try {
             for (int i = 0; i < 200; ++i)
-                if (list_main_pass() == APP_SCRIPT_DONE)
+                if (static_cast<int>(list_main_pass()) == APP_SCRIPT_DONE)
                     return;
         } catch (const DialogSpun &) {
             ADD_FAILURE() << "a dialog did not end with the script";

@@ -494,10 +494,10 @@ TEST_F(ArchiveListTest, ArchiveModesUseTheirOwnKeysAndEnterRules)
     EXPECT_EQ(labels.find("DIR"), std::string::npos) << labels;
 
     cursor_to("README.TXT");
-    EXPECT_EQ(cmd_enter_key(), LV_STORE_RUN);
+    EXPECT_EQ(cmd_enter_key(), ListCode::STORE_RUN);
     EXPECT_EQ(std::string(edit_buffer).substr(0, 3), "/F4");
     cursor_to("LIB.DLL");
-    EXPECT_EQ(cmd_enter_key(), LV_RUN) << "no rule of the ZIP set matches";
+    EXPECT_EQ(cmd_enter_key(), ListCode::RUN) << "no rule of the ZIP set matches";
     execute_rules[LIST_MODE_ZIP].clear();
     execute_rules[LIST_MODE_DIRECTORY].clear();
 }

@@ -55,7 +55,7 @@ protected:
     bool run(int bound)
     {
         for (int i = 0; i < bound; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE && headless_input_pending() == 0)
+            if (static_cast<int>(list_main_pass()) == APP_SCRIPT_DONE && headless_input_pending() == 0)
                 return true;
         return false;
     }

@@ -61,7 +61,7 @@ protected:
         ASSERT_EQ(init({}), 0);
         list_main_reset();
         for (int i = 0; i < 50; ++i)
-            if (list_main_pass() == APP_SCRIPT_DONE)
+            if (static_cast<int>(list_main_pass()) == APP_SCRIPT_DONE)
                 break;
         fop_ops.shell = test_shell;
         flush_mode = 1;

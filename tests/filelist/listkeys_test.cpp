@@ -32,7 +32,7 @@ int drive_menu_runs = 0;
 int16_t count_drive_menu(int16_t &)
 {
     ++drive_menu_runs;
-    return LV_SYNC;
+    return main_menu_code(ListCode::SYNC);
 }
 
 std::vector<std::string> ran;
@@ -293,7 +293,7 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
         list_refresh_entry(0, 3, &entry_list.entries[3]);
         ASSERT_EQ(entry_list.live, 4);
         list_view.row = static_cast<int16_t>(c.cursor);
-        run_after(LV_SYNC); // as an operation that removed entries returns
+        run_after(ListCode::SYNC); // as an operation that removed entries returns
         EXPECT_EQ(names(), "A.TXT E.TXT");
         EXPECT_EQ(entry_list.live, 2);
         for (int16_t i = 1; i <= entry_list.last; ++i)

@@ -284,7 +284,7 @@ TEST_F(ScanTest, KeepMarkedCompactsAndUntags)
     entry_list.entries[4].mark = MARK_TAGGED;
     entry_release_texts(&entry_list.entries[5]);
     entry_list.entries[5].mark = MARK_REMOVED;
-    EXPECT_EQ(list_keep_marked(MARK_TAGGED), -3);
+    EXPECT_EQ(list_keep_marked(MARK_TAGGED), ListCode::TOP);
     EXPECT_EQ(names(), (std::vector<std::string>{before[1], before[3]}));
     EXPECT_EQ(entry_list.live, 2);
     EXPECT_EQ(entry_list.entries[1].mark, MARK_UNTAGGED);
@@ -292,7 +292,7 @@ TEST_F(ScanTest, KeepMarkedCompactsAndUntags)
     EXPECT_EQ(scan_state.total_bytes, 4);
     EXPECT_EQ(entry_list.entries[3].name, nullptr);
 
-    EXPECT_EQ(list_keep_marked(MARK_TAGGED), -3);
+    EXPECT_EQ(list_keep_marked(MARK_TAGGED), ListCode::TOP);
     EXPECT_EQ(entry_list.last, 0);
     ASSERT_NE(list_seek(0, 1), nullptr);
     EXPECT_EQ(list_seek(0, 1)->name, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/mou.h"
 #include "screen/color.h"
 #include "screen/keyboard.h"
+#include "screen/mainmenu.h"
 #include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
@@ -107,37 +108,41 @@ protected:
     }
 };
 
+// What a rule hands its menu for a list code.
+constexpr int16_t REDRAW_ITEM = main_menu_code(ListCode::REDRAW);
+constexpr int16_t TOP_ITEM = main_menu_code(ListCode::TOP);
+
 constexpr int64_t ALL = 1 + 2 + 4 + 8 + 16;  // every listed entry; the directory has size 0
 
 struct RuleStep {
     char letter;
     const char *pattern;                 // typed into the by-Name dialog
     std::vector<std::string> tagged;     // the tagged entries afterwards
-    int code;
+    int16_t code;
     int64_t total;
     int16_t active;
 };
 
 // One sequence over the same listing: each rule starts from what the one before left.
 static const RuleStep RULE_STEPS[] = {
-    {'M', nullptr, {"A.TXT", "C.DOC"}, LV_REDRAW, 1 + 4, 1},
-    {'U', nullptr, {}, LV_REDRAW, ALL, 0},
-    {'T', nullptr, {"A.TXT", "D.TXT"}, LV_REDRAW, 1 + 8, 1},
+    {'M', nullptr, {"A.TXT", "C.DOC"}, REDRAW_ITEM, 1 + 4, 1},
+    {'U', nullptr, {}, REDRAW_ITEM, ALL, 0},
+    {'T', nullptr, {"A.TXT", "D.TXT"}, REDRAW_ITEM, 1 + 8, 1},
     // Rules only add: Modified keeps what Today tagged.
-    {'M', nullptr, {"A.TXT", "C.DOC", "D.TXT"}, LV_REDRAW, 1 + 4 + 8, 1},
-    {'U', nullptr, {}, LV_REDRAW, ALL, 0},
-    {'N', "*.TXT", {"A.TXT", "B.TXT", "D.TXT"}, LV_REDRAW, 1 + 2 + 8, 1},
-    {'I', nullptr, {"C.DOC"}, LV_REDRAW, 4, 1},
-    {'I', nullptr, {"A.TXT", "B.TXT", "D.TXT"}, LV_REDRAW, 1 + 2 + 8, 1},
-    {'U', nullptr, {}, LV_REDRAW, ALL, 0},
+    {'M', nullptr, {"A.TXT", "C.DOC", "D.TXT"}, REDRAW_ITEM, 1 + 4 + 8, 1},
+    {'U', nullptr, {}, REDRAW_ITEM, ALL, 0},
+    {'N', "*.TXT", {"A.TXT", "B.TXT", "D.TXT"}, REDRAW_ITEM, 1 + 2 + 8, 1},
+    {'I', nullptr, {"C.DOC"}, REDRAW_ITEM, 4, 1},
+    {'I', nullptr, {"A.TXT", "B.TXT", "D.TXT"}, REDRAW_ITEM, 1 + 2 + 8, 1},
+    {'U', nullptr, {}, REDRAW_ITEM, ALL, 0},
     // Invert with nothing tagged tags every file: the total is then all file sizes.
-    {'I', nullptr, {"A.TXT", "B.TXT", "C.DOC", "D.TXT"}, LV_REDRAW, 1 + 2 + 4 + 8, 1},
-    {'U', nullptr, {}, LV_REDRAW, ALL, 0},
+    {'I', nullptr, {"A.TXT", "B.TXT", "C.DOC", "D.TXT"}, REDRAW_ITEM, 1 + 2 + 4 + 8, 1},
+    {'U', nullptr, {}, REDRAW_ITEM, ALL, 0},
     // The program's matcher: a star never spans the dot, letter case never counts.
-    {'N', "b*", {}, LV_REDRAW, ALL, 0},
-    {'N', "b*.*", {"B.TXT"}, LV_REDRAW, 2, 1},
-    {'N', "*.DOC", {"B.TXT", "C.DOC"}, LV_REDRAW, 2 + 4, 1},
-    {'S', nullptr, {}, LV_TOP, 2 + 4, 0},
+    {'N', "b*", {}, REDRAW_ITEM, ALL, 0},
+    {'N', "b*.*", {"B.TXT"}, REDRAW_ITEM, 2, 1},
+    {'N', "*.DOC", {"B.TXT", "C.DOC"}, REDRAW_ITEM, 2 + 4, 1},
+    {'S', nullptr, {}, TOP_ITEM, 2 + 4, 0},
 };
 
 TEST_F(TagTest, RulesTagPlainFilesOnlyAndKeepTheTotalsRight)
@@ -166,14 +171,14 @@ TEST_F(TagTest, RulesTagPlainFilesOnlyAndKeepTheTotalsRight)
 TEST_F(TagTest, UntagAllUntagsADirectoryTaggedByKeyAndCurrentFileTagsTheCursorEntry)
 {
     cursor_to("X.TXT");
-    EXPECT_EQ(tag_rule('C'), LV_REDRAW);
+    EXPECT_EQ(tag_rule('C'), REDRAW_ITEM);
     EXPECT_EQ(entry("X.TXT")->mark, MARK_TAGGED) << "Current File does not look at the kind";
     EXPECT_EQ(tag_total_active, 1);
     EXPECT_EQ(displayed_total, 0) << "only the directory is tagged";
     // Current File on a tagged entry leaves it tagged.
-    EXPECT_EQ(tag_rule('C'), LV_REDRAW);
+    EXPECT_EQ(tag_rule('C'), REDRAW_ITEM);
     EXPECT_EQ(entry("X.TXT")->mark, MARK_TAGGED);
-    EXPECT_EQ(tag_rule('U'), LV_REDRAW);
+    EXPECT_EQ(tag_rule('U'), REDRAW_ITEM);
     EXPECT_TRUE(tagged().empty());
     EXPECT_EQ(displayed_total, ALL);
     EXPECT_EQ(tag_total_active, 0);

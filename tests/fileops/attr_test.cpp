@@ -332,7 +332,7 @@ protected:
     {
         cmd_store_row(&entry(name), command);
         typed_pending = 1;
-        run_after(LV_RUN);
+        run_after(ListCode::RUN);
         const char *c = entry(name).command;
         return c ? c : "";
     }

@@ -47,7 +47,7 @@ protected:
     // One main-loop pass acting on -10, as after a dialog.
     void sync()
     {
-        run_after(LV_SYNC);
+        run_after(ListCode::SYNC);
     }
 
     // Keys arriving one after the other, after those queued before.
@@ -114,7 +114,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
             cmd_store_row(&entry_list.entries[i], command);
         }
         typed_pending = 1;
-        run_after(LV_RUN);
+        run_after(ListCode::RUN);
     };
     // REN of the row's own name renames the entry in place.
     int16_t old_index = index_of("OLD.TXT");
@@ -138,7 +138,7 @@ TEST_F(FopDialog, TheFilesMenuCopiesTheCurrentFile)
     keys({KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER});
     type("OUT");
     MainMenuRefs refs = {};
-    EXPECT_EQ(main_menu(1, refs), -10);
+    EXPECT_EQ(main_menu(1, refs), ListCode::SYNC);
     EXPECT_EQ(read_file("OUT/ONE.TXT"), "one");
 }
 
@@ -499,7 +499,7 @@ TEST_F(FopDialog, AfterAnEraseTheCursorStaysOnTheNextEntry)
         list_main_reset();
         list_view.top = list_view.fill = c.top;
         list_view.row = c.row;
-        run_after(LV_REDRAW);
+        run_after(ListCode::REDRAW);
         ASSERT_STREQ(current_name(), c.erase);
         keys({KEY_F1 - 7, 'y'});
         run();

@@ -152,7 +152,7 @@ public:
             return "";
         cmd_store_row(&entry_list.entries[i], command);
         typed_pending = 1;
-        run_after(LV_RUN);
+        run_after(ListCode::RUN);
         i = index_of(name);
         const char *c = i > 0 ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
@@ -198,7 +198,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the copy dialog's choice of current or tagged files", "A.TXT", false,
          [](HalfAnswer &t) {
              fop_copy_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -207,7 +207,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              t.text("OUT\r");
              fop_copy_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -216,7 +216,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              t.text("EMPTY");
              fop_copy_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -225,7 +225,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              t.text("EMPTY");
              fop_move_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -234,7 +234,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_ENTER});
              t.text("OUT\r");
              fop_move_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -243,7 +243,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              // The current entry, and Yes in the box: the directory's question follows.
              t.keys({KEY_ENTER, KEY_ENTER});
              fop_erase_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -251,7 +251,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
              fop_erase_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -259,7 +259,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_DOWN, KEY_ENTER});
              fop_erase_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -268,7 +268,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({KEY_DOWN, KEY_ENTER});
              t.text("EMPTY");
              fop_copy_dialog();
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -319,7 +319,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
              t.keys({'M'});
              t.text("NEWDIR");
              tree_window(0);
-             t.run_after(LV_SYNC);
+             t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
          nullptr},
@@ -328,12 +328,12 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
     for (const auto &c : CASES) {
         SCOPED_TRACE(c.name);
         populate();
-        run_after(LV_SYNC);
+        run_after(ListCode::SYNC);
         list_view.top = 1;
         list_view.row = c.on ? index_of(c.on) : 1;
         for (const char *name : {"A.TXT", "B.TXT"})
             entry_list.entries[index_of(name)].mark = c.tagged ? MARK_TAGGED : MARK_UNTAGGED;
-        run_after(LV_REDRAW);
+        run_after(ListCode::REDRAW);
         std::string before = disks();
         std::string screen_before = headless_screen_dump();
         headless_set_spent_wait_limit(SPENT_WAITS);
@@ -354,7 +354,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
             cmd_store_row(&entry_list.entries[i], "");
             entry_list.entries[i].mark = MARK_UNTAGGED;
         }
-        run_after(LV_REDRAW);
+        run_after(ListCode::REDRAW);
     }
 }
 

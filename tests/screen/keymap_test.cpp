@@ -75,7 +75,7 @@ TEST_F(KeyMapTest, SeveralKeysShareAFunctionAndRowZeroUnbinds)
 }
 
 static int operation_called = 0;
-static int fake_operation() { return ++operation_called; }
+static ListCode fake_operation() { return static_cast<ListCode>(++operation_called); }
 
 TEST_F(KeyMapTest, LookupGivesTheBoundOperation)
 {
@@ -91,7 +91,7 @@ TEST_F(KeyMapTest, LookupGivesTheBoundOperation)
     key_functions[5].operation = saved_up;
     key_functions[4].operation = saved_down;
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(op(), 1);
+    EXPECT_EQ(static_cast<int>(op()), 1);
 }
 
 TEST_F(KeyMapTest, NumberFormRoundTrips)

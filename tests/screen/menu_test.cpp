@@ -309,7 +309,7 @@ TEST_F(MenuTest, MainMenuGoldenAndTheLineModeItem)
     main_menu_ops.exit = op_capture;
     keys({'x'});
     MainMenuRefs refs = {};
-    EXPECT_EQ(main_menu(10, refs), 9);
+    EXPECT_EQ(main_menu_code(main_menu(10, refs)), 9);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(matches_menu_golden("main_menu", screens[0]));
     EXPECT_EQ(headless_screen_dump(true), before);
@@ -317,7 +317,7 @@ TEST_F(MenuTest, MainMenuGoldenAndTheLineModeItem)
 
     use_screen(43, 80);
     keys({KEY_ESC});
-    EXPECT_EQ(main_menu(1, refs), 0);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 0);
     EXPECT_STREQ(main_menu_items[2].text, "  25-Line Mode  ");
 }
 
@@ -333,7 +333,7 @@ TEST_F(MenuTest, FontsReplaceTheLineModeItem)
     main_menu_ops.line_mode = op_capture;
     // The font's first capital is its hot letter.
     keys({'l'});
-    EXPECT_EQ(main_menu(1, refs), 9);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 9);
     EXPECT_STREQ(main_menu_items[2].text, "  50 Lines 8x8  ");
 
     // With one font the item is left out, so its letter beeps.
@@ -341,7 +341,7 @@ TEST_F(MenuTest, FontsReplaceTheLineModeItem)
     calls.clear();
     mark_beeps();
     keys({'l', 'L', KEY_ESC});
-    EXPECT_EQ(main_menu(1, refs), 0);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 0);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(beeps(), 2u);
 }
@@ -351,13 +351,13 @@ TEST_F(MenuTest, FilesSubmenuGoldenAndItsCloseFlagGoesBack)
     main_menu_ops.copy = op_capture;
     keys({'f', 'c'});
     MainMenuRefs refs = {};
-    EXPECT_EQ(main_menu(1, refs), 9);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 9);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(matches_menu_golden("files_menu", screens[0]));
 
     main_menu_ops.find = op_redraws;
     keys({'f', 'f'});
-    EXPECT_EQ(main_menu(1, refs), 4);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 4);
     EXPECT_EQ(menu_last_close_flag, 0);
 }
 
@@ -368,7 +368,7 @@ TEST_F(MenuTest, ItemsNotBuiltYetBeepAndTheMenuStaysOpen)
     // Every main item but Files, then every Files item, then Esc out of both.
     keys({'d', 'l', 'c', 'k', 'p', 's', 't', 'o', 'x', 'f', 's', 't', 'f', 'a', 'c', 'e', 'r',
           KEY_ESC, KEY_ESC});
-    EXPECT_EQ(main_menu(1, refs), 0);
+    EXPECT_EQ(main_menu_code(main_menu(1, refs)), 0);
     EXPECT_EQ(beeps(), 16u);
     EXPECT_EQ(headless_screen_dump(true), before);
 }

@@ -117,7 +117,7 @@ TEST_F(VideoTest, FirstApplyBuildsTheModelAfterAnEarlyGeometryRead)
 TEST_F(VideoTest, ToggleGoesTo43LinesAndBack)
 {
     list_view.row = 20;
-    EXPECT_EQ(vid_toggle(), -3);
+    EXPECT_EQ(vid_toggle(), ListCode::TOP);
     EXPECT_EQ(mode().row, 43);
     EXPECT_EQ(mode().col, 80);
     EXPECT_EQ(list_rows_total, 43);
@@ -126,7 +126,7 @@ TEST_F(VideoTest, ToggleGoesTo43LinesAndBack)
     EXPECT_EQ(screen_window.bottom, 42);
     EXPECT_EQ(screen_window.color, CLR_DEFAULT);
     list_view.row = 40;
-    EXPECT_EQ(vid_toggle(), -8);
+    EXPECT_EQ(vid_toggle(), ListCode::ROW_ONE);
     EXPECT_EQ(mode().row, 25);
     EXPECT_EQ(list_rows, 23);
     EXPECT_EQ(list_view.row, 23) << "the cursor row is clamped to the list";
@@ -136,7 +136,7 @@ TEST_F(VideoTest, ToggleGoesTo43LinesAndBack)
 TEST_F(VideoTest, ToggleFromFiftyLinesGoesTo25)
 {
     start(50, 80);
-    EXPECT_EQ(vid_toggle(), -8);
+    EXPECT_EQ(vid_toggle(), ListCode::ROW_ONE);
     EXPECT_EQ(mode().row, 25);
 }
 
@@ -194,7 +194,7 @@ TEST_F(VideoTest, ToggleStepsThroughTheFonts)
     current_font = 0;
     static const int expected_rows[] = {28, 25, 50, 28};
     for (int rows : expected_rows) {
-        EXPECT_EQ(vid_toggle(), -3);
+        EXPECT_EQ(vid_toggle(), ListCode::TOP);
         EXPECT_EQ(mode().row, rows) << "font " << current_font;
         EXPECT_EQ(list_rows, std::min(rows, 60) - 2);
     }
@@ -210,7 +210,7 @@ TEST_F(VideoTest, OneFontOnlyBeeps)
     current_font = 0;
     beeps_heard = 0;
     headless_beep_hook_set(count_beep);
-    EXPECT_EQ(vid_toggle(), 0);
+    EXPECT_EQ(vid_toggle(), ListCode::NONE);
     headless_beep_hook_set(nullptr);
     EXPECT_EQ(beeps_heard, 1);
     EXPECT_EQ(mode().row, 25);
@@ -244,14 +244,14 @@ TEST_F(VideoTest, ReleaseWithoutRestoreKeepsTheWorkingMode)
 
 TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
 {
-    EXPECT_EQ(vid_check_resize(), 0);
+    EXPECT_EQ(vid_check_resize(), ListCode::NONE);
     list_view.row = 23;
     // The user makes the window smaller; the headless screen takes the size at once.
     VioModeInfo m = mode();
     m.row = 20;
     m.col = 100;
     vio_set_mode(&m);
-    EXPECT_EQ(vid_check_resize(), -7);
+    EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
     EXPECT_EQ(list_rows_total, 20);
     EXPECT_EQ(list_cols, 100);
     EXPECT_EQ(list_rows, 18);
@@ -259,11 +259,11 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     EXPECT_EQ(cmd_width, 100 - list_name_width - 35);
     EXPECT_EQ(screen_window.bottom, 19);
     EXPECT_EQ(screen_window.right, 99);
-    EXPECT_EQ(vid_check_resize(), 0);
+    EXPECT_EQ(vid_check_resize(), ListCode::NONE);
     // Past the list's limits the list keeps its size but the screen model follows.
     m.row = 80;
     vio_set_mode(&m);
-    EXPECT_EQ(vid_check_resize(), -7);
+    EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
     EXPECT_EQ(list_rows_total, 60);
     EXPECT_EQ(scr.rows, 80);
     EXPECT_EQ(screen_window.bottom, 79);
@@ -282,7 +282,7 @@ TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
         m.row = 30;
         m.col = 100;
         vio_set_mode(&m);
-        ASSERT_EQ(vid_check_resize(), -7);
+        ASSERT_EQ(vid_check_resize(), ListCode::REDRAW);
         vid_release(1);
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
         EXPECT_EQ(mode().col, 100) << "toggle first " << c.toggle_first;
@@ -290,7 +290,7 @@ TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
         EXPECT_EQ(list_rows_total, 30) << "toggle first " << c.toggle_first;
         // A later switch is the program's own again and is given back at the user's size.
-        EXPECT_EQ(vid_toggle(), -3);
+        EXPECT_EQ(vid_toggle(), ListCode::TOP);
         EXPECT_EQ(mode().row, 43);
         vid_release(1);
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;

@@ -89,7 +89,7 @@ void AppTest::start(std::vector<std::string> args)
 void AppTest::run()
 {
     for (int i = 0; i < pass_bound; ++i)
-        if (list_main_pass() == APP_SCRIPT_DONE)
+        if (static_cast<int>(list_main_pass()) == APP_SCRIPT_DONE)
             return;
     if (pass_must_end)
         ADD_FAILURE() << "the script did not end within " << pass_bound << " passes";
@@ -107,9 +107,9 @@ static int hand_once()
     return app_script_done();
 }
 
-void AppTest::run_after(int code)
+void AppTest::run_after(ListCode code)
 {
-    once_code = code;
+    once_code = static_cast<int>(code);
     headless_wait_hook_set(WaitPoint::LIST_IDLE, hand_once);
     run();
     headless_wait_hook_set(WaitPoint::LIST_IDLE, app_script_done);

@@ -3,6 +3,7 @@
 // in-memory screen, scripted input and the fake clock.
 #pragma once
 
+#include "screen/listcode.h"
 #include "support/temp_drive.h"
 
 #include <cstdint>
@@ -37,9 +38,9 @@ protected:
     // fault stop instead of spinning, and with `pass_must_end` it fails the test.
     void run();
 
-    // run, with the idle hook handing the main loop one `code` first (LV_RUN as Enter on
-    // typed rows, LV_SYNC as a returning dialog).
-    void run_after(int code);
+    // run, with the idle hook handing the main loop one `code` first (RUN as Enter on
+    // typed rows, SYNC as a returning dialog).
+    void run_after(ListCode code);
 
     // Queues key codes, or the characters of `s` as keys, to arrive at once.
     void keys(std::initializer_list<int> codes);
