@@ -343,7 +343,7 @@ static int16_t spec_store(const char *pattern, const char *dir)
     if (!node || !pattern_copy || !dir_copy || index == INT16_MAX) {
         std::free(pattern_copy);
         std::free(dir_copy);
-        return -1;
+        return SPEC_NONE;
     }
     node->kind = 0;
     node->pattern = pattern_copy;
@@ -361,7 +361,8 @@ int16_t spec_add(int how, const char *text)
 
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, text, work);
-    path_split_unprobed(work, cur, dir, name);
+    // A drive that is not there still gives the parts; its listing then shows nothing.
+    static_cast<void>(path_split_unprobed(work, cur, dir, name));
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
         path_join_spec(dir, name, joined);
@@ -375,7 +376,7 @@ int16_t spec_add_dir(const char *dir)
 {
     char pattern[SPEC_BUF];
     if (!dir || !*dir || path_join_spec(dir, "*.*", pattern) != 0)
-        return -1;
+        return SPEC_NONE;
     return spec_store(pattern, dir);
 }
 

@@ -65,11 +65,11 @@ int list_reset(int32_t capacity);
 // Copies `entry` into slot `index`, growing the array when needed (which may move it: only
 // the code that fills a listing stores this way). Returns 0, or 1 (nothing stored) when
 // `index` is above the capacity or below 1, or the array cannot grow.
-int list_store(int32_t index, const FileEntry &entry);
+[[nodiscard]] int list_store(int32_t index, const FileEntry &entry);
 
 // Makes room for indices up to `index` (at most the capacity) without storing anything, so
 // that later stores up to there never move the array. Returns 0, or 1 when memory runs out.
-int list_reserve(int32_t index);
+[[nodiscard]] int list_reserve(int32_t index);
 
 // Gives back the records past index `index` (never those stored), once a listing is
 // complete, so that the growth's spare room costs nothing. Moves the array at most once.
@@ -106,7 +106,7 @@ char *entry_store_name(const char *text);
 
 // Gives the entry's name back and makes it a copy of `text` in the name blocks. Returns
 // false, leaving the name as it was, when memory runs out.
-bool entry_set_name(FileEntry *entry, const char *text);
+[[nodiscard]] bool entry_set_name(FileEntry *entry, const char *text);
 
 // One file specification of the current listing.
 struct SpecNode {
@@ -118,6 +118,9 @@ struct SpecNode {
 
 extern SpecNode *spec_head;
 
+// No specification: what spec_add_dir returns when it adds none.
+constexpr int16_t SPEC_NONE = -1;
+
 // Adds a specification: `how` 0 clears the list first, 1 appends. Returns the position
 // (from 0) of the new node, or 0 without adding anything when `text` is empty or `how`
 // is neither 0 nor 1.
@@ -125,8 +128,8 @@ int16_t spec_add(int how, const char *text);
 
 // Appends the specification of every file of `dir`, an absolute directory as the disk spells
 // it, without reading the disk (for listings whose directories were just read). Returns the
-// position of the new node, or -1 when memory runs out or the list holds 32,767 nodes.
-int16_t spec_add_dir(const char *dir);
+// position of the new node, or SPEC_NONE when memory runs out or the list holds 32,767 nodes.
+[[nodiscard]] int16_t spec_add_dir(const char *dir);
 
 // Frees every node and both of its texts; the list is then empty.
 void spec_clear();

@@ -140,7 +140,7 @@ void find_dir(DosWalkDir handle, const char *dir)
     if (dos_walk_names(handle, names) != 0)
         return;
     std::vector<const DosWalkName *> subdirs;
-    int16_t spec = -1;
+    int16_t spec = SPEC_NONE;
     for (const DosWalkName &n : names) {
         // Names with a leading dot are hidden files, which the search never shows.
         if (n.host[0] == '.')
@@ -269,12 +269,14 @@ int find_files(const char *name)
         if (int rc = find_hooks.substitute(text))
             return rc;
     if (text.empty())
-        return FIND_NOTHING;
+        return ERR_SOURCE_NOT_FOUND;
 
     if (has_wildcards(text.c_str())) {
         find_scan(false, text.c_str());
+        if (run.next_free == 1 && run.escaped)
+            return FIND_ESC_EMPTY;
         if (run.next_free == 1)
-            return run.escaped ? FIND_ESC_EMPTY : FIND_NOTHING;
+            return ERR_SOURCE_NOT_FOUND;
         return make_listing();
     }
 
@@ -287,8 +289,8 @@ int find_files(const char *name)
         return FIND_CHANGED_DIR;
     goto_name[0] = '\0';
     if (run.past_limit)
-        return FIND_PAST_LIMIT;
+        return ERR_ENTRIES_LIMIT;
     if (run.change_rc)
-        return -28;
-    return run.escaped ? FIND_ESC_EXACT : FIND_NOTHING;
+        return ERR_CHANGE_DIR;
+    return run.escaped ? ERR_USER_INTERRUPT : ERR_SOURCE_NOT_FOUND;
 }

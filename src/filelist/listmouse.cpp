@@ -93,7 +93,7 @@ ListCode list_mouse(char *text)
             // At a root Esc would open the Exit menu; in an archive it always leaves a level.
             if (list_in_archive() || !is_root(start_state.listed_dir)) {
                 result = list_leave_level();
-                mou_flush_que(mouse_handle);
+                static_cast<void>(mou_flush_que(mouse_handle)); // nothing left to drop
             }
         } else if (status) {
             if (list_view.top + list_view.row - 1 > 1) {

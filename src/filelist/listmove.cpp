@@ -45,12 +45,13 @@ static void scroll_screen(bool up)
 {
     VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     int hidden = mouse_hide();
+    // The list window always lies on the screen, so the scroll cannot be refused.
     if (up)
-        vio_scroll_up(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
-                      1, &cell);
+        static_cast<void>(vio_scroll_up(1, 0, static_cast<uint16_t>(list_rows),
+                                        static_cast<uint16_t>(list_cols - 1), 1, &cell));
     else
-        vio_scroll_dn(1, 0, static_cast<uint16_t>(list_rows), static_cast<uint16_t>(list_cols - 1),
-                      1, &cell);
+        static_cast<void>(vio_scroll_dn(1, 0, static_cast<uint16_t>(list_rows),
+                                        static_cast<uint16_t>(list_cols - 1), 1, &cell));
     if (hidden)
         mouse_show();
 }
@@ -103,13 +104,13 @@ int16_t list_pick_up()
 
 int16_t list_pick_row(int how)
 {
-    if (how == -1) {
+    if (how == PICK_LAST) {
         for (int16_t row = list_rows; row >= 1; --row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
         return 1;
     }
-    if (how == 1) {
+    if (how == PICK_FIRST) {
         for (int16_t row = 1; row <= list_rows; ++row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
@@ -120,7 +121,7 @@ int16_t list_pick_row(int how)
             return row;
     int16_t row = list_pick_down();
     if (list_state_of(row) == ROW_EMPTY)
-        return list_pick_row(1);
+        return list_pick_row(PICK_FIRST);
     return row;
 }
 
@@ -136,9 +137,9 @@ void list_move_cursor(int16_t (*picker)())
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
 }
 
-static int16_t picker_first() { return list_pick_row(1); }
+static int16_t picker_first() { return list_pick_row(PICK_FIRST); }
 
-static int16_t picker_last() { return list_pick_row(-1); }
+static int16_t picker_last() { return list_pick_row(PICK_LAST); }
 
 int16_t list_pick_row_one() { return 1; }
 

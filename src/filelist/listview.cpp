@@ -349,6 +349,14 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
         list_clear_edit();
 }
 
+// The text cursor onto the edit column of the cursor row.
+static void put_text_cursor()
+{
+    // The cursor row and its field always lie on the screen.
+    static_cast<void>(vio_set_cur_pos(static_cast<uint16_t>(list_view.row),
+                                      static_cast<uint16_t>(edit_col)));
+}
+
 // The list code a test hands the list's wait through the platform seam (as its number).
 static ListCode list_code_of_wait(int answer)
 {
@@ -360,7 +368,7 @@ static ListCode list_code_of_wait(int answer)
 static ListCode list_wait_input(int &key, char *text)
 {
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
-    vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+    put_text_cursor();
     keyboard_idle_reset();
     for (;;) {
         int16_t row = list_view.row;
@@ -386,7 +394,7 @@ static ListCode list_wait_input(int &key, char *text)
                 hotkey_armed = false;
                 if (ListCode r = list_open_main_menu(1); r != ListCode::NONE)
                     return r;
-                vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+                put_text_cursor();
             }
         } else {
             hotkey_armed = true;
@@ -394,7 +402,7 @@ static ListCode list_wait_input(int &key, char *text)
         if (mouse_handle != 255) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
-            vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+            put_text_cursor();
         }
         if (int answer = seam_wait_point(WaitPoint::LIST_IDLE))
             return list_code_of_wait(answer);
@@ -436,7 +444,7 @@ static ListCode list_read_key(char *text)
     if (list_view.row > list_rows || list_view.row < 1)
         list_view.row = 1;
     if (list_state_of(list_view.row) == ROW_EMPTY)
-        list_view.row = list_pick_row(0);
+        list_view.row = list_pick_row(PICK_BELOW);
     list_load_row();
     list_draw_cursor_row();
     cur_normal();

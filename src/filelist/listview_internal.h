@@ -43,8 +43,11 @@ void list_move_cursor(int16_t (*picker)());
 // The next row down or up that is not empty, scrolling the window by one entry at its edge.
 int16_t list_pick_down();
 int16_t list_pick_up();
-// -1 the last non-empty row of the window, 1 the first, 0 the first below the cursor
-// (scrolling down once when there is none). 1 when no row qualifies.
+// What list_pick_row looks for: the last non-empty row of the window, the first, or the
+// first below the cursor (scrolling down once when there is none). 1 when no row qualifies.
+constexpr int PICK_LAST = -1;
+constexpr int PICK_FIRST = 1;
+constexpr int PICK_BELOW = 0;
 int16_t list_pick_row(int how);
 // Row 1, and the last row of the window.
 int16_t list_pick_row_one();

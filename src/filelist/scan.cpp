@@ -45,7 +45,7 @@ int scan_cur_drive()
     uint16_t drive = 0;
     uint32_t map = 0;
     if (dos_q_cur_disk(&drive, &map) != 0 || drive < 1)
-        return -1;
+        return SCAN_NO_DRIVE;
     return drive - 1;
 }
 
@@ -58,7 +58,7 @@ int scan_file_mode(const char *path)
 {
     uint16_t attr = 0;
     if (dos_q_file_mode(path, &attr) != 0)
-        return -1;
+        return SCAN_NO_MODE;
     return attr;
 }
 
@@ -119,7 +119,7 @@ static bool find_exact(const char *path, FileFindBuf *buf)
         *buf = other;
         found = true;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     return found;
 }
 
@@ -237,7 +237,7 @@ int scan_spec(int16_t index, const char *path)
     dos_find_set_progress(scan_read_progress);
     uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf);
     if (rc != 0) {
-        dos_find_close(hdir);
+        static_cast<void>(dos_find_close(hdir)); // a search handle only read from
         dos_find_set_progress(nullptr);
         scan_read_box_close();
         // Esc while the names were read may leave nothing to hand out.
@@ -278,7 +278,7 @@ int scan_spec(int16_t index, const char *path)
         scan_state.total_bytes += buf.cbFile;
         ++next_free;
     } while (find_next(hdir, &buf));
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     dos_find_set_progress(nullptr);
     scan_read_box_close();
     if (dos_find_was_stopped() || read_box.stopped)
@@ -311,7 +311,7 @@ int32_t scan_position_of(const char *dir, const char *name)
                 other = seen;
         } while (find_next(hdir, &buf));
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     return position ? position : other;
 }
 
@@ -370,7 +370,8 @@ void scan_listing(int flags)
     for (SpecNode *node = spec_head; node && node->pattern; node = node->next, ++index) {
         char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
         copy_bounded(sizeof work, node->pattern, work);
-        path_split_unprobed(work, cur, dir, name);
+        // A drive that is not there still gives the parts; the search finds nothing there.
+        static_cast<void>(path_split_unprobed(work, cur, dir, name));
         if (char *copy = entry_copy_text(dir)) {
             std::free(node->dir);
             node->dir = copy;
@@ -379,7 +380,7 @@ void scan_listing(int flags)
             continue;
         // The specifications after a full list are still read, for the count of entries
         // that the message gives; one stopped with Esc ends the listing.
-        scan_spec(index, joined);
+        static_cast<void>(scan_spec(index, joined)); // the cut is in scan_state.limit_reached
         if (scan_state.stopped)
             break;
     }
@@ -387,7 +388,7 @@ void scan_listing(int flags)
     list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     entry_list.last = entry_list.live = next_free - 1;
     // The room kept for new directories, and no more than that.
-    (void)list_reserve(entry_list.last + INSERT_ROOM);
+    static_cast<void>(list_reserve(entry_list.last + INSERT_ROOM)); // without room, no new rows
     list_trim(entry_list.last + INSERT_ROOM);
     list_view_home();
     tag_total_active = 0;
@@ -430,11 +431,11 @@ int32_t scan_append_spec(int16_t index)
     scan_state.stopped = 0;
     scan_state.message.clear();
     next_free = before + 1;
-    scan_spec(index, joined);
+    static_cast<void>(scan_spec(index, joined)); // the cut is in scan_state.limit_reached
     int32_t added = next_free - 1 - before;
     entry_list.last = before + added;
     entry_list.live += added;
-    (void)list_reserve(entry_list.last + INSERT_ROOM);
+    static_cast<void>(list_reserve(entry_list.last + INSERT_ROOM)); // without room, no new rows
     publish_total();
     report_cut(entry_list.live);
     return added;
@@ -450,7 +451,8 @@ int scan_sync_dir(int drive)
             tree_flag = 1;
         int64_t free_bytes = disk_free_bytes(cur);
         if (free_bytes < 0) {
-            scan_select_drive(start_state.cur_drive);
+            // Back to the listed drive, which was current a moment ago.
+            static_cast<void>(scan_select_drive(start_state.cur_drive));
             return 0;
         }
         start_state.free_bytes = free_bytes;
@@ -478,18 +480,18 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
     EntryList &l = entry_list;
     if (scan_state.dir_changed || scan_cur_drive() != start_state.cur_drive || l.last == 0 ||
         l.mode != LIST_MODE_DIRECTORY || !entry)
-        return -1;
+        return REFRESH_NOT_DONE;
     if (entry->mark != MARK_REMOVED && entry->name) {
         char path[PATH_BUF];
         copy_bounded(sizeof path, entry_path(entry, entry->name), path);
         // A path too long to look up, or a name holding a backslash (which a path would
         // read as a directory), says nothing about the file: the entry stays as it is.
         if (!path[0] || std::strchr(entry->name, '\\'))
-            return -1;
+            return REFRESH_NOT_DONE;
         FileFindBuf buf{};
         if (find_exact(path, &buf)) {
             // The name as the disk now spells it; without memory for it the old one stays.
-            (void)entry_set_name(entry, buf.achName);
+            static_cast<void>(entry_set_name(entry, buf.achName)); // the old name stays
             int64_t old_size = entry->size;
             entry->attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
             entry->time = buf.ftimeLastWrite;
@@ -504,7 +506,7 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
             }
             if (on_screen(index))
                 list_build_row(1, static_cast<int16_t>(index - list_view.top + 1), entry);
-            return 1;
+            return REFRESH_UPDATED;
         }
     }
     // Gone, or removed already. A slot that was removed before is not counted twice.
@@ -519,7 +521,7 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
         list_row_empty(redraw == 1 ? 1 : 0, static_cast<int16_t>(index - list_view.top + 1));
     if (redraw == 1)
         status_show_total();
-    return 0;
+    return REFRESH_GONE;
 }
 
 void list_insert_dir(int redraw, int16_t spec_index, const char *path)
@@ -552,7 +554,8 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     publish_total();
     ++l.live;
     ++l.last;
-    list_store(l.last, scan_entry_from(buf, spec_index, name));
+    // The slot lies within the room checked above, so the store cannot fail.
+    static_cast<void>(list_store(l.last, scan_entry_from(buf, spec_index, name)));
     if (l.last - list_view.top < list_view.rows) {
         list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
         ++list_view.fill;

@@ -47,7 +47,7 @@ void scan_listing(int flags);
 // Lists the files matching `path` as specification `index`; the names past the *ENTRIES
 // limit are counted in `scan_state.found` but not stored. Returns 0, or 1 when some names
 // lay past the limit.
-int scan_spec(int16_t index, const char *path);
+[[nodiscard]] int scan_spec(int16_t index, const char *path);
 
 // Lists specification `index` of the SpecList behind the last entry (the directory of its
 // node is filled in). Returns the number of entries added; `last` and `live` grow by it.
@@ -77,9 +77,14 @@ void scan_read_box_close();
 // directory has then been updated) and the listing must be rebuilt.
 int scan_sync_dir(int drive);
 
-// Re-reads one entry from the disk. Returns 1 (updated), 0 (gone: now MARK_REMOVED) or
-// -1 (nothing done: not a directory listing of the current directory).
-int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
+// Results of list_refresh_entry.
+constexpr int REFRESH_UPDATED = 1;
+constexpr int REFRESH_GONE = 0;       // the entry is MARK_REMOVED now
+constexpr int REFRESH_NOT_DONE = -1;  // not a directory listing of the current directory
+
+// Re-reads one entry from the disk. Returns REFRESH_UPDATED, REFRESH_GONE or
+// REFRESH_NOT_DONE.
+[[nodiscard]] int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
 
 // Adds an entry for `path` just created in the listed directory; does nothing when the
 // path lies elsewhere, is not found, is already listed or the list is full.
@@ -89,15 +94,19 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path);
 // untagged. Returns TOP (redraw from the top).
 ListCode list_keep_marked(int16_t mark);
 
+// What scan_cur_drive and scan_file_mode return on failure.
+constexpr int SCAN_NO_DRIVE = -1;
+constexpr int SCAN_NO_MODE = -1;
+
 // Platform wrappers: the current drive (0-based), selecting a drive (0-based; returns the
-// OS/2 code) and the attributes of a path (-1 on failure).
-int scan_cur_drive();
-unsigned scan_select_drive(int drive);
-int scan_file_mode(const char *path);
+// OS/2 code) and the attributes of a path (SCAN_NO_MODE on failure).
+[[nodiscard]] int scan_cur_drive();
+[[nodiscard]] unsigned scan_select_drive(int drive);
+[[nodiscard]] int scan_file_mode(const char *path);
 
 // Starts a one-entry search with the build's own search call (the long-name search in
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
-uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
+[[nodiscard]] uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
 
 // The untagged entry of a search result, named by `name` (a heap text or one of the name
 // blocks), for specification `spec_index`.

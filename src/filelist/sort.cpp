@@ -107,20 +107,20 @@ static bool must_exchange(char key, const FileEntry &a, const FileEntry &b, cons
     }
 }
 
-int sort_list(char key, char order)
+ErrorCode sort_list(char key, char order)
 {
     bool known = false;
     for (const SortKey &k : SORT_KEYS)
         if (k.key == key)
             known = true;
     if (!known)
-        return SORT_UNKNOWN_KEY;
+        return ERR_SORT_MODIFIER;
     sort_reversed = order == '-' ? 1 : 0;
 
     EntryList &l = entry_list;
     int n = l.last;
     if (n <= 1 || !l.entries)
-        return 0;
+        return ERR_NONE;
     FileEntry *e = l.entries;
     // Each entry's key is made once and moves with it.
     std::vector<std::string> keys(static_cast<size_t>(n) + 1);
@@ -143,7 +143,7 @@ int sort_list(char key, char order)
             }
         }
     }
-    return 0;
+    return ERR_NONE;
 }
 
 void sort_default()
@@ -152,5 +152,5 @@ void sort_default()
     if (key >= 'a' && key <= 'z')
         key = static_cast<char>(key - 32);
     if (key != 0)
-        sort_list(key, settings.sort_key[1]);
+        static_cast<void>(sort_list(key, settings.sort_key[1])); // an invalid key is ignored
 }

@@ -9,5 +9,6 @@ extern int16_t sort_menu_order;
 
 // Runs the sort menu (a main-menu operation). Choosing a key puts "/S" and the key letter
 // (with "-" for the descending order) on the cursor row's command line, "  Unsorted  "
-// puts "/RD*" there; both return -9 so the list runs it. Esc returns 27.
+// puts "/RD*" there; both return STORE_RUN (as main_menu_code) so the list runs it. Esc
+// returns MAIN_MENU_STAY.
 int16_t sort_menu(int16_t &close_flag);

@@ -34,9 +34,10 @@ static std::u32string upper(const char *text)
 // Results already known for (name position, pattern position), so that patterns with
 // many stars take polynomial time instead of trying every split again.
 struct Memo {
-    std::vector<int8_t> known;  // 2 = not yet known, else the result
+    std::vector<int8_t> known;  // MEMO_UNKNOWN, else the result
     size_t width;
 };
+constexpr int8_t MEMO_UNKNOWN = 2;
 
 static int match_at(const std::u32string &name, size_t n, const std::u32string &pat, size_t p,
                     Memo &memo)
@@ -46,11 +47,11 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
         if (pc == U'[') {
             size_t close = pat.find(U']', p + 1);
             if (close == std::u32string::npos)
-                return -1;
+                return WILD_OPEN_SET;
             if (n >= name.size())
-                return 0;
+                return WILD_NO_MATCH;
             if (pat.find(name[n], p + 1) >= close)
-                return 0;
+                return WILD_NO_MATCH;
             ++n;
             p = close + 1;
         } else if (pc == U'*') {
@@ -60,12 +61,12 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
                 ++k;
             for (size_t c = k - n + 1; c-- > 0;) {
                 int8_t &slot = memo.known[(n + c) * memo.width + p + 1];
-                if (slot == 2)
+                if (slot == MEMO_UNKNOWN)
                     slot = static_cast<int8_t>(match_at(name, n + c, pat, p + 1, memo));
-                if (slot != 0)
+                if (slot != WILD_NO_MATCH)
                     return slot;
             }
-            return 0;
+            return WILD_NO_MATCH;
         } else if (pc == U'?') {
             // A "?" at the end of a pattern part also matches a shorter part (A?.TXT
             // matches A.TXT), as users rely on. It never takes a dot, not even the one dot
@@ -79,12 +80,12 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
             ++p;
         } else {
             if (n >= name.size() || name[n] != pc)
-                return 0;
+                return WILD_NO_MATCH;
             ++n;
             ++p;
         }
     }
-    return n == name.size() ? 1 : 0;
+    return n == name.size() ? WILD_MATCH : WILD_NO_MATCH;
 }
 
 int wild_match(const char *name, const char *pattern)
@@ -95,7 +96,7 @@ int wild_match(const char *name, const char *pattern)
         n += U'.';
         dot_mode = true;
     }
-    Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), 2), p.size() + 1};
+    Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), MEMO_UNKNOWN), p.size() + 1};
     int r = match_at(n, 0, p, 0, memo);
     dot_mode = false;
     return r;

@@ -184,8 +184,8 @@ TEST_F(FindTest, NoMatchKeepsTheListing)
     launch();
     run();
     std::vector<std::string> before = names();
-    EXPECT_EQ(find_files("*.ZZZ"), FIND_NOTHING);
-    EXPECT_EQ(find_files("NOTHERE.TXT"), FIND_NOTHING);
+    EXPECT_EQ(find_files("*.ZZZ"), ERR_SOURCE_NOT_FOUND);
+    EXPECT_EQ(find_files("NOTHERE.TXT"), ERR_SOURCE_NOT_FOUND);
     EXPECT_EQ(names(), before);
     EXPECT_EQ(scan_state.find_listing, 0);
     EXPECT_EQ(goto_name[0], '\0');
@@ -224,7 +224,7 @@ TEST_F(FindTest, EscBeforeAnyMatchKeepsTheListing)
     EXPECT_EQ(find_files("*.BAK"), FIND_ESC_EMPTY);
     EXPECT_EQ(names(), before);
     headless_key_code(KEY_ESC);
-    EXPECT_EQ(find_files("LATE.BAK"), FIND_ESC_EXACT);
+    EXPECT_EQ(find_files("LATE.BAK"), ERR_USER_INTERRUPT);
     EXPECT_EQ(goto_name[0], '\0');
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
 }

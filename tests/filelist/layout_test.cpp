@@ -144,7 +144,7 @@ protected:
         e.command = command ? entry_copy_text(command) : nullptr;
         e.mark = MARK_UNTAGGED;
         entry_release_texts(&entry_list.entries[index]);
-        list_store(index, e);
+        EXPECT_EQ(list_store(index, e), 0) << index;
         if (index > entry_list.last)
             entry_list.last = entry_list.live = index;
         return entry_list.entries[index];
@@ -772,7 +772,7 @@ TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
         spec_clear();
         list_reset(100);
         entry_list.mode = LIST_MODE_DIRECTORY;
-        spec_add_dir(c.dir);
+        ASSERT_NE(spec_add_dir(c.dir), SPEC_NONE);
         add(1, "A.TXT", 1);
         status_show_path(1);
         std::string field = headless_screen_text(0, 11, 22);

@@ -290,7 +290,7 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
         entry_list.entries[2].mark = MARK_TAGGED;
         entry_list.entries[4].mark = MARK_TAGGED;
         std::filesystem::remove(host("C.TXT"));
-        list_refresh_entry(0, 3, &entry_list.entries[3]);
+        ASSERT_EQ(list_refresh_entry(0, 3, &entry_list.entries[3]), REFRESH_GONE);
         ASSERT_EQ(entry_list.live, 4);
         list_view.row = static_cast<int16_t>(c.cursor);
         run_after(ListCode::SYNC); // as an operation that removed entries returns

@@ -42,7 +42,7 @@ protected:
             e.date = it.date;
             e.time = it.time;
             e.mark = MARK_UNTAGGED;
-            list_store(i++, e);
+            ASSERT_EQ(list_store(i++, e), 0);
         }
         entry_list.last = entry_list.live = static_cast<int16_t>(items.size());
     }
@@ -107,9 +107,9 @@ TEST_F(SortTest, EveryKeyInBothOrders)
 TEST_F(SortTest, NamesIgnoreCase)
 {
     fill({{"FOO", 0, 0, 0, 0}, {"bar", 0, 0, 0, 0}, {"Baz", 0, 0, 0, 0}});
-    sort_list('N', 0);
+    ASSERT_EQ(sort_list('N', 0), 0);
     EXPECT_EQ(order(), "bar Baz FOO");
-    sort_list('N', '-');
+    ASSERT_EQ(sort_list('N', '-'), 0);
     EXPECT_EQ(order(), "FOO Baz bar");
 }
 
