@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int16_t MARK_UNTAGGED = -1;
 constexpr int16_t MARK_TAGGED = 1;
@@ -116,7 +117,37 @@ struct SpecNode {
     SpecNode *next;
 };
 
-extern SpecNode *spec_head;
+// A block of the packed names of a listing.
+struct NameBlock {
+    char *data;
+    size_t size;
+};
+
+// The store behind the entry list and the SpecList.
+struct EntryStore {
+    SpecNode *spec_head = nullptr;        // the SpecList
+    // The member path of the archive listing that spec_dir_of reads in archive mode: the
+    // archive reader points it at its current member-path buffer (null when none).
+    const char *spec_member_path = nullptr;
+    // Records allocated, and the highest slot ever stored since the last reset: a reset
+    // frees the texts up to there even when a filler stopped before it set `last`.
+    int32_t allocated = 0;
+    int32_t stored_high = 0;
+    // The name blocks in address order, so that a name can be told apart from a heap text;
+    // the last one filled, and how much of it is used.
+    std::vector<NameBlock> name_blocks;
+    NameBlock name_current{};
+    size_t name_used = 0;
+};
+extern EntryStore entry_store;
+
+// Frees the entry list, its names and the SpecList, and puts both records back to their
+// start values.
+void entry_reset_state();
+
+// FIXME: the old name of the SpecList head that the command sheet still uses; it goes once
+// the sheet reads entry_store.spec_head.
+inline SpecNode *&spec_head = entry_store.spec_head;
 
 // No specification: what spec_add_dir returns when it adds none.
 constexpr int16_t SPEC_NONE = -1;
@@ -143,10 +174,6 @@ SpecNode *spec_node(int16_t index);
 // The directory to show for specification `index` (a static buffer): empty when there is
 // no such node; for an archive listing, the directory part of the current member path.
 const char *spec_dir_of(int16_t index);
-
-// The member path of the archive listing that spec_dir_of reads in archive mode: the
-// archive reader points it at its current member-path buffer (null when none).
-extern const char *spec_member_path;
 
 // path_join(spec_dir_of(entry.spec_index), name) in a static buffer; empty when the
 // entry's name is null.

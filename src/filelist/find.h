@@ -8,8 +8,31 @@
 #include <cstdint>
 #include <string>
 
-// The text of the last search, offered again by the " Find File " dialog.
-extern char find_text[256];
+// One walk of the search.
+struct FindRun {
+    bool locate;            // stop at the first match (exact name) or collect them all
+    const char *pattern;
+    bool stopped;           // the walk ends: found, Esc, Ctrl+Break or the *ENTRIES limit
+    bool escaped;           // ... by Esc or Ctrl+Break
+    int change_rc;          // the change to the found file's directory, when it failed
+    bool past_limit;        // the file found lies past the *ENTRIES limit of its directory
+    bool full;              // the find listing reached the *ENTRIES limit
+    bool specs_full;        // ... or the most directories a listing names
+    int32_t next_free;      // next entry index of the find listing
+    int16_t longest;
+    int64_t total;
+};
+
+// The search state.
+struct FindState {
+    // The text of the last search, offered again by the " Find File " dialog.
+    char find_text[256] = "";
+    FindRun run{};
+};
+extern FindState find_state;
+
+// Puts the search state back to its start values.
+void find_reset_state();
 
 // Results of find_files besides the error codes.
 constexpr int FIND_LEFT = 0;          // the dialog was left with Esc

@@ -16,12 +16,14 @@ static void list_scroll_rows(int dir)
 {
     size_t n = static_cast<size_t>(list_rows - 1);
     if (dir > 0) {
-        std::memmove(list_row_cells[0], list_row_cells[1], n * sizeof list_row_cells[0]);
-        std::memmove(&list_row_state[1], &list_row_state[2], n);
+        std::memmove(list_layout_state.list_row_cells[0], list_layout_state.list_row_cells[1],
+                     n * sizeof list_layout_state.list_row_cells[0]);
+        std::memmove(&list_layout_state.list_row_state[1], &list_layout_state.list_row_state[2], n);
         list_row_empty(0, list_rows);
     } else {
-        std::memmove(list_row_cells[1], list_row_cells[0], n * sizeof list_row_cells[0]);
-        std::memmove(&list_row_state[2], &list_row_state[1], n);
+        std::memmove(list_layout_state.list_row_cells[1], list_layout_state.list_row_cells[0],
+                     n * sizeof list_layout_state.list_row_cells[0]);
+        std::memmove(&list_layout_state.list_row_state[2], &list_layout_state.list_row_state[1], n);
         list_row_empty(0, 1);
     }
 }
@@ -132,7 +134,7 @@ void list_move_cursor(int16_t (*picker)())
     list_draw_row(entry ? entry->mark : MARK_UNTAGGED, list_view.row, 0);
     list_view.row = picker();
     list_load_row();
-    edit_col = list_field_start;
+    list_main.edit_col = list_layout_state.list_field_start;
     list_draw_cursor_row();
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
 }
@@ -171,15 +173,17 @@ static ListCode key_page_up()
 
 static ListCode key_end()
 {
-    int16_t &col = edit_col;
-    int16_t &end = edit_end;
-    int width = end - list_field_start;
+    int16_t &col = list_main.edit_col;
+    int16_t &end = list_main.edit_end;
+    int width = end - list_layout_state.list_field_start;
     // The text's end in columns: the buffer holds UTF-8 and the field shows it by columns.
-    size_t bytes = utext_offset_at_col(edit_buffer, strnlen(edit_buffer, EDIT_MAX), width);
-    while (bytes > 0 && edit_buffer[bytes - 1] == ' ')
+    size_t bytes =
+        utext_offset_at_col(list_main.edit_buffer, strnlen(list_main.edit_buffer, EDIT_MAX), width);
+    while (bytes > 0 && list_main.edit_buffer[bytes - 1] == ' ')
         --bytes;
-    int used = utext_width(edit_buffer, bytes);
-    int16_t target = static_cast<int16_t>(list_field_start + (used < width ? used : width - 1));
+    int used = utext_width(list_main.edit_buffer, bytes);
+    int16_t target = static_cast<int16_t>(list_layout_state.list_field_start +
+                                          (used < width ? used : width - 1));
     if (used > 0 && target != col) {
         col = target;
         return ListCode::NONE;
@@ -190,9 +194,9 @@ static ListCode key_end()
 
 static ListCode key_home()
 {
-    int16_t &col = edit_col;
-    if (col != list_field_start) {
-        col = list_field_start;
+    int16_t &col = list_main.edit_col;
+    if (col != list_layout_state.list_field_start) {
+        col = list_layout_state.list_field_start;
         return ListCode::NONE;
     }
     list_move_cursor(picker_first);

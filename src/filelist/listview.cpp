@@ -31,25 +31,19 @@
 #include <cstdlib>
 #include <cstring>
 
-char edit_buffer[EDIT_MAX + 1];
-int16_t edit_col = 0;
-int16_t edit_changed = 0;
-int16_t edit_end = 0;
-int16_t edit_width = 0;
-int16_t insert_mode = 0;
-int16_t typed_pending = 0;
-char goto_name[256];
-int16_t tag_total_active = 0;
-int16_t back_pending = 0;
-int16_t list_menu_wanted = 0;
+ListMainState list_main;
 int (*list_run_rows_hook)() = nullptr;
 ListOps list_ops = {};
 
 constexpr int CMD_LIST_CHANGED = 0x10;
 
-// The loop's own state between passes.
-static bool redraw_needed = true;
-static bool hotkey_armed = true;
+// FIXME: the old name of the field that the function keys' part of the loop still uses.
+static bool &redraw_needed = list_main.redraw_needed;
+
+void list_main_reset_state()
+{
+    list_main = {};
+}
 
 void list_store_row(FileEntry *entry, const char *text)
 {
@@ -87,7 +81,7 @@ static ListCode key_esc()
 static ListCode key_toggle_date()
 {
     list_store_edit();
-    size_in_k = size_in_k ? 0 : 1;
+    list_layout_state.size_in_k = list_layout_state.size_in_k ? 0 : 1;
     return ListCode::REDRAW;
 }
 
@@ -112,7 +106,7 @@ static ListCode key_line_mode()
     ListCode r = vid_toggle();
     list_view.row = row;   // relayout keeps the cursor entry; the mode change only clamped it
     relayout();
-    cur_set_shape(insert_mode ? 2 : 0);
+    cur_set_shape(list_main.insert_mode ? 2 : 0);
     return r;
 }
 
@@ -163,16 +157,15 @@ void list_register(const KeyRegistration *table, size_t count)
         key_functions[table[i].number].operation = table[i].op;
 }
 
-// Opens the main menu with the command line's state handed in. Returns its result.
-static int16_t menu_field_end = 0;
-static int16_t menu_field_width = 0;
-
 ListCode list_open_main_menu(int first)
 {
-    menu_field_width = list_field_width(list_view.row);
-    menu_field_end = static_cast<int16_t>(list_field_start + menu_field_width);
-    MainMenuRefs refs = {.edit_col = &edit_col, .field_end = &menu_field_end,
-                         .changed = &edit_changed, .field_width = &menu_field_width};
+    list_main.menu_field_width = list_field_width(list_view.row);
+    list_main.menu_field_end =
+        static_cast<int16_t>(list_layout_state.list_field_start + list_main.menu_field_width);
+    MainMenuRefs refs = {.edit_col = &list_main.edit_col,
+                         .field_end = &list_main.menu_field_end,
+                         .changed = &list_main.edit_changed,
+                         .field_width = &list_main.menu_field_width};
     return main_menu(first, refs);
 }
 
@@ -220,7 +213,7 @@ void list_install_menu_ops()
 static void video_resized()
 {
     list_view.rows = list_rows;
-    list_layout(list_name_width);
+    list_layout(list_layout_state.list_name_width);
     list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
     list_labels_stale();
 }
@@ -232,7 +225,7 @@ static void video_toggled()
 
 static void video_handed_over()
 {
-    list_screen_stale = 1;
+    list_layout_state.list_screen_stale = 1;
 }
 
 void list_install_video_ops()
@@ -269,7 +262,7 @@ static ListCode leave_to_nearest(const char *dir)
         scr_beep();
         return ListCode::NONE;
     }
-    goto_name[0] = '\0';
+    list_main.goto_name[0] = '\0';
     if (list_ops.line_message) {
         size_t width = static_cast<size_t>(std::max<int>(12, (list_cols - 22) / 2));
         std::string text = path_cut_start(gone, width) + " not found, showing " +
@@ -315,7 +308,7 @@ ListCode list_leave_level()
             scr_beep();
             return ListCode::NONE;
         }
-        copy_bounded(sizeof goto_name, name_of(dir), goto_name);
+        copy_bounded(sizeof list_main.goto_name, name_of(dir), list_main.goto_name);
         return ListCode::SYNC;
     }
     list_store_edit();
@@ -337,7 +330,8 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
-        std::fill_n(list_cells_of(row) + list_field_start, width, static_cast<uint32_t>(' '));
+        std::fill_n(list_cells_of(row) + list_layout_state.list_field_start, width,
+                    static_cast<uint32_t>(' '));
         if (list_state_of(row) == ROW_WIDE) {
             // The info area comes back once the command is gone.
             int32_t index = static_cast<int32_t>(list_view.top + row - 1);
@@ -354,7 +348,7 @@ static void put_text_cursor()
 {
     // The cursor row and its field always lie on the screen.
     static_cast<void>(vio_set_cur_pos(static_cast<uint16_t>(list_view.row),
-                                      static_cast<uint16_t>(edit_col)));
+                                      static_cast<uint16_t>(list_main.edit_col)));
 }
 
 // The list code a test hands the list's wait through the platform seam (as its number).
@@ -390,14 +384,14 @@ static ListCode list_wait_input(int &key, char *text)
             settings.logo = 0;   // the labels have replaced the title line
         // Both hotkey shifts down open the main menu once until they are let go.
         if ((raw & settings.hotkey_shifts[0]) && (raw & settings.hotkey_shifts[1])) {
-            if (hotkey_armed) {
-                hotkey_armed = false;
+            if (list_main.hotkey_armed) {
+                list_main.hotkey_armed = false;
                 if (ListCode r = list_open_main_menu(1); r != ListCode::NONE)
                     return r;
                 put_text_cursor();
             }
         } else {
-            hotkey_armed = true;
+            list_main.hotkey_armed = true;
         }
         if (mouse_handle != 255) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
@@ -434,9 +428,9 @@ static ListCode list_read_key(char *text)
 {
     text[0] = '\0';
     kbd_clear_break();
-    insert_mode = 0;
+    list_main.insert_mode = 0;
     list_clear_edit();
-    edit_col = list_field_start;
+    list_main.edit_col = list_layout_state.list_field_start;
     if (entry_list.live < 1) {
         entry_list.last = entry_list.live = 0;
         list_view.row = list_view.top = list_view.fill = 1;
@@ -450,8 +444,8 @@ static ListCode list_read_key(char *text)
     cur_normal();
     int key = 0;
     ListCode r = ListCode::NONE;
-    if (list_menu_wanted) {
-        list_menu_wanted = 0;
+    if (list_main.list_menu_wanted) {
+        list_main.list_menu_wanted = 0;
         r = list_open_main_menu(1);
     }
     if (r == ListCode::NONE)
@@ -465,10 +459,10 @@ static ListCode list_read_key(char *text)
             return r;
         }
         int16_t width = list_field_width(list_view.row);
-        int16_t end = static_cast<int16_t>(list_field_start + width);
+        int16_t end = static_cast<int16_t>(list_layout_state.list_field_start + width);
         char prefix;
-        edit_end = end;
-        edit_width = width;
+        list_main.edit_end = end;
+        list_main.edit_width = width;
         if (KeyOperation op = key >= -132 && key <= 127 ? keymap_lookup(key) : nullptr) {
             if (ListCode v = op(); v != ListCode::NONE)
                 return v;
@@ -490,8 +484,8 @@ static ListCode list_read_key(char *text)
 void list_main_reset()
 {
     list_view.row = list_view.top = list_view.fill = 1;
-    redraw_needed = true;
-    goto_name[0] = '\0';
+    list_main.redraw_needed = true;
+    list_main.goto_name[0] = '\0';
     relayout();
 }
 
@@ -506,9 +500,9 @@ static void apply_goto_name()
             const char *name = entry_list.entries[i].name;
             if (!name || entry_list.entries[i].mark == MARK_REMOVED)
                 continue;
-            bool hit = pass == 0   ? std::strcmp(name, goto_name) == 0
-                       : pass == 1 ? utext_icmp(name, goto_name) == 0
-                                   : wild_match(name, goto_name) != 0;
+            bool hit = pass == 0   ? std::strcmp(name, list_main.goto_name) == 0
+                       : pass == 1 ? utext_icmp(name, list_main.goto_name) == 0
+                                   : wild_match(name, list_main.goto_name) != 0;
             if (hit)
                 found = i;
         }
@@ -521,9 +515,9 @@ static void apply_goto_name()
             list_view.row = static_cast<int16_t>(found);
         }
         list_view.fill = list_view.top;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
     }
-    goto_name[0] = '\0';
+    list_main.goto_name[0] = '\0';
 }
 
 static void fill_rows()
@@ -564,12 +558,12 @@ static void sync_dir()
 {
     if (scan_sync_dir(0)) {
         start_state.whole_disk = 0;
-        if (!back_pending && list_ops.history_push)
+        if (!list_main.back_pending && list_ops.history_push)
             list_ops.history_push(start_state.listed_dir);
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC | SCAN_PROFILE);
         list_view.fill = list_view.top = 1;
-        redraw_needed = true;
-        back_pending = 0;
+        list_main.redraw_needed = true;
+        list_main.back_pending = 0;
         list_labels_stale();
         if (settings.logo == -1)
             settings.logo = 0;
@@ -595,7 +589,7 @@ static void sync_dir()
             top = target - list_rows + 1;
         list_view.top = list_view.fill = top;
         list_view.row = static_cast<int16_t>(target - top + 1);
-        redraw_needed = true;
+        list_main.redraw_needed = true;
     }
 }
 
@@ -661,11 +655,11 @@ static void act(ListCode code, const char *text)
 
 ListCode list_main_pass()
 {
-    if (goto_name[0])
+    if (list_main.goto_name[0])
         apply_goto_name();
-    if (redraw_needed) {
+    if (list_main.redraw_needed) {
         fill_rows();
-        redraw_needed = false;
+        list_main.redraw_needed = false;
     }
     status_show_depth(history_depth());
     list_redraw_all();

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 // The cells and the state of list row `row` (1 to list_rows).
-inline uint32_t *list_cells_of(int row) { return list_row_cells[row - 1]; }
-inline uint8_t list_state_of(int row) { return list_row_state[row]; }
+inline uint32_t *list_cells_of(int row) { return list_layout_state.list_row_cells[row - 1]; }
+inline uint8_t list_state_of(int row) { return list_layout_state.list_row_state[row]; }
 
 // ---- The row editor (listedit.cpp) ----
 

@@ -7,6 +7,7 @@
 #include "filelist/entry.h"
 #include "platform/dos.h"
 #include "screen/listcode.h"
+#include "screen/window.h"
 
 #include <cstdint>
 #include <string>
@@ -16,18 +17,32 @@ constexpr int SCAN_SORT = 0x02;        // apply the default sort afterwards
 constexpr int SCAN_RESET_SPEC = 0x04;  // list "*.*" of the current directory
 constexpr int SCAN_PROFILE = 0x20;     // re-read the profile afterwards when *PFREF is 1
 
+// The progress box of a long listing.
+struct ScanReadBox {
+    Window window;
+    bool drawn;
+    uint32_t done;   // the counts shown, so that only a change is drawn
+    uint32_t total;
+    bool stopped;    // Esc was pressed: the search hands out what it has read
+};
+
 // The scan state.
 struct ScanState {
-    int16_t longest_name;      // longest listed name, at least 13
-    int64_t total_bytes;       // sum of the listed sizes
-    int16_t find_listing;      // 1 while the list holds a disk-wide find result
-    int16_t dir_changed;       // set by CD once the current directory is not the listed one
-    int32_t found;             // entries the last listing's searches found, listed or not
-    int16_t limit_reached;     // 1 when the last listing stopped storing at *ENTRIES
-    int16_t stopped;           // 1 when Esc stopped the last listing's search
-    std::string message;       // what the message line was told about the last listing
+    int16_t longest_name = 13;     // longest listed name, at least 13
+    int64_t total_bytes = 0;       // sum of the listed sizes
+    int16_t find_listing = 0;      // 1 while the list holds a disk-wide find result
+    int16_t dir_changed = 0;       // set by CD once the current directory is not the listed one
+    int32_t found = 0;             // entries the last listing's searches found, listed or not
+    int16_t limit_reached = 0;     // 1 when the last listing stopped storing at *ENTRIES
+    int16_t stopped = 0;           // 1 when Esc stopped the last listing's search
+    std::string message;           // what the message line was told about the last listing
+    int32_t next_free = 1;         // next free index of the listing being filled
+    ScanReadBox read_box{};
 };
 extern ScanState scan_state;
+
+// Removes the progress box when it is drawn and puts the scan state back to its start values.
+void scan_reset_state();
 
 // What the scan needs from the subsystems above it; each is null until they install their
 // own.
@@ -106,7 +121,8 @@ constexpr int SCAN_NO_MODE = -1;
 
 // Starts a one-entry search with the build's own search call (the long-name search in
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
-[[nodiscard]] uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
+[[nodiscard]] uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr,
+                                       FileFindBuf *buf);
 
 // The untagged entry of a search result, named by `name` (a heap text or one of the name
 // blocks), for specification `spec_index`.

@@ -24,7 +24,12 @@ const SortKey SORT_KEYS[] = {
 };
 const int SORT_KEY_COUNT = sizeof SORT_KEYS / sizeof SORT_KEYS[0];
 
-uint8_t sort_reversed = 0;
+SortState sort_state;
+
+void sort_reset_state()
+{
+    sort_state = {};
+}
 
 // The extension key: 0x01 for a directory or a blank, the first 8 characters after the
 // last "." padded with 0x01 (one byte each), then the whole name. The dot is one byte that
@@ -82,7 +87,7 @@ static std::string sort_key_of(char key, const FileEntry &e)
 static bool must_exchange(char key, const FileEntry &a, const FileEntry &b, const std::string &ka,
                           const std::string &kb)
 {
-    bool r = sort_reversed != 0;
+    bool r = sort_state.sort_reversed != 0;
     switch (key) {
     case 'N':
     case 'T':
@@ -115,7 +120,7 @@ ErrorCode sort_list(char key, char order)
             known = true;
     if (!known)
         return ERR_SORT_MODIFIER;
-    sort_reversed = order == '-' ? 1 : 0;
+    sort_state.sort_reversed = order == '-' ? 1 : 0;
 
     EntryList &l = entry_list;
     int n = l.last;

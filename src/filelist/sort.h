@@ -13,8 +13,15 @@ struct SortKey {
 extern const SortKey SORT_KEYS[];
 extern const int SORT_KEY_COUNT;
 
-// 1 when the last sort was reversed.
-extern uint8_t sort_reversed;
+// The sort state.
+struct SortState {
+    uint8_t sort_reversed = 0;     // 1 when the last sort was reversed
+    int16_t sort_menu_order = 0;   // the sort menu's order item: 0 ascending, 1 descending
+};
+extern SortState sort_state;
+
+// Puts the sort state back to its start values.
+void sort_reset_state();
 
 // Sorts entries 1 to `last` by `key` (an upper-case letter); `order` '-' reverses it.
 // Removed entries sink to the end. Returns ERR_NONE, or ERR_SORT_MODIFIER when the key is

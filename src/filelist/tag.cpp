@@ -227,8 +227,8 @@ void tag_recount()
             any = true;
         }
     }
-    tag_total_active = any ? 1 : 0;
-    displayed_total = any ? tagged : all;
+    list_main.tag_total_active = any ? 1 : 0;
+    list_layout_state.displayed_total = any ? tagged : all;
 }
 
 void tag_update_total()

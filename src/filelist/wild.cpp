@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-int16_t wild_path_mode = 0;
+WildState wild_state;
 
-// Dot mode is on for one match when the pattern has a dot and the name has none.
-static bool dot_mode = false;
+void wild_reset_state()
+{
+    wild_state = {};
+}
 
 // The text as characters, each upper-cased (an invalid byte keeps a value of its own), so
 // that "?" takes one character and a "[set]" lists characters.
@@ -56,8 +58,8 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
             p = close + 1;
         } else if (pc == U'*') {
             size_t k = n;
-            while (k < name.size() && (dot_mode || name[k] != U'.') &&
-                   (wild_path_mode || name[k] != U'\\'))
+            while (k < name.size() && (wild_state.dot_mode || name[k] != U'.') &&
+                   (wild_state.wild_path_mode || name[k] != U'\\'))
                 ++k;
             for (size_t c = k - n + 1; c-- > 0;) {
                 int8_t &slot = memo.known[(n + c) * memo.width + p + 1];
@@ -74,7 +76,7 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
             // AB as the directory search does.
             if (n < name.size()) {
                 char32_t nc = name[n];
-                if (nc != U'.' && (nc != U'\\' || wild_path_mode))
+                if (nc != U'.' && (nc != U'\\' || wild_state.wild_path_mode))
                     ++n;
             }
             ++p;
@@ -94,10 +96,10 @@ int wild_match(const char *name, const char *pattern)
     std::u32string p = upper(pattern);
     if (p.find(U'.') != std::u32string::npos && n.find(U'.') == std::u32string::npos) {
         n += U'.';
-        dot_mode = true;
+        wild_state.dot_mode = true;
     }
     Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), MEMO_UNKNOWN), p.size() + 1};
     int r = match_at(n, 0, p, 0, memo);
-    dot_mode = false;
+    wild_state.dot_mode = false;
     return r;
 }

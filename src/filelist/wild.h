@@ -4,9 +4,18 @@
 
 #include <cstdint>
 
-// Path mode: while set, "*" and "?" also cross backslashes (the archive reader sets it
-// while it reads an archive directory).
-extern int16_t wild_path_mode;
+// The matcher's state.
+struct WildState {
+    // Path mode: while set, "*" and "?" also cross backslashes (the archive reader sets it
+    // while it reads an archive directory).
+    int16_t wild_path_mode = 0;
+    // Dot mode is on for one match when the pattern has a dot and the name has none.
+    bool dot_mode = false;
+};
+extern WildState wild_state;
+
+// Puts the matcher's state back to its start values.
+void wild_reset_state();
 
 // Results of wild_match.
 constexpr int WILD_MATCH = 1;

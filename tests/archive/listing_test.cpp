@@ -109,7 +109,7 @@ TEST_F(ArchiveListTest, LevelsAreEnteredAndLeftOneAtATime)
     ASSERT_EQ(list(ARC_KIND_ZIP, "TEST.ZIP"), 0);
     EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
     EXPECT_TRUE(list_in_archive());
-    EXPECT_EQ(spec_head->kind, LIST_MODE_ZIP);
+    EXPECT_EQ(entry_store.spec_head->kind, LIST_MODE_ZIP);
     EXPECT_STREQ(name_of(arc_file), "TEST.ZIP");
     EXPECT_EQ(arc_file[1], ':');
     static const struct {
@@ -495,7 +495,7 @@ TEST_F(ArchiveListTest, ArchiveModesUseTheirOwnKeysAndEnterRules)
 
     cursor_to("README.TXT");
     EXPECT_EQ(cmd_enter_key(), ListCode::STORE_RUN);
-    EXPECT_EQ(std::string(edit_buffer).substr(0, 3), "/F4");
+    EXPECT_EQ(std::string(list_main.edit_buffer).substr(0, 3), "/F4");
     cursor_to("LIB.DLL");
     EXPECT_EQ(cmd_enter_key(), ListCode::RUN) << "no rule of the ZIP set matches";
     execute_rules[LIST_MODE_ZIP].clear();
@@ -651,7 +651,7 @@ TEST_F(ArchiveListTest, StatusLineTotalsTheSizesOfAllMembersShown)
     start();
     ASSERT_EQ(list(ARC_KIND_ZIP, "SIZES.ZIP"), 0);
     run();
-    EXPECT_EQ(displayed_total, 21300);
+    EXPECT_EQ(list_layout_state.displayed_total, 21300);
     EXPECT_NE(headless_screen_row(0).find("21,300"), std::string::npos) << headless_screen_row(0);
 }
 

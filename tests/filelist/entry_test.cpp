@@ -2,6 +2,7 @@
 // the string list.
 #include "filelist/entry.h"
 #include "base/settings.h"
+#include "filelist/filelist_state.h"
 #include "platform/build.h"
 
 #include "support/temp_drive.h"
@@ -166,11 +167,11 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        spec_clear();
+        filelist_reset_state();
     }
     void TearDown() override
     {
-        spec_clear();
+        filelist_reset_state();
         TempDriveTest::TearDown();
     }
 };

@@ -110,7 +110,7 @@ TEST_F(ListUnicodeTest, EveryRowShowsItsOwnNameAndKeepsTheColumnsAfterIt)
         const NameCase *c = case_of(e.name);
         ASSERT_NE(c, nullptr) << "an entry that is no host name";
         seen.insert(c->host);
-        int cols = list_name_width + 3;
+        int cols = list_layout_state.list_name_width + 3;
         std::string area = headless_screen_text(r, 0, cols);
         EXPECT_EQ(area.substr(0, std::string(c->shown).size()), c->shown);
         EXPECT_EQ(utext_width(area), cols);

@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/settings.h"
 #include "filelist/entry.h"
+#include "filelist/filelist_state.h"
 #include "filelist/scan.h"
 #include "platform/headless/hooks.h"
 #include "screen/message.h"
@@ -27,18 +28,16 @@ protected:
         headless_clock_enable(1000000);
         settings = Settings{};
         start_state_clear();
-        spec_clear();
+        filelist_reset_state();
         tree_free();
         tree_flag = 0;
         msg_box_clear_last();
-        scan_state = ScanState{13, 0, 0, 0, 0, 0, 0, {}};
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);
     }
     void TearDown() override
     {
-        list_free();
-        spec_clear();
+        filelist_reset_state();
         tree_free();
         start_state_clear();
         settings = Settings{};

@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "filelist/entry.h"
+#include "filelist/filelist_state.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
 
@@ -23,10 +24,14 @@ struct Item {
 
 class SortTest : public ::testing::Test {
 protected:
-    void SetUp() override { settings = Settings{}; }
+    void SetUp() override
+    {
+        settings = Settings{};
+        filelist_reset_state();
+    }
     void TearDown() override
     {
-        list_free();
+        filelist_reset_state();
         settings = Settings{};
     }
 
@@ -100,7 +105,7 @@ TEST_F(SortTest, EveryKeyInBothOrders)
         fill(FILES);
         EXPECT_EQ(sort_list(c.key, c.order), 0) << c.key << c.order;
         EXPECT_EQ(order(), c.expected) << "key " << c.key << " order '" << (c.order ? c.order : ' ') << "'";
-        EXPECT_EQ(sort_reversed, c.order == '-' ? 1 : 0);
+        EXPECT_EQ(sort_state.sort_reversed, c.order == '-' ? 1 : 0);
     }
 }
 

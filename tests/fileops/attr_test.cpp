@@ -331,7 +331,7 @@ protected:
     std::string run_row(const char *name, const char *command)
     {
         cmd_store_row(&entry(name), command);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
         run_after(ListCode::RUN);
         const char *c = entry(name).command;
         return c ? c : "";

@@ -41,11 +41,11 @@ void AppTest::SetUp()
     pf_clear_all();
     history_depth = 0;
     // The row editor's state is global: text typed by an earlier test stays pending.
-    typed_pending = 0;
-    back_pending = 0;
-    edit_changed = 0;
-    tag_total_active = 0;
-    goto_name[0] = '\0';
+    list_main.typed_pending = 0;
+    list_main.back_pending = 0;
+    list_main.edit_changed = 0;
+    list_main.tag_total_active = 0;
+    list_main.goto_name[0] = '\0';
     headless_keep_terminal(true);
     headless_clock_enable(1000000);
     vio_use_headless(25, 80);
