@@ -47,7 +47,8 @@ void app_exit(int restore_start)
 {
     if (restore_start) {
         scan_select_drive(start_state.start_drive);
-        dos_ch_dir(start_state.start_dir);
+        // The start directory may be gone by now; the program ends either way.
+        static_cast<void>(dos_ch_dir(start_state.start_dir));
     }
     app_screen_release(restore_start);
     if (!restore_start)

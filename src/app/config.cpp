@@ -142,7 +142,7 @@ static CnfFile classify(const std::string &path)
         return crt_errno() == ENOENT ? CnfFile::MISSING : CnfFile::FOREIGN;
     uint8_t image[CNF_SIZE + 1];
     size_t got = read_up_to(file, image, sizeof image);
-    crt_close(file);
+    static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
     if (got != CNF_SIZE)
         return CnfFile::FOREIGN;
     uint32_t stored = 0;
@@ -191,13 +191,13 @@ void cnf_load()
         int file = crt_open(path.c_str(), CRT_READ);
         if (file >= 0 && !dos_open_file_trusted(file)) {
             // Replaced since it was checked: passed over like any untrusted file.
-            crt_close(file);
+            static_cast<void>(crt_close(file)); // Only read, nothing to lose.
             file = -1;
         }
         if (file >= 0) {
             uint8_t image[CNF_SIZE];
             size_t got = read_up_to(file, image, CNF_SIZE);
-            crt_close(file);
+            static_cast<void>(crt_close(file)); // Only read, nothing to lose.
             CnfData data;
             if (cnf_decode(image, got, data)) {
                 cnf_marker = data.marker;
@@ -241,7 +241,8 @@ int cnf_save(int reset_keys)
     std::string temp = path + ".new";
     if (temp.size() > PATH_MAX_LEN)
         return ENAMETOOLONG;
-    crt_remove(temp.c_str());
+    // A temporary file an earlier run left behind may or may not be there.
+    static_cast<void>(crt_remove(temp.c_str()));
     int file = crt_open(temp.c_str(), CRT_WRITE | CRT_CREATE | CRT_EXCLUSIVE);
     if (file < 0)
         return crt_errno() ? crt_errno() : EIO;
@@ -262,12 +263,14 @@ int cnf_save(int reset_keys)
     if (crt_close(file) != 0 && err == 0)
         err = crt_errno() ? crt_errno() : EIO;
     if (err == 0) {
-        // Only the user may change it, so the next start still trusts it.
-        dos_make_private(temp.c_str());
+        // Only the user may change it, so the next start still trusts it; where that fails,
+        // the next start passes the file over, which is no reason not to store it now.
+        static_cast<void>(dos_make_private(temp.c_str()));
         err = dos_replace_file(temp.c_str(), path.c_str());
         if (err == 0)
             return 0;
     }
-    crt_remove(temp.c_str());
+    // The write already failed and its error is what the caller hears.
+    static_cast<void>(crt_remove(temp.c_str()));
     return err;
 }

@@ -632,7 +632,7 @@ int16_t prof_read(int flags, int argc, char **argv)
     int file = found.empty() ? -1 : crt_open(found.c_str(), CRT_READ);
     if (file >= 0 && !dos_open_file_trusted(file)) {
         // Replaced since it was checked: the file now open is passed over like any other.
-        crt_close(file);
+        static_cast<void>(crt_close(file)); // Only read, nothing to lose.
         report_untrusted(flags, found);
         file = -1;
     }
@@ -641,7 +641,7 @@ int16_t prof_read(int flags, int argc, char **argv)
     } else {
         profile_dir = directory_part(found);
         result = apply_file(flags, file);
-        crt_close(file);
+        static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
         if (flags & PROF_STARTUP) {
             for (int i = 1; i < argc && argv && argv[i]; ++i) {
                 const char *arg = argv[i];

@@ -199,8 +199,10 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
     start_state.cur_drive = fold(dir[0]);
     if (start_state.cur_drive != start_state.start_drive)
         scan_select_drive(start_state.cur_drive);
+    // path_split found the directory; should it vanish meanwhile, the list starts where the
+    // drive already is.
     if (std::strcmp(dir, cur) != 0)
-        dos_ch_dir(dir);
+        static_cast<void>(dos_ch_dir(dir));
     start_state.long_names = disk_fs_name(start_state.cur_drive + 1, nullptr);
     copy_bounded(PATH_BUF, dir, start_state.listed_dir);
     return 0;

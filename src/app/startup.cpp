@@ -98,7 +98,8 @@ void startup_logo()
 {
     uint16_t size = static_cast<uint16_t>(scr.rows * scr.cols);
     std::vector<VioCell> saved(size);
-    vio_read_cell_str(saved.data(), &size, 0, 0);
+    // The screen buffer is in memory: reading or writing it whole cannot fail.
+    static_cast<void>(vio_read_cell_str(saved.data(), &size, 0, 0));
     startup_logo_draw();
 
     // One key leaves the logo: keyboard_get blocks without spinning (mouse events do not wake
@@ -106,9 +107,9 @@ void startup_logo()
     // meanwhile are dropped, not handed to the list.
     keyboard_get();
     if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
+        static_cast<void>(mou_flush_que(mouse_handle)); // An open handle always flushes.
 
-    vio_wrt_cell_str(saved.data(), size, 0, 0);
+    static_cast<void>(vio_wrt_cell_str(saved.data(), size, 0, 0)); // In memory, as above.
 }
 
 int app_init(int argc, char **argv)
@@ -124,7 +125,7 @@ int app_init(int argc, char **argv)
     if (int rc = app_read_country())
         return rc;
     saved_screen.intensity = {.type = VIO_STATE_INTENSITY, .value = 0};
-    vio_get_state(&saved_screen.intensity);
+    static_cast<void>(vio_get_state(&saved_screen.intensity)); // A known request type.
     for (auto step : {app_find_shell, app_set_prompts, app_stamp_start})
         if (int rc = step())
             return rc;
@@ -160,19 +161,22 @@ int app_init(int argc, char **argv)
             dos_print(FATAL_TERMINAL);
             return 1;
         }
-        kbd_open();
+        // vio_open above took the terminal, which is all kbd_open needs.
+        static_cast<void>(kbd_open());
         scr_init();
     }
     // What is given back at exit: the cursor, the attribute under it, the start mode.
-    vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col);
+    // The screen buffer and its cursor are in memory: these queries cannot fail.
+    static_cast<void>(vio_get_cur_pos(&saved_screen.cursor_row, &saved_screen.cursor_col));
     VioCell cell = {0, 0};
     uint16_t len = 1;
-    vio_read_cell_str(&cell, &len, saved_screen.cursor_row, saved_screen.cursor_col);
+    static_cast<void>(
+        vio_read_cell_str(&cell, &len, saved_screen.cursor_row, saved_screen.cursor_col));
     saved_screen.attribute = cell.attr ? cell.attr : 7;
     scr.startup_attribute = saved_screen.attribute;
     color_table.slot[CLR_STARTUP] = saved_screen.attribute;
     saved_screen.mode.cb = sizeof saved_screen.mode;
-    vio_get_mode(&saved_screen.mode);
+    static_cast<void>(vio_get_mode(&saved_screen.mode)); // cb was set just above.
 
     // The program's own mode, the label line and a clear screen.
     vid_record_startup();
@@ -184,7 +188,7 @@ int app_init(int argc, char **argv)
     pf_label_line(0, 0);
     bottom_line_show(pf_line.c_str());
     scr_clear();
-    vio_set_cur_pos(1, 0);
+    static_cast<void>(vio_set_cur_pos(1, 0)); // Row 1 is on every screen.
     vid_set_intensity(1);
 
     // The mouse, with the pointer at the centre.
@@ -219,10 +223,10 @@ int app_init(int argc, char **argv)
 void app_screen_release(int restore_start)
 {
     vid_release(restore_start);
-    vio_set_state(&saved_screen.intensity);
+    static_cast<void>(vio_set_state(&saved_screen.intensity)); // Read back at the start.
     mouse_close();
     cur_normal();
-    vio_set_cur_pos(1, 0);
+    static_cast<void>(vio_set_cur_pos(1, 0)); // Row 1 is on every screen.
     vio_flush();
     kbd_close();
     vio_close();

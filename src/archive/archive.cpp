@@ -213,7 +213,7 @@ static int kind_of_contents(const char *path)
     int64_t size = crt_file_size(file);
     long n = size >= 0 ? crt_read_at(file, 0, h, sizeof h) : -1;
     bool zip_end = n >= 2 && h[0] == 'M' && h[1] == 'Z' && ends_as_zip(file, size);
-    crt_close(file);
+    static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
     if (zip_end)
         return ARC_KIND_ZIP;
     if (n < 4)

@@ -173,7 +173,7 @@ int arc_reader_open(int kind)
         return ARC_SOURCE_NOT_FOUND;
     int64_t size = crt_file_size(file);
     if (size < 0) {
-        crt_close(file);
+        static_cast<void>(crt_close(file)); // Only read, nothing to lose.
         return ARC_SOURCE_NOT_FOUND;
     }
     r.src.file = file;
@@ -207,7 +207,7 @@ void arc_reader_close(int kind)
         return;
     ArcReaderState &r = arc_readers[kind];
     if (r.open && r.src.file >= 0)
-        crt_close(r.src.file);
+        static_cast<void>(crt_close(r.src.file)); // Only read, nothing to lose.
     r.open = false;
     r.src.file = -1;
     r.src.window.clear();

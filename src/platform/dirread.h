@@ -24,10 +24,10 @@ struct DirReadEntry {
 
 // Opens the directory at the internal path `path` as the top of a walk. Returns 0, or an
 // OS/2 code (3 path not found, 5 access denied ...).
-uint16_t dos_dir_read_open(const char *path, HDirRead *dir);
+[[nodiscard]] uint16_t dos_dir_read_open(const char *path, HDirRead *dir);
 
 // The next entry of `dir` ("." and ".." are never returned). Returns 0, or 18 at the end.
-uint16_t dos_dir_read_next(HDirRead dir, DirReadEntry *entry);
+[[nodiscard]] uint16_t dos_dir_read_next(HDirRead dir, DirReadEntry *entry);
 
 // Opens the directory last returned by dos_dir_read_next(parent) as the next step of the walk.
 // Returns 0 with *child open; ERROR_ACCESS_DENIED when it cannot be read; 17
@@ -36,7 +36,7 @@ uint16_t dos_dir_read_next(HDirRead dir, DirReadEntry *entry);
 // backslash, so that no path below it could be spelled. *attr gets the directory's full attribute where it is
 // known: FILE_SYSTEM for a kernel pseudo file system, FILE_HIDDEN and FILE_SYSTEM as stored,
 // which a walk passes by. *child is DIR_READ_NONE unless the result is 0.
-uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr);
+[[nodiscard]] uint16_t dos_dir_read_enter(HDirRead parent, HDirRead *child, uint16_t *attr);
 
 // Closes a walked directory (and nothing when it is DIR_READ_NONE).
 void dos_dir_read_close(HDirRead dir);

@@ -144,7 +144,7 @@ constexpr uint16_t FSQBUFFER_SIZE = 80;
 // ones are kept) or a drive's root is no directory that can be listed; 2 when no drive is
 // usable: no entry well formed (an empty value too, the map is then C: on "/", which the
 // caller should not use) or no root that can be listed.
-int dos_init(const char *spec = nullptr);
+[[nodiscard]] int dos_init(const char *spec = nullptr);
 
 // The malformed entries of the map of the last dos_init, in their order, each once (the
 // host's bytes, as given).
@@ -178,11 +178,11 @@ void dos_forget_dir_reads();
 // Turns an internal path into a host path, resolving each existing component without regard
 // to case. Returns 0, or an OS/2 code (3 path not found, 15 invalid drive, 206 too long).
 // The last component need not exist; it is then kept as typed.
-uint16_t dos_host_path(const char *path, std::string &host);
+[[nodiscard]] uint16_t dos_host_path(const char *path, std::string &host);
 
 // Turns a host path into an internal one through the drive whose root is its longest prefix.
 // Returns 0, ERROR_PATH_NOT_FOUND when no drive holds it, or 206 when it is too long.
-uint16_t dos_internal_path(const std::string &host, std::string &path);
+[[nodiscard]] uint16_t dos_internal_path(const std::string &host, std::string &path);
 
 // The internal path of the file that the symbolic link at internal path `path` ends on,
 // through every link of a chain; `path` itself when it is no link (or missing). Empty when
@@ -191,22 +191,22 @@ std::string dos_link_target(const char *path);
 
 // Full-path resolution: absolute against the current drive and directory, "." and ".."
 // folded, existing components spelled as stored. Returns 0 or an OS/2 code.
-uint16_t dos_full_path(const char *path, char *out, size_t out_size);
+[[nodiscard]] uint16_t dos_full_path(const char *path, char *out, size_t out_size);
 
 // Current drive, 1-based (A = 1), and a bit map of the mapped drives (bit 0 = A).
-uint16_t dos_q_cur_disk(uint16_t *drive, uint32_t *drive_map);
+[[nodiscard]] uint16_t dos_q_cur_disk(uint16_t *drive, uint32_t *drive_map);
 
 // Makes a drive (1-based) current; the process's working directory follows.
-uint16_t dos_select_disk(uint16_t drive);
+[[nodiscard]] uint16_t dos_select_disk(uint16_t drive);
 
 // Current directory of a drive (0 = current, 1 = A) without drive and leading backslash,
 // as OS/2 returns it ("" at the root). `len` is the buffer size on entry.
-uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len);
+[[nodiscard]] uint16_t dos_q_cur_dir(uint16_t drive, char *buf, uint16_t *len);
 
 // Changes the current directory of the drive the path names (or the current drive).
-uint16_t dos_ch_dir(const char *path);
-uint16_t dos_mk_dir(const char *path);
-uint16_t dos_rm_dir(const char *path);
+[[nodiscard]] uint16_t dos_ch_dir(const char *path);
+[[nodiscard]] uint16_t dos_mk_dir(const char *path);
+[[nodiscard]] uint16_t dos_rm_dir(const char *path);
 
 // ---- Directory search ----
 
@@ -214,13 +214,13 @@ uint16_t dos_rm_dir(const char *path);
 // the number found is returned in it. A wildcard pattern may take `spec` past the path limit
 // (up to SPEC_BUF - 1 characters) as long as its directory is within it. Returns 0, 2, 3, 18
 // (nothing matched), 206 (the directory is too long) ...
-uint16_t dos_find_first2(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
-                         uint16_t *count, uint16_t level);
+[[nodiscard]] uint16_t dos_find_first2(const char *spec, HDir *hdir, uint16_t attr,
+                                       FileFindBuf *buf, uint16_t *count, uint16_t level);
 // FAT form: the same search, but every name is returned as its upper-case 8.3 name or alias.
-uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf,
-                        uint16_t *count);
-uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count);
-uint16_t dos_find_close(HDir hdir);
+[[nodiscard]] uint16_t dos_find_first(const char *spec, HDir *hdir, uint16_t attr,
+                                      FileFindBuf *buf, uint16_t *count);
+[[nodiscard]] uint16_t dos_find_next(HDir hdir, FileFindBuf *buf, uint16_t *count);
+[[nodiscard]] uint16_t dos_find_close(HDir hdir);
 
 // Told how a long directory search goes: `done` of `total` entries read so far (total 0
 // while the names are still being read). Called at most every 250 ms of the clock and only
@@ -241,31 +241,31 @@ bool dos_match_pattern(const char *name, const char *pattern);
 
 // ---- Attributes, dates and file information ----
 
-uint16_t dos_q_file_mode(const char *path, uint16_t *attr);
-uint16_t dos_set_file_mode(const char *path, uint16_t attr);
-uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info);
-uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
+[[nodiscard]] uint16_t dos_q_file_mode(const char *path, uint16_t *attr);
+[[nodiscard]] uint16_t dos_set_file_mode(const char *path, uint16_t attr);
+[[nodiscard]] uint16_t dos_q_file_info(int file, uint16_t level, FileStatus *info);
+[[nodiscard]] uint16_t dos_set_file_info(int file, uint16_t level, const FileStatus *info);
 
 // ---- Deleting, moving and copying ----
 
-uint16_t dos_delete(const char *path);
+[[nodiscard]] uint16_t dos_delete(const char *path);
 // Renames or moves within one drive; never replaces an existing file. Across file systems
 // (a mount below the drive's root) the file is copied and the source removed once the
 // copy is in place.
-uint16_t dos_move(const char *from, const char *to);
+[[nodiscard]] uint16_t dos_move(const char *from, const char *to);
 // Copies one file; option 1 replaces an existing target. The target is written beside
 // itself and renamed into place only when complete. Data, modification time, permission
 // bits and the stored attribute go with it; a target that would be replaced is flushed to
 // the disk first. Ctrl+Break stops it between steps (ERROR_INTERRUPT). Codes as OS/2's:
 // 2, 3, 5, 15, 32 (the same file), 112 (disk full) ...
-uint16_t dos_copy(const char *source, const char *target, uint16_t option);
+[[nodiscard]] uint16_t dos_copy(const char *source, const char *target, uint16_t option);
 
 // ---- Drives and file systems ----
 
-uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size);
+[[nodiscard]] uint16_t dos_q_fs_info(uint16_t drive, uint16_t level, void *buf, uint16_t size);
 // Level 3 only: by drive letter in `device` ("C:"). Fills the FSQBUFFER layout.
-uint16_t dos_q_fs_attach(const char *device, uint16_t ordinal, uint16_t level, uint8_t *buf,
-                         uint16_t *len);
+[[nodiscard]] uint16_t dos_q_fs_attach(const char *device, uint16_t ordinal, uint16_t level,
+                                       uint8_t *buf, uint16_t *len);
 
 // True when the file system of a drive (1 = A) keeps long names: every type but msdos
 // (vfat keeps them although both report FAT). False for a drive that cannot be queried.
@@ -277,17 +277,17 @@ bool dos_fs_keeps_long_names(uint16_t drive);
 // pointer stays valid until the variable is set again.
 const char *dos_get_env(const char *name);
 // Sets (or with a null value removes) a variable, name and value byte for byte; 0 or -1.
-int dos_set_env(const char *name, const char *value);
+[[nodiscard]] int dos_set_env(const char *name, const char *value);
 // The directories of PATH (or of another list variable) as internal paths, in order; host
 // directories under no drive are left out.
 std::vector<std::string> dos_env_dirs(const char *name);
 // Looks for `file` in the current directory (when `flags` bit 0 is set) and then in the
 // directories of the list variable `env_name`. Returns 0 and the internal path, or 2.
-uint16_t dos_search_path(uint16_t flags, const char *env_name, const char *file, char *out,
-                         size_t out_size);
-uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
+[[nodiscard]] uint16_t dos_search_path(uint16_t flags, const char *env_name, const char *file,
+                                       char *out, size_t out_size);
+[[nodiscard]] uint16_t dos_get_version(uint16_t *major, uint16_t *minor);
 // Naps `ms` milliseconds (under the fake clock: advances it). ERROR_INTERRUPT when a signal
-// ended the nap early.
+// ended the nap early, which a caller that only paces itself may ignore.
 uint16_t dos_sleep(uint32_t ms);
 // Sounds the bell: the terminal's bell stands in for any tone (a test back end may take the
 // beep instead, through the seams).
@@ -295,7 +295,8 @@ void dos_beep(uint16_t frequency, uint16_t duration);
 
 // Standard output, for the text printed outside the full-screen session (the banner,
 // start-up warnings, fatal messages). Each call writes its text whole and at once; returns 0,
-// or ERROR_WRITE_FAULT when standard output cannot take it.
+// or ERROR_WRITE_FAULT when standard output cannot take it. Callers may drop that status: a
+// message that standard output refused has nowhere else to go.
 uint16_t dos_write_stdout(const char *text, size_t n);
 uint16_t dos_print(const char *text);
 uint16_t dos_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -319,12 +320,12 @@ constexpr int CRT_EXCLUSIVE = 0x10; // fail when it exists
 constexpr int CRT_NO_WAIT = 0x20;   // a pipe or device opens without waiting for a peer
 
 // Returns a file number >= 0, or -1 with crt_errno() set.
-int crt_open(const char *path, int flags);
-long crt_read(int file, void *buf, size_t n);
-long crt_write(int file, const void *buf, size_t n);
-int crt_close(int file);
-int crt_rename(const char *from, const char *to);
-int crt_remove(const char *path);
+[[nodiscard]] int crt_open(const char *path, int flags);
+[[nodiscard]] long crt_read(int file, void *buf, size_t n);
+[[nodiscard]] long crt_write(int file, const void *buf, size_t n);
+[[nodiscard]] int crt_close(int file);
+[[nodiscard]] int crt_rename(const char *from, const char *to);
+[[nodiscard]] int crt_remove(const char *path);
 // A run of many copies (one copy request) between dos_copy_batch(true) and (false): the
 // names that dos_copy, crt_open, crt_create_temp and dos_host_path look up come from one
 // reading of each directory, kept up to date with the run's own new files, so a run of n
@@ -339,9 +340,9 @@ void dos_copy_batch(bool on);
 // crt_copy_meta gives it the permission bits, stored attribute and times of the open file
 // `source` (0 or -1); crt_commit_temp flushes, closes and renames it over the target
 // (0 or -1; the temporary file is gone either way); crt_discard_temp closes and removes it.
-int crt_create_temp(const char *target, int source);
-int crt_copy_meta(int source, int temp);
-int crt_commit_temp(int temp);
+[[nodiscard]] int crt_create_temp(const char *target, int source);
+[[nodiscard]] int crt_copy_meta(int source, int temp);
+[[nodiscard]] int crt_commit_temp(int temp);
 void crt_discard_temp(int temp);
 int crt_errno();
 const char *crt_strerror(int err);
@@ -350,9 +351,9 @@ const char *crt_strerror(int err);
 const char *dos_error_text(uint16_t rc);
 // Reads at most n bytes at `offset` without moving the file position. Returns the count
 // read (0 at the end), or -1 on failure.
-long crt_read_at(int file, int64_t offset, void *buf, size_t n);
+[[nodiscard]] long crt_read_at(int file, int64_t offset, void *buf, size_t n);
 // Length of an open regular file, or -1 (not a regular file, or the query failed).
-int64_t crt_file_size(int file);
+[[nodiscard]] int64_t crt_file_size(int file);
 // Packed date and time (local time) of a time in seconds since 1970, clamped to the range
 // the packed words hold.
 void dos_pack_unix_time(int64_t t, uint16_t *fdate, uint16_t *ftime);

@@ -52,7 +52,8 @@ std::vector<std::string> dos_short_names(const std::vector<std::string> &names);
 // Splits an internal path into its drive (0 = A) and its components, made absolute against
 // the drive's current directory with "." and ".." folded. Returns 0, 15 (drive not mapped)
 // or 206 (too long).
-uint16_t dos_parse_path(const char *path, int *drive, std::vector<std::string> &comps);
+[[nodiscard]] uint16_t dos_parse_path(const char *path, int *drive,
+                                      std::vector<std::string> &comps);
 // "X:\a\b" from a drive and components.
 std::string dos_join_path(int drive, const std::vector<std::string> &comps);
 // Host path of a root and host-name components.
@@ -67,18 +68,18 @@ struct DosMount {
 std::vector<DosMount> dos_read_mounts();
 // One line of /proc/self/mountinfo into `mount` (octal escapes undone); false when the line
 // is malformed.
-bool dos_parse_mount_line(const std::string &line, DosMount *mount);
+[[nodiscard]] bool dos_parse_mount_line(const std::string &line, DosMount *mount);
 
 // A MERVO_DRIVES value into the drives it names (roots in canonical form, current directory
 // at the root); returns 0, or 1 when an entry was malformed (the well-formed ones are kept).
 // Malformed entries are added to `rejected` when given, each text once.
-int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
-                        std::vector<std::string> *rejected = nullptr);
+[[nodiscard]] int dos_parse_drive_map(const std::string &map, DosDrive drives[26],
+                                      std::vector<std::string> *rejected = nullptr);
 
 // The value of the stored attribute, "BITS SECONDS NANOSECONDS" in decimal: false unless it
 // is exactly that (trailing NULs aside), so a value written by anyone else reads as none.
-bool dos_parse_stored_attr(const char *value, size_t size, uint16_t *bits, int64_t *sec,
-                           long *nsec);
+[[nodiscard]] bool dos_parse_stored_attr(const char *value, size_t size, uint16_t *bits,
+                                         int64_t *sec, long *nsec);
 // The mount holding a canonical host path (longest mount point), or null.
 const DosMount *dos_mount_of(const std::vector<DosMount> &mounts, const std::string &path);
 // True for the type of a kernel pseudo file system (proc, sysfs ...).

@@ -25,23 +25,23 @@ using DosWalkDir = int;
 
 // Opens the directory at an internal path. Returns 0 or an OS/2 code (3 when it is no
 // directory).
-uint16_t dos_walk_open(const char *path, DosWalkDir *dir);
+[[nodiscard]] uint16_t dos_walk_open(const char *path, DosWalkDir *dir);
 
 // Opens subdirectory `entry` of `parent` when the attribute mask admits it: a hidden or
 // system directory (a link to a directory, a pseudo file system) is refused unless the
 // mask asks for it. Returns 0, 3 (not admitted, or not a directory), 123 (its name holds a
 // backslash, so no path below it could be spelled) or an OS/2 code.
-uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry, uint16_t mask,
-                           DosWalkDir *dir);
+[[nodiscard]] uint16_t dos_walk_open_sub(DosWalkDir parent, const DosWalkName &entry,
+                                         uint16_t mask, DosWalkDir *dir);
 
 // Every name of the directory except "." and "..", in the order of the directory search.
 // Returns 0 or an OS/2 code.
-uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names);
+[[nodiscard]] uint16_t dos_walk_names(DosWalkDir dir, std::vector<DosWalkName> &names);
 
 // The search's information on `entry`, when the mask admits it. Returns 0, or 2 when the
 // entry is gone or the mask does not admit it.
-uint16_t dos_walk_entry(DosWalkDir dir, const DosWalkName &entry, uint16_t mask,
-                        FileFindBuf *buf);
+[[nodiscard]] uint16_t dos_walk_entry(DosWalkDir dir, const DosWalkName &entry, uint16_t mask,
+                                      FileFindBuf *buf);
 
 // Closes the directory.
 void dos_walk_close(DosWalkDir dir);

@@ -22,7 +22,7 @@ struct ExecResult {
 // and waits for it to end. The texts are host text (UTF-8) and are passed unchanged; no
 // shell sees them. The caller hands the terminal over first. Returns the way it ended; an
 // empty argv is NOT_STARTED with EINVAL.
-ExecResult dos_exec_pgm(const std::vector<std::string> &argv);
+[[nodiscard]] ExecResult dos_exec_pgm(const std::vector<std::string> &argv);
 
 // On the handed-back terminal: prints `text` and waits for one key (nothing is waited for
 // when there is no terminal, and under scripted input the next scripted key is taken).

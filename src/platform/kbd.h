@@ -45,20 +45,20 @@ constexpr uint16_t ERROR_KBD_INVALID_HANDLE = 445;
 // Takes the terminal's keyboard for the session (after vio_open): asks for the kitty
 // keyboard protocol, switches on bracketed paste and Alt-as-Esc, and makes Ctrl+C set the
 // break flag. Returns 0, or -1 when the session holds no terminal.
-int kbd_open();
+[[nodiscard]] int kbd_open();
 // Switches the keyboard modes off and restores the interrupt signal.
 void kbd_close();
 
 // KbdCharIn: the next key. IO_WAIT blocks until one comes (the screen is flushed first);
 // IO_NOWAIT returns at once with fbStatus 0 when none is queued. Returns 0, or
 // ERROR_KBD_INVALID_HANDLE when there is no keyboard (the key is then empty).
-uint16_t kbd_char_in(KeyInfo *key, uint16_t wait);
+[[nodiscard]] uint16_t kbd_char_in(KeyInfo *key, uint16_t wait);
 // KbdPeek: the key waiting, left in the queue; fbStatus is 0 when none. Never blocks.
-uint16_t kbd_peek(KeyInfo *key);
+[[nodiscard]] uint16_t kbd_peek(KeyInfo *key);
 // KbdGetStatus: the shift-state bits above.
-uint16_t kbd_get_status(uint16_t *state);
+[[nodiscard]] uint16_t kbd_get_status(uint16_t *state);
 // KbdFlushBuffer: drops every queued key; the start of a sequence still arriving stays.
-uint16_t kbd_flush_buffer();
+[[nodiscard]] uint16_t kbd_flush_buffer();
 
 // Waits for one key before the full-screen session exists (after start-up warnings printed
 // on the shell's screen): reads the terminal on standard input without echo, and takes the
@@ -84,7 +84,7 @@ bool kbd_input_ended();
 // only input, a signal or the limit end it. Returns 1 when input came, 0 when the wait
 // ended without it, and -1 at once, without waiting, when it would have no end because
 // input has ended for good (the caller must then pause by other means).
-int kbd_wait_idle(int limit_ms, int poll_ms);
+[[nodiscard]] int kbd_wait_idle(int limit_ms, int poll_ms);
 
 // Ctrl+C (the terminal's interrupt, or the key itself under the kitty protocol) sets the
 // break flag; the program is not ended. Long operations test it and clear it.
@@ -170,12 +170,12 @@ bool kbd_kitty_active();
 bool kbd_tty_active();
 // Reads what the terminal sent, waiting at most `timeout_ms` (-1 without limit, 0 not at
 // all) when nothing has come. Returns -1 when a signal or a hang-up ended the wait, else 0.
-int kbd_tty_pump(int timeout_ms);
+[[nodiscard]] int kbd_tty_pump(int timeout_ms);
 // True where the shift state can change without input and must be polled (the Linux
 // console).
 bool kbd_tty_shift_polled();
 // The Linux console's shift state; false elsewhere.
-bool kbd_tty_console_shift(uint16_t *state);
+[[nodiscard]] bool kbd_tty_console_shift(uint16_t *state);
 // The terminal answered the kitty protocol query: push the protocol's flags.
 void kbd_tty_kitty_found();
 // True once the terminal hung up (no more input will ever come).

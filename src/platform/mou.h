@@ -33,22 +33,22 @@ constexpr uint16_t ERROR_MOUSE_INV_HANDLE = 386;
 // MouOpen: opens the mouse and switches the terminal's mouse reporting on. Fails with
 // ERROR_MOUSE_NO_DEVICE when there is no terminal (and no headless mouse) or the terminal is
 // the Linux console, which has no mouse reports.
-uint16_t mou_open(uint16_t *handle);
+[[nodiscard]] uint16_t mou_open(uint16_t *handle);
 // MouClose: switches reporting off and forgets queued events.
-uint16_t mou_close(uint16_t handle);
+[[nodiscard]] uint16_t mou_close(uint16_t handle);
 // MouReadEventQue: the oldest queued event. MOU_NOWAIT gives time 0 when there is none;
 // MOU_WAIT waits for one (the screen is flushed first).
-uint16_t mou_read_event_que(MouEventInfo *ev, uint16_t read_mode, uint16_t handle);
+[[nodiscard]] uint16_t mou_read_event_que(MouEventInfo *ev, uint16_t read_mode, uint16_t handle);
 // MouSetEventMask: which of the MOUSE_* events are queued (a release, state 0, always is).
 // Motion without a button (01h) switches the terminal's any-motion reporting on.
-uint16_t mou_set_event_mask(uint16_t mask, uint16_t handle);
+[[nodiscard]] uint16_t mou_set_event_mask(uint16_t mask, uint16_t handle);
 // MouSetPtrPos: records the pointer position (a terminal cannot move the pointer).
-uint16_t mou_set_ptr_pos(int16_t row, int16_t col, uint16_t handle);
+[[nodiscard]] uint16_t mou_set_ptr_pos(int16_t row, int16_t col, uint16_t handle);
 // MouDrawPtr / MouRemovePtr: the pointer's shown state.
-uint16_t mou_draw_ptr(uint16_t handle);
-uint16_t mou_remove_ptr(uint16_t handle);
+[[nodiscard]] uint16_t mou_draw_ptr(uint16_t handle);
+[[nodiscard]] uint16_t mou_remove_ptr(uint16_t handle);
 // MouFlushQue: drops queued events.
-uint16_t mou_flush_que(uint16_t handle);
+[[nodiscard]] uint16_t mou_flush_que(uint16_t handle);
 // Number of queued events.
 int mou_queued();
 

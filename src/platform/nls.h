@@ -32,7 +32,7 @@ constexpr uint16_t ERROR_NLS_NO_COUNTRY_OR_CODEPAGE = 396;
 // Fills `info` with the current country's conventions from the environment's locale
 // (`size` bytes at most are written). Returns 0, or ERROR_NLS_NO_COUNTRY_OR_CODEPAGE when
 // the locale cannot be read (the record is then zeroed and the caller's defaults apply).
-uint16_t nls_get_ctry_info(uint16_t size, CountryInfo *info);
+[[nodiscard]] uint16_t nls_get_ctry_info(uint16_t size, CountryInfo *info);
 
 // The conversion behind nls_get_ctry_info, from a locale's date format (D_FMT), time format
 // (T_FMT) and thousands separator (THOUSEP, UTF-8). Any text is accepted: what cannot be

@@ -61,4 +61,4 @@ SessionPlan session_plan(const SessionRequest &request, const std::string &progr
 // Starts the request as the host allows (session_plan on the real environment). Returns 0,
 // or the C library's error number when it could not be started (the program of the plan
 // not found, no process); never waits for the program.
-int dos_start_session(const SessionRequest &request);
+[[nodiscard]] int dos_start_session(const SessionRequest &request);

@@ -47,8 +47,8 @@ std::string dos_shown_path(const std::string &path);
 
 // Takes the write permission of group and others from the file at the internal path
 // `path`, so that dos_file_trusted accepts it whatever the umask. Returns 0 or errno.
-int dos_make_private(const char *path);
+[[nodiscard]] int dos_make_private(const char *path);
 
 // Puts the file at internal path `from` in the place of `to` in one step, replacing `to`
 // when it exists (both in one directory). Returns 0 or errno.
-int dos_replace_file(const char *from, const char *to);
+[[nodiscard]] int dos_replace_file(const char *from, const char *to);

@@ -51,17 +51,17 @@ constexpr uint16_t VIO_LAST = 0xFFFF;
 // ---- Mode and state ----
 
 // Fills the current mode (size, colour bit, resolution). Returns 0.
-uint16_t vio_get_mode(VioModeInfo *mode);
+[[nodiscard]] uint16_t vio_get_mode(VioModeInfo *mode);
 // Asks for a new mode. The headless screen takes the new size at once; the terminal is asked
 // to resize and the size it reports is kept. Returns 0, or ERROR_VIO_MODE for a size of 0.
-uint16_t vio_set_mode(const VioModeInfo *mode);
-uint16_t vio_get_state(VioState *state);
+[[nodiscard]] uint16_t vio_set_mode(const VioModeInfo *mode);
+[[nodiscard]] uint16_t vio_get_state(VioState *state);
 // Whether the screen shows the overscan colour. A terminal has no border around its cells:
 // the colour is only kept, so false on the terminal; the headless screen answers as a test
 // asks.
 bool vio_overscan_shown();
 // Returns 0, or ERROR_VIO_INVALID_PARMS for an unknown request type.
-uint16_t vio_set_state(const VioState *state);
+[[nodiscard]] uint16_t vio_set_state(const VioState *state);
 
 // ---- Cells ----
 
@@ -89,49 +89,52 @@ int vio_cell_width(const VioCell &cell);
 
 // The screen buffer itself (rows x columns cells) and its cell count. Changes made through
 // the pointer show at the next flush.
-uint16_t vio_get_buf(VioCell **buf, uint32_t *count);
+[[nodiscard]] uint16_t vio_get_buf(VioCell **buf, uint32_t *count);
 // Marks cells as changed; the terminal shows them at the next flush. Returns 0.
-uint16_t vio_show_buf(uint32_t offset, uint32_t count);
+[[nodiscard]] uint16_t vio_show_buf(uint32_t offset, uint32_t count);
 
 // Writes `count` cells at (row, col), continuing on the next row past the right edge and
 // stopping at the end of the screen. Returns 0, or ERROR_VIO_ROW / ERROR_VIO_COL when the
 // start lies outside the screen.
-uint16_t vio_wrt_cell_str(const VioCell *cells, uint16_t count, uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_wrt_cell_str(const VioCell *cells, uint16_t count, uint16_t row,
+                                        uint16_t col);
 // Writes the UTF-8 text[0..len) (as vio_text_cells turns it into cells), each with the one
 // attribute `*attr`.
-uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row, uint16_t col,
-                              const uint8_t *attr);
+[[nodiscard]] uint16_t vio_wrt_char_str_att(const char *text, uint16_t len, uint16_t row,
+                                            uint16_t col, const uint8_t *attr);
 // Writes the UTF-8 text[0..len) keeping the attributes on the screen.
-uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_wrt_char_str(const char *text, uint16_t len, uint16_t row, uint16_t col);
 // Writes one cell `times` times.
-uint16_t vio_wrt_n_cell(const VioCell *cell, uint16_t times, uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_wrt_n_cell(const VioCell *cell, uint16_t times, uint16_t row,
+                                      uint16_t col);
 // Sets the attribute of `times` cells, keeping their characters.
-uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_wrt_n_attr(const uint8_t *attr, uint16_t times, uint16_t row,
+                                      uint16_t col);
 // Reads cells into `buf`: `*count` is the number asked for on entry and the number read on
 // return (it stops at the end of the screen).
-uint16_t vio_read_cell_str(VioCell *buf, uint16_t *count, uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_read_cell_str(VioCell *buf, uint16_t *count, uint16_t row, uint16_t col);
 
 // Scrolls the rectangle up (or down) by `lines`, filling the freed rows with `cell`.
-uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const VioCell *cell);
-uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
-                       uint16_t lines, const VioCell *cell);
+[[nodiscard]] uint16_t vio_scroll_up(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                                     uint16_t lines, const VioCell *cell);
+[[nodiscard]] uint16_t vio_scroll_dn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
+                                     uint16_t lines, const VioCell *cell);
 
 // ---- Cursor ----
 
-uint16_t vio_get_cur_pos(uint16_t *row, uint16_t *col);
+[[nodiscard]] uint16_t vio_get_cur_pos(uint16_t *row, uint16_t *col);
 // Returns 0, or ERROR_VIO_ROW / ERROR_VIO_COL outside the screen.
-uint16_t vio_set_cur_pos(uint16_t row, uint16_t col);
-uint16_t vio_get_cur_type(VioCursorInfo *info);
+[[nodiscard]] uint16_t vio_set_cur_pos(uint16_t row, uint16_t col);
+[[nodiscard]] uint16_t vio_get_cur_type(VioCursorInfo *info);
 // Returns 0, or ERROR_VIO_INVALID_PARMS when the end line lies before the start line.
-uint16_t vio_set_cur_type(const VioCursorInfo *info);
+[[nodiscard]] uint16_t vio_set_cur_type(const VioCursorInfo *info);
 
 // ---- The terminal session ----
 
 // Takes the terminal for the full-screen session and shows the buffer there from now on.
 // The buffer takes the terminal's size and is blanked. Returns 0, or -1 without a terminal
 // (the screen then stays in memory).
-int vio_open();
+[[nodiscard]] int vio_open();
 // True while the terminal back end shows the screen.
 bool vio_is_terminal();
 // Sends what changed since the last flush to the terminal. Nothing on the headless screen.

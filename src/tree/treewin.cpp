@@ -128,9 +128,9 @@ void scroll_area(Window &area, bool up)
     auto left = static_cast<uint16_t>(area.left);
     auto right = static_cast<uint16_t>(area.right);
     if (up)
-        vio_scroll_up(top, left, bottom, right, 1, &cell);
+        static_cast<void>(vio_scroll_up(top, left, bottom, right, 1, &cell)); // Inside the screen.
     else
-        vio_scroll_dn(top, left, bottom, right, 1, &cell);
+        static_cast<void>(vio_scroll_dn(top, left, bottom, right, 1, &cell)); // The same.
 }
 
 struct Browse {
@@ -453,8 +453,10 @@ void tree_mark(uint8_t slot, int row, int col, int width, Window &area)
     if (first > last)
         return;
     uint8_t attr = color_attr(slot);
-    vio_wrt_n_attr(&attr, static_cast<uint16_t>(last - first + 1),
-                   static_cast<uint16_t>(area.top + row), static_cast<uint16_t>(area.left + first));
+    // The row lies inside the tree window, so the write cannot miss the screen.
+    static_cast<void>(vio_wrt_n_attr(&attr, static_cast<uint16_t>(last - first + 1),
+                                     static_cast<uint16_t>(area.top + row),
+                                     static_cast<uint16_t>(area.left + first)));
 }
 
 TreeNode *tree_move_down(int *end, Window &area, TreeNode *node, int *row, int *col, int *width)
@@ -620,7 +622,7 @@ int16_t tree_window(int16_t may_read_log)
     list_layout_state.list_screen_stale = stale;
 
     if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
+        static_cast<void>(mou_flush_que(mouse_handle)); // An open handle always flushes.
     mouse_hide();
     win_set_client_mode(0, w);
     win_close(w);

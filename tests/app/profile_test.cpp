@@ -377,7 +377,7 @@ TEST_F(ProfileTest, AnOpenFileIsCheckedItself)
     ASSERT_EQ(chmod(host("MERVO.PRO").c_str(), 0644), 0);
     trust_hook_deny(host("MERVO.PRO"));
     EXPECT_FALSE(dos_open_file_trusted(file));
-    crt_close(file);
+    EXPECT_EQ(crt_close(file), 0);
 }
 
 TEST_F(ProfileTest, LongLinesContinueAsTheNextLine)

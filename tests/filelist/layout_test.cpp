@@ -942,7 +942,7 @@ TEST(CountryFormats, InjectedAnswerAndFailure)
     // A short buffer takes only its own bytes.
     alignas(CountryInfo) uint8_t small[4];
     std::memset(small, 0x55, sizeof small);
-    nls_get_ctry_info(2, reinterpret_cast<CountryInfo *>(small));
+    EXPECT_EQ(nls_get_ctry_info(2, reinterpret_cast<CountryInfo *>(small)), 0);
     EXPECT_EQ(small[2], 0x55);
     EXPECT_EQ(small[3], 0x55);
 }

@@ -41,10 +41,10 @@ int16_t grow_window(int16_t &)
 {
     VioModeInfo m{};
     m.cb = sizeof m;
-    vio_get_mode(&m);
+    EXPECT_EQ(vio_get_mode(&m), 0);
     m.row = 30;
     m.col = 100;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     return 27;
 }
 int16_t take_picture(int16_t &)

@@ -59,7 +59,7 @@ protected:
         FileFindBuf buf{};
         bool same = scan_find_first("C:\\*.probe", &hdir, 0x37, &buf) == 0 &&
                     std::string(buf.achName) == probe;
-        dos_find_close(hdir);
+        EXPECT_EQ(dos_find_close(hdir), 0);
         std::remove(host(probe).c_str());
         return same;
     }

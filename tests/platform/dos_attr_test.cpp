@@ -60,7 +60,7 @@ TEST_F(DosAttr, HostFilesMapToTheAttributeByte)
 
 TEST_F(DosAttr, PseudoFileSystemMountPointsAreSystemDirectories)
 {
-    dos_init("C=/");
+    EXPECT_EQ(dos_init("C=/"), 0);
     uint16_t a = 0;
     if (dos_q_file_mode("C:\\proc", &a) != 0)
         GTEST_SKIP() << "no /proc";
@@ -136,7 +136,7 @@ TEST_F(DosAttr, FileInfoDatesAreClampedAndSettable)
     EXPECT_EQ(back.fdateLastWrite, fs.fdateLastWrite);
     EXPECT_EQ(back.ftimeLastWrite, fs.ftimeLastWrite);
     EXPECT_EQ(dos_q_file_info(fd, 2, &back), ERROR_INVALID_LEVEL);
-    crt_close(fd);
+    EXPECT_EQ(crt_close(fd), 0);
     struct stat st;
     ASSERT_EQ(stat(host("f").c_str(), &st), 0);
     struct tm tm;

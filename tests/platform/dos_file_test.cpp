@@ -229,7 +229,7 @@ TEST_F(DosFile, ARunOfCopiesActsOnTheEntryEachListedNameShows)
                     listed = true;
                 }
             }
-            dos_find_close(h);
+            EXPECT_EQ(dos_find_close(h), 0);
         }
         EXPECT_TRUE(listed) << f;
         rows.emplace_back(row, f);
@@ -251,7 +251,7 @@ TEST_F(DosFile, ARunOfCopiesActsOnTheEntryEachListedNameShows)
                       CRT_READ);
     EXPECT_GE(fd, 0);
     if (fd >= 0)
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
     dos_copy_batch(false);
 }
 

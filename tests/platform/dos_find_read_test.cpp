@@ -39,7 +39,7 @@ std::vector<std::string> list_all(const char *spec, size_t bound = 100000)
         rc = dos_find_next(h, &buf, &count);
     }
     if (!names.empty())
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
     return names;
 }
 
@@ -103,7 +103,7 @@ std::vector<Listed> list_entries(const char *spec, uint16_t per_call, Between be
         count = per_call;
         rc = dos_find_next(h, buf.data(), &count);
     }
-    dos_find_close(h);
+    EXPECT_EQ(dos_find_close(h), 0);
     return out;
 }
 

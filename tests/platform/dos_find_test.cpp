@@ -32,7 +32,7 @@ static std::vector<std::string> find_all(const char *spec, uint16_t attr, bool f
         rc = dos_find_next(h, &buf, &count);
     }
     if (names.size())
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
     return names;
 }
 
@@ -153,7 +153,7 @@ TEST_F(DosFind, EveryCountPerCallHandsOutTheSameOrder)
             count = c.next;
             rc = dos_find_next(h, buf.data(), &count);
         }
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
         EXPECT_EQ(joined(names), c.names)
             << c.spec << " first " << c.first << " then " << c.next;
     }
@@ -210,7 +210,7 @@ TEST_F(DosFind, ConcurrentHandlesAndTheReusedSystemHandle)
     ASSERT_EQ(dos_find_first2("C:\\*", &h3, 0, b, &n, 1), 0);
     EXPECT_EQ(n, 2);
     EXPECT_STREQ(b[1].achName, "a2");
-    dos_find_close(h3);
+    EXPECT_EQ(dos_find_close(h3), 0);
 }
 
 TEST_F(DosFind, ResultCarriesSizeDateAndAttributes)
@@ -438,7 +438,7 @@ TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)
         EXPECT_EQ(dos_find_first2(spec.c_str(), &h, FILE_DIRECTORY, &buf, &count, 1), c.rc)
             << c.tail;
         if (count)
-            dos_find_close(h);
+            EXPECT_EQ(dos_find_close(h), 0);
         EXPECT_EQ(joined(find_all(spec.c_str(), FILE_DIRECTORY)), c.found) << c.tail;
     }
     // A pattern relative to a current directory of that length searches it too.

@@ -63,12 +63,12 @@ protected:
                 return crt_errno();
             int out = crt_create_temp("C:\\out\\t", in);
             if (out < 0) {
-                crt_close(in);
+                EXPECT_EQ(crt_close(in), 0);
                 return crt_errno();
             }
             bool wrote = crt_write(out, NEW_DATA.data(), NEW_DATA.size()) ==
                          static_cast<long>(NEW_DATA.size());
-            crt_close(in);
+            EXPECT_EQ(crt_close(in), 0);
             if (!wrote) {
                 crt_discard_temp(out);
                 return EIO;
@@ -152,7 +152,7 @@ TEST_F(DosFlush, ANewTargetIsWrittenEvenWhereFlushesFail)
     ASSERT_GE(out, 0);
     EXPECT_EQ(crt_write(out, NEW_DATA.data(), NEW_DATA.size()),
               static_cast<long>(NEW_DATA.size()));
-    crt_close(in);
+    EXPECT_EQ(crt_close(in), 0);
     EXPECT_EQ(crt_commit_temp(out), 0);
     headless_fsync_hook_set(nullptr);
     EXPECT_EQ(read_file("out/a"), NEW_DATA);

@@ -100,7 +100,7 @@ TEST_F(DosPath, DriveRootsThatCannotBeListedAreReportedAndNotStartedOn)
         EXPECT_EQ(why, c.why) << c.map;
         EXPECT_TRUE(dos_drive_map_rejects().empty()) << c.map;
         uint16_t drive = 0;
-        dos_q_cur_disk(&drive, nullptr);
+        EXPECT_EQ(dos_q_cur_disk(&drive, nullptr), 0);
         EXPECT_EQ(drive, c.start_drive) << c.map;
         // The drive stays mapped: selecting it later says it is not ready.
         if (!c.entries.empty() && c.rc == 1) {
@@ -263,7 +263,7 @@ TEST_F(DosPath, CurrentDirectoryIsPerDriveAndTheProcessFollows)
     EXPECT_STREQ(full, FAT_BUILD ? "C:\\WORK\\SUB\\file" : "C:\\Work\\Sub\\file");
     uint16_t drive;
     uint32_t map;
-    dos_q_cur_disk(&drive, &map);
+    EXPECT_EQ(dos_q_cur_disk(&drive, &map), 0);
     EXPECT_EQ(drive, 4);
     EXPECT_EQ(map, (1u << 2) | (1u << 3));
     EXPECT_EQ(dos_select_disk(5), ERROR_INVALID_DRIVE);
@@ -285,7 +285,7 @@ TEST_F(DosPath, StartsInTheWorkingDirectoryOrTheLowestDriveRoot)
     ASSERT_EQ(chdir("/"), 0);
     ASSERT_EQ(dos_init(("E=" + d + ";D=" + root).c_str()), 0);
     uint16_t drive;
-    dos_q_cur_disk(&drive, nullptr);
+    EXPECT_EQ(dos_q_cur_disk(&drive, nullptr), 0);
     EXPECT_EQ(drive, 4);
     char cwd[PATH_MAX];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
@@ -332,7 +332,7 @@ TEST_F(DosPath, HostNamesPassThroughByteForByte)
         char got = 0;
         EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
         EXPECT_EQ(got, c.content) << c.path;
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
     }
     char full[PATH_BUF];
     if (!FAT_BUILD) {
@@ -370,14 +370,14 @@ TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
         if (!c.content) {
             EXPECT_LT(fd, 0) << c.path;
             if (fd >= 0)
-                crt_close(fd);
+                EXPECT_EQ(crt_close(fd), 0);
             continue;
         }
         ASSERT_GE(fd, 0) << c.path;
         char got = 0;
         EXPECT_EQ(crt_read(fd, &got, 1), 1) << c.path;
         EXPECT_EQ(got, c.content) << c.path;
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
     }
     if (!FAT_BUILD) {
         char full[PATH_BUF];
@@ -401,7 +401,7 @@ static std::vector<std::string> listed(const char *spec, uint16_t attr)
             names.push_back(n);
         rc = dos_find_next(h, &buf, &count);
     }
-    dos_find_close(h);
+    EXPECT_EQ(dos_find_close(h), 0);
     return names;
 }
 
@@ -445,7 +445,7 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
         char c = 0;
         EXPECT_EQ(crt_read(fd, &c, 1), 1);
         EXPECT_EQ(c, 's');
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
     } else {
         EXPECT_LT(fd, 0);
         EXPECT_EQ(crt_errno(), EINVAL);
@@ -463,7 +463,7 @@ TEST_F(DosPath, AHostNameWithABackslashIsNeverTakenForTheNamesItSplitsInto)
         std::string hp;
         EXPECT_EQ(dos_host_path((dir + "\\z").c_str(), hp), 0);
         EXPECT_EQ(hp, host("d/x\\y/z"));
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
     }
     if (!FAT_BUILD) {
         EXPECT_EQ(dos_move(file.c_str(), "C:\\moved"), ERROR_INVALID_NAME);

@@ -285,7 +285,7 @@ TEST_F(DosRules, DatesAtBelowAndPastTheirLimits)
         EXPECT_EQ(fs.fdateLastWrite, c.date) << c.what;
         EXPECT_EQ(fs.ftimeLastWrite, c.time) << c.what;
     }
-    crt_close(fd);
+    EXPECT_EQ(crt_close(fd), 0);
 }
 
 // A volume label holds at most 12 bytes; a longer one is cut where a character ends.
@@ -333,14 +333,14 @@ TEST_F(DosRules, SizesAtAndPastTwoAndFourGiB)
         FileFindBuf buf;
         uint16_t count = 1;
         ASSERT_EQ(dos_find_first("C:\\big", &h, 0, &buf, &count), NO_ERROR) << size;
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
         EXPECT_EQ(buf.cbFile, size);
         int fd = crt_open("C:\\big", CRT_READ);
         ASSERT_GE(fd, 0);
         FileStatus fs;
         EXPECT_EQ(dos_q_file_info(fd, 1, &fs), NO_ERROR);
         EXPECT_EQ(fs.cbFile, size);
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
         ASSERT_EQ(unlink(host("big").c_str()), 0);
     }
 }
@@ -368,7 +368,7 @@ TEST_F(DosRules, SettingsFilesAreTrustedByOwnerAndMode)
         int fd = crt_open("C:\\MERVO.PRO", CRT_READ);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(dos_open_file_trusted(fd), c.trusted) << c.what << " (open)";
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
         ASSERT_EQ(unlink(host("MERVO.PRO").c_str()), 0);
     }
     make_dir("DIR.PRO");
@@ -456,7 +456,7 @@ TEST_F(DosRules, DatesAreTheLocalTimeOfTheHostTimes)
         // Setting the last-write time back sets the same host moment.
         fs.ftimeLastWrite = ftime_pack(c.hour, 26, 42);
         ASSERT_EQ(dos_set_file_info(fd, 1, &fs), NO_ERROR);
-        crt_close(fd);
+        EXPECT_EQ(crt_close(fd), 0);
         struct stat st;
         ASSERT_EQ(stat(host("f").c_str(), &st), 0);
         EXPECT_EQ(st.st_mtime, 1600000002) << c.tz;

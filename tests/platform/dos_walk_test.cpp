@@ -71,7 +71,7 @@ protected:
                 out.push_back({n, dir ? FILE_DIRECTORY : buf.attrFile, dir ? 0 : buf.cbFile});
             } while (dos_find_next(h, &buf, &count) == 0 && count == 1);
         }
-        dos_find_close(h);
+        EXPECT_EQ(dos_find_close(h), 0);
         return out;
     }
 
@@ -268,7 +268,7 @@ TEST_F(DosWalk, ASubdirectoryReadsLikeItsSearchAndTheOpenFailsForAFileOrAFault)
 
 TEST_F(DosWalk, APseudoFileSystemIsNeverEnteredWithThePlainMask)
 {
-    dos_init("C=/");
+    EXPECT_EQ(dos_init("C=/"), 0);
     DosWalkDir d;
     if (dos_walk_open("C:\\", &d) != 0)
         GTEST_SKIP() << "the host root cannot be read";

@@ -109,13 +109,13 @@ TEST_F(KbdInputTest, PeekLeavesTheKeyAndFlushDropsTheQueuedKeys)
 {
     headless_bytes("ab\x1b[");
     KeyInfo k;
-    kbd_peek(&k);
+    EXPECT_EQ(kbd_peek(&k), 0);
     EXPECT_TRUE(k.fbStatus & KBD_FINAL_CHAR);
     EXPECT_EQ(k.chChar, 'a');
-    kbd_peek(&k);
+    EXPECT_EQ(kbd_peek(&k), 0);
     EXPECT_EQ(k.chChar, 'a');
-    kbd_flush_buffer();
-    kbd_peek(&k);
+    EXPECT_EQ(kbd_flush_buffer(), 0);
+    EXPECT_EQ(kbd_peek(&k), 0);
     EXPECT_FALSE(k.fbStatus & KBD_FINAL_CHAR);
     // The sequence the flush cut is still one key when its end arrives.
     headless_bytes("A");
@@ -127,7 +127,7 @@ TEST_F(KbdInputTest, FlushDuringAPasteStillEndsThePaste)
 {
     headless_bytes("\x1b[200~x\n\x1b[20");
     kbd_wait_input(0);
-    kbd_flush_buffer();
+    EXPECT_EQ(kbd_flush_buffer(), 0);
     headless_bytes("1~\x1b[A");
     kbd_wait_input(0);
     EXPECT_EQ(take_keys(), std::vector<int>{-72}) << "keys are decoded as keys again";
@@ -177,7 +177,7 @@ TEST_F(KbdInputTest, WaitsAfterTheScriptRanOutAreBounded)
                 if (made == c.requeue_at) {
                     headless_key('k', 37);
                     KeyInfo k;
-                    kbd_char_in(&k, IO_WAIT);
+                    EXPECT_EQ(kbd_char_in(&k, IO_WAIT), 0);
                 }
                 kbd_wait_new_input(c.timeout_ms);
             }
@@ -247,17 +247,17 @@ TEST_F(KbdInputTest, CtrlCSetsTheBreakFlagAndIsNoKey)
 TEST_F(KbdInputTest, PlainTerminalReportsTheLastKeysModifiersForAWhile)
 {
     uint16_t s = 0xFFFF;
-    kbd_get_status(&s);
+    EXPECT_EQ(kbd_get_status(&s), 0);
     EXPECT_EQ(s, 0);
     headless_bytes("\x1b[15;5~"); // Ctrl+F5
     take_keys();
-    kbd_get_status(&s);
+    EXPECT_EQ(kbd_get_status(&s), 0);
     EXPECT_EQ(s, KBD_CTRL);
     headless_clock_advance(399);
-    kbd_get_status(&s);
+    EXPECT_EQ(kbd_get_status(&s), 0);
     EXPECT_EQ(s, KBD_CTRL);
     headless_clock_advance(1);
-    kbd_get_status(&s);
+    EXPECT_EQ(kbd_get_status(&s), 0);
     EXPECT_EQ(s, 0);
 }
 
@@ -286,11 +286,11 @@ TEST_F(KbdInputTest, KittyTracksBothShiftKeysAndCapsLock)
         headless_bytes(step.bytes);
         kbd_wait_input(0);
         uint16_t s = 0xFFFF;
-        kbd_get_status(&s);
+        EXPECT_EQ(kbd_get_status(&s), 0);
         EXPECT_EQ(s, step.state) << "after " << (step.bytes + 1);
         // The state stays while the keys are held, however long.
         headless_clock_advance(5000);
-        kbd_get_status(&s);
+        EXPECT_EQ(kbd_get_status(&s), 0);
         EXPECT_EQ(s, step.state) << "later, after " << (step.bytes + 1);
     }
     EXPECT_TRUE(kbd_kitty_active());
@@ -300,7 +300,7 @@ TEST_F(KbdInputTest, ScriptedShiftStateOverridesTheLastKey)
 {
     headless_set_shift(KBD_CAPS_LOCK);
     uint16_t s = 0;
-    kbd_get_status(&s);
+    EXPECT_EQ(kbd_get_status(&s), 0);
     EXPECT_EQ(s, KBD_CAPS_LOCK);
 }
 
@@ -332,7 +332,7 @@ protected:
     }
     void TearDown() override
     {
-        mou_close(handle);
+        EXPECT_EQ(mou_close(handle), 0);
         KbdInputTest::TearDown();
     }
 
@@ -341,7 +341,7 @@ protected:
         std::string out;
         MouEventInfo ev;
         for (;;) {
-            mou_read_event_que(&ev, MOU_NOWAIT, handle);
+            EXPECT_EQ(mou_read_event_que(&ev, MOU_NOWAIT, handle), 0);
             if (ev.time == 0)
                 return out;
             char buf[48];
@@ -380,14 +380,14 @@ TEST_F(MouInputTest, MotionIsCoalescedAndTheMaskFilters)
 {
     headless_bytes("\x1b[<35;1;1M\x1b[<35;2;1M\x1b[<35;3;1M");
     EXPECT_EQ(take_events(), "01@0,2");
-    mou_set_event_mask(0x7E, handle);
+    EXPECT_EQ(mou_set_event_mask(0x7E, handle), 0);
     headless_bytes("\x1b[<35;4;1M\x1b[<0;4;1M\x1b[<0;4;1m");
     EXPECT_EQ(take_events(), "04@0,3 00@0,3");
 }
 
 TEST_F(MouInputTest, MotionTheMaskFiltersDoesNotEndAWait)
 {
-    mou_set_event_mask(0x7E, handle);
+    EXPECT_EQ(mou_set_event_mask(0x7E, handle), 0);
     uint64_t t = headless_clock_now();
     headless_bytes("\x1b[<35;4;1M", t + 10);
     headless_bytes("\x1b[<0;4;1M", t + 30);
@@ -405,9 +405,9 @@ TEST_F(MouInputTest, EventsCarryMillisecondTimes)
     headless_bytes("\x1b[<0;1;1m", t + 130);
     MouEventInfo a, b;
     kbd_wait_input(1000);
-    mou_read_event_que(&a, MOU_NOWAIT, handle);
+    EXPECT_EQ(mou_read_event_que(&a, MOU_NOWAIT, handle), 0);
     kbd_wait_input(1000);
-    mou_read_event_que(&b, MOU_NOWAIT, handle);
+    EXPECT_EQ(mou_read_event_que(&b, MOU_NOWAIT, handle), 0);
     EXPECT_EQ(b.time - a.time, 120u);
 }
 
@@ -428,8 +428,8 @@ TEST_F(MouInputTest, EventsReadTogetherStillGetDistinctTimes)
     // must still see both.
     headless_bytes("\x1b[<0;1;1M\x1b[<0;1;1m");
     MouEventInfo a, b;
-    mou_read_event_que(&a, MOU_NOWAIT, handle);
-    mou_read_event_que(&b, MOU_NOWAIT, handle);
+    EXPECT_EQ(mou_read_event_que(&a, MOU_NOWAIT, handle), 0);
+    EXPECT_EQ(mou_read_event_que(&b, MOU_NOWAIT, handle), 0);
     EXPECT_EQ(a.fs, MOUSE_BN1_DOWN);
     EXPECT_EQ(b.fs, 0);
     EXPECT_GT(b.time, a.time);

@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         if (handle != 0xFFFF)
-            mou_close(handle);
+            EXPECT_EQ(mou_close(handle), 0);
         kbd_close();
         kbd_clear_break();
         PtyTermTest::TearDown();
@@ -67,10 +67,10 @@ TEST_F(TermBytesTest, BellResizeRequestAndMouseModesReachTheTerminal)
         {"window-size request",
          [](uint16_t &) {
              VioModeInfo m{};
-             vio_get_mode(&m);
+             EXPECT_EQ(vio_get_mode(&m), 0);
              m.row = 12;
              m.col = 50;
-             vio_set_mode(&m);
+             EXPECT_EQ(vio_set_mode(&m), 0);
          },
          "\x1b[8;12;50t"},
         {"mouse on, with any motion",
@@ -78,11 +78,11 @@ TEST_F(TermBytesTest, BellResizeRequestAndMouseModesReachTheTerminal)
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
          "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"},
         {"mouse without motion",
-         [](uint16_t &h) { mou_set_event_mask(0x7F & ~MOUSE_MOTION, h); },
+         [](uint16_t &h) { EXPECT_EQ(mou_set_event_mask(0x7F & ~MOUSE_MOTION, h), 0); },
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1000h\x1b[?1002h\x1b[?1006h"},
         {"mouse off",
          [](uint16_t &h) {
-             mou_close(h);
+             EXPECT_EQ(mou_close(h), 0);
              h = 0xFFFF;
          },
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},

@@ -18,10 +18,10 @@ struct Geometry {
 Geometry geometry()
 {
     VioModeInfo m{};
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // The in-memory screen always answers.
     VioCell *buf = nullptr;
     uint32_t len = 0;
-    vio_get_buf(&buf, &len);
+    static_cast<void>(vio_get_buf(&buf, &len)); // The same.
     return {m.row, m.col, buf};
 }
 
@@ -35,9 +35,9 @@ void vio_use_headless(int rows, int cols)
 void headless_screen_set_mono(bool mono)
 {
     VioModeInfo m{};
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // The in-memory screen always answers.
     m.type = mono ? 0 : VGMT_OTHER;
-    vio_set_mode(&m);
+    static_cast<void>(vio_set_mode(&m)); // Its own size again, only the type changes.
 }
 
 void headless_screen_set_overscan(bool shown)
