@@ -31,7 +31,7 @@
 #include <vector>
 
 FindState find_state;
-FindHooks find_hooks = {};
+FindOps find_ops = {};
 
 void find_reset_state()
 {
@@ -265,8 +265,8 @@ int find_files(const char *name)
         return FIND_LEFT;
     }
     std::string text = find_state.find_text;
-    if (find_hooks.substitute)
-        if (int rc = find_hooks.substitute(text))
+    if (find_ops.substitute)
+        if (int rc = find_ops.substitute(text))
             return rc;
     if (text.empty())
         return ERR_SOURCE_NOT_FOUND;

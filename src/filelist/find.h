@@ -42,19 +42,19 @@ constexpr int FIND_LISTING = 18;      // a find listing was made
 constexpr int FIND_CHANGED_DIR = 34;  // the current directory is now the file's
 
 // What the search needs from the command sheet; null until it installs its own.
-struct FindHooks {
+struct FindOps {
     // The dollar substitution of the search text for the cursor entry. Returns 0, or a
     // negative ErrorCode when the text cannot be substituted (the search does not run).
     int (*substitute)(std::string &text);
 };
-extern FindHooks find_hooks;
+extern FindOps find_ops;
 
 // Searches the current drive from its root for `name`, or, when `name` is null or empty,
 // for a text asked for in the " Find File " dialog. Returns one of the FIND_ codes above;
 // ERR_USER_INTERRUPT when Esc ended an exact-name search, ERR_SOURCE_NOT_FOUND when
 // nothing was found, ERR_ENTRIES_LIMIT when the file lies past the *ENTRIES limit of its
 // directory, ERR_CHANGE_DIR when its directory could not be made current; or the failure
-// of the substitution hook. Esc in the progress box after matches keeps them as the find
+// of find_ops.substitute. Esc in the progress box after matches keeps them as the find
 // listing (FIND_LISTING), as the *ENTRIES limit does.
 [[nodiscard]] int find_files(const char *name);
 

@@ -205,6 +205,7 @@ void list_install_menu_ops()
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
     main_menu_ops.tag = tag_menu;
+    // FIXME: the menus' own hook, filled as well until they ask vid_list_ops.menu_resized.
     menu_resize_hook = menu_resized;
 }
 
@@ -231,7 +232,7 @@ static void video_handed_over()
 void list_install_video_ops()
 {
     vid_list_ops = {.resized = video_resized, .toggled = video_toggled,
-                    .handed_over = video_handed_over};
+                    .handed_over = video_handed_over, .menu_resized = menu_resized};
 }
 
 // True when `path` names no directory any more (it, or a directory above it, was removed).

@@ -28,7 +28,7 @@
 #include <string>
 
 ScanState scan_state;
-ScanHooks scan_hooks = {};
+ScanOps scan_ops = {};
 
 // Color slots of the message box of an unreadable directory ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
@@ -402,8 +402,8 @@ void scan_listing(int flags)
         sort_default();
     // A directory with a profile of its own brings its settings along.
     if ((flags & SCAN_PROFILE) && settings.pf_refresh == 1)
-        if (scan_hooks.read_profile)
-            scan_hooks.read_profile();
+        if (scan_ops.read_profile)
+            scan_ops.read_profile();
 }
 
 int32_t scan_append_spec(int16_t index)
@@ -442,8 +442,8 @@ int scan_sync_dir(int drive)
 {
     int cur = scan_cur_drive();
     if (cur >= 0 && cur != start_state.cur_drive) {
-        if (scan_hooks.drive_changed)
-            scan_hooks.drive_changed();
+        if (scan_ops.drive_changed)
+            scan_ops.drive_changed();
         if (tree_flag == -1 && cur > 1)
             tree_flag = 1;
         int64_t free_bytes = disk_free_bytes(cur);

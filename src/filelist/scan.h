@@ -46,11 +46,11 @@ void scan_reset_state();
 
 // What the scan needs from the subsystems above it; each is null until they install their
 // own.
-struct ScanHooks {
+struct ScanOps {
     void (*drive_changed)();  // the current drive changed: the old drive's tree is dropped
     void (*read_profile)();   // the listed directory's own profile is read (*PFREF 1)
 };
-extern ScanHooks scan_hooks;
+extern ScanOps scan_ops;
 
 // The message box of an archive listing that reaches the *ENTRIES capacity.
 inline constexpr const char *SCAN_LIMIT_MESSAGE = "Directory entries exceed *ENTRIES limit of %d";

@@ -33,6 +33,10 @@ struct VidListOps {
     void (*resized)();      // the geometry changed: lay the list out again
     void (*toggled)();      // a line or font toggle is done: keep the cursor in the list
     void (*handed_over)();  // the screen went to another program: the list is stale
+    // The screen was resized while a menu is open: takes up the new size and draws what
+    // lies under the menus again; true when the screen was resized. Null: a menu only
+    // takes up the new size.
+    bool (*menu_resized)();
 };
 extern VidListOps vid_list_ops;
 

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        // A drive change drops the tree through the scan's hooks, as in the program.
+        // A drive change drops the tree through scan_ops, as in the program.
         app_install_ops();
         // Message boxes time themselves on the fake clock, so a test never waits.
         headless_clock_enable(1000000);
