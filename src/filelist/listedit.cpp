@@ -314,10 +314,14 @@ void list_type_char(uint32_t ch, int16_t end)
 void list_register_edit_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 6, .op = key_cursor_left},  {.number = 7, .op = key_cursor_right},
-        {.number = 8, .op = key_backspace},    {.number = 11, .op = key_del},
-        {.number = 12, .op = key_ins},         {.number = 13, .op = key_erase_eof},
-        {.number = 18, .op = key_tab},         {.number = 19, .op = key_backtab},
+        {.fn = KeyFn::CURSOR_LEFT, .op = key_cursor_left},
+        {.fn = KeyFn::CURSOR_RIGHT, .op = key_cursor_right},
+        {.fn = KeyFn::BACKSPACE, .op = key_backspace},
+        {.fn = KeyFn::DEL, .op = key_del},
+        {.fn = KeyFn::INS, .op = key_ins},
+        {.fn = KeyFn::ERASE_EOF, .op = key_erase_eof},
+        {.fn = KeyFn::TAB, .op = key_tab},
+        {.fn = KeyFn::BACKTAB, .op = key_backtab},
     };
     list_register(table, sizeof table / sizeof table[0]);
 }

@@ -64,7 +64,7 @@ static ListCode mouse_label(int16_t col, char *text)
 
 ListCode list_mouse(char *text)
 {
-    if (mouse_handle == 255)
+    if (mouse_handle == MOUSE_NO_HANDLE)
         return ListCode::NONE;
     uint32_t before = mouse_event.time;
     uint16_t state = static_cast<uint16_t>(mouse_read());

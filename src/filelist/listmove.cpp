@@ -218,10 +218,14 @@ static ListCode key_bottom_of_list()
 void list_register_move_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 2, .op = key_cursor_down},     {.number = 3, .op = key_cursor_up},
-        {.number = 4, .op = key_page_down},       {.number = 5, .op = key_page_up},
-        {.number = 14, .op = key_end},            {.number = 15, .op = key_home},
-        {.number = 20, .op = key_top_of_list},    {.number = 21, .op = key_bottom_of_list},
+        {.fn = KeyFn::CURSOR_DOWN, .op = key_cursor_down},
+        {.fn = KeyFn::CURSOR_UP, .op = key_cursor_up},
+        {.fn = KeyFn::PAGE_DOWN, .op = key_page_down},
+        {.fn = KeyFn::PAGE_UP, .op = key_page_up},
+        {.fn = KeyFn::END, .op = key_end},
+        {.fn = KeyFn::HOME, .op = key_home},
+        {.fn = KeyFn::TOP_OF_LIST, .op = key_top_of_list},
+        {.fn = KeyFn::BOTTOM_OF_LIST, .op = key_bottom_of_list},
     };
     list_register(table, sizeof table / sizeof table[0]);
 }

@@ -137,13 +137,13 @@ static ListCode key_toggle_flush()
 void list_register_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 1, .op = key_enter},
-        {.number = 10, .op = key_esc},
-        {.number = 16, .op = key_set_colors},
-        {.number = 17, .op = key_toggle_date},
-        {.number = 22, .op = key_set_keyboard},
-        {.number = 23, .op = key_line_mode},
-        {.number = 27, .op = key_toggle_flush},
+        {.fn = KeyFn::ENTER, .op = key_enter},
+        {.fn = KeyFn::ESC, .op = key_esc},
+        {.fn = KeyFn::SET_COLORS, .op = key_set_colors},
+        {.fn = KeyFn::TOGGLE_DATE, .op = key_toggle_date},
+        {.fn = KeyFn::SET_KEYBOARD, .op = key_set_keyboard},
+        {.fn = KeyFn::TOGGLE_EGA, .op = key_line_mode},
+        {.fn = KeyFn::TOGGLE_FLUSH, .op = key_toggle_flush},
     };
     list_register(table, sizeof table / sizeof table[0]);
     list_register_edit_keys();
@@ -154,7 +154,7 @@ void list_register_keys()
 void list_register(const KeyRegistration *table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        key_functions[table[i].number].operation = table[i].op;
+        key_functions[key_fn_index(table[i].fn)].operation = table[i].op;
 }
 
 ListCode list_open_main_menu(int first)
@@ -394,7 +394,7 @@ static ListCode list_wait_input(int &key, char *text)
         } else {
             list_main.hotkey_armed = true;
         }
-        if (mouse_handle != 255) {
+        if (mouse_handle != MOUSE_NO_HANDLE) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
             put_text_cursor();
@@ -405,20 +405,28 @@ static ListCode list_wait_input(int &key, char *text)
     }
 }
 
+// F1 to F10 of one shift state follow one another downwards; the shifted rows follow each
+// other, and F11 and F12 come in pairs, one pair a shift state.
+constexpr int FKEY_ROW = 10;
+static_assert(KEY_CTRL_F1 == KEY_SHIFT_F1 - FKEY_ROW && KEY_ALT_F1 == KEY_CTRL_F1 - FKEY_ROW);
+static_assert(KEY_SHIFT_F11 == KEY_F11 - 2 && KEY_ALT_F12 == KEY_F11 - 7);
+
+// The function key number (1 to 12) of a key code, with the shift letter (S, C, A) in
+// `prefix` or 0; 0 for a key that is no function key.
 static int fkey_number(int key, char *prefix)
 {
     *prefix = 0;
-    if (key <= -59 && key >= -68)
-        return -58 - key;
-    if (key <= -84 && key >= -113) {
+    if (key <= KEY_F1 && key > KEY_F1 - FKEY_ROW)
+        return KEY_F1 - key + 1;
+    if (key <= KEY_SHIFT_F1 && key > KEY_ALT_F1 - FKEY_ROW) {
         static const char shifts[] = {'S', 'C', 'A'};
-        int n = -84 - key;
-        *prefix = shifts[n / 10];
-        return n % 10 + 1;
+        int n = KEY_SHIFT_F1 - key;
+        *prefix = shifts[n / FKEY_ROW];
+        return n % FKEY_ROW + 1;
     }
-    if (key <= -133 && key >= -140) {
+    if (key <= KEY_F11 && key >= KEY_ALT_F12) {
         static const char shifts[] = {0, 'S', 'C', 'A'};
-        int n = -133 - key;
+        int n = KEY_F11 - key;
         *prefix = shifts[n / 2];
         return 11 + n % 2;
     }
@@ -464,7 +472,7 @@ static ListCode list_read_key(char *text)
         char prefix;
         list_main.edit_end = end;
         list_main.edit_width = width;
-        if (KeyOperation op = key >= -132 && key <= 127 ? keymap_lookup(key) : nullptr) {
+        if (KeyOperation op = key >= KEYMAP_FIRST && key <= KEYMAP_LAST ? keymap_lookup(key) : nullptr) {
             if (ListCode v = op(); v != ListCode::NONE)
                 return v;
         } else if (int n = fkey_number(key, &prefix)) {

@@ -64,7 +64,7 @@ ListCode list_mouse(char *text);
 
 // One key function of a list key table.
 struct KeyRegistration {
-    int number;
+    KeyFn fn;
     KeyOperation op;
 };
 // Puts the functions of a key table into the key-function table.

@@ -31,9 +31,6 @@ constexpr int ITEM_SYSTEM = 3;
 constexpr int ITEM_SEPARATOR_1 = 4;
 constexpr int ITEM_SEPARATOR_2 = 6;
 
-// Key function 26, "Attributes Menu".
-constexpr int KEY_FUNCTION_ATTRIBUTES = 26;
-
 // A check item flips its bit and shows the mark of the bit's new state.
 int16_t flip(uint8_t bit)
 {
@@ -161,5 +158,5 @@ int16_t attr_dialog()
 void attr_install()
 {
     main_menu_ops.attributes = menu_item;
-    key_functions[KEY_FUNCTION_ATTRIBUTES].operation = key_attributes;
+    key_functions[key_fn_index(KeyFn::ATTRIBUTES_MENU)].operation = key_attributes;
 }
