@@ -534,7 +534,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     else
         *cut = '\0';
     // Only a free slot the array already has is taken: the caller may hold entries of it.
-    if (text_icmp(parent, start_state.listed_dir) != 0 || l.last >= list_room())
+    if (utext_icmp(parent, start_state.listed_dir) != 0 || l.last >= list_room())
         return;
     FileFindBuf buf{};
     if (!find_exact(path, &buf))

@@ -11,6 +11,7 @@
 #include "filelist/scan.h"
 #include "platform/headless/hooks.h"
 #include "screen/message.h"
+#include "support/entries.h"
 #include "support/temp_drive.h"
 #include "tree/tree.h"
 
@@ -64,17 +65,10 @@ protected:
         return out;
     }
 
-    FileEntry *find(const std::string &name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && name == entry_list.entries[i].name)
-                return &entry_list.entries[i];
-        return nullptr;
-    }
-
+    // FIXME: the index of a listed name for the command sheet's tests, until they call
+    // test_index_of themselves.
     int16_t index_of(const std::string &name)
     {
-        FileEntry *e = find(name);
-        return e ? static_cast<int16_t>(e - entry_list.entries) : 0;
+        return static_cast<int16_t>(test_index_of(name));
     }
 };

@@ -6,6 +6,7 @@
 #include "filelist/filelist_state.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -181,25 +182,22 @@ TEST_F(SortTest, PathKeyComparesDirectoriesOfTheSpecifications)
 
     // Entries of two specifications: the directory decides before the name, without
     // regard to case, so the order is neither the names' nor the specifications'.
-    struct Case {
-        char order;
-        const char *expected;
-    };
-    static const Case cases[] = {
+    // In: the order; want: the names afterwards.
+    static const Case<char, const char *> cases[] = {
         {0, "b Z A B"},
         {'-', "B A Z b"},
     };
-    for (const Case &c : cases) {
+    for_each_case(cases, [&](const auto &c) {
         ASSERT_EQ(spec_add(0, "C:\\ZED\\*.*"), 0);
         ASSERT_EQ(spec_add(1, "C:\\alpha\\*.*"), 1);
         ASSERT_STRCASEEQ(spec_dir_of(1), "C:\\alpha");
         fill({{"B", 0, 0, 0, 0}, {"Z", 0, 0, 0, 0}, {"A", 0, 0, 0, 0}, {"b", 0, 0, 0, 0}});
         entry_list.entries[2].spec_index = 1;
         entry_list.entries[4].spec_index = 1;
-        EXPECT_EQ(sort_list('P', c.order), 0);
-        EXPECT_EQ(order(), c.expected) << "order '" << (c.order ? c.order : ' ') << "'";
+        EXPECT_EQ(sort_list('P', c.in), 0);
+        EXPECT_EQ(order(), c.want) << "order '" << (c.in ? c.in : ' ') << "'";
         spec_clear();
-    }
+    });
 }
 
 TEST_F(SortTest, DefaultSortAppliesTheSetting)
