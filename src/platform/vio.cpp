@@ -34,6 +34,8 @@ struct VioScreen {
     uint16_t intensity = 0;              // 0: bit 7 blinks, 1: bright background
     bool terminal = false;
     bool released = false;               // the shell or a child program has the terminal
+    bool alternate = false;              // the terminal shows the session on a screen of its own
+    bool hold_blank = false;             // taken back: a screen still blank is not sent
     bool dirty = false;                  // cells changed since the last flush
     uint64_t dirty_since = 0;            // when the first of those changes was made
     uint64_t last_flush = 0;
@@ -198,8 +200,20 @@ int take_terminal()
     vio_term_set_colours(vio_term_colours_from_env());
     vio_term_set_erase(vio_term_erase_from_env());
     vio_reset_screen(rows, cols, true);
+    vio.alternate = vio_term_alternate_from_env();
     vio_term_reset();
     return 0;
+}
+
+// True when every cell is a blank in one attribute: a screen cleared and not yet drawn.
+bool screen_blank()
+{
+    if (vio.cells.empty())
+        return true;
+    const VioCell first = vio.cells[0];
+    return std::all_of(vio.cells.begin(), vio.cells.end(), [&](const VioCell &c) {
+        return c.ch == ' ' && c.attr == first.attr;
+    });
 }
 
 } // namespace
@@ -292,14 +306,15 @@ uint16_t vio_set_state(const VioState *state)
 
 int vio_text_cells(const char *text, size_t len, uint8_t attr, VioCell *out, int max)
 {
+    constexpr int NO_CELL = -1;
     int n = 0;
-    int base = -1;          // the cell of the last character placed
+    int base = NO_CELL;     // the cell of the last character placed
     std::u32string chars;   // that character and the marks that followed it
     auto close_cell = [&] {
         if (base >= 0 && chars.size() > 1)
             out[base].ch = cluster_of(chars);
         chars.clear();
-        base = -1;
+        base = NO_CELL;
     };
     for (size_t i = 0; text && i < len;) {
         uint32_t cp = 0;
@@ -554,6 +569,14 @@ void vio_flush()
     // While released the terminal shows the shell's screen, which must not be drawn over.
     if (!vio.terminal || vio.released || !tty_is_open())
         return;
+    // Taken back from another program, the screen is cleared before the list draws on it:
+    // nothing goes out while it is still blank, so the first frame sent has content (and,
+    // the terminal being unknown, is sent whole).
+    if (vio.hold_blank) {
+        if (screen_blank())
+            return;
+        vio.hold_blank = false;
+    }
     if (tty_take_repaint())
         vio_term_reset();
     VioFrame frame = {
@@ -583,7 +606,12 @@ void vio_release()
 {
     if (!vio.terminal || vio.released)
         return;
-    vio_flush();
+    // Leaving the alternate screen hides whatever is drawn now, so changes still pending are
+    // dropped (the buffer keeps them). A terminal without one shows them to the program.
+    if (vio.alternate)
+        vio.dirty = false;
+    else
+        vio_flush();
     tty_release();
     vio.released = true;
 }
@@ -595,6 +623,7 @@ void vio_resume()
     tty_resume();
     vio.released = false;
     vio_term_reset();
+    vio.hold_blank = true;
     vio_check_resize();
 }
 

@@ -242,12 +242,12 @@ void vid_release(int restore)
 {
     if (restore && video.own_mode && (font_in_use() || list_rows_total != startup_rows) &&
         startup_mode.row)
-        vio_set_mode(&startup_mode);
+        static_cast<void>(vio_set_mode(&startup_mode)); // a size the screen had
     mouse_hide();
     scr_clear();
     scr_set_border_color(0);
     cur_normal();
-    vio_set_cur_pos(1, 0);
+    static_cast<void>(vio_set_cur_pos(1, 0)); // a screen of one row keeps the cursor where it is
     vid_set_intensity(startup_intensity);
     vid_handed_over = 1;
     if (vid_list_ops.handed_over)

@@ -63,7 +63,8 @@ TEST(VioText, CharactersBecomeCellsByTheirWidth)
         int n = vio_text_cells(c.text, std::strlen(c.text), 0x07, cells.data(), c.cols);
         EXPECT_EQ(n, c.cells) << c.text;
         uint8_t a = 0x07;
-        vio_wrt_char_str_att(c.text, static_cast<uint16_t>(std::strlen(c.text)), 0, 0, &a);
+        uint16_t len = static_cast<uint16_t>(std::strlen(c.text));
+        ASSERT_EQ(vio_wrt_char_str_att(c.text, len, 0, 0, &a), 0) << c.text;
         EXPECT_EQ(headless_screen_row(0), c.row) << c.text;
     }
 }
@@ -117,14 +118,14 @@ TEST(VioScroll, RectanglesMoveAndFill)
         for (int r = 0; r < 4; ++r) {
             std::string s(4, static_cast<char>('a' + r));
             uint8_t a = 7;
-            vio_wrt_char_str_att(s.data(), 4, static_cast<uint16_t>(r), 0, &a);
+            ASSERT_EQ(vio_wrt_char_str_att(s.data(), 4, static_cast<uint16_t>(r), 0, &a), 0);
         }
         VioCell fill = {'.', 0x70};
-        vio_scroll_up(0, 0, 0, 0, 0, &fill); // a count of 0 changes nothing
+        ASSERT_EQ(vio_scroll_up(0, 0, 0, 0, 0, &fill), 0); // a count of 0 changes nothing
         if (c.up)
-            vio_scroll_up(c.top, c.left, c.bottom, c.right, c.lines, &fill);
+            ASSERT_EQ(vio_scroll_up(c.top, c.left, c.bottom, c.right, c.lines, &fill), 0);
         else
-            vio_scroll_dn(c.top, c.left, c.bottom, c.right, c.lines, &fill);
+            ASSERT_EQ(vio_scroll_dn(c.top, c.left, c.bottom, c.right, c.lines, &fill), 0);
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(headless_screen_row(r), c.rows[r])
                 << (c.up ? "up " : "down ") << c.top << "," << c.left << "," << c.bottom << ","
@@ -138,7 +139,7 @@ TEST(VioCursor, TypeAndPositionReadBack)
     VioCursorInfo set = {.start = 0, .end = 15, .width = 0, .attr = VIO_CURSOR_HIDDEN};
     ASSERT_EQ(vio_set_cur_type(&set), 0);
     VioCursorInfo got{};
-    vio_get_cur_type(&got);
+    ASSERT_EQ(vio_get_cur_type(&got), 0);
     EXPECT_EQ(got.start, 0);
     EXPECT_EQ(got.end, 15);
     EXPECT_EQ(got.attr, -1);
@@ -146,7 +147,7 @@ TEST(VioCursor, TypeAndPositionReadBack)
     EXPECT_EQ(vio_set_cur_type(&bad), ERROR_VIO_INVALID_PARMS);
     ASSERT_EQ(vio_set_cur_pos(24, 79), 0);
     uint16_t r = 0, c = 0;
-    vio_get_cur_pos(&r, &c);
+    ASSERT_EQ(vio_get_cur_pos(&r, &c), 0);
     EXPECT_EQ(r, 24);
     EXPECT_EQ(c, 79);
 }
@@ -155,16 +156,16 @@ TEST(VioMode, HeadlessModeTakesNewSizeAndKeepsCells)
 {
     vio_use_headless(25, 80);
     uint8_t a = 7;
-    vio_wrt_char_str_att("hello", 5, 0, 0, &a);
+    ASSERT_EQ(vio_wrt_char_str_att("hello", 5, 0, 0, &a), 0);
     VioModeInfo m{};
-    vio_get_mode(&m);
+    ASSERT_EQ(vio_get_mode(&m), 0);
     EXPECT_EQ(m.row, 25);
     EXPECT_EQ(m.col, 80);
     EXPECT_TRUE(m.type & VGMT_OTHER);
     m.row = 43;
     ASSERT_EQ(vio_set_mode(&m), 0);
     VioModeInfo now{};
-    vio_get_mode(&now);
+    ASSERT_EQ(vio_get_mode(&now), 0);
     EXPECT_EQ(now.row, 43);
     EXPECT_EQ(headless_screen_row(0).substr(0, 5), "hello");
     m.row = 0;
@@ -177,7 +178,7 @@ TEST(VioState, OverscanAndIntensityReadBackAndUnknownRequestsFail)
     VioState s = {.type = VIO_STATE_INTENSITY, .value = 1};
     ASSERT_EQ(vio_set_state(&s), 0);
     VioState g = {.type = VIO_STATE_INTENSITY, .value = 9};
-    vio_get_state(&g);
+    ASSERT_EQ(vio_get_state(&g), 0);
     EXPECT_EQ(g.value, 1);
     VioState bad = {.type = 7, .value = 0};
     EXPECT_EQ(vio_set_state(&bad), ERROR_VIO_INVALID_PARMS);

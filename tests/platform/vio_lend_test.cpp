@@ -80,7 +80,7 @@ TEST_F(LendTest, KeysTypedForAChildNeverReachTheSession)
 TEST_F(LendTest, LentRowsKeepWhatTheChildWroteUntilForgotten)
 {
     VioCell cell = {'T', 0x07};
-    vio_wrt_cell_str(&cell, 1, 0, 0);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 0, 0), 0);
     vio_flush();
     take_output();
 

@@ -191,14 +191,13 @@ protected:
         if (!model.error.empty())
             return ::testing::AssertionFailure() << step << ": " << model.error;
         VioModeInfo m{};
-        vio_get_mode(&m);
-        if (m.row != model.rows || m.col != model.cols)
-            return ::testing::AssertionFailure() << step << ": size differs";
         VioState st = {.type = VIO_STATE_INTENSITY, .value = 0};
-        vio_get_state(&st);
         VioCell *buf = nullptr;
         uint32_t len = 0;
-        vio_get_buf(&buf, &len);
+        if (vio_get_mode(&m) != 0 || vio_get_state(&st) != 0 || vio_get_buf(&buf, &len) != 0)
+            return ::testing::AssertionFailure() << step << ": the screen cannot be read";
+        if (m.row != model.rows || m.col != model.cols)
+            return ::testing::AssertionFailure() << step << ": size differs";
         for (int r = 0; r < model.rows; ++r) {
             for (int c = 0; c < model.cols; ++c) {
                 size_t i = static_cast<size_t>(r) * model.cols + c;
@@ -236,9 +235,9 @@ protected:
             }
         }
         uint16_t cr = 0, cc = 0;
-        vio_get_cur_pos(&cr, &cc);
         VioCursorInfo ci{};
-        vio_get_cur_type(&ci);
+        if (vio_get_cur_pos(&cr, &cc) != 0 || vio_get_cur_type(&ci) != 0)
+            return ::testing::AssertionFailure() << step << ": the cursor cannot be read";
         if (ci.attr != VIO_CURSOR_HIDDEN && (model.row != cr || model.col != cc))
             return ::testing::AssertionFailure() << step << ": the terminal's cursor is at "
                                                  << model.row << "," << model.col << ", not "
@@ -256,7 +255,7 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
     ASSERT_TRUE(flush_and_compare("first paint"));
     // A cell of 0xFF on attribute 0xFF is a cell like any other, also right after a repaint.
     VioCell all_ones = {0xFF, 0xFF};
-    vio_wrt_n_cell(&all_ones, 5, 3, 3);
+    ASSERT_EQ(vio_wrt_n_cell(&all_ones, 5, 3, 3), 0);
     ASSERT_TRUE(flush_and_compare("cells of 0xFF"));
     vio_term_reset();
     model.resize(model.rows, model.cols);
@@ -266,7 +265,7 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int step = 0; step < 300; ++step) {
         VioModeInfo m{};
-        vio_get_mode(&m);
+        ASSERT_EQ(vio_get_mode(&m), 0);
         int rows = m.row, cols = m.col;
         uint16_t r = static_cast<uint16_t>(pick(rows)), c = static_cast<uint16_t>(pick(cols));
         switch (pick(8)) {
@@ -282,7 +281,8 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
                 for (int i = 0; i < n; ++i)
                     text += PIECES[pick(10)];
                 uint8_t a = static_cast<uint8_t>(rng());
-                vio_wrt_char_str_att(text.data(), static_cast<uint16_t>(text.size()), r, c, &a);
+                uint16_t len = static_cast<uint16_t>(text.size());
+                ASSERT_EQ(vio_wrt_char_str_att(text.data(), len, r, c, &a), 0);
                 break;
             }
             static const uint32_t CHARS[] = {'x', 0xFF, 0x65E5, VIO_WIDE_TAIL, 0x1B, 0x1F600, ' '};
@@ -290,7 +290,7 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
             int n = 1 + pick(40);
             for (int i = 0; i < n; ++i)
                 cells[i] = VioCell{CHARS[pick(7)], static_cast<uint8_t>(rng())};
-            vio_wrt_cell_str(cells, static_cast<uint16_t>(n), r, c);
+            ASSERT_EQ(vio_wrt_cell_str(cells, static_cast<uint16_t>(n), r, c), 0);
             break;
         }
         case 3: {
@@ -299,18 +299,18 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
             uint16_t right = static_cast<uint16_t>(c + pick(cols - c));
             uint16_t lines = static_cast<uint16_t>(1 + pick(4));
             if (pick(2))
-                vio_scroll_up(r, c, bottom, right, lines, &cell);
+                ASSERT_EQ(vio_scroll_up(r, c, bottom, right, lines, &cell), 0);
             else
-                vio_scroll_dn(r, c, bottom, right, lines, &cell);
+                ASSERT_EQ(vio_scroll_dn(r, c, bottom, right, lines, &cell), 0);
             break;
         }
         case 4: {
             uint8_t attr = static_cast<uint8_t>(rng());
-            vio_wrt_n_attr(&attr, static_cast<uint16_t>(pick(60)), r, c);
+            ASSERT_EQ(vio_wrt_n_attr(&attr, static_cast<uint16_t>(pick(60)), r, c), 0);
             break;
         }
         case 5:
-            vio_set_cur_pos(r, c);
+            ASSERT_EQ(vio_set_cur_pos(r, c), 0);
             break;
         case 6: {
             // The user resizes the window, at times back to the same size: the terminal may
@@ -321,13 +321,13 @@ TEST_P(RendererModelTest, TerminalShowsTheBufferAfterEveryFlush)
             ioctl(master, TIOCSWINSZ, &ws);
             raise(SIGWINCH);
             vio_check_resize();
-            vio_get_mode(&m);
+            ASSERT_EQ(vio_get_mode(&m), 0);
             model.resize(m.row, m.col);
             break;
         }
         default: {
             VioState st = {.type = VIO_STATE_INTENSITY, .value = static_cast<uint16_t>(pick(2))};
-            vio_set_state(&st);
+            ASSERT_EQ(vio_set_state(&st), 0);
             break;
         }
         }

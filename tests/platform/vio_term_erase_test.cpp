@@ -91,8 +91,9 @@ protected:
         std::vector<VioCell> cells;
         for (char ch : text)
             cells.push_back(VioCell{static_cast<uint8_t>(ch), attr});
-        vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(cells.size()),
-                         static_cast<uint16_t>(row), 0);
+        ASSERT_EQ(vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(cells.size()),
+                                   static_cast<uint16_t>(row), 0),
+                  0);
     }
 
     // Paints a list-like screen, then moves a highlight bar from row 2 to row 3 (and changes

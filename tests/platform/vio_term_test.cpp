@@ -70,7 +70,7 @@ TEST_F(PtyTest, AttachTakesTheTerminalSize)
 {
     ASSERT_EQ(vio_term_attach(slave), 0);
     VioModeInfo m{};
-    vio_get_mode(&m);
+    ASSERT_EQ(vio_get_mode(&m), 0);
     EXPECT_EQ(m.row, 10);
     EXPECT_EQ(m.col, 40);
     EXPECT_TRUE(vio_is_terminal());
@@ -87,7 +87,7 @@ TEST_F(PtyTest, OneCellChangeSendsOnlyAFewBytes)
     EXPECT_EQ(take_output(), ""); // nothing changed, nothing sent
 
     VioCell cell = {'Q', 0x1F};
-    vio_wrt_cell_str(&cell, 1, 4, 7);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 4, 7), 0);
     vio_flush();
     std::string diff = take_output();
     EXPECT_LT(diff.size(), 48u) << diff;
@@ -108,7 +108,7 @@ TEST_F(PtyTest, ControlBytesReachTheTerminalAsGlyphs)
         cells[i] = VioCell{b, 0x07};
         expected += utf8(b == 0 ? ' ' : cp437_to_unicode(b));
     }
-    vio_wrt_cell_str(cells, 33, 2, 0);
+    ASSERT_EQ(vio_wrt_cell_str(cells, 33, 2, 0), 0);
     vio_flush();
     std::string text = pty_strip_csi(take_output());
     EXPECT_EQ(text, expected);
@@ -251,7 +251,7 @@ TEST_F(PtyTest, CursorShapesMapToTerminalStyles)
         {{6, 7, 0, -1}, "\x1b[?25l"},  // hidden
     };
     for (const Case &c : cases) {
-        vio_set_cur_type(&c.info);
+        ASSERT_EQ(vio_set_cur_type(&c.info), 0);
         vio_flush();
         std::string out = take_output();
         EXPECT_NE(out.find(c.expect), std::string::npos) << c.info.start << "-" << c.info.end;
@@ -268,7 +268,8 @@ TEST_F(PtyTest, SuspendRestoresTheTerminalAndContinueRepaints)
         if (vio_term_attach(slave) != 0)
             _exit(3);
         VioCell cell = {'Z', 0x1E};
-        vio_wrt_cell_str(&cell, 1, 0, 0);
+        if (vio_wrt_cell_str(&cell, 1, 0, 0) != 0)
+            _exit(4);
         vio_flush();
         raise(SIGTSTP);
         vio_flush();
@@ -328,17 +329,17 @@ TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
     vio_flush();
     take_output();
     VioCell cell = {'A', 0x07};
-    vio_wrt_cell_str(&cell, 1, 1, 1);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 1), 0);
     headless_clock_advance(20);
     cell.ch = 'B';
-    vio_wrt_cell_str(&cell, 1, 1, 2);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 2), 0);
     EXPECT_EQ(take_output(), "") << "a quick redraw waits for the next flush";
     headless_clock_advance(10);
     cell.ch = 'C';
-    vio_wrt_cell_str(&cell, 1, 1, 3);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 3), 0);
     EXPECT_EQ(pty_strip_csi(take_output()), "ABC") << "30 ms after the first change all goes out";
     cell.ch = 'D';
-    vio_wrt_cell_str(&cell, 1, 1, 4);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 4), 0);
     EXPECT_EQ(take_output(), "") << "the period starts again";
 
     // Handed over, the shell's screen is never drawn over, however long the work.
@@ -346,8 +347,8 @@ TEST_F(PtyTest, LongWorkFlushesAtMostEvery30Milliseconds)
     take_output();
     headless_clock_advance(100);
     cell.ch = 'E';
-    vio_wrt_cell_str(&cell, 1, 1, 5);
-    vio_wrt_cell_str(&cell, 1, 1, 6);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 5), 0);
+    ASSERT_EQ(vio_wrt_cell_str(&cell, 1, 1, 6), 0);
     vio_flush();
     EXPECT_EQ(take_output(), "");
     vio_resume();
@@ -371,7 +372,7 @@ TEST_F(PtyTest, ResizeSignalIsPendingUntilChecked)
     EXPECT_TRUE(vio_check_resize());
     EXPECT_FALSE(vio_resize_pending());
     VioModeInfo m{};
-    vio_get_mode(&m);
+    ASSERT_EQ(vio_get_mode(&m), 0);
     EXPECT_EQ(m.row, 12);
     EXPECT_EQ(m.col, 50);
 }
@@ -390,7 +391,7 @@ TEST_F(PtyTest, GivingTheTerminalBackShowsAHiddenCursor)
     for (const auto &c : CASES) {
         ASSERT_EQ(vio_term_attach(slave), 0) << c.how;
         VioCursorInfo hidden = {6, 7, 0, VIO_CURSOR_HIDDEN};
-        vio_set_cur_type(&hidden);
+        ASSERT_EQ(vio_set_cur_type(&hidden), 0);
         vio_flush();
         ASSERT_NE(take_output().find("\x1b[?25l"), std::string::npos) << c.how;
         c.give_back();

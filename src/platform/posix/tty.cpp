@@ -29,8 +29,10 @@ constexpr int FATAL_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
                                  SIGBUS,  SIGFPE, SIGILL};
 constexpr int FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
 
+constexpr int NO_FD = -1; // no terminal, or no end of the wake-up pipe, is open
+
 struct Tty {
-    int fd = -1;
+    int fd = NO_FD;
     bool owned = false;            // opened here (closed by tty_close)
     volatile sig_atomic_t held = 0; // raw mode and alternate screen are on
     bool handlers = false;
@@ -41,14 +43,14 @@ struct Tty {
     std::string out;
     struct sigaction old_fatal[FATAL_COUNT]{};
     struct sigaction old_tstp{}, old_cont{}, old_winch{};
+    volatile sig_atomic_t resized = 0; // the window changed size (or the program continued)
+    volatile sig_atomic_t repaint = 0; // the terminal may show anything: send every cell
+    bool atexit_done = false;
+    // Written by the signal handlers and polled beside the terminal; made once, kept open.
+    int wake_pipe[2] = {NO_FD, NO_FD};
 };
 
 Tty tty;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t repaint = 0;
-bool atexit_done = false;
-// Written by the signal handlers and polled beside the terminal; made once, kept open.
-int wake_pipe[2] = {-1, -1};
 
 // Writes everything, retrying after interrupts and waiting while the terminal is full.
 // Safe in a signal handler.
@@ -141,21 +143,21 @@ void on_tstp(int)
     ::sigaction(SIGTSTP, &again, nullptr);
     if (was_held) {
         take();
-        repaint = 1;
+        tty.repaint = 1;
     }
     errno = saved_errno;
 }
 
 void on_cont(int)
 {
-    repaint = 1;
-    resized = 1;
+    tty.repaint = 1;
+    tty.resized = 1;
     tty_wake();
 }
 
 void on_winch(int)
 {
-    resized = 1;
+    tty.resized = 1;
     tty_wake();
 }
 
@@ -165,8 +167,8 @@ void install_handlers()
 {
     if (tty.handlers)
         return;
-    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        wake_pipe[0] = wake_pipe[1] = -1;
+    if (tty.wake_pipe[0] < 0 && ::pipe2(tty.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        tty.wake_pipe[0] = tty.wake_pipe[1] = NO_FD;
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_fatal;
@@ -220,11 +222,11 @@ int start(int fd, bool owned)
     tty.saved = t;
     tty.raw = make_raw(t);
     tty.out.clear();
-    resized = 0;
-    repaint = 0;
-    if (!atexit_done) {
+    tty.resized = 0;
+    tty.repaint = 0;
+    if (!tty.atexit_done) {
         std::atexit(at_exit);
-        atexit_done = true;
+        tty.atexit_done = true;
     }
     install_handlers();
     take();
@@ -310,7 +312,7 @@ void tty_close()
     remove_handlers();
     if (tty.owned)
         ::close(tty.fd);
-    tty.fd = -1;
+    tty.fd = NO_FD;
     tty.owned = false;
 }
 
@@ -328,37 +330,36 @@ bool tty_size(int *rows, int *cols)
 
 bool tty_take_resized()
 {
-    bool r = resized;
-    resized = 0;
+    bool r = tty.resized;
+    tty.resized = 0;
     return r;
 }
 
-bool tty_resize_pending() { return resized != 0; }
+bool tty_resize_pending() { return tty.resized != 0; }
 
-int tty_wake_fd() { return tty.handlers ? wake_pipe[0] : -1; }
+int tty_wake_fd() { return tty.handlers ? tty.wake_pipe[0] : NO_FD; }
 
 void tty_take_wake()
 {
     char buf[64];
-    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buf, sizeof buf) > 0) {
+    while (tty.wake_pipe[0] >= 0 && ::read(tty.wake_pipe[0], buf, sizeof buf) > 0) {
     }
 }
 
 void tty_wake()
 {
-    if (wake_pipe[1] < 0)
+    if (tty.wake_pipe[1] < 0)
         return;
     int saved_errno = errno;
-    // A full pipe already wakes the next wait: the byte may be dropped.
-    ssize_t r = ::write(wake_pipe[1], "", 1);
-    (void)r;
+    ssize_t r = ::write(tty.wake_pipe[1], "", 1);
+    static_cast<void>(r); // a full pipe already wakes the next wait: the byte may be dropped
     errno = saved_errno;
 }
 
 bool tty_take_repaint()
 {
-    bool r = repaint;
-    repaint = 0;
+    bool r = tty.repaint;
+    tty.repaint = 0;
     return r;
 }
 

@@ -27,18 +27,21 @@ constexpr int STYLE_BLOCK = 2;
 constexpr int STYLE_UNDERLINE = 4;
 constexpr int STYLE_BAR = 6;
 
+// A setting of the terminal (SGR state, cursor position, visibility, style) not known.
+constexpr int NOT_KNOWN = -1;
+
 struct Renderer {
     VioColours colours = VIO_COLOURS_16;
     std::vector<uint64_t> shown;   // character | attribute << 32 of every cell, or UNKNOWN
     std::vector<VioCell> line;     // the row being drawn, as the terminal is to show it
     int rows = 0;
     int cols = 0;
-    int attr = -1;                 // attribute of the terminal's current SGR state, -1 unknown
+    int attr = NOT_KNOWN;          // attribute of the terminal's current SGR state
     bool blink = true;
-    int row = -1;                  // where the terminal's cursor is, -1 unknown
-    int col = -1;
-    int visible = -1;              // cursor visibility sent, -1 unknown
-    int style = -1;                // cursor style sent
+    int row = NOT_KNOWN;           // where the terminal's cursor is
+    int col = NOT_KNOWN;
+    int visible = NOT_KNOWN;       // cursor visibility sent
+    int style = NOT_KNOWN;         // cursor style sent
     bool erase = false;            // runs of blanks may be erased (the terminal erases in
                                    // the current background colour)
     std::string out;
@@ -202,19 +205,36 @@ VioColours vio_term_colours_from_env()
     return VIO_COLOURS_8;
 }
 
+namespace {
+
+// Whether TERM names one of the xterm-like terminals (tmux too, under any of its names):
+// they erase in the current background colour and have an alternate screen.
+bool xterm_like(const char *t)
+{
+    if (has(t, "screen") && std::getenv("TMUX"))
+        return true;
+    static const char *const XTERM_LIKE[] = {"xterm", "tmux", "rxvt", "kitty", "alacritty",
+                                             "foot", "wezterm", "konsole", "gnome", "vte", "st-"};
+    for (const char *p : XTERM_LIKE)
+        if (has(t, p))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool vio_term_erase_from_env()
 {
     const char *t = std::getenv("TERM");
     if (!t || !*t)
         return false;
-    if (std::strcmp(t, "linux") == 0 || (has(t, "screen") && std::getenv("TMUX")))
-        return true;
-    static const char *const ERASING[] = {"xterm", "tmux", "rxvt", "kitty", "alacritty",
-                                          "foot", "wezterm", "konsole", "gnome", "vte", "st-"};
-    for (const char *p : ERASING)
-        if (has(t, p))
-            return true;
-    return false;
+    return std::strcmp(t, "linux") == 0 || xterm_like(t);
+}
+
+bool vio_term_alternate_from_env()
+{
+    const char *t = std::getenv("TERM");
+    return t && *t && xterm_like(t);
 }
 
 void vio_term_set_erase(bool on) { term.erase = on; }
@@ -222,7 +242,7 @@ void vio_term_set_erase(bool on) { term.erase = on; }
 void vio_term_set_colours(VioColours colours)
 {
     term.colours = colours;
-    term.attr = -1;
+    term.attr = NOT_KNOWN;
 }
 
 void vio_term_request_size(int rows, int cols)
@@ -242,18 +262,18 @@ void vio_term_bell()
 void vio_term_reset()
 {
     std::fill(term.shown.begin(), term.shown.end(), UNKNOWN);
-    term.attr = -1;
-    term.row = term.col = -1;
-    term.visible = -1;
-    term.style = -1;
+    term.attr = NOT_KNOWN;
+    term.row = term.col = NOT_KNOWN;
+    term.visible = NOT_KNOWN;
+    term.style = NOT_KNOWN;
 }
 
 void vio_term_forget_cursor()
 {
-    term.attr = -1;
-    term.row = term.col = -1;
-    term.visible = -1;
-    term.style = -1;
+    term.attr = NOT_KNOWN;
+    term.row = term.col = NOT_KNOWN;
+    term.visible = NOT_KNOWN;
+    term.style = NOT_KNOWN;
 }
 
 void vio_term_forget_rows(int top, int bottom)
@@ -269,13 +289,13 @@ void vio_term_render(const VioFrame &f)
         term.shown.assign(count, UNKNOWN);
         term.rows = f.rows;
         term.cols = f.cols;
-        term.attr = -1;
-        term.row = term.col = -1;
+        term.attr = NOT_KNOWN;
+        term.row = term.col = NOT_KNOWN;
     }
     if (f.blink != term.blink) {
         term.blink = f.blink;
         std::fill(term.shown.begin(), term.shown.end(), UNKNOWN);
-        term.attr = -1;
+        term.attr = NOT_KNOWN;
     }
     term.out.clear();
     for (int r = 0; r < f.rows; ++r) {
@@ -321,7 +341,7 @@ void vio_term_render(const VioFrame &f)
             if (c + width < f.cols)
                 term.col = c + width;
             else
-                term.row = term.col = -1;
+                term.row = term.col = NOT_KNOWN;
             c += width - 1;
         }
     }

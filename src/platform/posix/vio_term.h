@@ -19,6 +19,10 @@ void vio_term_set_colours(VioColours colours);
 bool vio_term_erase_from_env();
 void vio_term_set_erase(bool on);
 
+// Whether the terminal (TERM) has an alternate screen, so that what is drawn just before it
+// is left is never seen. The Linux console and unknown terminals have none.
+bool vio_term_alternate_from_env();
+
 // Forgets what the terminal shows, so the next render sends every cell.
 void vio_term_reset();
 
