@@ -351,7 +351,7 @@ int16_t spec_add(int how, const char *text)
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, text, work);
     // A drive that is not there still gives the parts; its listing then shows nothing.
-    static_cast<void>(path_split_unprobed(work, cur, dir, name));
+    static_cast<void>(path_split_unprobed(work, cur, dir, name)); // parts in any case
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
         path_join_spec(dir, name, joined);

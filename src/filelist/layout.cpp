@@ -63,9 +63,11 @@ void put_cells(int row, int col, uint8_t attr, const uint32_t *chars, int n)
     if (vio_cell_width(cells[n - 1]) == 2)
         cells[n - 1].ch = ' ';
     int hid = mouse_hide_on_row(row);
+    const auto count = static_cast<uint16_t>(n);
+    const auto at_row = static_cast<uint16_t>(row);
+    const auto at_col = static_cast<uint16_t>(col);
     // A row the screen cannot take is drawn again with the next full redraw.
-    static_cast<void>(vio_wrt_cell_str(cells, static_cast<uint16_t>(n), static_cast<uint16_t>(row),
-                                       static_cast<uint16_t>(col)));
+    static_cast<void>(vio_wrt_cell_str(cells, count, at_row, at_col)); // redrawn in full later
     if (hid)
         mouse_show();
 }

@@ -47,13 +47,12 @@ static void scroll_screen(bool up)
 {
     VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     int hidden = mouse_hide();
-    // The list window always lies on the screen, so the scroll cannot be refused.
+    const auto bottom = static_cast<uint16_t>(list_rows);
+    const auto right = static_cast<uint16_t>(list_cols - 1);
     if (up)
-        static_cast<void>(vio_scroll_up(1, 0, static_cast<uint16_t>(list_rows),
-                                        static_cast<uint16_t>(list_cols - 1), 1, &cell));
+        static_cast<void>(vio_scroll_up(1, 0, bottom, right, 1, &cell)); // the list is on screen
     else
-        static_cast<void>(vio_scroll_dn(1, 0, static_cast<uint16_t>(list_rows),
-                                        static_cast<uint16_t>(list_cols - 1), 1, &cell));
+        static_cast<void>(vio_scroll_dn(1, 0, bottom, right, 1, &cell)); // the list is on screen
     if (hidden)
         mouse_show();
 }

@@ -347,9 +347,9 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
 // The text cursor onto the edit column of the cursor row.
 static void put_text_cursor()
 {
-    // The cursor row and its field always lie on the screen.
-    static_cast<void>(vio_set_cur_pos(static_cast<uint16_t>(list_view.row),
-                                      static_cast<uint16_t>(list_main.edit_col)));
+    const auto row = static_cast<uint16_t>(list_view.row);
+    const auto col = static_cast<uint16_t>(list_main.edit_col);
+    static_cast<void>(vio_set_cur_pos(row, col)); // the cursor row always lies on the screen
 }
 
 // The list code a test hands the list's wait through the platform seam (as its number).
@@ -472,7 +472,8 @@ static ListCode list_read_key(char *text)
         char prefix;
         list_main.edit_end = end;
         list_main.edit_width = width;
-        if (KeyOperation op = key >= KEYMAP_FIRST && key <= KEYMAP_LAST ? keymap_lookup(key) : nullptr) {
+        bool bindable = key >= KEYMAP_FIRST && key <= KEYMAP_LAST;
+        if (KeyOperation op = bindable ? keymap_lookup(key) : nullptr) {
             if (ListCode v = op(); v != ListCode::NONE)
                 return v;
         } else if (int n = fkey_number(key, &prefix)) {

@@ -368,7 +368,7 @@ void scan_listing(int flags)
         char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
         copy_bounded(sizeof work, node->pattern, work);
         // A drive that is not there still gives the parts; the search finds nothing there.
-        static_cast<void>(path_split_unprobed(work, cur, dir, name));
+        static_cast<void>(path_split_unprobed(work, cur, dir, name)); // parts in any case
         if (char *copy = entry_copy_text(dir)) {
             std::free(node->dir);
             node->dir = copy;
@@ -449,7 +449,7 @@ int scan_sync_dir(int drive)
         int64_t free_bytes = disk_free_bytes(cur);
         if (free_bytes < 0) {
             // Back to the listed drive, which was current a moment ago.
-            static_cast<void>(scan_select_drive(start_state.cur_drive));
+            static_cast<void>(scan_select_drive(start_state.cur_drive)); // it was current
             return 0;
         }
         start_state.free_bytes = free_bytes;
@@ -552,7 +552,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     ++l.live;
     ++l.last;
     // The slot lies within the room checked above, so the store cannot fail.
-    static_cast<void>(list_store(l.last, scan_entry_from(buf, spec_index, name)));
+    static_cast<void>(list_store(l.last, scan_entry_from(buf, spec_index, name))); // has room
     if (l.last - list_view.top < list_view.rows) {
         list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
         ++list_view.fill;
