@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     int16_t rc = 0;
     if (tree) {
         // One run, as the dialog's: each directory is read once for all its files.
-        fop_tree_box = false;
+        fop.fop_tree_box = false;
         dos_copy_batch(true);
         rc = fop_copy_tree(source.c_str(), target.c_str(), false);
         dos_copy_batch(false);

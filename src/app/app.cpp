@@ -86,8 +86,8 @@ void app_install_ops()
     list_ops.exit = exit_program;
     list_ops.line_message = cmd_line_message;
     scan_ops.read_profile = read_own_profile;
-    fop_ops.flush_mode = [] { return flush_mode; };
-    fop_ops.set_command = [](const char *text) { last_command = text; };
+    fop_ops.flush_mode = [] { return pf.flush_mode; };
+    fop_ops.set_command = [](const char *text) { cmd_state.last_command = text; };
     dialog_ops = {.save = cnf_save, .reload = cnf_load};
     dialog_install_menu_ops();
 }

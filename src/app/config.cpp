@@ -74,11 +74,11 @@ bool cnf_decode(const uint8_t *image, size_t size, CnfData &data)
 
 static void table_get_colors(uint8_t out[CNF_COLOR_BYTES])
 {
-    std::memcpy(out, &color_defaults, CNF_COLOR_BYTES);
+    std::memcpy(out, &color_state.color_defaults, CNF_COLOR_BYTES);
 }
 static void table_set_colors(const uint8_t in[CNF_COLOR_BYTES])
 {
-    std::memcpy(&color_defaults, in, CNF_COLOR_BYTES);
+    std::memcpy(&color_state.color_defaults, in, CNF_COLOR_BYTES);
     color_load(scr.color_display ? 1 : 0);
 }
 // At start-up the warning goes to the shell's screen; a later load (a dialog's reset)

@@ -26,7 +26,7 @@ static void console_stdout(const char *text, size_t length)
 // Warnings of a later read wait for Space on the message line, in the Messages colour.
 static void pause_message_line(const char *text)
 {
-    msg_pause(color_table.slot[CLR_MESSAGES], text);
+    msg_pause(color_state.color_table.slot[CLR_MESSAGES], text);
 }
 
 // The key that ends the start-up warnings, read before the full-screen session exists.
@@ -344,14 +344,14 @@ static int on_entries(int flags, const char *value, const Keyword &)
 static int on_execute(int, const char *value, const Keyword &kw)
 {
     if (!rules_started[kw.mode]) {
-        execute_rules[kw.mode].clear();
+        pf.execute_rules[kw.mode].clear();
         rules_started[kw.mode] = true;
     }
     const char *p = skip_blanks(value);
     const char *end = p;
     while (*end && !is_blank(*end))
         ++end;
-    execute_rules[kw.mode].push_back({std::string(p, end), skip_blanks(end)});
+    pf.execute_rules[kw.mode].push_back({std::string(p, end), skip_blanks(end)});
     return 0;
 }
 
@@ -475,7 +475,7 @@ static int on_vgamode(int flags, const char *value, const Keyword &)
         prof_report(flags, text.c_str());
         return 2;
     }
-    vga_fonts.push_back({name, found});
+    video.vga_fonts.push_back({name, found});
     return 0;
 }
 
@@ -656,7 +656,7 @@ int16_t prof_read(int flags, int argc, char **argv)
                 if (r != 0)
                     result = r;
             }
-            current_font = vga_fonts.empty() ? -1 : 0;
+            video.current_font = video.vga_fonts.empty() ? -1 : 0;
         }
     }
     if ((result != 0 || warned) && (flags & PROF_STARTUP))

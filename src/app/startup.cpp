@@ -36,7 +36,7 @@ SavedScreen saved_screen = {};
 static char title_line[LIST_ROW_BYTES];
 
 static int pf_shift(uint8_t *raw) { return keyboard_shift_state(raw); }
-static int pf_columns() { return list_cols; }
+static int pf_columns() { return video.list_cols; }
 static void pf_draw(const std::string &line) { bottom_line_show(line.c_str()); }
 
 const char *startup_title_line(int width)
@@ -106,8 +106,8 @@ void startup_logo()
     // an idle loop again and again) and answers Esc once input has ended for good. Clicks
     // meanwhile are dropped, not handed to the list.
     keyboard_get();
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        static_cast<void>(mou_flush_que(mouse_handle)); // An open handle always flushes.
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
+        static_cast<void>(mou_flush_que(mouse.mouse_handle)); // An open handle always flushes.
 
     static_cast<void>(vio_wrt_cell_str(saved.data(), size, 0, 0)); // In memory, as above.
 }
@@ -130,7 +130,7 @@ int app_init(int argc, char **argv)
         if (int rc = step())
             return rc;
     // The screen model, and the colours and keys of the configuration file.
-    msg_box_offset = 7;
+    msg.msg_box_offset = 7;
     scr_ensure_init();
     cnf_bind_program();
     {
@@ -174,19 +174,19 @@ int app_init(int argc, char **argv)
         vio_read_cell_str(&cell, &len, saved_screen.cursor_row, saved_screen.cursor_col));
     saved_screen.attribute = cell.attr ? cell.attr : 7;
     scr.startup_attribute = saved_screen.attribute;
-    color_table.slot[CLR_STARTUP] = saved_screen.attribute;
+    color_state.color_table.slot[CLR_STARTUP] = saved_screen.attribute;
     saved_screen.mode.cb = sizeof saved_screen.mode;
     static_cast<void>(vio_get_mode(&saved_screen.mode)); // cb was set just above.
 
     // The program's own mode, the label line and a clear screen.
     vid_record_startup();
-    vid_apply(-1, 0, vga_fonts.empty() ? nullptr : &vga_fonts[0]);
+    vid_apply(-1, 0, video.vga_fonts.empty() ? nullptr : &video.vga_fonts[0]);
     vid_install_menu();
     list_layout(13);
-    list_view.rows = list_rows;
-    pf_line_hooks = {.shift_state = pf_shift, .columns = pf_columns, .draw = pf_draw};
+    list_view.rows = video.list_rows;
+    pf_line_ops = {.shift_state = pf_shift, .columns = pf_columns, .draw = pf_draw};
     pf_label_line(0, 0);
-    bottom_line_show(pf_line.c_str());
+    bottom_line_show(pf.pf_line.c_str());
     scr_clear();
     static_cast<void>(vio_set_cur_pos(1, 0)); // Row 1 is on every screen.
     vid_set_intensity(1);
@@ -199,9 +199,9 @@ int app_init(int argc, char **argv)
     // The logo screen, then the title line in place of the labels when *LOGO is off.
     startup_logo();
     if (settings.logo == 0) {
-        bottom_line_show(startup_title_line(list_cols));
+        bottom_line_show(startup_title_line(video.list_cols));
         uint8_t raw = 0;
-        pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
+        pf.pf_set_shown = static_cast<int16_t>(keyboard_shift_state(&raw));
         settings.logo = -1;
     }
 
@@ -215,7 +215,7 @@ int app_init(int argc, char **argv)
         if (int rc = step())
             return rc;
     // Message boxes centre on the list again; the pointer shows.
-    msg_box_offset = 0;
+    msg.msg_box_offset = 0;
     mouse_show();
     return 0;
 }

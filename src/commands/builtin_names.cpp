@@ -3,27 +3,13 @@
 #include "commands/builtin_names.h"
 
 #include "base/settings.h"
+#include "platform/utext.h"
 
 namespace {
 
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool same_ci(const std::string &a, const char *b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && !b[i];
 }
 
 } // namespace
@@ -33,7 +19,7 @@ bool cmd_is_builtin(const std::string &word)
     if (word.size() == 2 && word[1] == ':')
         return true;
     // The drive and directory change is handled before the table, disabled or not.
-    if (same_ci(word, "CD") || same_ci(word, "CHDIR"))
+    if (utext_iequal(word, "CD") || utext_iequal(word, "CHDIR"))
         return true;
     if (word.empty() || word.find('\0') != std::string::npos)
         return false;

@@ -11,6 +11,7 @@
 #include "commands/findcmd.h"
 #include "commands/pfkeys.h"
 #include "commands/pfshow.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "filelist/layout.h"
@@ -31,10 +32,13 @@
 #include <cstdio>
 #include <cstring>
 
-std::string last_command;
-int16_t cmd_rc = 0;
-int16_t cmd_program_ran = 0;
+CmdRunState cmd_state;
 CmdOps cmd_ops = {};
+
+void cmd_run_reset_state()
+{
+    cmd_state = CmdRunState{};
+}
 
 // ---- Row feedback ----
 
@@ -58,17 +62,11 @@ void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
     shown.resize(utext_fit(shown.data(), shown.size(), cols));
     while (shown.size() > ENTRY_COMMAND_MAX)
         shown.resize(utext_prev(shown.data(), shown.size()));
-    cmd_store_row(entry, shown.c_str());
-    if (int16_t row = row_of(index)) {
-        // The row's text follows the entry; it is drawn only while the list is showing.
+    list_set_command(entry, shown.c_str());
+    // The row's text follows the entry; it is drawn only while the list is showing. The
+    // cursor row's field is loaded from the entry when the list next waits for a key.
+    if (int16_t row = row_of(index))
         list_build_row(list_screen_stale ? 0 : 1, row, entry);
-        if (row == list_view.row) {
-            std::memset(edit_buffer, ' ', EDIT_MAX);
-            std::memcpy(edit_buffer, shown.data(), shown.size());
-            edit_buffer[EDIT_MAX] = '\0';
-            edit_changed = 0;
-        }
-    }
 }
 
 std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
@@ -81,7 +79,9 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
         switch (origin) {
         case CmdOrigin::PROGRAM:
             // The shells' own codes for a program they could not find or start.
-            reason = code == 127 ? "Command Not Found" : code == 126 ? err_text(-24) : "Program Failed";
+            reason = code == 127   ? "Command Not Found"
+                     : code == 126 ? err_text(ERR_NOT_EXECUTABLE)
+                                   : "Program Failed";
             break;
         case CmdOrigin::SIGNAL:
             reason = "Ended by Signal";
@@ -96,9 +96,11 @@ std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
     }
     // The platform refuses to change a read-only file as OS/2 does; the code alone would
     // not tell the user why.
-    bool refused = origin == CmdOrigin::BUILTIN_OS2 ? code == ERROR_ACCESS_DENIED || code == -4
-                   : origin == CmdOrigin::BUILTIN   ? code == EACCES || code == EPERM || code == -4
-                                                    : false;
+    bool refused = false;
+    if (origin == CmdOrigin::BUILTIN_OS2)
+        refused = code == ERROR_ACCESS_DENIED || code == ERR_TARGET_OPEN;
+    else if (origin == CmdOrigin::BUILTIN)
+        refused = code == EACCES || code == EPERM || code == ERR_TARGET_OPEN;
     if (refused && read_only)
         reason += " (read-only file)";
     return "*rc=" + std::to_string(code) + " " + reason;
@@ -122,90 +124,7 @@ void cmd_finish_row(int flags, int32_t index, FileEntry *entry)
         cmd_show_row(index, typed_pending ? nullptr : "*", entry);
 }
 
-// ---- Function-key references and pieces ----
-
-static bool word_start(const std::string &s, size_t at)
-{
-    if (at == 0)
-        return true;
-    char c = s[at - 1];
-    return c == ' ' || c == '\t' || c == settings.line_end_char;
-}
-
-int cmd_expand_keys(std::string &out, const std::string &text)
-{
-    out = text;
-    int expansions = 0;
-    size_t at = 0;
-    while ((at = out.find('/', at)) != std::string::npos) {
-        // Only a word may be a reference: "/mnt/F1" is a path, not F1.
-        if (at + 1 >= out.size() || std::toupper(static_cast<unsigned char>(out[at + 1])) != 'F' ||
-            !word_start(out, at)) {
-            ++at;
-            continue;
-        }
-        size_t p = at + 2;
-        int offset = 0;
-        if (p < out.size()) {
-            switch (std::toupper(static_cast<unsigned char>(out[p]))) {
-            case 'S': offset = PF_SHIFT_OFFSET; ++p; break;
-            case 'C': offset = PF_CTRL_OFFSET; ++p; break;
-            case 'A': offset = PF_ALT_OFFSET; ++p; break;
-            default: break;
-            }
-        }
-        if (p >= out.size() || !std::isdigit(static_cast<unsigned char>(out[p]))) {
-            ++at;
-            continue;
-        }
-        long number = 0;
-        size_t digits = 0;
-        while (p < out.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(out[p]))) {
-            number = number * 10 + (out[p] - '0');
-            ++p;
-            ++digits;
-        }
-        if (number < 1 || number > 12) {
-            out.resize(at);
-            return -10;
-        }
-        const PfKeySlot *slot = pf_slot(cmd_list_mode(), static_cast<int>(number) + offset);
-        if (!slot || ++expansions > CMD_EXPAND_LIMIT) {
-            out.resize(at);
-            return -9;
-        }
-        // Scanning goes on at the inserted text: a definition may refer to other keys.
-        out.replace(at, p - at, slot->text);
-    }
-    return 0;
-}
-
-std::optional<std::string> cmd_next_piece(std::optional<std::string> &line)
-{
-    if (!line)
-        return std::nullopt;
-    size_t sep = line->find(settings.line_end_char);
-    std::string piece = line->substr(0, sep);
-    size_t from = piece.find_first_not_of(' ');
-    piece.erase(0, from == std::string::npos ? piece.size() : from);
-    if (sep == std::string::npos)
-        line.reset();
-    else
-        line->erase(0, sep + 1);
-    return piece;
-}
-
 // ---- External commands ----
-
-// The OS/2 code of why no internal path names the file of the piece just given to
-// cmd_run_external (0 when one does): the piece never ran, and its row tells why.
-static uint16_t unnamed_rc = 0;
-// Who gave the result of the piece just given to cmd_run_external, and whether the target
-// its failed COPY refused is a read-only file.
-static CmdOrigin piece_origin = CmdOrigin::PROGRAM;
-static bool piece_target_read_only = false;
-// Whether that piece was a COPY, whose refusal is about its target, never its source.
-static bool piece_was_copy = false;
 
 // True when the file a COPY request ("source target") would write is read-only: the target
 // itself, or the source's name in a target directory (none: the current directory).
@@ -227,38 +146,42 @@ static bool copy_target_read_only(const char *request)
            dos_q_file_mode(full, &attr) == 0 && (attr & FILE_READONLY);
 }
 
-int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece)
+int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
 {
-    unnamed_rc = 0;
-    piece_origin = CmdOrigin::PROGRAM;
-    piece_target_read_only = false;
-    piece_was_copy = false;
+    cmd_state.unnamed_rc = 0;
+    cmd_state.piece_origin = CmdOrigin::PROGRAM;
+    cmd_state.piece_target_read_only = false;
+    cmd_state.piece_was_copy = false;
     if (typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
         if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE)
-            unnamed_rc = static_cast<uint16_t>(rc);
+            cmd_state.unnamed_rc = static_cast<uint16_t>(rc);
         return rc;
     }
-    if (subst_last_target() == SubstTarget::BUILTIN) {
-        int rc = cmd_drive_cd(piece);
-        if (rc != 1)
-            return rc;
-        if (cmd_builtin(piece, rc)) {
-            size_t pos = 0;
-            bool copy = text_icmp(cmd_take_word(piece, &pos).c_str(), "COPY") == 0;
-            piece_origin = copy && !FAT_BUILD ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
-            piece_was_copy = copy;
-            if (copy && rc != 0)
-                piece_target_read_only = copy_target_read_only(piece.c_str() + pos);
-            return rc;
-        }
+    CmdPiece classified = cmd_classify(std::move(piece), subst_last_target());
+    switch (classified.kind) {
+    case PieceKind::DRIVE:
+    case PieceKind::CHDIR:
+        return cmd_run_own(classified);
+    case PieceKind::BUILTIN: {
+        int rc = cmd_run_own(classified);
+        bool os2_copy = classified.copy && !FAT_BUILD;
+        cmd_state.piece_origin = os2_copy ? CmdOrigin::BUILTIN_OS2 : CmdOrigin::BUILTIN;
+        cmd_state.piece_was_copy = classified.copy;
+        if (classified.copy && rc != 0)
+            cmd_state.piece_target_read_only = copy_target_read_only(classified.args.c_str());
+        return rc;
+    }
+    case PieceKind::PROGRAM:
+    case PieceKind::SHELL:
+        break;
     }
     shell_prepare_screen();
-    cmd_program_ran = 1;
-    int rc = shell_run(piece);
+    cmd_state.cmd_program_ran = 1;
+    int rc = shell_run(classified);
     if (shell_last_signal())
-        piece_origin = CmdOrigin::SIGNAL;
+        cmd_state.piece_origin = CmdOrigin::SIGNAL;
     return rc;
 }
 
@@ -341,10 +264,10 @@ static std::optional<std::string> key_of_run()
 int cmd_run_rows()
 {
     kbd_clear_break();
-    output_screen_state = 0;
+    subst.output_screen_state = 0;
     back_pending = 0;
-    cmd_program_ran = 0;
-    cmd_listing_stale = 0;
+    cmd_state.cmd_program_ran = 0;
+    cmd_state.cmd_listing_stale = 0;
     int flags = 0;
     bool recalled = false;
     bool stop = false;
@@ -361,7 +284,7 @@ int cmd_run_rows()
         FileEntry *entry = list_seek(0, i);
         if (!entry || (i > 1 && entry->mark == MARK_REMOVED))
             continue;
-        cmd_rc = 0;
+        cmd_state.cmd_rc = 0;
         // Running a row takes its tag; a dialog command still needs to know it had one.
         bool was_tagged = entry->mark == MARK_TAGGED;
         std::string text;
@@ -371,60 +294,53 @@ int cmd_run_rows()
                 continue;
             // The run's command is the last taken from a row once a tagged row has run it.
             if (key)
-                last_command = *key;
+                cmd_state.last_command = *key;
             else if (ahead)
-                last_command = *ahead;
-            text = last_command;
+                cmd_state.last_command = *ahead;
+            text = cmd_state.last_command;
         } else if (command[0] == '=') {
-            text = last_command;
+            text = cmd_state.last_command;
         } else if (command[0] == '?') {
-            if (!last_command.empty()) {
+            if (!cmd_state.last_command.empty()) {
                 // The recalled text waits in the row for the user to edit and run.
-                std::string recall = last_command;
+                std::string recall = cmd_state.last_command;
                 cmd_show_row(i, recall.c_str(), entry);
                 typed_pending = 1;
                 recalled = true;
                 break;
             }
-            text = last_command;
+            text = cmd_state.last_command;
         } else {
-            last_command = command;
-            text = last_command;
+            cmd_state.last_command = command;
+            text = cmd_state.last_command;
             ahead.reset();
         }
 
-        std::optional<std::string> line;
-        if (text.empty()) {
-            cmd_rc = -11;
-        } else {
-            std::string expanded;
-            cmd_rc = static_cast<int16_t>(cmd_expand_keys(expanded, text));
-            line = std::move(expanded);
-        }
-        std::optional<std::string> piece;
-        if (cmd_rc == 0)
-            piece = cmd_next_piece(line);
-        bool report = cmd_rc != 0;
+        RowCommand row = cmd_parse_row(text);
+        cmd_state.cmd_rc = row.expand_rc;
+        // A failed expansion shows in the row first; the text expanded before the failing
+        // reference runs after that.
+        bool report = cmd_state.cmd_rc != 0;
         int piece_flags = 0;
+        size_t next = 0;
         for (;;) {
             if (!report) {
-                if (!piece)
+                if (next >= row.pieces.size())
                     break;
-                if (blank_piece(*piece)) {
-                    // An empty piece ("a~~b", a trailing "~") is no command at all.
-                    piece = cmd_next_piece(line);
+                std::string &piece = row.pieces[next++];
+                // An empty piece ("a~~b", a trailing "~") is no command at all.
+                if (blank_piece(piece))
                     continue;
-                }
                 kbd_clear_break();
-                cmd_rc = 0;
+                cmd_state.cmd_rc = 0;
                 untag(entry);
-                int r = cmd_dispatch(i, entry, *piece, was_tagged);
+                int r = cmd_dispatch(i, entry, piece, was_tagged);
                 piece_flags = r;
-                if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_rc != 0) {
-                    if (cmd_rc == 0)
+                if ((r & (CMD_STOP | CMD_NEXT_ROW)) || cmd_state.cmd_rc != 0) {
+                    if (cmd_state.cmd_rc == 0)
                         cmd_finish_row(r, i, entry);
                     flags = r;
-                    if (cmd_rc < 0 && flush_mode) {
+                    if (cmd_state.cmd_rc < 0 && pf.flush_mode) {
                         flush_after(i);
                         flags |= CMD_STOP;
                     }
@@ -432,42 +348,45 @@ int cmd_run_rows()
                         stop = true;
                     break;
                 }
-                unnamed_rc = 0;
+                cmd_state.unnamed_rc = 0;
                 if (r & CMD_RUN_EXTERNAL)
-                    cmd_rc = static_cast<int16_t>(cmd_run_external(i, entry, *piece));
+                    cmd_state.cmd_rc =
+                        static_cast<int16_t>(cmd_run_external(i, entry, std::move(piece)));
                 // A piece that never ran changed nothing: the entry and its row stay.
-                if (!unnamed_rc)
+                if (!cmd_state.unnamed_rc)
                     cmd_finish_row(r, i, entry);
                 flags = r;
             }
             report = false;
-            if (cmd_rc > 0 && unnamed_rc) {
+            if (cmd_state.cmd_rc > 0 && cmd_state.unnamed_rc) {
                 char shown[96];
-                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_rc, dos_error_text(unnamed_rc));
+                std::snprintf(shown, sizeof shown, "*rc=%d %s", cmd_state.cmd_rc,
+                              dos_error_text(cmd_state.unnamed_rc));
                 cmd_show_row(i, shown, entry);
-            } else if (cmd_rc != 0) {
+            } else if (cmd_state.cmd_rc != 0) {
                 // Every failed row tells why, read as the piece's origin gives its code.
                 bool external = piece_flags & CMD_RUN_EXTERNAL;
-                CmdOrigin origin = external ? piece_origin : CmdOrigin::BUILTIN;
+                CmdOrigin origin = external ? cmd_state.piece_origin : CmdOrigin::BUILTIN;
                 // The target a copy refused, else the row's own file.
-                bool read_only = external && piece_was_copy ? piece_target_read_only
+                bool read_only = external && cmd_state.piece_was_copy
+                                     ? cmd_state.piece_target_read_only
                                                             : (entry->attr & FILE_READONLY) != 0;
-                cmd_show_row(i, cmd_failure_text(cmd_rc, origin, read_only).c_str(), entry);
+                std::string why = cmd_failure_text(cmd_state.cmd_rc, origin, read_only);
+                cmd_show_row(i, why.c_str(), entry);
             }
-            if (cmd_rc != 0 && flush_mode) {
+            if (cmd_state.cmd_rc != 0 && pf.flush_mode) {
                 flush_after(i);
                 flags |= CMD_STOP;
                 stop = true;
                 break;
             }
-            piece = cmd_next_piece(line);
         }
     }
-    if (cmd_program_ran)
+    if (cmd_state.cmd_program_ran)
         flags = vid_resume(flags);
     // A shell or the command window may have changed any file of the listing.
-    if (cmd_listing_stale) {
-        cmd_listing_stale = 0;
+    if (cmd_state.cmd_listing_stale) {
+        cmd_state.cmd_listing_stale = 0;
         if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
             scan_listing(SCAN_SORT);
             flags |= CMD_LIST_CHANGED;
@@ -489,7 +408,6 @@ static int16_t show_pf_keys(int16_t &)
 
 void cmd_install()
 {
-    list_run_rows_hook = cmd_run_rows;
     main_menu_ops.pf_keys = show_pf_keys;
     main_menu_ops.sort = sort_menu;
     shell_install();

@@ -7,7 +7,6 @@
 #include "filelist/entry.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 // Result flags of a command and of a run.
@@ -21,17 +20,6 @@ constexpr int CMD_SPARE = 0x20;
 // Texts that are no internal command.
 constexpr int CMD_EXTERNAL_RESULT = CMD_RUN_EXTERNAL | CMD_SPARE;
 
-// The text of the last command taken from a row ("=" repeats it, "?" shows it again).
-extern std::string last_command;
-// The result code of the command being run: 0, a negative ErrorCode or a program's code.
-extern int16_t cmd_rc;
-// Set while a run has started a program, so the run takes the screen back at its end.
-extern int16_t cmd_program_ran;
-
-// Bound on function-key expansions of one line: a key that refers to itself, directly or
-// through other keys, stops there with -9.
-constexpr int CMD_EXPAND_LIMIT = 64;
-
 // Runs every pending command of the list from entry 1 on. A tagged row without a command
 // of its own runs the first command a row of the run holds (a function key's or a typed
 // one, which then becomes last_command) while no row has taken its own yet, and
@@ -40,21 +28,11 @@ constexpr int CMD_EXPAND_LIMIT = 64;
 // (CMD_LIST_CHANGED tells the main loop to clear tags and fields).
 int cmd_run_rows();
 
-// `out` := `text` with every function-key reference (/F5, /FS12, /FC1, /FA3 at the start of
-// a word) replaced by its definition in the list's mode. Returns 0, -10 for a key number
-// outside 1..12, or -9 for an empty slot or too many expansions; `out` then holds the text
-// expanded before the failing reference.
-int cmd_expand_keys(std::string &out, const std::string &text);
-
-// Takes the first command off `line` (up to the line-end character, leading blanks
-// dropped). `line` becomes empty once its last command was taken; an empty line gives none.
-std::optional<std::string> cmd_next_piece(std::optional<std::string> &line);
-
 // Runs a command that is no internal command for the entry at `index`: the CMD-DEFAULT text
 // for a hand-typed command, substitution, a drive or directory change, a built-in command
 // or a program through the command processor. Returns 0, a negative ErrorCode or the
-// program's code (-5 when Ctrl+C came while it ran).
-int cmd_run_external(int32_t index, FileEntry *entry, std::string &piece);
+// program's code (ERR_USER_INTERRUPT when Ctrl+C came while it ran).
+[[nodiscard]] int cmd_run_external(int32_t index, FileEntry *entry, std::string piece);
 
 // The row update after a command: the entry re-read after an external command, then "*"
 // (or the hand-typed text with its first character turned into "*") into the row.
@@ -78,13 +56,40 @@ enum class CmdOrigin { PROGRAM, SIGNAL, BUILTIN, BUILTIN_OS2 };
 // "(read-only file)" when `read_only` tells that the file it refused is read-only.
 std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only);
 
-// What the commands need from the program above them: reading the profile again (RF),
-// forced; 0 when every line was accepted. Null until the program installs it.
+// The runner's state between the pieces and rows of a run, and from one run to the next.
+struct CmdRunState {
+    // The text of the last command taken from a row ("=" repeats it, "?" shows it again).
+    std::string last_command;
+    // The result code of the command being run: 0, a negative ErrorCode or a program's code.
+    int16_t cmd_rc = 0;
+    // Set while a run has started a program, so the run takes the screen back at its end.
+    int16_t cmd_program_ran = 0;
+    // Set when a command window or an interactive shell ran during a run: the run re-reads
+    // the listing at its end, since the program may have changed any file.
+    int16_t cmd_listing_stale = 0;
+    // The OS/2 code of why no internal path names the file of the piece just given to
+    // cmd_run_external (0 when one does): the piece never ran, and its row tells why.
+    uint16_t unnamed_rc = 0;
+    // Who gave that piece's result, and whether the target its failed COPY refused is a
+    // read-only file.
+    CmdOrigin piece_origin = CmdOrigin::PROGRAM;
+    bool piece_target_read_only = false;
+    // Whether that piece was a COPY, whose refusal is about its target, never its source.
+    bool piece_was_copy = false;
+};
+extern CmdRunState cmd_state;
+
+// Puts the runner's state back to its start.
+void cmd_run_reset_state();
+
+// The command sheet's one way up to the program above it (app_install_ops fills it in);
+// each entry is null until then, and the command that needs it does without.
 struct CmdOps {
+    // Reads the profile again (RF), forced; 0 when every line was accepted.
     int (*read_profile)();
 };
 extern CmdOps cmd_ops;
 
-// Connects the runner to the list view and the main menu (run hook, Display PF Keys, the
-// Files menu's Sort item).
+// Connects the runner to the main menu (Display PF Keys, the Files menu's Sort item), the
+// shell and the find command.
 void cmd_install();

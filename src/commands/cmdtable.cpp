@@ -3,6 +3,7 @@
 // the drive and directory changes typed as commands.
 #include "commands/cmdtable.h"
 
+#include "base/errtext.h"
 #include "archive/archive.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -55,13 +56,13 @@ struct CmdEntry {
     const char *name;
     CmdKind kind;
     int (*run)(CmdCall &call);
-    int16_t (*builtin)(const char *text);
+    BuiltinOp builtin;
 };
 
 // An internal command that failed: the code goes into its row and into cmd_rc.
 int fail(CmdCall &c, int code, int flags)
 {
-    cmd_rc = static_cast<int16_t>(code);
+    cmd_state.cmd_rc = static_cast<int16_t>(code);
     cmd_report(code, c.index, c.entry);
     return flags;
 }
@@ -73,7 +74,7 @@ int file_change_result(CmdCall &c, int rc)
     if (rc < 0)
         return fail(c, rc, CMD_DONE);
     if (rc > 0) {
-        cmd_rc = static_cast<int16_t>(rc);
+        cmd_state.cmd_rc = static_cast<int16_t>(rc);
         char line[160];
         std::snprintf(line, sizeof line, "*rc=%d %s", rc, crt_strerror(rc));
         cmd_show_row(c.index, line, c.entry);
@@ -89,7 +90,7 @@ int cmd_update_date(CmdCall &c)
 int cmd_add_spec(CmdCall &c)
 {
     if (entry_list.mode != LIST_MODE_DIRECTORY)
-        return fail(c, -11, CMD_STOP);
+        return fail(c, ERR_COMMAND_UNAVAILABLE, CMD_STOP);
     int16_t before = spec_count();
     int16_t at = spec_add(1, c.args.c_str());
     int32_t first = entry_list.last + 1;
@@ -98,7 +99,8 @@ int cmd_add_spec(CmdCall &c)
     c.entry = list_seek(0, c.index);
     // Names that lie past the limit are not a success: none of them could be listed.
     if (added <= 0)
-        return fail(c, scan_state.limit_reached ? -30 : -2, CMD_STOP);
+        return fail(c, scan_state.limit_reached ? ERR_ENTRIES_LIMIT : ERR_ILLEGAL_ARGUMENT,
+                    CMD_STOP);
     if (!FAT_BUILD)
         list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
     list_view.top = list_view.fill = first;
@@ -230,7 +232,8 @@ int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
         if (i == c.index || !e.name || e.mark == MARK_REMOVED)
             continue;
         const char *cmd = e.command;
-        bool same = cmd && (cmd[0] == '=' || (cmd[0] != '*' && cmd[0] != '?' && cmd == last_command));
+        bool same = cmd && (cmd[0] == '=' ||
+                            (cmd[0] != '*' && cmd[0] != '?' && cmd == cmd_state.last_command));
         if (e.mark != MARK_TAGGED && (tags || !same))
             continue;
         e.mark = MARK_TAGGED;
@@ -304,12 +307,12 @@ int cmd_reread(CmdCall &c)
         copy_bounded(sizeof text, c.piece.c_str() + 4, text);
         int rc = path_split(text, cur, dir, name);
         if (rc == PATH_SPLIT_NO_MATCH)
-            return fail(c, -8, CMD_NEXT_ROW);
+            return fail(c, ERR_SOURCE_NOT_FOUND, CMD_NEXT_ROW);
         if (rc != PATH_SPLIT_OK)
-            return fail(c, -18, CMD_NEXT_ROW);
+            return fail(c, ERR_BAD_DRIVE, CMD_NEXT_ROW);
         if (text_icmp(dir, start_state.listed_dir) != 0) {
             if (dir_op_path(DIR_CD, dir) != 0)
-                return fail(c, -28, CMD_NEXT_ROW);
+                return fail(c, ERR_CHANGE_DIR, CMD_NEXT_ROW);
             scan_sync_dir(0);
             history_push(start_state.listed_dir);
         }
@@ -329,14 +332,14 @@ static_assert(TREE_UNCHANGED == CMD_STOP && TREE_CHANGED == (CMD_STOP | CMD_SPAR
 int cmd_reset(CmdCall &)
 {
     scan_select_drive(start_state.cur_drive);
-    dos_ch_dir(start_state.listed_dir);
+    static_cast<void>(dos_ch_dir(start_state.listed_dir)); // if gone, the list follows the current
     return CMD_DONE;
 }
 
 int cmd_reread_profile(CmdCall &)
 {
     if (cmd_ops.read_profile && cmd_ops.read_profile() == 0) {
-        pf_set_shown = PF_SET_REFRESH;
+        pf.pf_set_shown = PF_SET_REFRESH;
         pf_label_line(1, cmd_list_mode());
     }
     return CMD_DONE;
@@ -346,13 +349,13 @@ int cmd_set(CmdCall &c)
 {
     // The definition comes from the whole command text, not from the piece: a definition
     // may hold the line-end character itself.
-    size_t at = last_command.find_first_of(" \t");
-    std::string value = at == std::string::npos ? "" : last_command.substr(at);
+    size_t at = cmd_state.last_command.find_first_of(" \t");
+    std::string value = at == std::string::npos ? "" : cmd_state.last_command.substr(at);
     size_t from = value.find_first_not_of(" \t");
     value.erase(0, from == std::string::npos ? value.size() : from);
     if (value.empty() || pf_define(cmd_list_mode(), value.c_str()) != 0)
-        return fail(c, -21, CMD_NEXT_ROW);
-    pf_set_shown = PF_SET_REFRESH;
+        return fail(c, ERR_BAD_FORMAT, CMD_NEXT_ROW);
+    pf.pf_set_shown = PF_SET_REFRESH;
     pf_label_line(1, cmd_list_mode());
     return CMD_NEXT_ROW;
 }
@@ -383,7 +386,7 @@ int16_t builtin_cd(const char *text) { return dir_command(text, DIR_CD); }
 // DOS: the interactive shell; the run takes the screen back at its end.
 int16_t builtin_dos(const char *)
 {
-    cmd_listing_stale = 1;
+    cmd_state.cmd_listing_stale = 1;
     return static_cast<int16_t>(shell_interactive());
 }
 
@@ -543,7 +546,7 @@ int position(CmdCall &c)
     list_view.row = static_cast<int16_t>(row);
     list_view.top = static_cast<int32_t>(top);
     if (!moved) {
-        cmd_rc = 1; // the row is left alone
+        cmd_state.cmd_rc = 1; // the row is left alone
         return CMD_STOP;
     }
     list_view.fill = list_view.top;
@@ -597,35 +600,11 @@ int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_t
     return CMD_EXTERNAL_RESULT;
 }
 
-int cmd_drive_cd(const std::string &command)
+BuiltinOp cmd_builtin_op(const std::string &word)
 {
-    size_t pos = 0;
-    std::string first = cmd_take_word(command, &pos);
-    if (first.size() == 2 && first[1] == ':') {
-        int drive = std::toupper(static_cast<unsigned char>(first[0])) - 'A';
-        if (drive < 0 || drive > 25 || scan_select_drive(drive) != 0 || scan_cur_drive() != drive)
-            return -18;
-        return 0;
-    }
-    if (text_icmp(first.c_str(), "cd") == 0 || text_icmp(first.c_str(), "chdir") == 0) {
-        std::string path = cmd_take_word(command, &pos);
-        return dir_op_path(DIR_CD, path.c_str()) == 0 ? 0 : -28;
-    }
-    return 1;
-}
-
-bool cmd_builtin(const std::string &command, int &rc)
-{
-    size_t pos = 0;
-    std::string first = cmd_take_word(command, &pos);
-    for (const CmdEntry &e : COMMANDS) {
-        if (e.kind != CmdKind::BUILTIN || text_icmp(first.c_str(), e.name) != 0 ||
-            settings_builtin_disabled(e.name))
-            continue;
-        while (pos < command.size() && (command[pos] == ' ' || command[pos] == '\t'))
-            ++pos;
-        rc = e.builtin(command.c_str() + pos);
-        return true;
-    }
-    return false;
+    for (const CmdEntry &e : COMMANDS)
+        if (e.kind == CmdKind::BUILTIN && text_icmp(word.c_str(), e.name) == 0 &&
+            !settings_builtin_disabled(e.name))
+            return e.builtin;
+    return nullptr;
 }

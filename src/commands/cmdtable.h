@@ -14,14 +14,13 @@
 // `was_tagged` tells that the entry was tagged before the run took its tag.
 int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_tagged);
 
-// The drive change "X:" and cd/chdir as a command. Returns 0 done, -18, -28, or 1 when the
-// command is neither.
-int cmd_drive_cd(const std::string &command);
+// A built-in command's operation: gets the text after the command's name and the blanks
+// that follow; returns 0 or a negative ErrorCode.
+using BuiltinOp = int16_t (*)(const char *text);
 
-// Runs a built-in command by its first word. Returns true with the operation's result in
-// `rc` (0 or a negative ErrorCode; -11 while its module is missing), false when the word
-// names no built-in command that is enabled.
-bool cmd_builtin(const std::string &command, int &rc);
+// The operation of the enabled built-in command named `word` (case ignored), or null when
+// the word names none or a DISABLE line switched it off.
+BuiltinOp cmd_builtin_op(const std::string &word);
 
 // The first word of `text` from `*pos` on, double quotes honoured (and removed); `*pos` is
 // left after the word. Empty when no word is left.

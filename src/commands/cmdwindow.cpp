@@ -7,6 +7,7 @@
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
 #include "base/errtext.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "platform/dos.h"
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 
-int16_t cmd_listing_stale = 0;
 
 void cmd_history_clear(CmdHistory &h)
 {
@@ -124,7 +124,8 @@ void blank_output(CmdWindow &cw)
         return;
     win_clear(cw.output);
     vio_forget_rows(cw.output_top, cw.last_row);
-    vio_set_cur_pos(static_cast<uint16_t>(cw.output_top), 0);
+    uint16_t top = static_cast<uint16_t>(cw.output_top);
+    static_cast<void>(vio_set_cur_pos(top, 0)); // a row of the screen is always a place
 }
 
 void show_refusal(CmdWindow &cw, int code)
@@ -142,13 +143,18 @@ void run_line(CmdWindow &cw, const std::string &line)
     blank_output(cw);
     // The drive and directory change runs here; anything else (COPY and the other
     // built-ins too) goes to the command processor as typed.
-    if (cmd_drive_cd(line) == 0)
+    CmdPiece piece = cmd_classify(line, SubstTarget::BUILTIN);
+    bool own = piece.kind == PieceKind::DRIVE || piece.kind == PieceKind::CHDIR;
+    if (own && cmd_run_own(piece) == 0)
         return;
-    cmd_program_ran = 1;
-    cmd_listing_stale = 1;
+    // A failed change goes to the processor too, which tells why.
+    if (piece.kind != PieceKind::PROGRAM && piece.kind != PieceKind::SHELL)
+        piece = cmd_classify(line, SubstTarget::SHELL);
+    cmd_state.cmd_program_ran = 1;
+    cmd_state.cmd_listing_stale = 1;
     kbd_clear_break();
     vio_lend(cw.output_top);
-    shell_run(line);
+    static_cast<void>(shell_run(piece)); // the window shows its output, not its status
     vio_reclaim();
     kbd_clear_break();
 }
@@ -159,7 +165,7 @@ int cmd_window(const char *file_name)
 {
     std::optional<std::string> initial = cmd_window_initial_line(file_name);
     if (!initial)
-        return -12;
+        return ERR_COMMAND_TOO_LARGE;
     scr_ensure_init();
     CmdWindow cw;
     cw.last_row = scr.rows - 1;
@@ -168,8 +174,8 @@ int cmd_window(const char *file_name)
     Window whole{};
     win_define(0, cw.last_row, 0, right, 0, 0, BORDER_NONE, whole);
     win_save(whole);
-    output_screen_state = 1;
-    pause_after = 0;
+    subst.output_screen_state = 1;
+    subst.pause_after = 0;
     color_table.slot[CLR_SCRATCH_STATUS] = without_blink(color_table.slot[CLR_TOP_STATUS]);
     color_table.slot[CLR_SCRATCH_REVERSE] = without_blink(color_table.slot[CLR_REVERSE]);
 
@@ -239,7 +245,7 @@ int cmd_window(const char *file_name)
                     keyboard_get();
                 if (keyboard_peek() == KEY_ENTER)
                     keyboard_get();
-                show_refusal(cw, -12);
+                show_refusal(cw, ERR_COMMAND_TOO_LARGE);
                 set_line("", false);
             } else {
                 set_line(line, true);

@@ -32,10 +32,6 @@ const std::string *cmd_history_step(CmdHistory &h, int direction);
 std::optional<std::string> cmd_window_initial_line(const char *file_name);
 
 // Runs the command window until Esc. Returns result flags: CMD_NEXT_ROW, with
-// CMD_LIST_CHANGED added when the screen size changed; -12 when the initial line for
-// `file_name` is longer than the field (nothing is opened then).
-int cmd_window(const char *file_name);
-
-// Set when a command window or an interactive shell ran during a command run: the run
-// re-reads the listing at its end, since the program may have changed any file.
-extern int16_t cmd_listing_stale;
+// CMD_LIST_CHANGED added when the screen size changed; ERR_COMMAND_TOO_LARGE when the
+// initial line for `file_name` is longer than the field (nothing is opened then).
+[[nodiscard]] int cmd_window(const char *file_name);

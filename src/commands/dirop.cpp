@@ -2,6 +2,7 @@
 // directory; a path on another drive selects that drive first.
 #include "commands/dirop.h"
 
+#include "base/errtext.h"
 #include "base/path.h"
 #include "base/start.h"
 #include "filelist/scan.h"
@@ -15,9 +16,21 @@
 #include <cstring>
 #include <string>
 
-static uint16_t last_error = 0;
+namespace {
 
-uint16_t dir_last_error() { return last_error; }
+struct DirOpState {
+    uint16_t last_error = 0; // the OS/2 code of the last failed operation
+};
+DirOpState dirop;
+
+} // namespace
+
+void dir_reset_state()
+{
+    dirop = DirOpState{};
+}
+
+uint16_t dir_last_error() { return dirop.last_error; }
 
 void dir_not_found(const char *path, uint16_t rc)
 {
@@ -31,10 +44,10 @@ void dir_not_found(const char *path, uint16_t rc)
     msg_box(3, CLR_MESSAGES, CLR_SHADOW, text.c_str());
 }
 
-static int fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
+static ErrorCode fail_code(int op, uint16_t rc = ERROR_PATH_NOT_FOUND)
 {
-    last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
-    return op == DIR_MD ? -26 : op == DIR_CD ? -28 : -27;
+    dirop.last_error = rc ? rc : ERROR_PATH_NOT_FOUND;
+    return op == DIR_MD ? ERR_MAKE_DIR : op == DIR_CD ? ERR_CHANGE_DIR : ERR_REMOVE_DIR;
 }
 
 int dir_op(int op, const char *text)
@@ -97,18 +110,18 @@ int dir_op_path(int op, const char *path)
             return fail_code(op, rc);
         }
         scan_state.dir_changed = 1;
-        last_error = 0;
-        return 0;
+        dirop.last_error = 0;
+        return ERR_NONE;
     case DIR_RD:
         rc = dos_rm_dir(full);
         break;
     default:
-        return -29;
+        return ERR_INVALID_COMMAND;
     }
     if (switched)
         scan_select_drive(listed);
     if (rc != 0)
         return fail_code(op, rc);
-    last_error = 0;
-    return 0;
+    dirop.last_error = 0;
+    return ERR_NONE;
 }

@@ -1,46 +1,59 @@
-// The Enter key: run what was typed, enter a directory, or apply a file's Enter rule.
+// The Enter key: run what was typed, enter a directory, or apply a file's Enter rule; and
+// the runs the list asks for.
 #include "commands/enter.h"
 
 #include "archive/archive.h"
+#include "commands/cmdrun.h"
+#include "commands/cmdtable.h"
 #include "commands/dirop.h"
-#include "commands/pfkeys.h"
+#include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/wild.h"
 #include "platform/dos.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-void cmd_store_row(FileEntry *entry, const char *text)
+namespace {
+
+// The cursor row's command := `text`, and the row shows it.
+void store_cursor_row(FileEntry *cursor, std::string_view text)
 {
-    if (!entry)
-        return;
-    size_t len = text ? strnlen(text, ENTRY_COMMAND_MAX) : 0;
-    size_t from = 0;
-    while (from < len && text[from] == ' ')
-        ++from;
-    while (len > from && text[len - 1] == ' ')
-        --len;
-    std::free(entry->command);
-    entry->command = nullptr;
-    if (len == from)
-        return;
-    char copy[ENTRY_COMMAND_MAX + 1];
-    std::memcpy(copy, text + from, len - from);
-    copy[len - from] = '\0';
-    entry->command = entry_copy_text(copy);
+    list_set_command(cursor, std::string(text).c_str());
+    list_build_row(0, list_view.row, cursor);
 }
 
-ListCode cmd_enter_key()
+// Runs the rows; a run that changed the list takes its tags and commands.
+ListCode run_rows()
 {
-    list_store_edit();
+    if (cmd_run_rows() & CMD_LIST_CHANGED) {
+        list_clear_commands(1, 1);
+        return ListCode::REDRAW;
+    }
+    return ListCode::SYNC;
+}
+
+} // namespace
+
+const ExecuteRule *cmd_enter_rule(const FileEntry *entry)
+{
+    for (const ExecuteRule &rule : pf.execute_rules[cmd_list_mode()])
+        if (wild_match(entry->name, rule.pattern.c_str()) != 0)
+            return &rule;
+    return nullptr;
+}
+
+ListCode cmd_enter(FileEntry *cursor, std::string_view typed, bool edited)
+{
+    if (edited && cursor) {
+        store_cursor_row(cursor, typed);
+        typed_pending = 1;
+    }
     if (typed_pending)
-        return ListCode::RUN;
-    FileEntry *entry = list_seek(0, static_cast<int32_t>(list_view.top + list_view.row - 1));
+        return run_rows();
+    FileEntry *entry = cursor;
     if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)
-        return ListCode::RUN;
+        return run_rows();
     if (entry->attr & FILE_DIRECTORY) {
         if (entry_list.mode != LIST_MODE_DIRECTORY)
             return arc_enter_dir(entry);
@@ -59,17 +72,17 @@ ListCode cmd_enter_key()
         }
         return ListCode::SYNC;
     }
-    int mode = entry_list.mode >= 0 && entry_list.mode < PF_MODES ? entry_list.mode : 0;
-    for (const ExecuteRule &rule : execute_rules[mode]) {
-        if (wild_match(entry->name, rule.pattern.c_str()) == 0)
-            continue;
-        // A rule longer than the edit buffer is cut to it.
-        std::memset(edit_buffer, ' ', EDIT_MAX);
-        size_t n = rule.command.size() < static_cast<size_t>(EDIT_MAX)
-                       ? rule.command.size() : static_cast<size_t>(EDIT_MAX);
-        std::memcpy(edit_buffer, rule.command.data(), n);
-        edit_buffer[EDIT_MAX] = '\0';
-        return ListCode::STORE_RUN;
+    if (const ExecuteRule *rule = cmd_enter_rule(entry)) {
+        // A rule longer than the edit field is cut to it.
+        std::string_view command = rule->command;
+        store_cursor_row(entry, command.substr(0, EDIT_MAX));
     }
-    return ListCode::RUN;
+    return run_rows();
+}
+
+ListCode cmd_run(FileEntry *cursor, std::string_view text)
+{
+    if (!text.empty() && cursor)
+        store_cursor_row(cursor, text);
+    return run_rows();
 }

@@ -68,7 +68,7 @@ int cmd_find_run(const std::string &args)
     size_t end = name.find_last_not_of(" \t");
     name.erase(end == std::string::npos ? 0 : end + 1);
     if (name.empty())
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     return find_files(name.c_str());
 }
 

@@ -1,12 +1,18 @@
 // The directory history in the start state's buffer of *PATHSZ bytes.
 #include "commands/history.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/dirop.h"
 
 #include <cstring>
 
-int16_t history_depth = 0;
+HistoryState history_state;
+
+void history_reset_state()
+{
+    history_state = HistoryState{};
+}
 
 void history_push(const char *path)
 {
@@ -21,14 +27,14 @@ void history_push(const char *path)
         buf[0] = '\0';
         if (len + 1 <= size)
             std::memcpy(buf, path, len + 1);
-        history_depth = 0;
+        history_state.history_depth = 0;
         return;
     }
     std::memmove(buf + len + 1, buf, used);
     buf[len + 1 + used] = '\0';
     std::memcpy(buf, path, len);
     buf[len] = '~';
-    ++history_depth;
+    ++history_state.history_depth;
 }
 
 int history_back()
@@ -36,14 +42,14 @@ int history_back()
     char *buf = start_state.dir_history;
     size_t size = start_state.history_size > 0 ? static_cast<size_t>(start_state.history_size) : 0;
     if (!buf || size == 0)
-        return -17;
+        return ERR_NO_PATHS;
     buf[size - 1] = '\0';
     char *sep = std::strchr(buf, '~');
     if (!sep)
-        return -17;
+        return ERR_NO_PATHS;
     std::memmove(buf, sep + 1, std::strlen(sep + 1) + 1);
-    if (history_depth > 0)
-        --history_depth;
+    if (history_state.history_depth > 0)
+        --history_state.history_depth;
     char target[PATH_BUF];
     size_t n = std::strcspn(buf, "~");
     if (n >= sizeof target)
@@ -51,7 +57,7 @@ int history_back()
     std::memcpy(target, buf, n);
     target[n] = '\0';
     int rc = dir_op(DIR_CD, target);
-    if (rc != 0)
+    if (rc != ERR_NONE)
         dir_not_found(target, dir_last_error());
     return rc;
 }

@@ -2,10 +2,18 @@
 // buffer of the start state, for the status line's LVL count and the command BD.
 #pragma once
 
+#include "base/errtext.h"
+
 #include <cstdint>
 
-// The number of elements after the first (the listed directory), shown as "LVL".
-extern int16_t history_depth;
+struct HistoryState {
+    // The number of elements after the first (the listed directory), shown as "LVL".
+    int16_t history_depth = 0;
+};
+extern HistoryState history_state;
+
+// Puts the depth back to 0 (the history's text is the start state's).
+void history_reset_state();
 
 // Puts `path` in front of the history. When it would not fit (separator and terminator
 // included), the history restarts with `path` alone and depth 0. A path that cannot fit
@@ -13,6 +21,6 @@ extern int16_t history_depth;
 void history_push(const char *path);
 
 // Goes back to the previous directory: removes the first element and changes to the new
-// first one. Returns 0, -17 when there is no earlier directory, or the failure code of
-// the directory change (after a message box; the element stays removed).
-int history_back();
+// first one. Returns 0, ERR_NO_PATHS when there is no earlier directory, or the failure
+// code of the directory change (after a message box; the element stays removed).
+[[nodiscard]] int history_back();

@@ -12,15 +12,27 @@
 
 #include <string>
 
+namespace {
+
 // The message waiting for the message line, and the key count when it was drawn.
-static std::string line_message;
-static bool line_message_shown = false;
-static uint32_t line_message_keys = 0;
+struct LineMessageState {
+    std::string line_message;
+    bool line_message_shown = false;
+    uint32_t line_message_keys = 0;
+};
+LineMessageState message;
+
+} // namespace
+
+void listops_reset_state()
+{
+    message = LineMessageState{};
+}
 
 void cmd_line_message(const char *text)
 {
-    line_message = text ? std::string(" ") + text : "";
-    line_message_shown = false;
+    message.line_message = text ? std::string(" ") + text : "";
+    message.line_message_shown = false;
 }
 
 static int change_dir(const char *path)
@@ -30,52 +42,52 @@ static int change_dir(const char *path)
 
 static int16_t depth()
 {
-    return history_depth;
+    return history_state.history_depth;
 }
 
 static void labels_stale()
 {
-    pf_set_shown = PF_SET_REFRESH;
+    pf.pf_set_shown = PF_SET_REFRESH;
 }
 
 static uint8_t labels_update(int mode, bool *rebuilt)
 {
-    if (!line_message.empty()) {
+    if (!message.line_message.empty()) {
         // The labels are built but not drawn, so the shift state still reaches the list.
         uint8_t raw = pf_label_line(0, mode);
-        if (!line_message_shown) {
-            pf_line_hooks.draw(line_message);
-            line_message_shown = true;
-            line_message_keys = keyboard_keys_read;
+        if (!message.line_message_shown) {
+            pf_line_ops.draw(message.line_message);
+            message.line_message_shown = true;
+            message.line_message_keys = keyboard_keys_read;
         }
         *rebuilt = false;
-        if (keyboard_keys_read == line_message_keys)
+        if (keyboard_keys_read == message.line_message_keys)
             return raw;
-        line_message.clear();
-        pf_set_shown = PF_SET_REFRESH;
+        message.line_message.clear();
+        pf.pf_set_shown = PF_SET_REFRESH;
     }
-    int16_t shown = pf_set_shown;
+    int16_t shown = pf.pf_set_shown;
     uint8_t raw = pf_label_line(1, mode);
-    *rebuilt = shown != pf_set_shown;
+    *rebuilt = shown != pf.pf_set_shown;
     return raw;
 }
 
 static void toggle_flush()
 {
-    flush_mode = flush_mode ? 0 : 1;
-    pf_set_shown = PF_SET_REFRESH;
+    pf.flush_mode = pf.flush_mode ? 0 : 1;
+    pf.pf_set_shown = PF_SET_REFRESH;
     pf_label_line(1, entry_list.mode);
 }
 
 static int16_t label_gap()
 {
-    return pf_gap;
+    return pf.pf_gap;
 }
 
 void cmd_install_list_ops()
 {
-    list_ops.store_row = cmd_store_row;
-    list_ops.enter_key = cmd_enter_key;
+    list_ops.enter = cmd_enter;
+    list_ops.run = cmd_run;
     list_ops.change_dir = change_dir;
     list_ops.history_push = history_push;
     list_ops.history_depth = depth;

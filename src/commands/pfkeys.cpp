@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-PfKeyTable pf_key_table;
-std::vector<ExecuteRule> execute_rules[PF_MODES];
-int16_t pf_set_shown = PF_SET_REFRESH;
-int16_t pf_gap = 2;
-std::string pf_line;
-int16_t flush_mode = 1;
+PfState pf;
+
+void pf_reset_state()
+{
+    pf = PfState{};
+}
 
 static int no_shift(uint8_t *raw)
 {
@@ -24,7 +24,7 @@ static int no_shift(uint8_t *raw)
 static int eighty_columns() { return 80; }
 static void draw_nothing(const std::string &) {}
 
-PfLineHooks pf_line_hooks = {
+PfLineOps pf_line_ops = {
     .shift_state = no_shift,
     .columns = eighty_columns,
     .draw = draw_nothing,
@@ -34,13 +34,13 @@ const PfKeySlot *pf_slot(int mode, int slot)
 {
     if (mode < 0 || mode >= PF_MODES || slot < 1 || slot > PF_SLOTS)
         return nullptr;
-    const PfKeySlot &s = pf_key_table.sets[mode][slot];
+    const PfKeySlot &s = pf.pf_key_table.sets[mode][slot];
     return s.defined ? &s : nullptr;
 }
 
 void pf_clear_all()
 {
-    for (auto &set : pf_key_table.sets)
+    for (auto &set : pf.pf_key_table.sets)
         for (auto &slot : set)
             slot = PfKeySlot{};
 }
@@ -71,7 +71,7 @@ int pf_define(int mode, const char *value)
     }
     if (n < 1 || n > 12)
         return 1;
-    PfKeySlot &slot = pf_key_table.sets[mode][n + offset];
+    PfKeySlot &slot = pf.pf_key_table.sets[mode][n + offset];
     while (is_blank(*p))
         ++p;
     if (!*p) {
@@ -153,14 +153,14 @@ std::string pf_label_text(int shift_class, int mode, int columns, bool flush_on)
 uint8_t pf_label_line(int redraw, int mode)
 {
     uint8_t raw = 0;
-    int shift_class = pf_line_hooks.shift_state(&raw);
-    if (redraw == 1 && shift_class == pf_set_shown)
+    int shift_class = pf_line_ops.shift_state(&raw);
+    if (redraw == 1 && shift_class == pf.pf_set_shown)
         return raw;
-    int columns = pf_line_hooks.columns();
-    pf_gap = static_cast<int16_t>(pf_label_gap(columns));
-    pf_line = pf_label_text(shift_class, mode, columns, flush_mode != 0);
+    int columns = pf_line_ops.columns();
+    pf.pf_gap = static_cast<int16_t>(pf_label_gap(columns));
+    pf.pf_line = pf_label_text(shift_class, mode, columns, pf.flush_mode != 0);
     if (redraw == 1)
-        pf_line_hooks.draw(pf_line);
-    pf_set_shown = static_cast<int16_t>(shift_class);
+        pf_line_ops.draw(pf.pf_line);
+    pf.pf_set_shown = static_cast<int16_t>(shift_class);
     return raw;
 }

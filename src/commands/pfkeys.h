@@ -27,15 +27,13 @@ struct PfKeyTable {
     PfKeySlot sets[PF_MODES][PF_SLOTS + 1]; // index 0 of each set is unused
 };
 
-extern PfKeyTable pf_key_table;
-
 // The slot of a ListMode (0-4) and number (1-48), or null when it is empty or out of range.
 const PfKeySlot *pf_slot(int mode, int slot);
 
 // Parses a function-key definition ("S4 (ED) EDIT", "7 COPYALL", "S4" to empty a slot) and
 // stores it in the set of `mode`. Returns 0, or 1 when the key or label is invalid (nothing
 // changes then).
-int pf_define(int mode, const char *value);
+[[nodiscard]] int pf_define(int mode, const char *value);
 
 // Empties every slot of every set (for tests and a fresh start).
 void pf_clear_all();
@@ -47,21 +45,29 @@ struct ExecuteRule {
     std::string command;
 };
 
-// The rules of each ListMode, in profile order.
-extern std::vector<ExecuteRule> execute_rules[PF_MODES];
-
-// The label line. `pf_set_shown` is the shift class the line was built for; PF_SET_REFRESH
-// forces the next pf_label_line to rebuild it.
+// The shift class pf_set_shown holds to make the next pf_label_line rebuild the line.
 constexpr int16_t PF_SET_REFRESH = 255;
-extern int16_t pf_set_shown;
-// Blanks between two labels of the line last built; a click at column x (from 1) hits
-// label (x - 1) / (pf_gap + 5) + 1 when (x - 1) % (pf_gap + 5) < 5.
-extern int16_t pf_gap;
-// The text of the line last built (UTF-8; the control bytes 0x18 and 0x19 show as the
-// arrows).
-extern std::string pf_line;
-// On: the first failure of a command run ends the run. Toggled by the flush key.
-extern int16_t flush_mode;
+
+// The function keys, the Enter rules, the label line and the flush switch.
+struct PfState {
+    PfKeyTable pf_key_table;
+    // The rules of each ListMode, in profile order.
+    std::vector<ExecuteRule> execute_rules[PF_MODES];
+    // The shift class the label line was built for (PF_SET_REFRESH: none yet).
+    int16_t pf_set_shown = PF_SET_REFRESH;
+    // Blanks between two labels of the line last built; a click at column x (from 1) hits
+    // label (x - 1) / (pf_gap + 5) + 1 when (x - 1) % (pf_gap + 5) < 5.
+    int16_t pf_gap = 2;
+    // The text of the line last built (UTF-8; the control bytes 0x18 and 0x19 show as the
+    // arrows).
+    std::string pf_line;
+    // On: the first failure of a command run ends the run. Toggled by the flush key.
+    int16_t flush_mode = 1;
+};
+extern PfState pf;
+
+// Puts the keys, rules, label line and flush switch back to their start.
+void pf_reset_state();
 
 // Gap between labels on a screen of `columns` columns (2 at 80 columns, 7 at 132).
 int pf_label_gap(int columns);
@@ -74,16 +80,16 @@ std::string pf_label_cell(const char *label);
 std::string pf_label_text(int shift_class, int mode, int columns, bool flush_on);
 
 // What the label line needs from the keyboard and the screen; the defaults report no shift
-// key, 80 columns and draw nothing until the list view connects its own.
-struct PfLineHooks {
+// key, 80 columns and draw nothing until the start-up connects its own.
+struct PfLineOps {
     // Returns the shift class and stores the raw shift byte.
     int (*shift_state)(uint8_t *raw);
     int (*columns)();
     void (*draw)(const std::string &line);
 };
-extern PfLineHooks pf_line_hooks;
+extern PfLineOps pf_line_ops;
 
-// Rebuilds the label line into `pf_line` unless `redraw` is 1 and the shift class is the
+// Rebuilds the label line into `pf.pf_line` unless `redraw` is 1 and the shift class is the
 // one shown; with `redraw` 1 and a changed class it is drawn at once. Returns the raw
 // shift byte.
 uint8_t pf_label_line(int redraw, int mode);

@@ -2,6 +2,7 @@
 #include "commands/pfshow.h"
 
 #include "commands/pfkeys.h"
+#include "screen/listcode.h"
 #include "platform/seams.h"
 #include "platform/utext.h"
 #include "screen/color.h"
@@ -80,7 +81,7 @@ bool wait_go_on()
 
 }  // namespace
 
-int pf_show_table(int mode, int top_row)
+ListCode pf_show_table(int mode, int top_row)
 {
     scr_ensure_init();
     cur_hide();
@@ -125,5 +126,5 @@ int pf_show_table(int mode, int top_row)
     cur_normal();
     if (hidden)
         mouse_show();
-    return -3;
+    return ListCode::TOP;
 }

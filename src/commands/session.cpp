@@ -3,6 +3,7 @@
 // row instead of in a session nobody sees), and the request handed to the launcher.
 #include "commands/session.h"
 
+#include "base/errtext.h"
 #include "base/path.h"
 #include "platform/build.h"
 #include "platform/dos.h"
@@ -12,8 +13,6 @@
 
 
 namespace {
-
-bool same_ci(const std::string &a, const char *b) { return text_icmp(a.c_str(), b) == 0; }
 
 // The text after the last "." of a name, without the dot; empty when there is none.
 std::string extension_of(const std::string &name)
@@ -42,7 +41,7 @@ std::string find_in(const std::string &dir, const std::string &pattern)
                             : dos_find_first2(spec, &h, attr, &buf, &count, 1);
     if (rc != 0 || count == 0)
         return "";
-    dos_find_close(h);
+    static_cast<void>(dos_find_close(h)); // only read: nothing to lose
     char full[PATH_BUF];
     return path_join(dir.c_str(), buf.achName, full) == 0 ? full : "";
 }
@@ -95,7 +94,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
     if (count > static_cast<int>(words.size()))
         count = static_cast<int>(words.size());
     if (count < 2)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     std::string title;
     bool type_set = false, cmd = false;
     int at = 1;
@@ -111,37 +110,37 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
         };
         if (opt.size() >= 4 && text_icmp(opt.substr(0, 4).c_str(), "TIT:") == 0)
             title = opt.substr(4);
-        else if (same_ci(opt, "BG"))
+        else if (utext_iequal(opt, "BG"))
             r.fg_bg = 1;
-        else if (same_ci(opt, "FS"))
+        else if (utext_iequal(opt, "FS"))
             set_type(1);
-        else if (same_ci(opt, "WIN"))
+        else if (utext_iequal(opt, "WIN"))
             set_type(2);
-        else if (same_ci(opt, "PM"))
+        else if (utext_iequal(opt, "PM"))
             set_type(3);
-        else if (same_ci(opt, "MIN"))
+        else if (utext_iequal(opt, "MIN"))
             r.pgm_control = static_cast<uint16_t>(
                 (r.pgm_control & ~(SSF_CONTROL_MAXIMIZE | SSF_CONTROL_INVISIBLE)) | SSF_CONTROL_MINIMIZE);
-        else if (same_ci(opt, "MAX"))
+        else if (utext_iequal(opt, "MAX"))
             r.pgm_control = static_cast<uint16_t>(
                 (r.pgm_control & ~(SSF_CONTROL_MINIMIZE | SSF_CONTROL_INVISIBLE)) | SSF_CONTROL_MAXIMIZE);
-        else if (same_ci(opt, "NOC"))
+        else if (utext_iequal(opt, "NOC"))
             r.pgm_control |= SSF_CONTROL_NOAUTOCLOSE;
-        else if (same_ci(opt, "INV"))
+        else if (utext_iequal(opt, "INV"))
             r.pgm_control = SSF_CONTROL_INVISIBLE;
-        else if (same_ci(opt, "I"))
+        else if (utext_iequal(opt, "I"))
             r.inherit_opt = 1;
-        else if (same_ci(opt, "CMD"))
+        else if (utext_iequal(opt, "CMD"))
             cmd = true;
-        else if (same_ci(opt, "K"))
+        else if (utext_iequal(opt, "K"))
             r.keep_processor = true;
-        else if (same_ci(opt, "TRACE"))
+        else if (utext_iequal(opt, "TRACE"))
             r.trace_opt = 1;
         else
-            return -21;
+            return ERR_BAD_FORMAT;
     }
     if (at >= count)
-        return -8;
+        return ERR_SOURCE_NOT_FOUND;
     const std::string word = words[static_cast<size_t>(at)];
     std::string name = name_of(word.c_str());
     std::string ext = extension_of(name);
@@ -153,7 +152,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
     std::string dot_ext = ext.empty() ? "" : "." + ext;
     if (found.empty()) {
         if (!cmd)
-            return -8;
+            return ERR_SOURCE_NOT_FOUND;
         program = word;
         r.found = false;
     } else if (ext.empty()) {
@@ -170,7 +169,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
             }
         }
         if (program.empty())
-            return -8;
+            return ERR_SOURCE_NOT_FOUND;
     } else {
         program = found;
     }
@@ -220,7 +219,7 @@ int session_command(const std::string &piece, const FileEntry *entry)
     if (ext.size() < 3 || (text_icmp(ext.substr(0, 3).c_str(), "COM") != 0 &&
                            text_icmp(ext.substr(0, 3).c_str(), "EXE") != 0 &&
                            text_icmp(ext.substr(0, 3).c_str(), "CMD") != 0))
-        return -24;
+        return ERR_NOT_EXECUTABLE;
     std::vector<std::string> words;
     size_t i = 0;
     while (i < piece.size() && static_cast<int>(words.size()) < SESSION_MAX_WORDS) {

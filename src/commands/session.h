@@ -15,14 +15,17 @@ constexpr int SESSION_MAX_WORDS = 24;
 constexpr size_t SESSION_TITLE_MAX = 31;
 
 // Builds the request from the words of a START command (the command word first, the
-// row's file name last) without starting anything. Returns 0, -2 for fewer than two words,
-// -21 for an unknown option, -8 when no program word is left or the program is not found.
-int session_request(int count, const std::vector<std::string> &words, SessionRequest &out);
+// row's file name last) without starting anything. Returns 0, ERR_ILLEGAL_ARGUMENT for
+// fewer than two words, ERR_BAD_FORMAT for an unknown option, ERR_SOURCE_NOT_FOUND when no
+// program word is left or the program is not found.
+[[nodiscard]] int session_request(int count, const std::vector<std::string> &words,
+                                  SessionRequest &out);
 
 // Builds the request and starts it. Returns 0, a negative ErrorCode, or the launcher's
 // C library error number; never waits for the program.
-int session_start(int count, const std::vector<std::string> &words);
+[[nodiscard]] int session_start(int count, const std::vector<std::string> &words);
 
 // The START command on the row's entry: the row's file must be a .COM, .EXE or .CMD file
-// (else -24); the piece's first 24 words and the file name go to session_start.
-int session_command(const std::string &piece, const FileEntry *entry);
+// (else ERR_NOT_EXECUTABLE); the piece's first 24 words and the file name go to
+// session_start. Returns as session_start.
+[[nodiscard]] int session_command(const std::string &piece, const FileEntry *entry);

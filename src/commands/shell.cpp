@@ -2,9 +2,11 @@
 // the command processor, on the screen the list has handed over.
 #include "commands/shell.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdwindow.h"
+#include "commands/rowcmd.h"
 #include "commands/subst.h"
 #include "base/path.h"
 #include "fileops/fileops.h"
@@ -25,11 +27,11 @@ void shell_prepare_screen()
 {
     if (vid_handed_over)
         return;
-    if (output_screen_state == 0) {
+    if (subst.output_screen_state == 0) {
         vid_release(0);
-        output_screen_state = -1;
+        subst.output_screen_state = OUTPUT_SCREEN_LENT;
     } else {
-        vid_release(output_screen_state == 1 ? 1 : 0);
+        vid_release(subst.output_screen_state == 1 ? 1 : 0);
     }
 }
 
@@ -37,14 +39,16 @@ int shell_result(const ExecResult &end, bool interrupted)
 {
     switch (end.end) {
     case ExecEnd::NOT_STARTED:
-        return -1;
+        return SHELL_NOT_STARTED;
     case ExecEnd::SIGNALLED:
         // A program that died still failed: never 0.
-        return end.value == SIGINT || interrupted ? -5 : (end.value > 0 ? end.value : -1);
+        if (end.value == SIGINT || interrupted)
+            return ERR_USER_INTERRUPT;
+        return end.value > 0 ? end.value : SHELL_NOT_STARTED;
     case ExecEnd::EXITED:
-        return interrupted ? -5 : end.value;
+        return interrupted ? ERR_USER_INTERRUPT : end.value;
     }
-    return -1;
+    return SHELL_NOT_STARTED;
 }
 
 std::vector<std::string> shell_split_words(const std::string &command)
@@ -86,45 +90,42 @@ std::vector<std::string> shell_split_words(const std::string &command)
     return words;
 }
 
-static bool direct_start(const std::string &command)
+namespace {
+
+struct ShellState {
+    int last_signal = 0; // the signal that ended the last program shell_run ran
+};
+ShellState shell;
+
+} // namespace
+
+void shell_reset_state()
 {
-    std::vector<std::string> words = shell_split_words(command);
-    if (words.empty())
-        return false;
-    const std::string &first = words[0];
-    size_t dot = first.rfind('.');
-    if (dot == std::string::npos || first.find('/', dot) != std::string::npos)
-        return false;
-    std::string ext = first.substr(dot + 1);
-    return text_icmp(ext.c_str(), "COM") == 0 || text_icmp(ext.c_str(), "EXE") == 0;
+    shell = ShellState{};
 }
 
-static int last_signal = 0;
+int shell_last_signal() { return shell.last_signal; }
 
-int shell_last_signal() { return last_signal; }
-
-int shell_run(const std::string &command)
+int shell_run(const CmdPiece &piece)
 {
-    last_signal = 0;
+    shell.last_signal = 0;
     mouse_hide();
     std::vector<std::string> argv;
-    if (direct_start(command)) {
-        argv = shell_split_words(command);
-        if (argv.size() > 30)
-            argv.resize(30);
+    if (piece.kind == PieceKind::PROGRAM) {
+        argv = piece.words;
     } else {
         if (start_state.comspec.empty())
-            return -13;
-        argv = {start_state.comspec, "-c", command};
+            return ERR_NO_COMSPEC;
+        argv = {start_state.comspec, "-c", piece.text};
     }
     // Ctrl+C while the screen was handed over already answers for this program.
     if (kbd_break_flag())
-        return -5;
+        return ERR_USER_INTERRUPT;
     ExecResult end = dos_exec_pgm(argv);
     if (end.end == ExecEnd::SIGNALLED)
-        last_signal = end.value;
+        shell.last_signal = end.value;
     bool interrupted = kbd_break_flag();
-    if (pause_after == 1)
+    if (subst.pause_after == 1)
         dos_exec_pause("Press any key to return to MERVO.\n");
     return shell_result(end, interrupted);
 }
@@ -149,14 +150,15 @@ static void put_env_text(const std::string &text)
         return;
     std::string name = text.substr(0, eq);
     std::string value = text.substr(eq + 1);
-    dos_set_env(name.c_str(), value.empty() ? nullptr : value.c_str());
+    const char *set = value.empty() ? nullptr : value.c_str();
+    static_cast<void>(dos_set_env(name.c_str(), set)); // a prompt left as it was is harmless
 }
 
 int shell_interactive()
 {
     if (!vid_handed_over)
-        vid_release(output_screen_state != 0 ? 1 : 0);
-    cmd_program_ran = 1;
+        vid_release(subst.output_screen_state != 0 ? 1 : 0);
+    cmd_state.cmd_program_ran = 1;
     if (start_state.comspec.empty())
         return ENOENT;
     put_env_text(start_state.shell_prompt);
@@ -170,7 +172,7 @@ int shell_interactive()
     case ExecEnd::NOT_STARTED:
         return end.value > 0 ? end.value : ENOENT;
     case ExecEnd::SIGNALLED:
-        return -5;
+        return ERR_USER_INTERRUPT;
     case ExecEnd::EXITED:
         // The status an interactive shell ends with is that of the user's last command,
         // not a failure of the shell.
@@ -185,7 +187,7 @@ void shell_show_output()
     // wrote; nothing is printed on it, so it shows their output as they left it.
     if (!vid_handed_over)
         vid_release(0);
-    cmd_program_ran = 1;
+    cmd_state.cmd_program_ran = 1;
     dos_exec_pause(nullptr);
 }
 
@@ -193,7 +195,7 @@ void shell_show_output()
 // of reads the listing again at its end.
 static int disk_full_shell()
 {
-    cmd_listing_stale = 1;
+    cmd_state.cmd_listing_stale = 1;
     return shell_interactive();
 }
 
@@ -201,7 +203,7 @@ static int disk_full_shell()
 // and shown from the top (the shell's own directory changes stay in the shell).
 static int16_t menu_shell(int16_t &close_flag)
 {
-    shell_interactive();
+    static_cast<void>(shell_interactive()); // the menu has no place to show how it ended
     vid_resume(0);
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {

@@ -2,31 +2,41 @@
 // and waited for, its end turned into the row's result code.
 #pragma once
 
+#include "base/errtext.h"
 #include "platform/exec.h"
 
 #include <string>
 #include <vector>
 
+struct CmdPiece;
+
+// The row's code for a program that could not be started.
+constexpr int SHELL_NOT_STARTED = ERR_NO_MEMORY;
+
 // Hands the screen over for program output as output_screen_state asks: 0 gives the screen
-// back as it is (the state becomes -1), 1 in the start video mode; once handed over it
-// stays so until the run takes it back.
+// back as it is (the state becomes OUTPUT_SCREEN_LENT), 1 in the start video mode; once
+// handed over it stays so until the run takes it back.
 void shell_prepare_screen();
 
-// Runs `command`: a first word ending in .COM or .EXE is started directly with the words of
-// the command (quotes honoured), anything else goes to the command processor (COMSPEC, else
-// SHELL) as `COMSPEC -c command`. The command is host text, passed unchanged. With
-// pause_after set the user is asked for a key afterwards. Returns the program's exit
-// status, -1 when it could not be started, -5 when Ctrl+C came while it ran or before it
-// started (it is not started then) or it died of SIGINT, the signal's number when another signal ended it, -13 without a processor.
-int shell_run(const std::string &command);
+// Runs a classified piece: a PROGRAM piece is started directly with its words, anything
+// else goes to the command processor (COMSPEC, else SHELL) as `COMSPEC -c text`. The text is
+// host text, passed unchanged. With pause_after set the user is asked for a key afterwards.
+// Returns the program's exit status, SHELL_NOT_STARTED when it could not be started,
+// ERR_USER_INTERRUPT when Ctrl+C came while it ran or before it started (it is not started
+// then) or it died of SIGINT, the signal's number when another signal ended it,
+// ERR_NO_COMSPEC without a processor.
+[[nodiscard]] int shell_run(const CmdPiece &piece);
 
 // The signal that ended the program shell_run ran last, 0 when it exited by itself (or
 // never started).
 int shell_last_signal();
 
+// Forgets the last program's signal.
+void shell_reset_state();
+
 // The row's result code of a program's end (as shell_run returns it); `interrupted` is
 // true when Ctrl+C came while it ran.
-int shell_result(const ExecResult &end, bool interrupted);
+[[nodiscard]] int shell_result(const ExecResult &end, bool interrupted);
 
 // The words of a command line for a direct start: blanks separate words; single quotes,
 // double quotes (with backslash escapes of \ " $ `) and a backslash outside quotes are
@@ -38,8 +48,8 @@ std::vector<std::string> shell_split_words(const std::string &command);
 // its first line so the user sees how to come back, runs COMSPEC without arguments and
 // puts the user's prompt back. The caller takes the screen back (vid_resume). Returns 0
 // when the shell ran and ended by itself, the C library's error number when it could not
-// be started, -5 when a signal ended it.
-int shell_interactive();
+// be started, ERR_USER_INTERRUPT when a signal ended it.
+[[nodiscard]] int shell_interactive();
 
 // The first line of a shell prompt text: the text after "PROMPT=" up to "$_" (the prompt's
 // line break) or its end.

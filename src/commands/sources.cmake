@@ -5,6 +5,7 @@ list(APPEND MERVO_SOURCES
   src/commands/listops.cpp
   src/commands/pfkeys.cpp
   src/commands/cmdrun.cpp
+  src/commands/rowcmd.cpp
   src/commands/cmdtable.cpp
   src/commands/findcmd.cpp
   src/commands/pfshow.cpp
@@ -13,4 +14,5 @@ list(APPEND MERVO_SOURCES
   src/commands/session.cpp
   src/commands/builtin_names.cpp
   src/commands/subst.cpp
+  src/commands/commands_state.cpp
 )

@@ -3,6 +3,7 @@
 // that a name is always one argument and never changes what a command does.
 #include "commands/subst.h"
 
+#include "base/errtext.h"
 #include "base/start.h"
 #include "commands/builtin_names.h"
 #include "filelist/entry.h"
@@ -15,13 +16,14 @@
 #include <cstring>
 #include <vector>
 
-int16_t pause_after = 0;
-int16_t output_screen_state = 0;
+SubstState subst;
+
+void subst_reset_state()
+{
+    subst = SubstState{};
+}
 
 namespace {
-
-constexpr int INVALID_COMMAND = -29;
-constexpr int SOURCE_NOT_FOUND = -8;
 
 // The longest environment variable name looked up, and the longest shown in the message
 // box (so that the box fits an 80-column screen).
@@ -30,8 +32,6 @@ constexpr size_t ENV_NAME_SHOWN = 40;
 
 // $N gives at most this many characters of a name for the built-in commands.
 constexpr size_t STEM_MAX = 131;
-
-SubstTarget last_target = SubstTarget::BUILTIN;
 
 bool is_blank(char c)
 {
@@ -382,7 +382,7 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             }
             text_cut(command, i, i + cut);
             if (!insert_name(command, i, text, target, bare))
-                return INVALID_COMMAND;
+                return ERR_INVALID_COMMAND;
             dollar = 1;
             continue;
         }
@@ -395,7 +395,7 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
             if (at_word_end(command, i + 1, target)) {
                 text_cut(command, i, i + 1);
                 if (!insert_name(command, i, *file, target, true))
-                    return INVALID_COMMAND;
+                    return ERR_INVALID_COMMAND;
                 named = 1;
                 slash = 1;
                 continue;
@@ -411,13 +411,13 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
                     named = 1;
                     break;
                 case 'P':
-                    pause_after = 1;
-                    if (output_screen_state == 0)
-                        output_screen_state = 1;
+                    subst.pause_after = 1;
+                    if (subst.output_screen_state == 0)
+                        subst.output_screen_state = 1;
                     break;
                 case 'C':
-                    if (output_screen_state == 0)
-                        output_screen_state = 1;
+                    if (subst.output_screen_state == 0)
+                        subst.output_screen_state = 1;
                     break;
                 case 'S':
                     break;
@@ -551,7 +551,7 @@ SubstTarget subst_target_of(const std::string &command)
 
 SubstTarget subst_last_target()
 {
-    return last_target;
+    return subst.last_target;
 }
 
 int subst_env(std::string &command)
@@ -608,8 +608,8 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         entry = &entry_list.entries[index];
     announce_files = 0;
     confirm_files = 0;
-    pause_after = 0;
-    last_target = SubstTarget::BUILTIN;
+    subst.pause_after = 0;
+    subst.last_target = SubstTarget::BUILTIN;
 
     const bool leading_slash = command.size() >= 1 && command[0] == '/' &&
                                !(command.size() >= 2 && command[1] == '/') &&
@@ -629,20 +629,20 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
             return ERROR_FILENAME_EXCED_RANGE;
     }
     if (!name.empty() && path.empty())
-        return SOURCE_NOT_FOUND;
+        return ERR_SOURCE_NOT_FOUND;
     std::string archive = archive_mode ? std::string(arc_file, strnlen(arc_file, sizeof arc_file))
                                        : std::string();
 
     if (subst_env(command))
-        return INVALID_COMMAND;
+        return ERR_INVALID_COMMAND;
     // A "/" that is neither a run option nor "//" is an internal command no entry matched.
     if (leading_slash) {
-        output_screen_state = 0;
-        return INVALID_COMMAND;
+        subst.output_screen_state = 0;
+        return ERR_INVALID_COMMAND;
     }
 
     const SubstTarget target = subst_target_of(command);
-    last_target = target;
+    subst.last_target = target;
     SubstNames names{name, archive, directory, path, 0};
     if (!archive_mode && directory.size() >= 2 && directory[1] == ':')
         names.drive = directory[0];
@@ -653,16 +653,16 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
             names.directory = directory;
             names.path = path;
             if (!archive.empty() && !host_of(archive, names.archive))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
         } else if (!name.empty()) {
             if (!host_of(path, names.path) || !host_of(directory, names.directory))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
             size_t cut = names.path.rfind('/');
             names.name = cut == std::string::npos ? names.path : names.path.substr(cut + 1);
         } else {
             names.directory.clear();
             if (!directory.empty() && !host_of(directory, names.directory))
-                return SOURCE_NOT_FOUND;
+                return ERR_SOURCE_NOT_FOUND;
         }
     }
 
@@ -671,8 +671,8 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
     const std::string &file = listed ? names.name : names.path;
     int dollar, slash, named;
     if (scan_tokens(command, &names, &file, target, dollar, slash, named)) {
-        output_screen_state = 0;
-        return INVALID_COMMAND;
+        subst.output_screen_state = 0;
+        return ERR_INVALID_COMMAND;
     }
 
     if (!dollar && !named && !(command.size() >= 2 && command[1] == ':') && !names.path.empty()) {
@@ -680,8 +680,8 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
         text_append(command, " ");
         end++;
         if (!insert_name(command, end, names.path, target, false)) {
-            output_screen_state = 0;
-            return INVALID_COMMAND;
+            subst.output_screen_state = 0;
+            return ERR_INVALID_COMMAND;
         }
     }
     return 0;

@@ -21,25 +21,37 @@ enum class SubstTarget {
     SHELL,   // the command processor: host paths (UTF-8), quoted for a POSIX shell
 };
 
-// Run options. The first three are cleared at the start of every substitution; the screen
-// state belongs to the whole run (the command column clears it) and is only raised here.
-// announce_files and confirm_files (/V) are the file operations' (fileops/fileops.h).
-extern int16_t pause_after;         // /P: wait for a key after the program ends
-extern int16_t output_screen_state; // /C and /P raise it from 0 to 1
+// The screen state once the screen went to the programs as the list left it (state 0): it
+// stays so until the run takes the screen back.
+constexpr int16_t OUTPUT_SCREEN_LENT = -1;
+
+// The run options and the target of the last substitution. pause_after is cleared at the
+// start of every substitution (with the file operations' announce_files and confirm_files,
+// /V, in fileops/fileops.h); the screen state belongs to the whole run (the command column
+// clears it) and is only raised here.
+struct SubstState {
+    int16_t pause_after = 0;         // /P: wait for a key after the program ends
+    int16_t output_screen_state = 0; // /C and /P raise it from 0 to 1
+    SubstTarget last_target = SubstTarget::BUILTIN; // see subst_last_target
+};
+extern SubstState subst;
+
+// Puts the run options and the last target back to their start.
+void subst_reset_state();
 
 // Runs the three passes and the automatic append on `command` for `entry` (the entry at
-// `index` of the list). Returns 0, or -29 ("Invalid Command") after a missing environment
+// `index` of the list). Returns 0, or ERR_INVALID_COMMAND after a missing environment
 // variable (its message box has been shown) or when the command starts with a "/" that is
 // neither a run option nor "//" (an unknown internal command such as /XYZ).
-// Also -8 ("Source Not Found") when the file has no host path, -29 when a name could not
-// be inserted safely, and the OS/2 code ERROR_INVALID_NAME (a name holding a backslash) or
-// ERROR_FILENAME_EXCED_RANGE (a path over 255 characters) when no internal path can name
-// the listed file; the command must not run then. On return `command` is ready for its
-// target, which the caller takes from subst_last_target() (not from the substituted text,
-// whose first word may have come from a file name): for SHELL it names files by their exact
-// host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN it names them by
-// internal paths.
-int subst_apply(int32_t index, const FileEntry *entry, std::string &command);
+// Also ERR_SOURCE_NOT_FOUND when the file has no host path, ERR_INVALID_COMMAND when a
+// name could not be inserted safely, and the OS/2 code ERROR_INVALID_NAME (a name holding
+// a backslash) or ERROR_FILENAME_EXCED_RANGE (a path over 255 characters) when no internal
+// path can name the listed file; the command must not run then. On return `command` is
+// ready for its target, which the caller takes from subst_last_target() (not from the
+// substituted text, whose first word may have come from a file name): for SHELL it names
+// files by their exact host paths, each inserted name quoted for `COMSPEC -c`; for BUILTIN
+// it names them by internal paths.
+[[nodiscard]] int subst_apply(int32_t index, const FileEntry *entry, std::string &command);
 
 // The target decided by the last subst_apply.
 SubstTarget subst_last_target();
@@ -50,25 +62,25 @@ SubstTarget subst_target_of(const std::string &command);
 
 // The environment pass. Returns 0, or 1 after a missing variable was reported in a message
 // box. Values are inserted as they are and are not searched again.
-int subst_env(std::string &command);
+[[nodiscard]] int subst_env(std::string &command);
 
 // The dollar pass ($$ $A $D $E $F $N $P and "$" before any other character). `name` is the
 // bare name, `archive` the archive file (empty in a directory listing), `directory` the
 // entry's directory, `path` its full path; `drive` is the drive letter $D gives (0 for
 // none). Names are inserted quoted for `target` at their place in the text. Returns 1 when
-// a token other than $$ was replaced, else 0, or -29 when a name could not be inserted
-// safely (see subst_quote; the command must not run then).
-int subst_dollar(std::string &command, const std::string &name, const std::string &archive,
-                 const std::string &directory, const std::string &path, char drive,
-                 SubstTarget target);
+// a token other than $$ was replaced, else 0, or ERR_INVALID_COMMAND when a name could
+// not be inserted safely (see subst_quote; the command must not run then).
+[[nodiscard]] int subst_dollar(std::string &command, const std::string &name,
+                               const std::string &archive, const std::string &directory,
+                               const std::string &path, char drive, SubstTarget target);
 
 // The slash pass: slash tokens at the start of a word only. A lone "/" is replaced by
 // `file` (quoted for `target`), "/V" "/O" "/P" "/C" "/S" set the run options and are
 // removed, "//" gives one "/". `named` is set to 1 when the command names the file itself
-// (a lone "/" or /O). Returns 1 when a "/" was replaced by the file, else 0, or -29 when
-// the file could not be inserted safely.
-int subst_slash(std::string &command, const std::string &file, int &named,
-                SubstTarget target = SubstTarget::BUILTIN);
+// (a lone "/" or /O). Returns 1 when a "/" was replaced by the file, else 0, or
+// ERR_INVALID_COMMAND when the file could not be inserted safely.
+[[nodiscard]] int subst_slash(std::string &command, const std::string &file, int &named,
+                              SubstTarget target = SubstTarget::BUILTIN);
 
 // Quotes `text` for insertion at `position` of `command` bound for `target` into `out`:
 // for SHELL by the shell's quoting context there (outside quotes single-quoted unless it
@@ -82,8 +94,8 @@ int subst_slash(std::string &command, const std::string &file, int &named,
 // its other forms, a here-document, in a comment) and a text that is not plain; for
 // BUILTIN a text holding '"', '*' or '?', which the built-in commands would read as
 // quoting or wildcards.
-bool subst_quote(const std::string &command, size_t position, const std::string &text,
-                 SubstTarget target, std::string &out);
+[[nodiscard]] bool subst_quote(const std::string &command, size_t position,
+                               const std::string &text, SubstTarget target, std::string &out);
 
 // String operations. text_insert returns the position after the inserted text;
 // text_cut removes the characters from `from` up to, not including, `to`.

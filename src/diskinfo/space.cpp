@@ -150,7 +150,7 @@ void define_window(int drive, const SpaceReport &report, Window &w)
     inner = std::min(inner, last_col - 1);
     int right = std::min(last_col, WINDOW_LEFT + inner + 1);
     int left = right - inner - 1;
-    int screen_rows = screen_window.bottom - screen_window.top + 1;
+    int screen_rows = scr.screen_window.bottom - scr.screen_window.top + 1;
     win_define(screen_rows == 12 ? 0 : 1, 13, left, right, 0, 0, BORDER_SINGLE, w);
     w.color = CLR_WINDOWS;
     w.border_color = CLR_WINDOWS;

@@ -35,12 +35,12 @@ constexpr const char *MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 int width_of_list()
 {
-    return std::clamp<int>(list_cols, 80, LIST_ROW_COLS);
+    return std::clamp<int>(video.list_cols, 80, LIST_ROW_COLS);
 }
 
 bool mouse_present()
 {
-    return mouse_handle != MOUSE_NO_HANDLE;
+    return mouse.mouse_handle != MOUSE_NO_HANDLE;
 }
 
 // Writes cells[0..n) at (row, col) in one write, cut at the list width and at the screen
@@ -196,7 +196,7 @@ void fill_command(int16_t row, uint32_t *t, const char *command)
 
 bool valid_row(int16_t row)
 {
-    return row >= 1 && row <= list_rows && row <= LIST_MAX_ROWS;
+    return row >= 1 && row <= video.list_rows && row <= LIST_MAX_ROWS;
 }
 
 void blank_row(int16_t row)
@@ -528,7 +528,7 @@ void list_redraw_all()
     status_show_count(entry_list.last);
     uint32_t blank[LIST_ROW_COLS];
     std::fill_n(blank, LIST_ROW_COLS, static_cast<uint32_t>(' '));
-    for (int16_t row = 1; row <= list_rows && row <= LIST_MAX_ROWS; ++row) {
+    for (int16_t row = 1; row <= video.list_rows && row <= LIST_MAX_ROWS; ++row) {
         int index = list_view.top + row - 1;
         const FileEntry *e = entry_list.entries && index >= 1 && index <= entry_list.last
                                  ? &entry_list.entries[index]
@@ -558,7 +558,7 @@ void status_show_depth(int16_t depth)
 
 void status_show_path(int32_t index)
 {
-    int width = std::min(list_cols - 58, 132);
+    int width = std::min(video.list_cols - 58, 132);
     if (width > 0) {
         const char *dir = "";
         if (entry_list.mode != LIST_MODE_DIRECTORY) {
@@ -575,7 +575,7 @@ void status_show_path(int32_t index)
     char field[16];
     // Seven digits fill the field, as listings hold up to 1,000,000 entries.
     std::snprintf(field, sizeof field, "%7d ", std::clamp<int32_t>(index, -999999, 9999999));
-    put_text(0, list_cols - (mouse_present() ? 19 : 18), color_attr(CLR_TOP_STATUS), field, 8);
+    put_text(0, video.list_cols - (mouse_present() ? 19 : 18), color_attr(CLR_TOP_STATUS), field, 8);
 }
 
 int64_t status_per_mille(int64_t total, int64_t free_bytes)
@@ -613,7 +613,7 @@ void status_show_total()
         digits[1] = d[1];
         digits[3] = d[2];
     }
-    put_text(0, list_cols - 47, color_attr(CLR_TOP_STATUS), text, mouse_present() ? 28 : 29);
+    put_text(0, video.list_cols - 47, color_attr(CLR_TOP_STATUS), text, mouse_present() ? 28 : 29);
 }
 
 void status_show_count(int32_t last)
@@ -625,9 +625,9 @@ void status_show_count(int32_t last)
     std::memset(text + std::strlen(text), ' ', sizeof text - 1 - std::strlen(text));
     text[sizeof text - 1] = '\0';
     bool mouse = mouse_present();
-    put_text(0, list_cols - (mouse ? 11 : 10), color_attr(CLR_TOP_STATUS), text, 10);
+    put_text(0, video.list_cols - (mouse ? 11 : 10), color_attr(CLR_TOP_STATUS), text, 10);
     if (mouse)
-        put_arrow(0, list_cols - 1, LIST_GLYPH_UP);
+        put_arrow(0, video.list_cols - 1, LIST_GLYPH_UP);
 }
 
 void bottom_line_show(const char *text)
@@ -635,11 +635,11 @@ void bottom_line_show(const char *text)
     if (text != list_layout_state.bottom.c_str())
         list_layout_state.bottom = text ? text : "";
     bool mouse = mouse_present();
-    int row = list_rows + 1;
+    int row = video.list_rows + 1;
     put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), list_layout_state.bottom.c_str(),
              width_of_list() - (mouse ? 1 : 0));
     if (mouse) {
         put_arrow(row, 0, LIST_GLYPH_DOWN);
-        put_arrow(row, list_cols - 1, LIST_GLYPH_DOWN);
+        put_arrow(row, video.list_cols - 1, LIST_GLYPH_DOWN);
     }
 }

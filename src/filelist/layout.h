@@ -34,7 +34,7 @@ constexpr uint8_t ROW_WIDE = 2;    // the command field covers the info area
 // Width of the info area (size, date, time, attributes) at the right of a row.
 constexpr int16_t LIST_INFO_WIDTH = 31;
 
-// The screen geometry (list_cols, list_rows_total, list_rows) comes from the video mode.
+// The screen geometry (video.list_cols, list_rows_total, list_rows) comes from the video mode.
 
 // The layout state: the columns of a row, the row cells, what the status line shows.
 // The row cells are read and written for every row drawn, so they stay plain arrays.
@@ -71,7 +71,7 @@ inline int64_t &displayed_total = list_layout_state.displayed_total;
 inline int16_t &list_screen_stale = list_layout_state.list_screen_stale;
 
 // Sets the name width (clamped to 13..30; 13 in the FAT build), the command field and the
-// per-row positions for the current list_cols.
+// per-row positions for the current video.list_cols.
 void list_layout(int16_t name_width);
 
 // Builds the text of `row` (1..list_rows) from `entry` and, when draw is 1 and the screen
@@ -121,7 +121,7 @@ void status_show_path(int32_t index);   // directory and index of entry `index`
 void status_show_total();               // displayed total and its share of the free space
 void status_show_count(int32_t last);   // "OF %4d", seven digits at most
 
-// Draws the bottom line (row list_rows + 1) with `text` (null: blank); the text is kept
+// Draws the bottom line (row video.list_rows + 1) with `text` (null: blank); the text is kept
 // for list_redraw_all.
 void bottom_line_show(const char *text);
 

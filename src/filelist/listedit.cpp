@@ -113,7 +113,7 @@ void list_store_edit()
         return;
     FileEntry *entry = list_cursor_entry();
     if (entry) {
-        list_store_row(entry, edit_buffer);
+        list_set_command(entry, edit_buffer);
         // The row shows the stored command again (and is wide while it is long).
         list_build_row(0, list_view.row, entry);
         typed_pending = 1;
@@ -123,7 +123,7 @@ void list_store_edit()
 
 void list_widen_row()
 {
-    int16_t info = static_cast<int16_t>(std::min<int>(list_cols, LIST_ROW_COLS) - LIST_INFO_WIDTH);
+    int16_t info = static_cast<int16_t>(std::min<int>(video.list_cols, LIST_ROW_COLS) - LIST_INFO_WIDTH);
     std::fill_n(list_cells_of(list_view.row) + info, LIST_INFO_WIDTH, static_cast<uint32_t>(' '));
     list_layout_state.list_row_state[list_view.row] = ROW_WIDE;
     list_draw_cells(list_view.row, info, LIST_INFO_WIDTH, row_attr(list_cursor_entry()));
@@ -211,8 +211,8 @@ static ListCode key_del()
 static ListCode key_ins()
 {
     list_main.insert_mode = list_main.insert_mode ? 0 : 1;
-    vid_cursor_shape = list_main.insert_mode ? 2 : 0;
-    cur_set_shape(vid_cursor_shape);
+    video.vid_cursor_shape = list_main.insert_mode ? 2 : 0;
+    cur_set_shape(video.vid_cursor_shape);
     return ListCode::NONE;
 }
 

@@ -64,19 +64,19 @@ static ListCode mouse_label(int16_t col, char *text)
 
 ListCode list_mouse(char *text)
 {
-    if (mouse_handle == MOUSE_NO_HANDLE)
+    if (mouse.mouse_handle == MOUSE_NO_HANDLE)
         return ListCode::NONE;
-    uint32_t before = mouse_event.time;
+    uint32_t before = mouse.mouse_event.time;
     uint16_t state = static_cast<uint16_t>(mouse_read());
-    if (mouse_event.time == before || mouse_event.time == list_main.mouse_seen_time)
+    if (mouse.mouse_event.time == before || mouse.mouse_event.time == list_main.mouse_seen_time)
         return ListCode::NONE;
-    list_main.mouse_seen_time = mouse_event.time;
-    int16_t row = mouse_event.row;
-    int16_t col = mouse_event.col;
+    list_main.mouse_seen_time = mouse.mouse_event.time;
+    int16_t row = mouse.mouse_event.row;
+    int16_t col = mouse.mouse_event.col;
     bool status = row == 0;
-    bool bottom = row == list_rows + 1;
-    bool corner = col < 2 || col >= list_cols - 2;
-    bool entry_row = row >= 1 && row <= list_rows;
+    bool bottom = row == video.list_rows + 1;
+    bool corner = col < 2 || col >= video.list_cols - 2;
+    bool entry_row = row >= 1 && row <= video.list_rows;
     ListCode result = ListCode::NONE;
 
     if ((state & MOUSE_B3) || ((state & MOUSE_B1) && (state & MOUSE_B2))) {
@@ -91,7 +91,7 @@ ListCode list_mouse(char *text)
             // At a root Esc would open the Exit menu; in an archive it always leaves a level.
             if (list_in_archive() || !is_root(start_state.listed_dir)) {
                 result = list_leave_level();
-                static_cast<void>(mou_flush_que(mouse_handle)); // nothing left to drop
+                static_cast<void>(mou_flush_que(mouse.mouse_handle)); // nothing left to drop
             }
         } else if (status) {
             if (list_view.top + list_view.row - 1 > 1) {
@@ -103,7 +103,7 @@ ListCode list_mouse(char *text)
         } else if (bottom && !corner) {
             scr_beep();
         } else if (bottom) {
-            if (list_view.top + list_rows - 1 < entry_list.last) {
+            if (list_view.top + video.list_rows - 1 < entry_list.last) {
                 list_store_edit();
                 list_move_cursor(list_pick_last_row);
                 list_move_cursor(list_pick_down);
@@ -116,8 +116,8 @@ ListCode list_mouse(char *text)
             list_move_cursor(picker_target);
         }
     } else if (mouse_click(0) == 1) {
-        if (entry_row && row == list_view.row && double_click) {
-            result = list_enter_key();
+        if (entry_row && row == list_view.row && mouse.double_click) {
+            result = list_enter();
         } else if (status && !corner) {
             result = list_open_main_menu(1);
         } else if (status) {

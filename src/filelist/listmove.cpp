@@ -14,12 +14,12 @@
 // (dir -1, the first row becomes empty), as the screen scrolls.
 static void list_scroll_rows(int dir)
 {
-    size_t n = static_cast<size_t>(list_rows - 1);
+    size_t n = static_cast<size_t>(video.list_rows - 1);
     if (dir > 0) {
         std::memmove(list_layout_state.list_row_cells[0], list_layout_state.list_row_cells[1],
                      n * sizeof list_layout_state.list_row_cells[0]);
         std::memmove(&list_layout_state.list_row_state[1], &list_layout_state.list_row_state[2], n);
-        list_row_empty(0, list_rows);
+        list_row_empty(0, video.list_rows);
     } else {
         std::memmove(list_layout_state.list_row_cells[1], list_layout_state.list_row_cells[0],
                      n * sizeof list_layout_state.list_row_cells[0]);
@@ -39,7 +39,7 @@ static void refill_rows_from(int16_t first_row, int16_t last_row)
         else
             list_row_empty(0, row);
     }
-    int32_t past = static_cast<int32_t>(list_view.top + list_rows);
+    int32_t past = static_cast<int32_t>(list_view.top + video.list_rows);
     list_view.fill = past <= entry_list.last + 1 ? past : entry_list.last + 1;
 }
 
@@ -59,8 +59,8 @@ static void scroll_screen(bool up)
 
 int16_t list_pick_down()
 {
-    if (list_view.row < list_rows) {
-        for (int16_t row = static_cast<int16_t>(list_view.row + 1); row <= list_rows; ++row)
+    if (list_view.row < video.list_rows) {
+        for (int16_t row = static_cast<int16_t>(list_view.row + 1); row <= video.list_rows; ++row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
         return list_view.row;
@@ -74,14 +74,14 @@ int16_t list_pick_down()
     // a blank into its last row: that row is drawn again from its text.
     VioModeInfo mode{};
     mode.cb = sizeof mode;
-    if (vio_get_mode(&mode) == 0 && mode.row >= 2 && mode.row - 1 < list_rows) {
+    if (vio_get_mode(&mode) == 0 && mode.row >= 2 && mode.row - 1 < video.list_rows) {
         auto edge = static_cast<int16_t>(mode.row - 1);
         if (list_state_of(edge) != ROW_EMPTY)
             list_draw_row(list_seek(0, static_cast<int32_t>(list_view.top + edge - 1))->mark, edge, 0);
     }
-    refill_rows_from(list_rows, list_rows);
-    list_draw_row(list_seek(0, static_cast<int32_t>(list_view.top + list_rows - 1))->mark, list_rows, 0);
-    return list_rows;
+    refill_rows_from(video.list_rows, video.list_rows);
+    list_draw_row(list_seek(0, static_cast<int32_t>(list_view.top + video.list_rows - 1))->mark, video.list_rows, 0);
+    return video.list_rows;
 }
 
 int16_t list_pick_up()
@@ -106,18 +106,18 @@ int16_t list_pick_up()
 int16_t list_pick_row(int how)
 {
     if (how == PICK_LAST) {
-        for (int16_t row = list_rows; row >= 1; --row)
+        for (int16_t row = video.list_rows; row >= 1; --row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
         return 1;
     }
     if (how == PICK_FIRST) {
-        for (int16_t row = 1; row <= list_rows; ++row)
+        for (int16_t row = 1; row <= video.list_rows; ++row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
         return 1;
     }
-    for (int16_t row = static_cast<int16_t>(list_view.row + 1); row <= list_rows; ++row)
+    for (int16_t row = static_cast<int16_t>(list_view.row + 1); row <= video.list_rows; ++row)
         if (list_state_of(row) != ROW_EMPTY)
             return row;
     int16_t row = list_pick_down();
@@ -144,7 +144,7 @@ static int16_t picker_last() { return list_pick_row(PICK_LAST); }
 
 int16_t list_pick_row_one() { return 1; }
 
-int16_t list_pick_last_row() { return list_rows; }
+int16_t list_pick_last_row() { return video.list_rows; }
 
 static ListCode key_cursor_down()
 {

@@ -32,10 +32,7 @@
 #include <cstring>
 
 ListMainState list_main;
-int (*list_run_rows_hook)() = nullptr;
 ListOps list_ops = {};
-
-constexpr int CMD_LIST_CHANGED = 0x10;
 
 // FIXME: the old name of the field that the function keys' part of the loop still uses.
 static bool &redraw_needed = list_main.redraw_needed;
@@ -45,15 +42,45 @@ void list_main_reset_state()
     list_main = {};
 }
 
-void list_store_row(FileEntry *entry, const char *text)
+void list_set_command(FileEntry *entry, const char *text)
 {
-    if (list_ops.store_row)
-        list_ops.store_row(entry, text);
+    if (!entry)
+        return;
+    size_t len = text ? strnlen(text, ENTRY_COMMAND_MAX) : 0;
+    size_t from = 0;
+    while (from < len && text[from] == ' ')
+        ++from;
+    while (len > from && text[len - 1] == ' ')
+        --len;
+    std::free(entry->command);
+    entry->command = nullptr;
+    if (len == from)
+        return;
+    char copy[ENTRY_COMMAND_MAX + 1];
+    std::memcpy(copy, text + from, len - from);
+    copy[len - from] = '\0';
+    entry->command = entry_copy_text(copy);
 }
 
-ListCode list_enter_key()
+// After the command sheet ran the rows: a run that changed the list (its tags and commands
+// are gone) has it drawn again; the directory is synchronised either way.
+static void note_run(ListCode code)
 {
-    return list_ops.enter_key ? list_ops.enter_key() : ListCode::NONE;
+    if (code == ListCode::REDRAW)
+        redraw_needed = true;
+}
+
+ListCode list_enter()
+{
+    if (!list_ops.enter)
+        return ListCode::NONE;
+    bool edited = edit_changed == 1;
+    edit_changed = 0;
+    std::string_view typed = edited ? std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX))
+                                    : std::string_view();
+    ListCode code = list_ops.enter(list_cursor_entry(), typed, edited);
+    note_run(code);
+    return code == ListCode::REDRAW ? ListCode::SYNC : code;
 }
 
 void list_labels_stale()
@@ -70,7 +97,7 @@ static int16_t history_depth()
 
 static ListCode key_enter()
 {
-    return list_enter_key();
+    return list_enter();
 }
 
 static ListCode key_esc()
@@ -89,11 +116,11 @@ static ListCode key_toggle_date()
 static void relayout()
 {
     list_layout(list_view.name_width);
-    list_view.rows = list_rows;
+    list_view.rows = video.list_rows;
     // The cursor stays on its entry: a shorter window starts that much further down.
-    if (list_view.row > list_rows) {
-        list_view.top = static_cast<int32_t>(list_view.top + list_view.row - list_rows);
-        list_view.row = list_rows;
+    if (list_view.row > video.list_rows) {
+        list_view.top = static_cast<int32_t>(list_view.top + list_view.row - video.list_rows);
+        list_view.row = video.list_rows;
     }
     if (list_view.row < 1)
         list_view.row = 1;
@@ -154,7 +181,7 @@ void list_register_keys()
 void list_register(const KeyRegistration *table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        key_functions[key_fn_index(table[i].fn)].operation = table[i].op;
+        keymap.key_functions[key_fn_index(table[i].fn)].operation = table[i].op;
 }
 
 ListCode list_open_main_menu(int first)
@@ -205,23 +232,22 @@ void list_install_menu_ops()
     main_menu_ops.change_drive = menu_change_drive;
     main_menu_ops.exit = menu_exit;
     main_menu_ops.tag = tag_menu;
-    // FIXME: the menus' own hook, filled as well until they ask vid_list_ops.menu_resized.
-    menu_resize_hook = menu_resized;
+    vid_list_ops.menu_resized = menu_resized;
 }
 
 // A new screen size: the list window takes the new row count and lays out its columns
 // again; the cursor stays inside the window.
 static void video_resized()
 {
-    list_view.rows = list_rows;
+    list_view.rows = video.list_rows;
     list_layout(list_layout_state.list_name_width);
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, video.list_rows);
     list_labels_stale();
 }
 
 static void video_toggled()
 {
-    list_view.row = std::clamp<int16_t>(list_view.row, 1, list_rows);
+    list_view.row = std::clamp<int16_t>(list_view.row, 1, video.list_rows);
 }
 
 static void video_handed_over()
@@ -231,8 +257,9 @@ static void video_handed_over()
 
 void list_install_video_ops()
 {
-    vid_list_ops = {.resized = video_resized, .toggled = video_toggled,
-                    .handed_over = video_handed_over, .menu_resized = menu_resized};
+    vid_list_ops.resized = video_resized;
+    vid_list_ops.toggled = video_toggled;
+    vid_list_ops.handed_over = video_handed_over;
 }
 
 // True when `path` names no directory any more (it, or a directory above it, was removed).
@@ -265,7 +292,7 @@ static ListCode leave_to_nearest(const char *dir)
     }
     list_main.goto_name[0] = '\0';
     if (list_ops.line_message) {
-        size_t width = static_cast<size_t>(std::max<int>(12, (list_cols - 22) / 2));
+        size_t width = static_cast<size_t>(std::max<int>(12, (video.list_cols - 22) / 2));
         std::string text = path_cut_start(gone, width) + " not found, showing " +
                            path_cut_start(up, width);
         list_ops.line_message(text.c_str());
@@ -327,7 +354,7 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
     }
     // Tags before from_index stay, and the total goes on counting them.
     tag_recount();
-    for (int16_t row = from_row < 1 ? 1 : from_row; row <= list_rows; ++row) {
+    for (int16_t row = from_row < 1 ? 1 : from_row; row <= video.list_rows; ++row) {
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
@@ -394,7 +421,7 @@ static ListCode list_wait_input(int &key, char *text)
         } else {
             list_main.hotkey_armed = true;
         }
-        if (mouse_handle != MOUSE_NO_HANDLE) {
+        if (mouse.mouse_handle != MOUSE_NO_HANDLE) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
             put_text_cursor();
@@ -444,7 +471,7 @@ static ListCode list_read_key(char *text)
         entry_list.last = entry_list.live = 0;
         list_view.row = list_view.top = list_view.fill = 1;
     }
-    if (list_view.row > list_rows || list_view.row < 1)
+    if (list_view.row > video.list_rows || list_view.row < 1)
         list_view.row = 1;
     if (list_state_of(list_view.row) == ROW_EMPTY)
         list_view.row = list_pick_row(PICK_BELOW);
@@ -517,9 +544,9 @@ static void apply_goto_name()
                 found = i;
         }
     if (found) {
-        if (found > list_rows) {
-            list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
-            list_view.top = found - list_rows / 2;
+        if (found > video.list_rows) {
+            list_view.row = static_cast<int16_t>(video.list_rows / 2 + 1);
+            list_view.top = found - video.list_rows / 2;
         } else {
             list_view.top = 1;
             list_view.row = static_cast<int16_t>(found);
@@ -534,7 +561,7 @@ static void fill_rows()
 {
     list_view.top = list_view.fill;
     int32_t index = list_view.top;
-    for (int16_t row = 1; row <= list_rows; ++row) {
+    for (int16_t row = 1; row <= video.list_rows; ++row) {
         if (index <= entry_list.last) {
             list_build_row(0, row, list_seek(0, index));
             ++index;
@@ -595,8 +622,8 @@ static void sync_dir()
         int32_t top = kept_before_top + 1;
         if (target < top)
             top = target;
-        if (target - top + 1 > list_rows)
-            top = target - list_rows + 1;
+        if (target - top + 1 > video.list_rows)
+            top = target - video.list_rows + 1;
         list_view.top = list_view.fill = top;
         list_view.row = static_cast<int16_t>(target - top + 1);
         list_main.redraw_needed = true;
@@ -641,20 +668,19 @@ static void act(ListCode code, const char *text)
         list_clear_edit();
         std::memcpy(edit_buffer, text, strnlen(text, EDIT_MAX));
     }
-    if (list_code_fkey_number(code) || code == ListCode::STORE_RUN) {
-        if (FileEntry *entry = list_cursor_entry()) {
-            list_store_row(entry, edit_buffer);
-            list_build_row(0, list_view.row, entry);
-        }
-    }
     if (list_code_fkey_number(code) || code == ListCode::STORE_RUN || code == ListCode::RUN) {
-        if (list_run_rows_hook) {
-            if (list_run_rows_hook() & CMD_LIST_CHANGED) {
-                list_clear_commands(1, 1);
-                redraw_needed = true;
-            }
+        FileEntry *cursor = list_cursor_entry();
+        if (list_ops.run) {
+            // A function key's text, or the command a menu put into the edit buffer.
+            std::string_view stored;
+            if (code != ListCode::RUN)
+                stored = std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX));
+            note_run(list_ops.run(cursor, stored));
         } else {
-            // Without a command runner installed (list-view tests) the typed text stays.
+            // Without a command sheet (list-view tests) the row shows its own command again
+            // and the typed text stays unrun.
+            if (cursor && code != ListCode::RUN)
+                list_build_row(0, list_view.row, cursor);
             typed_pending = 0;
         }
     }

@@ -9,6 +9,7 @@
 #include "screen/listcode.h"
 
 #include <cstdint>
+#include <string_view>
 
 // The command field being edited holds at most this many characters.
 constexpr int EDIT_MAX = 124;
@@ -58,16 +59,21 @@ inline int16_t &back_pending = list_main.back_pending;
 inline int16_t &list_menu_wanted = list_main.list_menu_wanted;
 
 
-// What the list view calls in the command runner; null until it is there. Returns the
-// result flags of the run (CMD_LIST_CHANGED 0x10 makes the loop clear tags and commands).
-extern int (*list_run_rows_hook)();
+// Copies `text` without leading and trailing blanks into the entry's command (at most
+// ENTRY_COMMAND_MAX bytes), or frees the command when nothing is left.
+void list_set_command(FileEntry *entry, const char *text);
 
 // What the list view needs from the command sheet, the tree and the program's end; each
-// is null until those install their own (the list then does without: nothing is stored,
-// run or loaded, the history stays at depth 0).
+// is null until those install their own (the list then does without: nothing is run or
+// loaded, the history stays at depth 0).
 struct ListOps {
-    void (*store_row)(FileEntry *entry, const char *text); // an edited row into its entry
-    ListCode (*enter_key)();                    // the Enter key; returns a list-view code
+    // Enter on the cursor row: `typed` is the row's text when it was edited (`edited`).
+    // Stores it, opens a directory, applies an Enter rule or runs the rows; returns the code
+    // the list then acts on (SYNC, REDRAW when a run changed the list, NONE).
+    ListCode (*enter)(FileEntry *cursor, std::string_view typed, bool edited);
+    // Stores `text` in the cursor row (a function key's text, the sort menu's command) and
+    // runs the rows; an empty `text` runs what is stored. Returns as `enter` after a run.
+    ListCode (*run)(FileEntry *cursor, std::string_view text);
     int (*change_dir)(const char *path);        // CD to a whole path; 0 or a failure code
     void (*history_push)(const char *path);     // a newly listed directory
     int16_t (*history_depth)();                 // the LVL count of the status line

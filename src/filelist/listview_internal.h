@@ -76,6 +76,6 @@ ListCode list_leave_level();
 // Opens the main menu with the command line's state handed in. Returns its result.
 ListCode list_open_main_menu(int first);
 // The operations of the layers above, or what the list does without them.
-void list_store_row(FileEntry *entry, const char *text);
-ListCode list_enter_key();
+// Enter on the cursor row, through the command sheet; NONE without one.
+ListCode list_enter();
 void list_labels_stale();

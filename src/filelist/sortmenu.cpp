@@ -72,8 +72,8 @@ int16_t sort_menu(int16_t &close_flag)
 {
     std::strcpy(sort_items[ORDER_ROW].text,
                 sort_state.sort_menu_order ? " \xFB Decending  " : " \xFB Ascending  ");
-    int top = screen_window.bottom - screen_window.top + 1 == 12 ? 0 : 1;
+    int top = scr.screen_window.bottom - scr.screen_window.top + 1 == 12 ? 0 : 1;
     int16_t r = menu_run(top, 58, CLR_WINDOWS, 1, BORDER_SINGLE, 0, menu_bar_slot(), sort_items, "");
-    close_flag = menu_last_close_flag;
+    close_flag = menu_state.menu_last_close_flag;
     return r;
 }

@@ -262,7 +262,7 @@ int16_t tag_menu(int16_t &close_flag)
     int left = (scr.cols - static_cast<int>(width + 2)) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
                          CLR_SHADOW, menu_bar_slot(), tag_items, " Tag ");
-    close_flag = menu_last_close_flag;
+    close_flag = menu_state.menu_last_close_flag;
     return r;
 }
 

@@ -103,9 +103,9 @@ void reread(int32_t index, FileEntry *entry)
         entry->time = buf.ftimeLastWrite;
         entry->size = buf.cbFile;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     int32_t row = index - list_view.top + 1;
-    if (row >= 1 && row <= list_rows)
+    if (row >= 1 && row <= video.list_rows)
         list_build_row(1, static_cast<int16_t>(row), entry);
 }
 
@@ -123,7 +123,7 @@ int16_t attr_change(const char *text, uint8_t *attr)
         char sign = p[0];
         uint8_t bit = letter_bit(p[1]);
         if (!bit)
-            return -21;
+            return ERR_BAD_FORMAT;
         if (sign == '-')
             a = static_cast<uint8_t>(a & ~bit);
         else if (sign == '+')
@@ -134,10 +134,13 @@ int16_t attr_change(const char *text, uint8_t *attr)
     return 0;
 }
 
+// ALLATTR -1: an attribute command changes files only and passes directories by.
+constexpr int16_t ALLATTR_FILES_ONLY = -1;
+
 int file_get_attr(const char *path)
 {
     uint16_t attr = 0;
-    return dos_q_file_mode(path, &attr) == 0 ? attr & 0xFF : -1;
+    return dos_q_file_mode(path, &attr) == 0 ? attr & 0xFF : ATTR_UNREADABLE;
 }
 
 uint16_t file_set_attr(uint8_t attr, const char *path)
@@ -190,16 +193,16 @@ int attr_walk(const char *dir, const char *text)
         if (rc == 0 && count == 0)
             break;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     if (broken)
-        return -5;
+        return ERR_USER_INTERRUPT;
     for (const std::string &name : subdirs) {
         if (kbd_break_flag())
-            return -5;
+            return ERR_USER_INTERRUPT;
         std::string sub = std::string(dir) + name + "\\";
         int r = attr_walk(sub.c_str(), text);
-        if (r == -5)
-            return -5;
+        if (r == ERR_USER_INTERRUPT)
+            return ERR_USER_INTERRUPT;
         if (r && !first_failure)
             first_failure = r;
     }
@@ -212,15 +215,15 @@ int16_t attr_apply(const char *path, const char *text, int *failure)
         *failure = 0;
     int a = file_get_attr(path);
     if (a < 0)
-        return -25;
+        return ERR_GET_ATTRIBUTE;
     if (a & FILE_DIRECTORY) {
         // A linked directory (directory and system) is passed by as every walk does.
-        if (settings.all_attr == -1 || (a & FILE_SYSTEM))
+        if (settings.all_attr == ALLATTR_FILES_ONLY || (a & FILE_SYSTEM))
             return static_cast<int16_t>(a);
         // A bad text fails before anything below is touched.
         uint8_t probe = 0;
         if (attr_change(text, &probe) != 0)
-            return -21;
+            return ERR_BAD_FORMAT;
         std::string dir = path;
         if (dir.empty() || (dir.back() != '\\' && dir.back() != '/'))
             dir += '\\';
@@ -291,7 +294,7 @@ int16_t date_parse(const char *text, uint16_t date, uint16_t time, DateRecord *r
     if (std::strchr(value, date_sep)) {
         if (!read_three(value, v) || v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 31 ||
             v[2] < 80 || v[2] > 98)
-            return -21;
+            return ERR_BAD_FORMAT;
         rec->month = static_cast<uint8_t>(v[0]);
         rec->day = static_cast<uint8_t>(v[1]);
         rec->year = static_cast<uint8_t>(v[2] - 80);
@@ -300,13 +303,13 @@ int16_t date_parse(const char *text, uint16_t date, uint16_t time, DateRecord *r
     if (std::strchr(value, time_sep)) {
         if (!read_three(value, v) || v[0] < 1 || v[0] > 24 || v[1] < 0 || v[1] > 60 ||
             v[2] < 0 || v[2] > 60)
-            return -21;
+            return ERR_BAD_FORMAT;
         rec->hour = static_cast<uint8_t>(v[0]);
         rec->minute = static_cast<uint8_t>(v[1]);
         rec->second = static_cast<uint8_t>(v[2]);
         return 0;
     }
-    return -22;
+    return ERR_SEPARATOR;
 }
 
 uint16_t file_set_write_time(int file, uint16_t date, uint16_t time)
@@ -343,7 +346,8 @@ int date_stamp(const char *text, const FileEntry *entry)
     if (file < 0)
         return crt_errno() ? crt_errno() : EACCES;
     uint16_t rc = file_set_write_time(file, date, time);
-    crt_close(file);
+    // The time is set on the open file: its close loses nothing.
+    static_cast<void>(crt_close(file));
     return rc ? errno_of(rc) : 0;
 }
 
@@ -368,10 +372,10 @@ int attr_command(int32_t index, FileEntry *entry, const char *command)
         return errno_of(rc);
     int failure = 0;
     int16_t r = attr_apply(path, change_text(command), &failure);
-    if (r < 0 && r != -5)
+    if (r < 0 && r != ERR_USER_INTERRUPT)
         return r;
     reread(index, entry);
-    return r == -5 ? -5 : failure;
+    return r == ERR_USER_INTERRUPT ? ERR_USER_INTERRUPT : failure;
 }
 
 int date_command(int32_t index, FileEntry *entry, const char *command)

@@ -3,6 +3,7 @@
 // typed date or time, and the attribute dialog that builds an attribute command line.
 #pragma once
 
+#include "base/errtext.h"
 #include "filelist/entry.h"
 
 #include <cstdint>
@@ -16,27 +17,30 @@ constexpr uint8_t ATTR_CHANGEABLE = 0x01 | 0x02 | 0x04 | 0x20;
 // case); '+' sets the letter's bit, '-' clears it, another sign leaves it. An empty text
 // changes nothing. Returns 0, or -21 (and `attr` unchanged) for a bad letter or a text of
 // odd length.
-int16_t attr_change(const char *text, uint8_t *attr);
+[[nodiscard]] int16_t attr_change(const char *text, uint8_t *attr);
 
-// The attribute byte of a path, or -1 when it cannot be read.
-int file_get_attr(const char *path);
+// What file_get_attr returns for a path whose attributes cannot be read.
+constexpr int ATTR_UNREADABLE = -1;
+
+// The attribute byte of a path, or ATTR_UNREADABLE when it cannot be read.
+[[nodiscard]] int file_get_attr(const char *path);
 // Writes the attribute byte of a path. Returns 0 or the OS/2 code of the failure (282 when
 // the hidden, system and archive bits cannot be kept; the read-only bit is written then).
-uint16_t file_set_attr(uint8_t attr, const char *path);
+[[nodiscard]] uint16_t file_set_attr(uint8_t attr, const char *path);
 
 // Applies a change text to a file, or below a directory to every plain file (the
 // directory's own attribute never changes; left alone when ALLATTR is DISABLE). Returns
 // the attribute byte of the path afterwards, -25 when it cannot be read, -21 for a bad
 // text. When writing failed, `*failure` (if given) receives the C library's error number
 // of the first failure, else 0.
-int16_t attr_apply(const char *path, const char *text, int *failure = nullptr);
+[[nodiscard]] int16_t attr_apply(const char *path, const char *text, int *failure = nullptr);
 
 // Applies a change text to every plain file below `dir` (a path ending in '\'), the
 // subdirectories' files included; hidden and system entries are not found, so linked
 // directories are passed by. Stops at Ctrl+Break. Returns 0, -5 after Ctrl+Break, or the
 // C library's error number of the first file whose attribute could not be written (the
 // walk goes on after it).
-int attr_walk(const char *dir, const char *text);
+[[nodiscard]] int attr_walk(const char *dir, const char *text);
 
 // ---- Dates ----
 
@@ -61,34 +65,35 @@ void date_now(DateRecord *rec);
 // country's date separator, else a time (hour 1-24, minute and second 0-60) when it holds
 // the country's time separator; the other half comes from `date` and `time`. Returns 0,
 // -22 for a value with neither separator, -21 for a number missing or out of range.
-int16_t date_parse(const char *text, uint16_t date, uint16_t time, DateRecord *rec);
+[[nodiscard]] int16_t date_parse(const char *text, uint16_t date, uint16_t time, DateRecord *rec);
 
 // Sets the last-write date and time of an open file (creation and access stay). Returns 0
 // or the OS/2 code of the failure.
-uint16_t file_set_write_time(int file, uint16_t date, uint16_t time);
+[[nodiscard]] uint16_t file_set_write_time(int file, uint16_t date, uint16_t time);
 
 // Sets the file's last-write date and time as the UD command text asks. Returns 0, a
 // negated ErrorCode, or the C library's error number when the date could not be changed
 // (a read-only file, one the user does not own, a file system that refuses it). The entry
 // is left as it was; the caller reads it again.
-int date_stamp(const char *text, const FileEntry *entry);
+[[nodiscard]] int date_stamp(const char *text, const FileEntry *entry);
 
 // ---- The commands, one entry each ----
 
 // The command A (`command` is the whole "/A..." text): the change applied to the entry's
 // file, the entry read again and its row redrawn. Returns 0, a negated ErrorCode, or the
 // C library's error number of a failed write. Nothing is done in an archive listing.
-int attr_command(int32_t index, FileEntry *entry, const char *command);
+[[nodiscard]] int attr_command(int32_t index, FileEntry *entry, const char *command);
 // The command UD: directories are skipped. Results as attr_command's.
-int date_command(int32_t index, FileEntry *entry, const char *command);
+[[nodiscard]] int date_command(int32_t index, FileEntry *entry, const char *command);
 
 // ---- The dialog ----
 
-// The attribute dialog for the current entry. Returns -1 when " Change Attributes  " was
+// The attribute dialog for the current entry. Returns the menu result of ListCode::RUN
+// when " Change Attributes  " was
 // chosen (the cursor row's command field holds the "/a..." command line, it is the
 // command to run and the entry is tagged: the list runs it on every tagged entry), else 0
 // (refused in an archive listing, Esc, " Quit  ").
-int16_t attr_dialog();
+[[nodiscard]] int16_t attr_dialog();
 
 // The command line of an attribute byte, for the dialog and its tests: "/a" with +r/-r, +h/-h, +s/-s, +a/-a in this order.
 void attr_command_line(uint8_t attr, char out[16]);

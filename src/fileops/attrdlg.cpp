@@ -21,8 +21,11 @@
 
 namespace {
 
-// The dialog's working copy of the entry's attribute byte.
-uint8_t attr_work = 0;
+struct AttrDialogState {
+    // The dialog's working copy of the entry's attribute byte.
+    uint8_t attr_work = 0;
+};
+AttrDialogState attr_dialog_state;
 
 constexpr int ITEM_ARCHIVE = 0;
 constexpr int ITEM_HIDDEN = 1;
@@ -34,8 +37,8 @@ constexpr int ITEM_SEPARATOR_2 = 6;
 // A check item flips its bit and shows the mark of the bit's new state.
 int16_t flip(uint8_t bit)
 {
-    attr_work = static_cast<uint8_t>(attr_work ^ bit);
-    return (attr_work & bit) ? 1 : 0;
+    attr_dialog_state.attr_work = static_cast<uint8_t>(attr_dialog_state.attr_work ^ bit);
+    return (attr_dialog_state.attr_work & bit) ? 1 : 0;
 }
 int16_t flip_archive(int16_t &) { return flip(FILE_ARCHIVED); }
 int16_t flip_hidden(int16_t &) { return flip(FILE_HIDDEN); }
@@ -46,13 +49,13 @@ int16_t separator(int16_t &) { return 27; }
 int16_t change(int16_t &)
 {
     char line[16];
-    attr_command_line(attr_work, line);
+    attr_command_line(attr_dialog_state.attr_work, line);
     std::memset(list_main.edit_buffer, ' ', EDIT_MAX);
     std::memcpy(list_main.edit_buffer, line, std::strlen(line));
     list_main.edit_buffer[EDIT_MAX] = '\0';
     // Put there by the dialog, not typed: the row shows "*" afterwards.
     list_main.edit_changed = 0;
-    return -1;
+    return FOP_LIST_RUN;
 }
 int16_t quit(int16_t &) { return 1; }
 
@@ -83,22 +86,26 @@ void make_title(const char *name, char *title, size_t size)
 
 void set_mark(int item, uint8_t bit)
 {
-    items[item].text[1] = (attr_work & bit) ? MENU_CHECK : ' ';
+    items[item].text[1] = (attr_dialog_state.attr_work & bit) ? MENU_CHECK : ' ';
 }
 
-int16_t menu_item(int16_t &close_flag)
+int16_t menu_item(int16_t & /*close_flag*/)
 {
-    (void)close_flag;
-    return attr_dialog() == -1 ? -1 : 27;
+    return attr_dialog() == FOP_LIST_RUN ? FOP_LIST_RUN : MAIN_MENU_STAY;
 }
 
 // A command line put on the row runs like a typed command.
 ListCode key_attributes()
 {
-    return attr_dialog() == -1 ? ListCode::RUN : ListCode::NONE;
+    return attr_dialog() == FOP_LIST_RUN ? ListCode::RUN : ListCode::NONE;
 }
 
 }  // namespace
+
+void fop_attr_dialog_reset_state()
+{
+    attr_dialog_state = AttrDialogState{};
+}
 
 void attr_command_line(uint8_t attr, char out[16])
 {
@@ -114,7 +121,7 @@ int16_t attr_dialog()
     FileEntry *entry = fop_cursor_entry();
     if (!entry || !entry->name)
         return 0;
-    attr_work = entry->attr;
+    attr_dialog_state.attr_work = entry->attr;
     set_mark(ITEM_ARCHIVE, FILE_ARCHIVED);
     set_mark(ITEM_HIDDEN, FILE_HIDDEN);
     set_mark(ITEM_READONLY, FILE_READONLY);
@@ -134,14 +141,14 @@ int16_t attr_dialog()
     for (int i : {ITEM_SEPARATOR_1, ITEM_SEPARATOR_2})
         std::memcpy(items[i].text, rule.c_str(), rule.size() + 1);
 
-    int top = (screen_window.bottom - 12) / 2;
-    int left = (screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
+    int top = (scr.screen_window.bottom - 12) / 2;
+    int left = (scr.screen_window.right - utext_width(title, std::strlen(title)) - 1) / 2;
     int16_t r = menu_run(top < 0 ? 0 : top, left < 0 ? 0 : left, CLR_WINDOWS, 1, BORDER_SINGLE,
                          CLR_SHADOW, menu_bar_slot(), items, title);
-    if (r != -1)
+    if (r != FOP_LIST_RUN)
         return 0;
     char line[16];
-    attr_command_line(attr_work, line);
+    attr_command_line(attr_dialog_state.attr_work, line);
     // The row's field shows the command line: a text typed there before is replaced.
     std::free(entry->command);
     entry->command = nullptr;
@@ -152,11 +159,11 @@ int16_t attr_dialog()
         // Without the command sheet's last command the row carries the command itself.
         entry->command = entry_copy_text(line);
     }
-    return -1;
+    return FOP_LIST_RUN;
 }
 
 void attr_install()
 {
     main_menu_ops.attributes = menu_item;
-    key_functions[key_fn_index(KeyFn::ATTRIBUTES_MENU)].operation = key_attributes;
+    keymap.key_functions[key_fn_index(KeyFn::ATTRIBUTES_MENU)].operation = key_attributes;
 }

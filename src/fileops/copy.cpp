@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
 #include "platform/kbd.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 #include "screen/mouse.h"
@@ -28,27 +29,35 @@
 // drive letter, a link, a hard link) is found by the copy itself, which opens both.
 static bool same_path(const char *source, const char *target)
 {
-    return text_icmp(source, target) == 0;
+    return utext_icmp(source, target) == 0;
 }
 
 // ---- Runs of copies ----
 
-// While one request (or the tagged files of the dialog) copies, the platform reads each
-// directory once. The disk-full prompt may let the user change the disk: the run starts
-// again then.
-static bool run_on = false;
-
-// Whether the target of the dialog's tagged files is a directory (1 or 0), -1 until it is
-// tested: once for the whole run, again after the disk-full prompt.
-static int run_target_dir = -1;
+// The copy module's state.
+struct CopyState {
+    // While one request (or the tagged files of the dialog) copies, the platform reads each
+    // directory once. The disk-full prompt may let the user change the disk: the run starts
+    // again then.
+    bool run_on = false;
+    // Whether the target of the dialog's tagged files is a directory (1 or 0),
+    // FOP_DIR_UNKNOWN until it is tested: once for the whole run, again after the
+    // disk-full prompt.
+    int run_target_dir = FOP_DIR_UNKNOWN;
+    // The transfer buffer of one copy request (the FAT build's buffer loop): empty at its
+    // start, taken on first use, kept for all its files.
+    char *copy_buffer = nullptr;
+    size_t copy_step_size = 0;
+};
+static CopyState copy_state;
 
 // Starts a run unless one is on; returns whether this call started it.
 static bool run_begin()
 {
-    if (run_on)
+    if (copy_state.run_on)
         return false;
-    run_on = true;
-    run_target_dir = -1;
+    copy_state.run_on = true;
+    copy_state.run_target_dir = FOP_DIR_UNKNOWN;
     dos_copy_batch(true);
     return true;
 }
@@ -57,15 +66,15 @@ static void run_end(bool started)
 {
     if (!started)
         return;
-    run_on = false;
+    copy_state.run_on = false;
     dos_copy_batch(false);
 }
 
 static int ask_disk_full(const char *target)
 {
     int answer = disk_full_prompt(target);
-    run_target_dir = -1;
-    if (run_on)
+    copy_state.run_target_dir = FOP_DIR_UNKNOWN;
+    if (copy_state.run_on)
         dos_copy_batch(true);
     return answer;
 }
@@ -75,7 +84,6 @@ int fop_ask_disk_full(const char *target)
     return ask_disk_full(target);
 }
 
-bool fop_step_quiet = false;
 
 // ---- HPFS build: the system copy ----
 
@@ -83,19 +91,19 @@ static int16_t copy_step_system(const char *source, const char *target)
 {
     for (;;) {
         if (same_path(source, target))
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         uint16_t rc = dos_copy(source, target, 1);
         if (rc == NO_ERROR) {
             fop_list_target(target);
             return 0;
         }
         if (rc == ERROR_INTERRUPT)
-            return -5;
+            return ERR_USER_INTERRUPT;
         if (rc == ERROR_SHARING_VIOLATION)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         if (rc == ERROR_DISK_FULL && ask_disk_full(target) == DISK_FULL_RETRY)
             continue;
-        if (fop_step_quiet)
+        if (fop.fop_step_quiet)
             return static_cast<int16_t>(rc);
         const char *text = fop_copy_error_text(static_cast<int16_t>(rc));
         char buf[40];
@@ -110,33 +118,36 @@ static int16_t copy_step_system(const char *source, const char *target)
 
 // ---- FAT build: the buffer loop ----
 
-// The transfer buffer of one copy request: empty at its start, taken on first use, kept
-// for all its files. It starts on a page, and each step moves the whole pages it holds
+// The transfer buffer starts on a page, and each step moves the whole pages it holds
 // (61440 bytes of the default 65534): the file positions then stay on page boundaries,
 // which spares the system a page split between two steps on every read and every write.
-static char *copy_buffer = nullptr;
-static size_t copy_step_size = 0;
 
 constexpr size_t COPY_PAGE = 4096;
 
 static void copy_buffer_free()
 {
-    if (copy_buffer)
-        ::operator delete[](copy_buffer, std::align_val_t{COPY_PAGE});
-    copy_buffer = nullptr;
-    copy_step_size = 0;
+    if (copy_state.copy_buffer)
+        ::operator delete[](copy_state.copy_buffer, std::align_val_t{COPY_PAGE});
+    copy_state.copy_buffer = nullptr;
+    copy_state.copy_step_size = 0;
+}
+
+void fop_copy_reset_state()
+{
+    copy_buffer_free();
+    copy_state = CopyState{};
 }
 
 // BUFSIZE bytes, or 512 less at a time while memory is short; never 1024 or less.
 static bool copy_buffer_take()
 {
-    if (copy_buffer)
+    if (copy_state.copy_buffer)
         return true;
     for (size_t size = settings.buf_size; size > 1024; size -= 512) {
-        copy_buffer = static_cast<char *>(
+        copy_state.copy_buffer = static_cast<char *>(
             ::operator new[](size, std::align_val_t{COPY_PAGE}, std::nothrow));
-        if (copy_buffer) {
-            copy_step_size = size < COPY_PAGE ? size : size - size % COPY_PAGE;
+        if (copy_state.copy_buffer) {
+            copy_state.copy_step_size = size < COPY_PAGE ? size : size - size % COPY_PAGE;
             return true;
         }
     }
@@ -148,30 +159,30 @@ static bool copy_buffer_take()
 static int16_t copy_once(const char *source, const char *target)
 {
     if (kbd_break_flag())
-        return -5;
+        return ERR_USER_INTERRUPT;
     if (!copy_buffer_take())
-        return -1;
+        return ERR_NO_MEMORY;
     // Only plain files are copied: a pipe or a device has no end to copy up to, and
     // opening a pipe would wait for a writer that may never come.
     int in = crt_open(source, CRT_READ | CRT_NO_WAIT);
     if (in < 0)
-        return -3;
+        return ERR_SOURCE_OPEN;
     const int64_t size = crt_file_size(in);
     if (size < 0) {
-        crt_close(in);
-        return -3;
+        static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
+        return ERR_SOURCE_OPEN;
     }
     // Never onto the source itself; a read-only file or a directory is never written over.
     int out = crt_create_temp(target, in);
     if (out < 0) {
         int e = crt_errno();
-        crt_close(in);
+        static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
         // No room even for the temporary file is a full disk like any other.
         if (dos_error_from_errno(e) == ERROR_DISK_FULL)
-            return -7;
-        return e == EINVAL ? -2 : -4;
+            return ERR_TARGET_WRITE;
+        return e == EINVAL ? ERR_ILLEGAL_ARGUMENT : ERR_TARGET_OPEN;
     }
-    if (announce_files) {
+    if (fop.announce_files) {
         std::string line = "Copying " + fop_fit(source, 65);
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
@@ -179,37 +190,37 @@ static int16_t copy_once(const char *source, const char *target)
     int64_t copied = 0;
     for (;;) {
         if (kbd_break_flag()) {
-            r = -5;
+            r = ERR_USER_INTERRUPT;
             break;
         }
-        long n = crt_read(in, copy_buffer, copy_step_size);
+        long n = crt_read(in, copy_state.copy_buffer, copy_state.copy_step_size);
         if (n < 0) {
-            r = -6;
+            r = ERR_SOURCE_READ;
             break;
         }
         if (n == 0)
             break;
-        if (crt_write(out, copy_buffer, static_cast<size_t>(n)) != n) {
-            r = -7;
+        if (crt_write(out, copy_state.copy_buffer, static_cast<size_t>(n)) != n) {
+            r = ERR_TARGET_WRITE;
             break;
         }
         copied += n;
         // A short step that reaches the size the file had when it was opened is its end:
         // no further read is needed to learn that (a file whose size says nothing, as
         // those of /proc, reads on to its end).
-        if (static_cast<size_t>(n) < copy_step_size && copied == size)
+        if (static_cast<size_t>(n) < copy_state.copy_step_size && copied == size)
             break;
     }
     if (r == 0 && crt_copy_meta(in, out) != 0)
-        r = -4;
-    crt_close(in);
+        r = ERR_TARGET_OPEN;
+    static_cast<void>(crt_close(in)); // Closing a file only read cannot lose data.
     if (r != 0) {
         crt_discard_temp(out);
         return r;
     }
     if (crt_commit_temp(out) != 0) {
         int e = crt_errno();
-        return dos_error_from_errno(e) == ERROR_DISK_FULL ? -7 : -4;
+        return dos_error_from_errno(e) == ERROR_DISK_FULL ? ERR_TARGET_WRITE : ERR_TARGET_OPEN;
     }
     fop_list_target(target);
     return 0;
@@ -219,14 +230,14 @@ static int16_t copy_step_loop(const char *source, const char *target)
 {
     for (;;) {
         if (same_path(source, target))
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         int16_t r = copy_once(source, target);
-        if (r != -7)
+        if (r != ERR_TARGET_WRITE)
             return r;
         // The disk may be changed in the shell: the whole file is copied again.
         copy_buffer_free();
         if (ask_disk_full(target) != DISK_FULL_RETRY)
-            return -7;
+            return ERR_TARGET_WRITE;
     }
 }
 
@@ -238,8 +249,8 @@ int16_t fop_copy_step(const char *source, const char *target)
         int16_t ask = fop_ask_replace(target);
         if (ask == FOP_TARGET_SKIP)
             return 0;
-        if (ask == FOP_TARGET_CANCEL)
-            return -5;
+        if (ask == ERR_USER_INTERRUPT)
+            return ERR_USER_INTERRUPT;
     }
     return FAT_BUILD ? copy_step_loop(source, target) : copy_step_system(source, target);
 }
@@ -254,7 +265,7 @@ static int16_t copy_request(const char *request, int source_dir, int &target_dir
     fop_word(1, request, source);
     fop_word(2, request, target);
     if (std::strpbrk(source, "*?"))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     return fop_run_known(source, source_dir, target, target_dir, fop_copy_step);
 }
 
@@ -262,8 +273,8 @@ int16_t fop_copy_command(const char *request)
 {
     copy_buffer_free();
     bool started = run_begin();
-    int target_dir = -1;
-    int16_t r = copy_request(request, -1, target_dir);
+    int target_dir = FOP_DIR_UNKNOWN;
+    int16_t r = copy_request(request, FOP_DIR_UNKNOWN, target_dir);
     run_end(started);
     copy_buffer_free();
     return r;
@@ -291,12 +302,12 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     int16_t r = 0;
     std::string text;
     if (std::strpbrk(typed, "*?") || dos_full_path(typed, target, sizeof target) != 0) {
-        r = -2;
+        r = ERR_ILLEGAL_ARGUMENT;
     } else if (path_is_directory(target)) {
         std::string name = fop_source_name(source);
         char joined[PATH_BUF];
         if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
-            r = -2;
+            r = ERR_ILLEGAL_ARGUMENT;
         else
             copy_bounded(sizeof target, joined, target);
     }
@@ -311,10 +322,10 @@ static int16_t copy_tree_answer(const char *source, const char *answer)
     run_end(started);
     copy_buffer_free();
     fop_list_target(target);
-    const FopTreeResult &t = fop_tree_result;
-    if (r == -5 && fop_replace_cancelled)
+    const FopTreeResult &t = fop.fop_tree_result;
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
-    if (r == -5)
+    if (r == ERR_USER_INTERRUPT)
         text = "Copy stopped by Ctrl+C: " + fop_tree_summary();
     else if (r != 0)
         text = "Copy " + fop_fit(t.where.c_str(), 40) + " error (" + t.reason + ")";
@@ -333,7 +344,7 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Copy", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     if ((e.attr & FILE_DIRECTORY) && is_tree(path)) {
         int16_t r = copy_tree_answer(path, answer);
@@ -343,9 +354,10 @@ static int16_t copy_tagged(FileEntry &e, int32_t, const char *answer)
     }
     char request[PATH_BUF * 2 + 2] = "";
     fop_request(request, sizeof request, path, answer);
-    int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? -1 : 0, run_target_dir);
+    int16_t r = copy_request(request, (e.attr & FILE_DIRECTORY) ? FOP_DIR_UNKNOWN : 0,
+                             copy_state.run_target_dir);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop_replace_cancelled)
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
@@ -381,27 +393,27 @@ int16_t fop_copy_dialog()
         char path[PATH_BUF];
         if (uint16_t rc = fop_entry_path(*cur, path)) {
             fop_box_unnamed("Copy", *cur, rc);
-            return -10;
+            return FOP_LIST_SYNC;
         }
         if ((cur->attr & FILE_DIRECTORY) && is_tree(path)) {
             fop_replace_begin();
             copy_tree_answer(path, answer);
             fop_replace_end();
-            return -10;
+            return FOP_LIST_SYNC;
         }
         char request[PATH_BUF * 2 + 2] = "";
         fop_request(request, sizeof request, path, answer);
         fop_replace_begin();
         int16_t r = fop_copy_command(request);
         fop_replace_end();
-        if (r != 0 && !(r == -5 && fop_replace_cancelled))
+        if (r != 0 && !(r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled))
             fop_box(fop_error_text(r, os2));
-        return -10;
+        return FOP_LIST_SYNC;
     }
 
     // All tagged files are one run: the directories read, the buffer and the target's
     // directory test serve every file.
-    announce_files = 1;
+    fop.announce_files = 1;
     copy_buffer_free();
     bool started = run_begin();
     fop_replace_begin();

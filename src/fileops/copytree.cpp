@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-FopTreeResult fop_tree_result;
-bool fop_tree_box = true;
 
 // ---- The plan ----
 
@@ -44,8 +42,8 @@ struct Plan {
 // Records a failure at `where` with its reason; returns `code`.
 static int16_t fail(int16_t code, const std::string &where, const std::string &reason)
 {
-    fop_tree_result.where = where;
-    fop_tree_result.reason = reason;
+    fop.fop_tree_result.where = where;
+    fop.fop_tree_result.reason = reason;
     return code;
 }
 
@@ -79,7 +77,7 @@ static int16_t plan_dir(Plan &plan, const std::string &source, const std::string
     plan.items.push_back({Step::DIR_OPEN, source, target});
     std::vector<DosTreeName> names;
     if (uint16_t rc = dos_tree_names(source.c_str(), names))
-        return platform_fail(rc, -3, source);
+        return platform_fail(rc, ERR_SOURCE_OPEN, source);
     // In the order of the host's names, so a stopped copy is easy to tell where it was.
     std::sort(names.begin(), names.end(),
               [](const DosTreeName &a, const DosTreeName &b) { return a.host < b.host; });
@@ -90,7 +88,7 @@ static int16_t plan_dir(Plan &plan, const std::string &source, const std::string
             !join(target, n.host, to)) {
             uint16_t why = n.host.find('\\') != std::string::npos ? ERROR_INVALID_NAME
                                                                    : ERROR_FILENAME_EXCED_RANGE;
-            return platform_fail(why, -2, source + "\\" + n.host);
+            return platform_fail(why, ERR_ILLEGAL_ARGUMENT, source + "\\" + n.host);
         }
         switch (n.kind) {
         case DosNodeKind::FILE:
@@ -144,7 +142,7 @@ static void box_counter(TreeBox &box, uint32_t done, uint32_t total)
 // Draws the box or its counter when it is due.
 static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t total)
 {
-    if (!fop_tree_box)
+    if (!fop.fop_tree_box)
         return;
     uint64_t now = dos_clock_ms();
     if (!box.drawn) {
@@ -165,7 +163,7 @@ static void box_update(TreeBox &box, const char *source, uint32_t done, uint32_t
         std::string line = "   Copying " + fop_fit(source, 30);
         win_write_at(0, 0, box.window, line.c_str());
         win_set_client_mode(0, box.window);
-        win_write_at(HEIGHT - 1, -1, box.window, " Ctrl+C to Stop ");
+        win_write_at(HEIGHT - 1, WIN_CENTRED, box.window, " Ctrl+C to Stop ");
         win_set_client_mode(1, box.window);
         box_counter(box, done, total);
         return;
@@ -189,15 +187,16 @@ static int16_t make_dir(const PlanItem &item, bool top)
     for (;;) {
         uint16_t rc = dos_mk_dir_for_copy(item.source.c_str(), item.target.c_str());
         if (rc == NO_ERROR && top)
-            fop_tree_result.made_top = true;
+            fop.fop_tree_result.made_top = true;
         if (rc == NO_ERROR || rc == ERROR_ALREADY_EXISTS)
             return 0;
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
             continue;
         if (rc == ERROR_FILE_EXISTS)
-            return fail(FAT_BUILD ? -26 : static_cast<int16_t>(rc), item.target,
+            return fail(FAT_BUILD ? static_cast<int16_t>(ERR_MAKE_DIR) : static_cast<int16_t>(rc),
+                        item.target,
                         "a file of that name is in the way");
-        return platform_fail(rc, -26, item.target);
+        return platform_fail(rc, ERR_MAKE_DIR, item.target);
     }
 }
 
@@ -207,48 +206,57 @@ static int16_t copy_link(const PlanItem &item)
     int16_t ask = fop_ask_replace(item.target.c_str());
     if (ask == FOP_TARGET_SKIP)
         return 0;
-    if (ask == FOP_TARGET_CANCEL)
-        return -5;
+    if (ask == ERR_USER_INTERRUPT)
+        return ERR_USER_INTERRUPT;
     for (;;) {
         uint16_t rc = dos_copy_link(item.source.c_str(), item.target.c_str(),
-                                    fop_replace != FopReplace::NEVER_ASK);
+                                    fop.fop_replace != FopReplace::NEVER_ASK);
         if (rc == NO_ERROR) {
             fop_list_target(item.target.c_str());
             return 0;
         }
         if (rc == ERROR_DISK_FULL && fop_ask_disk_full(item.target.c_str()) == DISK_FULL_RETRY)
             continue;
-        return platform_fail(rc, -4, item.target);
+        return platform_fail(rc, ERR_TARGET_OPEN, item.target);
     }
 }
 
-// What the last move copied, for the removal of exactly that from its source.
-static Plan moved_plan;
+// The tree copy's own state.
+struct TreeCopyState {
+    // What the last move copied, for the removal of exactly that from its source.
+    Plan moved_plan;
+};
+static TreeCopyState tree_copy_state;
+
+void fop_tree_reset_state()
+{
+    tree_copy_state = TreeCopyState{};
+}
 
 int16_t fop_copy_tree(const char *source, const char *target, bool move)
 {
-    fop_tree_result = FopTreeResult{};
-    moved_plan = Plan{};
+    fop.fop_tree_result = FopTreeResult{};
+    tree_copy_state.moved_plan = Plan{};
     if (dos_path_within(source, target))
-        return fail(-2, target, "the target lies inside the directory copied");
+        return fail(ERR_ILLEGAL_ARGUMENT, target, "the target lies inside the directory copied");
     Plan plan;
     if (int16_t r = plan_dir(plan, source, target))
         return r;
-    fop_tree_result.total = plan.files;
-    fop_tree_result.special = plan.special;
+    fop.fop_tree_result.total = plan.files;
+    fop.fop_tree_result.special = plan.special;
     // A move must take everything: what cannot be copied keeps the source whole.
     if (move && plan.special)
-        return fail(-2, source, progress_digits(plan.special) +
+        return fail(ERR_ILLEGAL_ARGUMENT, source, progress_digits(plan.special) +
                                     " special file(s) (pipes, sockets, devices) cannot move");
     TreeBox box;
     box.started = dos_clock_ms();
-    fop_step_quiet = true;
+    fop.fop_step_quiet = true;
     int16_t r = 0;
     uint32_t done = 0;
     for (const PlanItem &item : plan.items) {
         // Ctrl+Break is taken between files, never inside the plan's bookkeeping.
         if (kbd_break_flag()) {
-            r = fail(-5, item.source, "stopped by Ctrl+C");
+            r = fail(ERR_USER_INTERRUPT, item.source, "stopped by Ctrl+C");
             break;
         }
         box_update(box, source, done, plan.files);
@@ -259,7 +267,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             DosNodeKind there = DosNodeKind::MISSING;
             if (dos_q_node_kind(item.target.c_str(), &there) != NO_ERROR ||
                 there != DosNodeKind::MISSING) {
-                r = fail(-2, item.target, "a name differing only in case is there already");
+                r = fail(ERR_ILLEGAL_ARGUMENT, item.target, "a name differing only in case is there already");
                 break;
             }
         }
@@ -269,11 +277,11 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         case Step::DIR_CLOSE:
             if (uint16_t rc = dos_copy_dir_meta(item.source.c_str(), item.target.c_str()))
-                r = platform_fail(rc, -4, item.target);
+                r = platform_fail(rc, ERR_TARGET_OPEN, item.target);
             break;
         case Step::FILE:
             r = fop_copy_step(item.source.c_str(), item.target.c_str());
-            if (r == -5 && kbd_break_flag())
+            if (r == ERR_USER_INTERRUPT && kbd_break_flag())
                 fail(r, item.source, "stopped by Ctrl+C");
             else if (r != 0)
                 fail(r, item.source, fop_error_text(r, FAT_BUILD ? 0 : 1));
@@ -282,7 +290,7 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
             break;
         case Step::LINK:
             r = copy_link(item);
-            if (r == -5)
+            if (r == ERR_USER_INTERRUPT)
                 fail(r, item.source, "ended at the question");
             else if (r == 0)
                 ++done;
@@ -291,11 +299,11 @@ int16_t fop_copy_tree(const char *source, const char *target, bool move)
         if (r != 0)
             break;
     }
-    fop_step_quiet = false;
+    fop.fop_step_quiet = false;
     box_close(box);
-    fop_tree_result.done = done;
+    fop.fop_tree_result.done = done;
     if (move && r == 0)
-        moved_plan = std::move(plan);
+        tree_copy_state.moved_plan = std::move(plan);
     return r;
 }
 
@@ -322,14 +330,14 @@ int16_t fop_remove_tree(const char *source)
 
 int16_t fop_remove_moved()
 {
-    int16_t r = remove_sources(moved_plan);
-    moved_plan = Plan{};
+    int16_t r = remove_sources(tree_copy_state.moved_plan);
+    tree_copy_state.moved_plan = Plan{};
     return r;
 }
 
 std::string fop_tree_summary()
 {
-    const FopTreeResult &t = fop_tree_result;
+    const FopTreeResult &t = fop.fop_tree_result;
     std::string text = progress_digits(t.done) + " of " + progress_digits(t.total) + " files copied";
     if (t.special)
         text += ", " + progress_digits(t.special) + " special file(s) passed by";

@@ -17,12 +17,15 @@
 #include <cinttypes>
 #include <cstdio>
 
-// A key code, or -1 once input has ended for good (no key can come any more).
+// What read_key gives once input has ended for good (no key can come any more).
+constexpr int INPUT_ENDED = -1;
+
+// A key code, or INPUT_ENDED.
 static int read_key()
 {
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
-        return -1;
+        return INPUT_ENDED;
     return keyboard_key_of(key);
 }
 
@@ -45,25 +48,26 @@ int disk_full_prompt(const char *target)
     int64_t free_bytes = disk_free_bytes((letter & 0x1F) - 1);
 
     Window w = {};
-    win_define_box((screen_window.bottom + msg_box_offset - 10) / 2,
-                   (screen_window.right - screen_window.left - 50) / 2, 10, 51, BORDER_SINGLE,
+    win_define_box((scr.screen_window.bottom + msg.msg_box_offset - 10) / 2,
+                   (scr.screen_window.right - scr.screen_window.left - 50) / 2, 10, 51, BORDER_SINGLE,
                    w);
     w.color = w.border_color = CLR_MESSAGES;
     w.restore_on_close = 1;
     Popup *popup = popup_open(CLR_SHADOW, w);
     if (popup && w.client_mode == 1) {
         uint16_t major = 0, minor = 0;
-        dos_get_version(&major, &minor);
+        // Without an answer the version shows as 0.0.
+        static_cast<void>(dos_get_version(&major, &minor));
         char text[64];
         std::snprintf(text, sizeof text, "<<< DOS %d.%02d ERROR >>>", major, minor);
-        win_write_at(0, -1, w, text);
+        win_write_at(0, WIN_CENTRED, w, text);
         rule(1, w);
         std::snprintf(text, sizeof text, "Disk (%c:) out of space", letter);
-        win_write_at(2, -1, w, text);
+        win_write_at(2, WIN_CENTRED, w, text);
         std::snprintf(text, sizeof text, "(%" PRId64 " bytes left free)", free_bytes);
-        win_write_at(3, -1, w, text);
+        win_write_at(3, WIN_CENTRED, w, text);
         rule(4, w);
-        win_write_at(5, -1, w, "A(bort)   R(etry)   D(os)");
+        win_write_at(5, WIN_CENTRED, w, "A(bort)   R(etry)   D(os)");
     }
     scr_beep();
 
@@ -71,7 +75,7 @@ int disk_full_prompt(const char *target)
     for (;;) {
         int key = read_key();
         // Without input the copy is aborted: an existing target stays as it was.
-        if (key == -1)
+        if (key == INPUT_ENDED)
             break;
         int c = key > 0 && key < 256 ? key : 0;
         if (c >= 'a' && c <= 'z')
@@ -81,10 +85,10 @@ int disk_full_prompt(const char *target)
             break;
         }
         if (c == 'D' && fop_ops.shell) {
-            win_save(screen_window);
+            win_save(scr.screen_window);
             fop_ops.shell();
-            vid_resume(0);
-            win_restore_keep(screen_window);
+            static_cast<void>(vid_resume(0)); // The prompt is drawn again at any size.
+            win_restore_keep(scr.screen_window);
             cur_hide();
             continue;
         }

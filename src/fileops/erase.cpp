@@ -21,28 +21,37 @@
 #include <cstring>
 #include <string>
 
-// The C library's error number of the last failed removal of the current request.
-static int16_t erase_error = 0;
+// The erase module's state.
+struct EraseState {
+    // The C library's error number of the last failed removal of the current request.
+    int16_t erase_error = 0;
+};
+static EraseState erase_state;
+
+void fop_erase_reset_state()
+{
+    erase_state = EraseState{};
+}
 
 int16_t fop_erase_step(const char *source, const char *)
 {
-    if (confirm_files) {
+    if (fop.confirm_files) {
         std::string line = "Erase " + fop_fit(source, 65) + " (Yes/No/Exit)?";
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         int choice = msg_choice("NEY");
         // Exit, or input that has ended for good, ends the whole request.
         if (choice == 2 || choice == 0)
-            return -5;
+            return ERR_USER_INTERRUPT;
         if (choice == 1)
             return 0;
-    } else if (announce_files) {
+    } else if (fop.announce_files) {
         std::string line = "Erasing " + fop_fit(source, 65);
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     }
     // The platform refuses read-only files, as OS/2 does.
     if (crt_remove(source) != 0) {
-        erase_error = static_cast<int16_t>(crt_errno());
-        return fop_flush_on() ? erase_error : 0;
+        erase_state.erase_error = static_cast<int16_t>(crt_errno());
+        return fop_flush_on() ? erase_state.erase_error : 0;
     }
     return 0;
 }
@@ -71,7 +80,7 @@ static int directory_holds(const char *dir)
             return dos_find_next(hdir, &buf, &count) == 0 && count != 0;
         }());
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     return holds;
 }
 
@@ -104,7 +113,7 @@ static int16_t erase_bare_directory(const char *name, int holds)
     std::string line = "Remove empty directory " + fop_fit(name, 55) + " (Y/N)?";
     msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
     if (msg_choice("NY") != 2)
-        return -5;
+        return ERR_USER_INTERRUPT;
     char full[PATH_BUF];
     if (dos_full_path(name, full, sizeof full) != 0)
         return ENOENT;
@@ -115,11 +124,11 @@ static int16_t erase_bare_directory(const char *name, int holds)
 
 int16_t fop_erase_command(const char *request)
 {
-    erase_error = 0;
+    erase_state.erase_error = 0;
     char name[PATH_BUF];
     fop_word(1, request, name);
     if (std::strpbrk(name, "*?"))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     if (path_is_directory(name)) {
         int holds = directory_holds(name);
         if (holds < 2)
@@ -127,10 +136,10 @@ int16_t fop_erase_command(const char *request)
         std::string line = fop_fit(name, 65) + "\\*.*, Are You Sure (Y/N)?";
         msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
         if (msg_choice("NY") != 2)
-            return -5;
+            return ERR_USER_INTERRUPT;
     }
     int16_t r = fop_run_on_sources(name, "", fop_erase_step);
-    return r ? r : erase_error;
+    return r ? r : erase_state.erase_error;
 }
 
 // ---- The Files menu ----
@@ -141,7 +150,7 @@ static int16_t confirm(const char *title, const char *question)
     scr_ensure_init();
     int qlen = utext_width(question, std::strlen(question));
     Window w = {};
-    win_define_box(screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
+    win_define_box(scr.screen_window.bottom / 2, (scr.cols - (qlen + 14)) / 2, 5, qlen + 14,
                    BORDER_SINGLE, w);
     w.margin_left = w.margin_right = 0;
     w.title = title;
@@ -171,13 +180,14 @@ static int16_t erase_entry(FileEntry &e, bool tagged)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Erase", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     char request[PATH_BUF + 4] = "";
-    fop_append_word(request, sizeof request, path);
+    // A path too long to quote leaves the request empty, which the erase refuses.
+    static_cast<void>(fop_append_word(request, sizeof request, path));
     int16_t r = fop_erase_command(request);
     // An erase the user answered No or Exit to is no failure to report.
-    if (r != 0 && (r != -5 || tagged)) {
+    if (r != 0 && (r != ERR_USER_INTERRUPT || tagged)) {
         char text[PATH_BUF + 80];
         std::snprintf(text, sizeof text, "Erase %s error (%s)", path, fop_error_text(r, 0));
         fop_box(text);
@@ -219,7 +229,7 @@ int16_t fop_erase_dialog()
         int32_t index = fop_cursor_index();
         if (erase_entry(*cur, false) == 0)
             list_refresh_entry(0, index, cur);
-        return -10;
+        return FOP_LIST_SYNC;
     }
     return fop_run_tagged(erase_tagged, "", false);
 }

@@ -29,8 +29,17 @@
 FopOps fop_ops = {.flush_mode = nullptr, .shell = nullptr,
                   .set_command = nullptr};
 
-int16_t announce_files = 0;
-int16_t confirm_files = 0;
+FopState fop;
+
+void fileops_reset_state()
+{
+    fop = FopState{};
+    fop_copy_reset_state();
+    fop_erase_reset_state();
+    fop_rename_reset_state();
+    fop_tree_reset_state();
+    fop_attr_dialog_reset_state();
+}
 
 // ---- Words ----
 
@@ -179,7 +188,7 @@ int16_t fop_expand_part(char *pattern, const char *part)
     }
     for (; *p && *p != '*'; ++p) {
         if (*p == '?')
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         out.push_back(*p);
     }
     copy_bounded(PATH_BUF, out.c_str(), pattern);
@@ -257,7 +266,7 @@ std::string fop_fit(const char *text, int cols)
 int16_t fop_expand_target(const char *source, char *target)
 {
     if (has_wildcards(source))
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     size_t start = component_start(target);
     std::string tname, text;
     split_name(target + start, tname, text);
@@ -273,7 +282,7 @@ int16_t fop_expand_target(const char *source, char *target)
     copy_bounded(sizeof name, tname.c_str(), name);
     copy_bounded(sizeof ext, text.c_str(), ext);
     if (fop_expand_part(name, sname.c_str()) != 0 || fop_expand_part(ext, sext.c_str()) != 0)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     // A source without an extension gets none: "*.*" leaves no lone dot behind the name.
     if (sext.empty() && std::strcmp(ext, ".") == 0)
         ext[0] = '\0';
@@ -281,20 +290,21 @@ int16_t fop_expand_target(const char *source, char *target)
     rebuilt += name;
     rebuilt += ext;
     if (rebuilt.size() > PATH_MAX_LEN)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     std::memcpy(target, rebuilt.c_str(), rebuilt.size() + 1);
     return 0;
 }
 
 // ---- Sources ----
 
-// Makes `path` full into `out`: 0, -18 for a drive that does not exist, else `fail`.
-static int16_t make_full(const char *path, char *out, int16_t fail)
+// Makes `path` full into `out`: ERR_NONE, ERR_BAD_DRIVE for a drive that does not exist,
+// else `fail`.
+static ErrorCode make_full(const char *path, char *out, ErrorCode fail)
 {
     uint16_t rc = dos_full_path(path, out, PATH_BUF);
     if (rc == 0)
-        return 0;
-    return rc == ERROR_INVALID_DRIVE ? -18 : fail;
+        return ERR_NONE;
+    return rc == ERROR_INVALID_DRIVE ? ERR_BAD_DRIVE : fail;
 }
 
 // fop_run_one with the directory test of the target known (1 or 0) or not yet (-1, and
@@ -315,7 +325,7 @@ static int16_t run_one(const char *source, const char *target, FileStep step, in
         std::string name = source_name(source);
         char joined[PATH_BUF];
         if (name.find('\\') != std::string::npos || path_join(t, name.c_str(), joined) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         copy_bounded(sizeof t, joined, t);
     }
     if (int16_t r = fop_expand_target(source, t))
@@ -330,8 +340,9 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
     if (scan_find_first(source, &hdir, FILE_NORMAL, &buf) != 0) {
-        dos_find_close(hdir);
-        return -8;
+        // A search handle is closed whatever the search found.
+        static_cast<void>(dos_find_close(hdir));
+        return ERR_SOURCE_NOT_FOUND;
     }
     size_t dir_len = component_start(source);
     // The target is the same for every file: it is tested once.
@@ -340,14 +351,14 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
     int16_t r = 0;
     do {
         if (kbd_break_flag()) {
-            r = -5;
+            r = ERR_USER_INTERRUPT;
             break;
         }
         std::string path(source, dir_len);
         path += buf.achName;
         // A name holding a backslash would make the path name another file.
         if (path.size() > PATH_MAX_LEN || std::strchr(buf.achName, '\\')) {
-            r = -2;
+            r = ERR_ILLEGAL_ARGUMENT;
             break;
         }
         r = run_one(path.c_str(), target, step, target_dir);
@@ -357,7 +368,7 @@ static int16_t run_on_matches(const char *source, const char *target, FileStep s
         if (dos_find_next(hdir, &buf, &count) != 0 || count == 0)
             break;
     } while (true);
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // A search handle is closed whatever the search found.
     return r;
 }
 
@@ -365,9 +376,9 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
                       FileStep step)
 {
     char full_target[PATH_BUF], full_source[PATH_BUF];
-    if (int16_t r = make_full(target, full_target, -2))
+    if (int16_t r = make_full(target, full_target, ERR_ILLEGAL_ARGUMENT))
         return r;
-    if (int16_t r = make_full(source, full_source, -8))
+    if (int16_t r = make_full(source, full_source, ERR_SOURCE_NOT_FOUND))
         return r;
     // A directory stands for its files: the search for them may pass the path limit, and
     // each file's own path is tested against it.
@@ -376,9 +387,9 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
     if (source_dir < 0)
         source_dir = path_is_directory(full_source);
     if (source_dir) {
-        announce_files = 1;
+        fop.announce_files = 1;
         if (path_join_spec(full_source, "*.*", spec) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         from = spec;
     }
     if (has_wildcards(from))
@@ -388,19 +399,19 @@ int16_t fop_run_known(const char *source, int source_dir, const char *target, in
 
 int16_t fop_run_on_sources(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
-    return fop_run_known(source, -1, target, target_dir, step);
+    int target_dir = FOP_DIR_UNKNOWN;
+    return fop_run_known(source, FOP_DIR_UNKNOWN, target, target_dir, step);
 }
 
 int16_t fop_run_one(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
+    int target_dir = FOP_DIR_UNKNOWN;
     return run_one(source, target, step, target_dir);
 }
 
 int16_t fop_run_on_matches(const char *source, const char *target, FileStep step)
 {
-    int target_dir = -1;
+    int target_dir = FOP_DIR_UNKNOWN;
     return run_on_matches(source, target, step, target_dir);
 }
 
@@ -462,12 +473,11 @@ int fop_refuse_in_archive()
 static int16_t choose_current(int16_t &) { return 1; }
 static int16_t choose_tagged(int16_t &) { return 2; }
 
-int16_t fop_files_preset = 0;
 
 int16_t fop_choose_files()
 {
-    if (fop_files_preset == 1 || fop_files_preset == 2)
-        return fop_files_preset;
+    if (fop.fop_files_preset == 1 || fop.fop_files_preset == 2)
+        return fop.fop_files_preset;
     static MenuItem items[] = {
         {.flags = MI_CLOSE, .hot = -1, .text = "  Current File  ", .help = "", .action = choose_current},
         {.flags = MI_CLOSE, .hot = -1, .text = "  Tagged File(s)  ", .help = "", .action = choose_tagged},
@@ -532,14 +542,14 @@ int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directo
         }
         if (int16_t r = step(e, i, answer)) {
             // Ctrl+Break (or Exit) ends the whole run, flush mode or not.
-            pending = fop_flush_on() || r == -5;
+            pending = fop_flush_on() || r == ERR_USER_INTERRUPT;
             e.mark = MARK_UNTAGGED;
         }
     }
     if (!found)
         fop_box("No Files Tagged!");
     fop_tags_done();
-    return -10;
+    return FOP_LIST_SYNC;
 }
 
 void fop_list_target(const char *target)
@@ -550,7 +560,7 @@ void fop_list_target(const char *target)
     if (std::strlen(dir) == 2)
         std::strcat(dir, "\\");
     EntryList &l = entry_list;
-    if (!l.entries || text_icmp(dir, start_state.listed_dir) != 0)
+    if (!l.entries || utext_icmp(dir, start_state.listed_dir) != 0)
         return;
     char full[PATH_BUF];
     if (dos_full_path(target, full, sizeof full) != 0)
@@ -558,7 +568,7 @@ void fop_list_target(const char *target)
     const char *name = name_of(full);
     for (int32_t i = 1; i <= l.last; ++i) {
         FileEntry &e = l.entries[i];
-        if (e.mark != MARK_REMOVED && e.name && text_icmp(e.name, name) == 0) {
+        if (e.mark != MARK_REMOVED && e.name && utext_icmp(e.name, name) == 0) {
             // A replaced file: its size and date are new. Tags stay as they were.
             int16_t mark = e.mark;
             if (list_refresh_entry(1, i, &e) == 1)
@@ -588,35 +598,34 @@ void fop_request(char *request, size_t size, const char *source, const char *ans
         std::strcpy(request + have + 1, answer);
         return;
     }
-    fop_append_word(request, size, answer);
+    // An answer too long to quote leaves the request empty, which the run refuses.
+    static_cast<void>(fop_append_word(request, size, answer));
 }
 
 // ---- The question before a dialog replaces a file ----
 
-FopReplace fop_replace = FopReplace::NEVER_ASK;
-bool fop_replace_cancelled = false;
 
 void fop_replace_begin()
 {
-    fop_replace = FopReplace::ASK;
-    fop_replace_cancelled = false;
+    fop.fop_replace = FopReplace::ASK;
+    fop.fop_replace_cancelled = false;
 }
 
 void fop_replace_end()
 {
-    fop_replace = FopReplace::NEVER_ASK;
+    fop.fop_replace = FopReplace::NEVER_ASK;
 }
 
 int16_t fop_ask_replace(const char *target)
 {
-    if (fop_replace == FopReplace::NEVER_ASK)
+    if (fop.fop_replace == FopReplace::NEVER_ASK)
         return FOP_TARGET_ABSENT;
     char full[PATH_BUF];
     uint16_t attr = 0;
     if (dos_full_path(target, full, sizeof full) != 0 || dos_q_file_mode(full, &attr) != 0 ||
         (attr & FILE_DIRECTORY))
         return FOP_TARGET_ABSENT;
-    if (fop_replace == FopReplace::ALL)
+    if (fop.fop_replace == FopReplace::ALL)
         return FOP_TARGET_REPLACE;
     std::string line = fop_fit(full, 50) + " exists: Replace/Skip/All (Esc ends)?";
     msg_show(color_attr(CLR_BOTTOM_STATUS), line.c_str());
@@ -627,11 +636,11 @@ int16_t fop_ask_replace(const char *target)
     case 2:
         return FOP_TARGET_SKIP;
     case 3:
-        fop_replace = FopReplace::ALL;
+        fop.fop_replace = FopReplace::ALL;
         return FOP_TARGET_REPLACE;
     default:
-        fop_replace_cancelled = true;
-        return FOP_TARGET_CANCEL;
+        fop.fop_replace_cancelled = true;
+        return ERR_USER_INTERRUPT;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "filelist/scan.h"
 #include "fileops/fop_internal.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
@@ -57,21 +58,21 @@ int16_t fop_mkdir_dialog()
     if (rc == 0 && !exists)
         rc = dos_mk_dir(full);
     if (rc != 0 || exists) {
-        std::string text = std::string(err_text(-26)) + ": " +
+        std::string text = std::string(err_text(ERR_MAKE_DIR)) + ": " +
                            fop_fit(full[0] ? full : answer, 50) + " (" +
                            (exists ? crt_strerror(EEXIST) : dos_error_text(rc)) + ")";
         fop_box(text.c_str());
-        return -10;
+        return FOP_LIST_SYNC;
     }
     // A directory made in the listed one shows at once, with the cursor on it.
     char parent[PATH_BUF];
     dir_of(full, parent);
     if (std::strlen(parent) == 2)
         std::strcat(parent, "\\");
-    if (text_icmp(parent, start_state.listed_dir) == 0) {
+    if (utext_icmp(parent, start_state.listed_dir) == 0) {
         // A listing of found files goes back to the directory, where the new one is.
         scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
         copy_bounded(sizeof list_main.goto_name, name_of(full), list_main.goto_name);
     }
-    return -10;
+    return FOP_LIST_SYNC;
 }

@@ -11,6 +11,7 @@
 #include "platform/build.h"
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
+#include "platform/utext.h"
 #include "screen/mouse.h"
 #include "screen/prompt.h"
 
@@ -20,10 +21,21 @@
 #include <cstring>
 #include <string>
 
-// The full path of the last successful rename's target.
-static char last_target[PATH_BUF] = "";
-// Set when the last request was skipped at the replace question: nothing moved.
-static bool last_skipped = false;
+// The rename module's state.
+struct RenameState {
+    // The full path of the last successful rename's target.
+    char last_target[PATH_BUF] = "";
+    // Set when the last request was skipped at the replace question: nothing moved.
+    bool last_skipped = false;
+    // Why the last move across file systems failed, with the path it stopped at, or "".
+    std::string across_failure;
+};
+static RenameState rename_state;
+
+void fop_rename_reset_state()
+{
+    rename_state = RenameState{};
+}
 
 static bool has_separator(const char *path)
 {
@@ -46,7 +58,7 @@ static int16_t rename_over(const char *source, const char *target)
         std::snprintf(name, sizeof name, "~MRV%02d.$$$", n);
         uint16_t attr = 0;
         if (path_join(dir, name, aside) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         if (dos_q_file_mode(aside, &attr) == 0)
             aside[0] = '\0';
     }
@@ -56,15 +68,13 @@ static int16_t rename_over(const char *source, const char *target)
         return static_cast<int16_t>(crt_errno());
     if (crt_rename(source, target) != 0) {
         int16_t e = static_cast<int16_t>(crt_errno());
-        crt_rename(aside, target);
+        // Putting the old target back is all that can be tried.
+        static_cast<void>(crt_rename(aside, target));
         return e;
     }
-    crt_remove(aside);
+    static_cast<void>(crt_remove(aside)); // A copy set aside that stays is only a stray file.
     return 0;
 }
-
-// Why the last move across file systems failed, with the path it stopped at, or "".
-static std::string across_failure;
 
 // A result of the copy step or the tree copy as a row result of a move: ErrorCodes stay,
 // the HPFS build's OS/2 codes become the C library's numbers that the move reports.
@@ -94,20 +104,21 @@ static int16_t move_across(const char *source, const char *target, bool replace)
         return static_cast<int16_t>(EEXIST);
     if (kind == DosNodeKind::DIRECTORY) {
         if (int16_t r = fop_copy_tree(source, target, true)) {
-            across_failure = fop_fit(fop_tree_result.where.c_str(), 40) + ": " +
-                             fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
+            rename_state.across_failure = fop_fit(fop.fop_tree_result.where.c_str(), 40) + ": " +
+                             fop.fop_tree_result.reason + "; " + fop_fit(source, 30) + " is kept";
             // What the move made of its new target goes again, so that the move can simply
             // be tried once more; a directory it merged into is never touched.
-            if (fop_tree_result.made_top) {
-                FopTreeResult why = fop_tree_result;
-                (void)fop_remove_tree(target);
-                fop_tree_result = why;
+            if (fop.fop_tree_result.made_top) {
+                FopTreeResult why = fop.fop_tree_result;
+                // The copy's own failure is the one to report.
+                static_cast<void>(fop_remove_tree(target));
+                fop.fop_tree_result = why;
             }
             return move_code(r);
         }
         if (int16_t r = fop_remove_moved()) {
-            across_failure = "all copied, but " + fop_fit(fop_tree_result.where.c_str(), 40) +
-                             " stays: " + fop_tree_result.reason;
+            rename_state.across_failure = "all copied, but " + fop_fit(fop.fop_tree_result.where.c_str(), 40) +
+                             " stays: " + fop.fop_tree_result.reason;
             return r < 0 ? r : static_cast<int16_t>(dos_errno_of_error(static_cast<uint16_t>(r)));
         }
         return 0;
@@ -117,12 +128,12 @@ static int16_t move_across(const char *source, const char *target, bool replace)
             return static_cast<int16_t>(dos_errno_of_error(rc));
     } else if (kind == DosNodeKind::FILE) {
         // The question was asked already: the copy step asks nothing more.
-        FopReplace asked = fop_replace;
-        fop_replace = FopReplace::NEVER_ASK;
-        fop_step_quiet = true;
+        FopReplace asked = fop.fop_replace;
+        fop.fop_replace = FopReplace::NEVER_ASK;
+        fop.fop_step_quiet = true;
         int16_t r = fop_copy_step(source, target);
-        fop_step_quiet = false;
-        fop_replace = asked;
+        fop.fop_step_quiet = false;
+        fop.fop_replace = asked;
         if (r != 0)
             return move_code(r);
     } else {
@@ -130,7 +141,7 @@ static int16_t move_across(const char *source, const char *target, bool replace)
     }
     if (uint16_t rc = dos_remove_node(source)) {
         if (there == DosNodeKind::MISSING)
-            (void)dos_remove_node(target);
+            static_cast<void>(dos_remove_node(target)); // The source's failure is reported.
         return static_cast<int16_t>(dos_errno_of_error(rc));
     }
     return 0;
@@ -138,16 +149,16 @@ static int16_t move_across(const char *source, const char *target, bool replace)
 
 int16_t fop_rename_command(const char *request)
 {
-    across_failure.clear();
+    rename_state.across_failure.clear();
     char source[PATH_BUF], target[PATH_BUF];
     fop_word(1, request, source);
     fop_word(2, request, target);
-    last_target[0] = '\0';
-    last_skipped = false;
+    rename_state.last_target[0] = '\0';
+    rename_state.last_skipped = false;
     if (std::strpbrk(source, "*?") || !source[0] || !target[0])
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     if (fop_expand_target(source, target) != 0)
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     // Wildcards first, then the directory test: the reverse order of a copy.
     if (path_is_directory(target)) {
         char joined[PATH_BUF];
@@ -155,19 +166,19 @@ int16_t fop_rename_command(const char *request)
         // holds a backslash cannot be spelled in the target's path.
         std::string name = fop_source_name(source);
         if (name.find('\\') != std::string::npos || path_join(target, name.c_str(), joined) != 0)
-            return -2;
+            return ERR_ILLEGAL_ARGUMENT;
         copy_bounded(sizeof target, joined, target);
     }
     // A dialog asks before it replaces a file. A file moved onto its own name is no
     // replacement: the rename itself decides.
     char full_target[PATH_BUF] = "";
     bool same = dos_full_path(target, full_target, sizeof full_target) == 0 &&
-                text_icmp(full_target, source) == 0;
+                utext_icmp(full_target, source) == 0;
     int16_t ask = same ? FOP_TARGET_ABSENT : fop_ask_replace(target);
-    if (ask == FOP_TARGET_CANCEL)
-        return -5;
+    if (ask == ERR_USER_INTERRUPT)
+        return ERR_USER_INTERRUPT;
     if (ask == FOP_TARGET_SKIP) {
-        last_skipped = true;
+        rename_state.last_skipped = true;
         return 0;
     }
     if (ask == FOP_TARGET_REPLACE) {
@@ -183,13 +194,14 @@ int16_t fop_rename_command(const char *request)
         if (e)
             return e;
     }
-    if (dos_full_path(target, last_target, sizeof last_target) != 0)
-        last_target[0] = '\0';
+    if (dos_full_path(target, rename_state.last_target, sizeof rename_state.last_target) != 0)
+        rename_state.last_target[0] = '\0';
     // REN OLD NEW on the current entry renames it in place.
     FileEntry *cur = entry_list.current;
     if (cur && cur->name && cur->mark != MARK_REMOVED && std::strcmp(cur->name, source) == 0 &&
         !has_separator(target)) {
-        (void)entry_set_name(cur, target);
+        // Without memory for the new name the entry keeps the old one until the next reading.
+        static_cast<void>(entry_set_name(cur, target));
     }
     return 0;
 }
@@ -202,23 +214,23 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     char path[PATH_BUF];
     if (uint16_t rc = fop_entry_path(e, path)) {
         fop_box_unnamed("Rename", e, rc);
-        return -2;
+        return ERR_ILLEGAL_ARGUMENT;
     }
     char request[PATH_BUF * 2 + 2];
     fop_request(request, sizeof request, path, answer);
     int16_t r = fop_rename_command(request);
     // Esc at the replace question ends the run without a message.
-    if (r == -5 && fop_replace_cancelled)
+    if (r == ERR_USER_INTERRUPT && fop.fop_replace_cancelled)
         return r;
-    if (r == 0 && last_skipped) {
+    if (r == 0 && rename_state.last_skipped) {
         e.mark = MARK_UNTAGGED;
         return 0;
     }
     if (r != 0) {
         char text[PATH_BUF * 2 + 80];
-        if (!across_failure.empty())
+        if (!rename_state.across_failure.empty())
             std::snprintf(text, sizeof text, "Move %s error (%s)", fop_fit(path, 40).c_str(),
-                          across_failure.c_str());
+                          rename_state.across_failure.c_str());
         else
             std::snprintf(text, sizeof text, "Rename %s error (%s)", request,
                           fop_error_text(r, 0));
@@ -229,7 +241,7 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     int16_t spec = e.spec_index;
     list_refresh_entry(0, index, &e);
     char target[PATH_BUF];
-    copy_bounded(sizeof target, last_target, target);
+    copy_bounded(sizeof target, rename_state.last_target, target);
     list_insert_dir(0, spec, target);
     return 0;
 }
@@ -274,7 +286,7 @@ int16_t fop_move_dialog()
         fop_replace_begin();
         move_entry(*cur, fop_cursor_index(), answer);
         fop_replace_end();
-        return -10;
+        return FOP_LIST_SYNC;
     }
     // Directories are never moved in this mode.
     fop_replace_begin();

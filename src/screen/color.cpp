@@ -3,8 +3,6 @@
 
 #include "screen/screen.h"
 
-ColorTable color_table = {};
-
 // Pairs of (monochrome, colour) attributes per slot. Tagged rows (slot 41) are yellow in
 // colour, as bright white beside the light grey of other rows is hard to tell apart on a
 // terminal; a monochrome display keeps its intense attribute, the adapter's only mark
@@ -25,7 +23,12 @@ const ColorDefaults COLOR_BUILTIN = {{
     {0x00, 0x00},                                           // 42
 }};
 
-ColorDefaults color_defaults = COLOR_BUILTIN;
+ColorState color_state;
+
+void color_reset_state()
+{
+    color_state = ColorState{};
+}
 
 const ColorRole color_roles[COLOR_ROLE_COUNT] = {
     {.name = "Screen Border  ", .slot = CLR_SCREEN_BORDER},
@@ -43,11 +46,11 @@ void color_load(int column)
 {
     int c = column == 0 ? 0 : 1;
     for (int i = 0; i < CLR_SLOTS; ++i)
-        color_table.slot[i] = color_defaults.pair[i][c];
-    color_table.slot[CLR_STARTUP] = scr.startup_attribute;
+        color_state.color_table.slot[i] = color_state.color_defaults.pair[i][c];
+    color_state.color_table.slot[CLR_STARTUP] = scr.startup_attribute;
 }
 
 uint8_t color_attr(int slot)
 {
-    return slot >= 0 && slot < CLR_SLOTS ? color_table.slot[slot] : 0;
+    return slot >= 0 && slot < CLR_SLOTS ? color_state.color_table.slot[slot] : 0;
 }

@@ -26,7 +26,6 @@ constexpr uint8_t CLR_TAG = 41;
 struct ColorTable {
     uint8_t slot[CLR_SLOTS];
 };
-extern ColorTable color_table;
 
 // For each slot the pair (monochrome attribute, colour attribute): 86 bytes, stored as such
 // in the configuration file, which replaces them at start.
@@ -34,9 +33,21 @@ struct ColorDefaults {
     uint8_t pair[CLR_SLOTS][2];
 };
 static_assert(sizeof(ColorDefaults) == 86, "the configuration file stores 86 bytes");
-extern ColorDefaults color_defaults;
 // The built-in values.
 extern const ColorDefaults COLOR_BUILTIN;
+
+// The colour state: the table in use and the defaults it is loaded from.
+struct ColorState {
+    ColorTable color_table = {};
+    ColorDefaults color_defaults = COLOR_BUILTIN;
+};
+extern ColorState color_state;
+
+// FIXME: the old name of the table, kept while the command window still reads it.
+inline ColorTable &color_table = color_state.color_table;
+
+// Puts the table back to zero and the defaults to the built-in values.
+void color_reset_state();
 
 // The user-visible colour roles, in the order the colour dialog lists them.
 struct ColorRole {

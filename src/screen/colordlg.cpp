@@ -14,7 +14,12 @@
 
 #include <algorithm>
 
-int16_t color_grid_page = 0;
+DialogState dialog_state;
+
+void dialog_reset_state()
+{
+    dialog_state = DialogState{};
+}
 
 namespace {
 
@@ -27,7 +32,7 @@ struct ColorDialog {
     bool grid_open = false;
     int row = 0;    // the role being edited
     int digit = 1;  // 1 background digit, 2 foreground digit
-    int column = 1; // the column of color_defaults in use: 0 monochrome, 1 colour
+    int column = 1; // the column of color_state.color_defaults in use: 0 monochrome, 1 colour
 };
 
 // The border role previews its colour only where the screen shows the overscan colour;
@@ -64,8 +69,8 @@ void draw_grid(ColorDialog &d)
     for (int k = 0; k < 8; ++k) {
         win_goto(k, 0, w);
         for (int j = 0; j < 16; ++j) {
-            int a = (8 * color_grid_page + k) * 16 + j;
-            color_table.slot[CLR_SAMPLE] = static_cast<uint8_t>(a);
+            int a = (8 * dialog_state.color_grid_page + k) * 16 + j;
+            color_state.color_table.slot[CLR_SAMPLE] = static_cast<uint8_t>(a);
             win_printf(w, " %02X", a);
         }
     }
@@ -75,13 +80,13 @@ void draw_grid(ColorDialog &d)
 
 void flip_grid(ColorDialog &d)
 {
-    color_grid_page = color_grid_page ? 0 : 1;
+    dialog_state.color_grid_page = dialog_state.color_grid_page ? 0 : 1;
     draw_grid(d);
 }
 
 void open_windows(ColorDialog &d)
 {
-    int h = screen_window.bottom;
+    int h = scr.screen_window.bottom;
     win_define(h, h, 0, scr.cols - 1, 0, 0, BORDER_NONE, d.help);
     d.help.color = d.help.border_color = CLR_BOTTOM_STATUS;
     d.help.write_flags = WF_NO_ADVANCE;
@@ -120,6 +125,9 @@ uint8_t with_nibble(uint8_t attr, int digit, int value)
                       : static_cast<uint8_t>((attr & 0xF0) | value);
 }
 
+// What hex_value gives for a key that is no hexadecimal digit.
+constexpr int NOT_HEX = -1;
+
 int hex_value(int key)
 {
     if (key >= '0' && key <= '9')
@@ -128,14 +136,14 @@ int hex_value(int key)
         return key - 'A' + 10;
     if (key >= 'a' && key <= 'f')
         return key - 'a' + 10;
-    return -1;
+    return NOT_HEX;
 }
 
 // Acts on one key. Returns false for Esc (the loop ends).
 bool take_key(ColorDialog &d, int key)
 {
     uint8_t slot = color_roles[d.row].slot;
-    uint8_t &attr = color_table.slot[slot];
+    uint8_t &attr = color_state.color_table.slot[slot];
     switch (key) {
     case '+':
     case '-': {
@@ -173,7 +181,7 @@ bool take_key(ColorDialog &d, int key)
     // The border colour has four bits only.
     if (slot == CLR_SCREEN_BORDER)
         attr &= 0x0F;
-    color_defaults.pair[slot][d.column] = attr;
+    color_state.color_defaults.pair[slot][d.column] = attr;
     // Every row, as the window colour of the digits may be the one that changed.
     for (int r = COLOR_ROLE_COUNT - 1; r >= 0; --r)
         draw_role(d, r);
@@ -205,7 +213,7 @@ int color_dialog()
         before[r] = color_attr(color_roles[r].slot);
     // A reset goes back to the stored file; where there is none it is written anew from
     // the colours the dialog started with, not from the edits.
-    ColorDefaults defaults_before = color_defaults;
+    ColorDefaults defaults_before = color_state.color_defaults;
     mouse_hide();
 
     ColorDialog d;
@@ -231,12 +239,12 @@ int color_dialog()
     if (changed_since(before)) {
         switch (dialog_save_question("Save Colors (Yes/No/Reset)?")) {
         case 'R':
-            color_defaults = defaults_before;
+            color_state.color_defaults = defaults_before;
             color_load(d.column);
             dialog_reload();
             break;
         default:
-            // Saved or not, the edits in color_defaults hold for the rest of the run.
+            // Saved or not, the edits in color_state.color_defaults hold for the rest of the run.
             color_load(d.column);
             break;
         }
@@ -247,10 +255,11 @@ int color_dialog()
     win_close(d.colors);
     if (d.grid_open)
         win_close(d.grid);
-    win_show_cursor(screen_window);
+    win_show_cursor(scr.screen_window);
     // The release of the press that ended the dialog must not act on what lies below.
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     return result;
 }

@@ -19,14 +19,14 @@ int dialog_input(int &button)
 {
     button = 0;
     static_cast<void>(seam_wait_point(WaitPoint::DIALOG_INPUT)); // Only a list wait ends on it.
-    if (mouse_handle == MOUSE_NO_HANDLE)
+    if (mouse.mouse_handle == MOUSE_NO_HANDLE)
         return keyboard_get();
     // Only a fresh press counts: a button held down does not repeat its action.
     int state = mouse_wait_click();
     if (state == 0)
         return keyboard_get();
     // The press is used up here; its release must not count as a click afterwards.
-    mouse_latched = 0;
+    mouse.mouse_latched = 0;
     button = (state & 0x04) ? 1 : (state & 0x10) ? 2 : 3;
     return 0;
 }

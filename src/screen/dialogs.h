@@ -1,4 +1,4 @@
-// The colour and key-assignment dialogs: they edit the live ColorTable, color_defaults and
+// The colour and key-assignment dialogs: they edit the live ColorTable, color_state.color_defaults and
 // KeyMap, so every change shows at once, and end with the question whether to store the
 // result. Storing and reloading belong to the configuration file above this layer and are
 // reached through dialog_ops.
@@ -6,9 +6,16 @@
 
 #include <cstdint>
 
-// Which half of the 256 attributes the colour dialog's sample grid shows: 0 for 00h-7Fh,
-// 1 for 80h-FFh. It keeps its value between openings of the dialog.
-extern int16_t color_grid_page;
+// The dialogs' state.
+struct DialogState {
+    // Which half of the 256 attributes the colour dialog's sample grid shows: 0 for 00h-7Fh,
+    // 1 for 80h-FFh. It keeps its value between openings of the dialog.
+    int16_t color_grid_page = 0;
+};
+extern DialogState dialog_state;
+
+// Puts the dialogs' state back to its start values.
+void dialog_reset_state();
 
 // What the dialogs need from the configuration file; each entry is null until the program
 // installs its own (the dialogs then store nothing: "Yes" keeps the changes for the run).
@@ -21,7 +28,7 @@ extern DialogOps dialog_ops;
 // The colour dialog. Returns 1 when the colours were changed (the save question was
 // asked), 0 otherwise; a screen too small for its window (fewer than 12 rows or 24 columns)
 // only beeps.
-int color_dialog();
+[[nodiscard]] int color_dialog();
 
 // The key-assignment dialog; it refuses a screen of fewer than 16 rows (or too narrow for
 // its 43 columns) with a message box. Returns 0.

@@ -246,17 +246,17 @@ bool type_char(Field &f, int key)
 int read_fresh_mouse(MouseEvent &seen)
 {
     int buttons = mouse_read();
-    bool fresh = mouse_event.time != seen.time || mouse_event.buttons != seen.buttons ||
-                 mouse_event.row != seen.row || mouse_event.col != seen.col;
-    seen = mouse_event;
+    bool fresh = mouse.mouse_event.time != seen.time || mouse.mouse_event.buttons != seen.buttons ||
+                 mouse.mouse_event.row != seen.row || mouse.mouse_event.col != seen.col;
+    seen = mouse.mouse_event;
     return fresh ? buttons : 0;
 }
 
-// Where the field's opening bracket goes: col -1 centres the field, another negative col
+// Where the field's opening bracket goes: col WIN_CENTRED centres the field, another negative col
 // counts from the window's width.
 int bracket_column(int col, int width, const Window &w)
 {
-    if (col == -1)
+    if (col == WIN_CENTRED)
         return (w.right - w.left + 1 - width) / 2 - 1;
     if (col < 0)
         return (w.right - w.left - col) / 2 + 1;
@@ -293,12 +293,12 @@ bool mouse_step(Field &f, MouseEvent &seen, int &result)
 {
     int button = mouse_button_down(read_fresh_mouse(seen));
     if (button == 1 && leave(f)) {
-        mouse_latched = 0;
+        mouse.mouse_latched = 0;
         result = KEY_ENTER;
         return true;
     }
     if (button == 2) {
-        mouse_latched = 0;
+        mouse.mouse_latched = 0;
         result = KEY_ESC;
         return true;
     }
@@ -476,10 +476,10 @@ int edit_line(int row, int col, int width, uint8_t color, uint16_t flags, int ma
     place_cursor(f);
 
     int result = 0;
-    MouseEvent seen = mouse_event;
+    MouseEvent seen = mouse.mouse_event;
     keyboard_idle_reset();
     for (;;) {
-        if (mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready() && !kbd_input_ended()) {
+        if (mouse.mouse_handle != MOUSE_NO_HANDLE && !keyboard_key_ready() && !kbd_input_ended()) {
             if (mouse_step(f, seen, result))
                 break;
             keyboard_idle_wait();

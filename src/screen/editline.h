@@ -16,8 +16,8 @@ constexpr uint16_t EF_NO_BRACKETS = 0x20;  // no "[" and "]" around the field
 
 // Edits `buffer` (at least max_len+1 bytes; its UTF-8 text is the initial value, and a 01h
 // in it marks where the cursor starts) in a field of `width` columns at client (row, col)
-// of the open window `w`, drawn in colour slot `color`. col -1 centres the field; another
-// negative col places the bracket at (right - left - col) / 2 + 1. The cursor moves by
+// of the open window `w`, drawn in colour slot `color`. col WIN_CENTRED centres the field;
+// another negative col places the bracket at (right - left - col) / 2 + 1. The cursor moves by
 // characters, the field scrolls by whole characters, and max_len stays a limit in bytes: a
 // character that does not fit whole is refused. Returns the key code that ended the input:
 // 13 (Enter or a left click), 27 (Esc or a right click), PgUp, PgDn, Up, Down, Alt+D, Alt+I,

@@ -7,10 +7,12 @@
 #include "platform/vio.h"
 #include "screen/mouse.h"
 
-uint64_t idle_deadline = 0;
+KeyboardState keyboard;
 
-// The mouse as the idle period found it.
-static MouseEvent idle_snapshot = {};
+void keyboard_reset_state()
+{
+    keyboard = KeyboardState{};
+}
 
 int keyboard_key_code(uint8_t ch, uint8_t scan, uint32_t uch)
 {
@@ -27,18 +29,16 @@ int keyboard_key_of(const KeyInfo &key)
 
 int keyboard_peek()
 {
-    KeyInfo key;
-    kbd_peek(&key);
+    KeyInfo key{};
+    static_cast<void>(kbd_peek(&key)); // Without a keyboard the key stays empty: none waits.
     if (!(key.fbStatus & KBD_FINAL_CHAR))
         return 0;
     return keyboard_key_of(key);
 }
 
-uint32_t keyboard_keys_read = 0;
-
 int keyboard_get()
 {
-    ++keyboard_keys_read;
+    ++keyboard.keyboard_keys_read;
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
         return KEY_ESC;
@@ -47,15 +47,15 @@ int keyboard_get()
 
 int keyboard_key_ready()
 {
-    KeyInfo key;
-    kbd_peek(&key);
+    KeyInfo key{};
+    static_cast<void>(kbd_peek(&key)); // Without a keyboard the key stays empty: none waits.
     return (key.fbStatus & KBD_FINAL_CHAR) ? 1 : 0;
 }
 
 int keyboard_shift_state(uint8_t *state)
 {
     uint16_t s = 0;
-    kbd_get_status(&s);
+    static_cast<void>(kbd_get_status(&s)); // Without a keyboard no shift key is down.
     if (state)
         *state = static_cast<uint8_t>(s);
     if (s & KBD_CTRL)
@@ -74,14 +74,14 @@ void keyboard_pause(uint32_t ms, int flush)
     vio_flush();
     dos_sleep(ms);
     if (flush)
-        kbd_flush_buffer();
+        static_cast<void>(kbd_flush_buffer()); // Nothing queued is nothing to drop.
 }
 
 void keyboard_idle_reset()
 {
-    idle_snapshot = mouse_event;
+    keyboard.idle_snapshot = mouse.mouse_event;
     int64_t wait = settings.key_wait > 0 ? settings.key_wait : 0;
-    idle_deadline = dos_clock_ms() + static_cast<uint64_t>(wait) * 1000;
+    keyboard.idle_deadline = dos_clock_ms() + static_cast<uint64_t>(wait) * 1000;
 }
 
 int keyboard_idle_wait()
@@ -89,12 +89,13 @@ int keyboard_idle_wait()
     // The idle period: the wait ends with input, at the period's end, or when the shift
     // state may have changed unseen, so that the caller's loop looks again; it never spins.
     uint64_t now = dos_clock_ms();
-    if (now < idle_deadline) {
-        uint64_t left = idle_deadline - now;
-        kbd_wait_idle(left < INT32_MAX ? static_cast<int>(left) : INT32_MAX, IDLE_POLL_MS);
+    if (now < keyboard.idle_deadline) {
+        uint64_t left = keyboard.idle_deadline - now;
+        // The caller's loop looks again whatever ended the wait.
+        static_cast<void>(kbd_wait_idle(left < INT32_MAX ? static_cast<int>(left) : INT32_MAX, IDLE_POLL_MS));
         return 0;
     }
-    idle_snapshot = mouse_event;
+    keyboard.idle_snapshot = mouse.mouse_event;
     int nap = settings.sleep_ms > IDLE_POLL_MS ? settings.sleep_ms : IDLE_POLL_MS;
     int r = 0;
     while (r == 0) {
@@ -109,10 +110,12 @@ int keyboard_idle_wait()
             r = 2;
         if (keyboard_shift_state(nullptr) != SHIFT_CLASS_NONE)
             r = 3;
-        if (mouse_handle != MOUSE_NO_HANDLE) {
+        if (mouse.mouse_handle != MOUSE_NO_HANDLE) {
             mouse_read();
-            if (mouse_event.buttons != idle_snapshot.buttons ||
-                mouse_event.row != idle_snapshot.row || mouse_event.col != idle_snapshot.col)
+            const MouseEvent &now_event = mouse.mouse_event;
+            const MouseEvent &was = keyboard.idle_snapshot;
+            if (now_event.buttons != was.buttons || now_event.row != was.row ||
+                now_event.col != was.col)
                 r = 1;
         }
         // Nothing can change any more: the caller's own read then ends its loop.

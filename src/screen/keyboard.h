@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/kbd.h"
+#include "screen/mouse.h"
 
 #include <cstdint>
 
@@ -69,9 +70,6 @@ int keyboard_peek();
 // The next key code, removed; waits (without using the processor) while none is there.
 // When input has ended for good (the terminal hung up, a test script ran out) it gives Esc.
 int keyboard_get();
-// How many keys keyboard_get has handed out, for a caller that keeps something up until
-// the next key.
-extern uint32_t keyboard_keys_read;
 // 1 when a complete key waits, else 0.
 int keyboard_key_ready();
 // Stores the shift-state byte (01h right Shift, 02h left Shift, 04h Ctrl, 08h Alt, 10h
@@ -92,5 +90,20 @@ void keyboard_idle_reset();
 int keyboard_idle_wait();
 constexpr int IDLE_POLL_MS = 20;
 
-// End of the current idle period, in milliseconds of dos_clock_ms.
-extern uint64_t idle_deadline;
+// The keyboard state: the idle period and the keys handed out.
+struct KeyboardState {
+    // End of the current idle period, in milliseconds of dos_clock_ms.
+    uint64_t idle_deadline = 0;
+    // The mouse as the idle period found it.
+    MouseEvent idle_snapshot = {};
+    // How many keys keyboard_get has handed out, for a caller that keeps something up
+    // until the next key.
+    uint32_t keyboard_keys_read = 0;
+};
+extern KeyboardState keyboard;
+
+// FIXME: the old name of a field, kept while the command sheet still reads it.
+inline uint32_t &keyboard_keys_read = keyboard.keyboard_keys_read;
+
+// Puts the keyboard state back to its start values.
+void keyboard_reset_state();

@@ -38,7 +38,7 @@ int function_of(const KeyDialog &d) { return 2 * d.line + d.side; }
 // A function's name without its trailing blanks.
 std::string name_of(int function)
 {
-    std::string n(key_functions[function].name);
+    std::string n(keymap.key_functions[function].name);
     size_t end = n.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : n.substr(0, end + 1);
 }
@@ -69,14 +69,14 @@ void draw_bar(KeyDialog &d)
     d.bar_open = win_open(d.bar) == 1;
     if (d.bar_open) {
         std::string text = " ";
-        text += scr_fit(key_functions[function_of(d)].name, KEY_NAME_LEN);
+        text += scr_fit(keymap.key_functions[function_of(d)].name, KEY_NAME_LEN);
         win_write(text.c_str(), d.bar);
     }
 }
 
 bool open_windows(KeyDialog &d)
 {
-    int h = screen_window.bottom;
+    int h = scr.screen_window.bottom;
     win_define(h, h, 0, scr.cols - 1, 0, 0, BORDER_NONE, d.status);
     d.status.color = d.status.border_color = CLR_BOTTOM_STATUS;
     d.status.write_flags = WF_NO_ADVANCE;
@@ -94,9 +94,9 @@ bool open_windows(KeyDialog &d)
     for (int k = 0; k < LINES; ++k) {
         win_goto(k, 0, d.main);
         std::string row = " ";
-        row += scr_fit(key_functions[2 * k].name, KEY_NAME_LEN);
+        row += scr_fit(keymap.key_functions[2 * k].name, KEY_NAME_LEN);
         row += "  ";
-        row += scr_fit(key_functions[2 * k + 1].name, KEY_NAME_LEN);
+        row += scr_fit(keymap.key_functions[2 * k + 1].name, KEY_NAME_LEN);
         win_write(row.c_str(), d.main);
     }
 
@@ -135,7 +135,7 @@ void assign(KeyDialog &d, int t)
                                   name_of(bound)));
             return;
         }
-        keymap_set(t, f);
+        static_cast<void>(keymap_set(t, f)); // The dialog offers only codes the map binds.
         d.changed = true;
         show_status(d, CLR_BOTTOM_STATUS, with_name("\"%s\" successfully set.", name_of(f)));
         return;
@@ -158,7 +158,7 @@ void assign(KeyDialog &d, int t)
 }
 
 // Enter on the selection: waits for the key to bind or unbind. Returns false when a mouse
-// press cancelled; the press is then left in mouse_event for pointing.
+// press cancelled; the press is then left in mouse.mouse_event for pointing.
 bool act(KeyDialog &d)
 {
     int f = function_of(d);
@@ -180,7 +180,7 @@ enum class Pointed { OUTSIDE, MOVED, SAME };
 Pointed point(KeyDialog &d)
 {
     const Window &w = d.main;
-    int row = mouse_event.row, col = mouse_event.col;
+    int row = mouse.mouse_event.row, col = mouse.mouse_event.col;
     if (row < w.top || row > w.bottom || col < w.left || col > w.right) {
         scr_beep();
         return Pointed::OUTSIDE;
@@ -279,14 +279,14 @@ int key_dialog()
     }
     // A reset goes back to the stored file; where there is none it is written anew from
     // the keys the dialog started with.
-    KeyMap keys_before = key_map;
+    KeyMap keys_before = keymap.key_map;
     cur_hide();
     mouse_hide();
     KeyDialog d;
     if (open_windows(d))
         run(d);
     if (d.changed && dialog_save_question("Save Key Changes (Yes/No/Reset)?") == 'R') {
-        key_map = keys_before;
+        keymap.key_map = keys_before;
         dialog_reload();
     }
     mouse_hide();
@@ -296,8 +296,9 @@ int key_dialog()
     win_close(d.status);
     cur_normal();
     // The release of the press that ended the dialog must not act on what lies below.
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     return 0;
 }

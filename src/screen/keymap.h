@@ -5,19 +5,12 @@
 
 #include "screen/listcode.h"
 
+#include <array>
 #include <cstdint>
 
 // The operation of a key function; it returns a list-view code. Filled in by the modules
 // that implement them (null until then).
 using KeyOperation = ListCode (*)();
-
-// One row of the key-function table: a name of 19 columns (UTF-8, blank-padded), the default key
-// code (0 for none) and the operation.
-struct KeyFunction {
-    const char *name;
-    int16_t default_key;
-    KeyOperation operation;
-};
 
 constexpr int KEY_FUNCTION_COUNT = 28;   // row 0 is "[UNSET KEYSTROKE]  "
 
@@ -59,7 +52,20 @@ static_assert(static_cast<int>(KeyFn::COUNT) == KEY_FUNCTION_COUNT,
 // The row of `fn` in `key_functions`.
 constexpr int key_fn_index(KeyFn fn) { return static_cast<int>(fn); }
 constexpr int KEY_NAME_LEN = 19;
-extern KeyFunction key_functions[KEY_FUNCTION_COUNT];
+
+// One row of the key-function table: a name of 19 columns (UTF-8, blank-padded), the default key
+// code (0 for none) and the operation.
+// Row i is function i.
+struct KeyFunction {
+    KeyFn fn;
+    const char *name;
+    int16_t default_key;
+    KeyOperation operation = nullptr;
+};
+
+// The names and default keys of the key functions (operations null); row i is function i,
+// the number MERVO.CNF stores.
+extern const std::array<KeyFunction, KEY_FUNCTION_COUNT> KEY_FUNCTION_DEFAULTS;
 
 // Key codes the map can bind, and the size of the map (entry index = code + 132).
 constexpr int KEYMAP_FIRST = -132;
@@ -71,7 +77,24 @@ static_assert(KEYMAP_SIZE == 260);
 struct KeyMap {
     uint8_t function[KEYMAP_SIZE];
 };
-extern KeyMap key_map;
+
+// Refusal of keymap_set.
+constexpr int KEYMAP_REFUSED = -1;
+
+// The map with the default key of each function 1-27 bound, everything else empty.
+KeyMap keymap_default_map();
+
+// The key-map state: the map (the default until the configuration file is read) and the
+// key-function table, whose operations the modules that implement them fill in (null
+// until then).
+struct KeymapState {
+    KeyMap key_map = keymap_default_map();
+    std::array<KeyFunction, KEY_FUNCTION_COUNT> key_functions = KEY_FUNCTION_DEFAULTS;
+};
+extern KeymapState keymap;
+
+// Puts the map back to the default and the operations to null.
+void keymap_reset_state();
 
 // The number of the function bound to a code (0 when none or the code cannot be bound).
 int keymap_function(int code);
@@ -80,7 +103,7 @@ int keymap_function(int code);
 KeyOperation keymap_lookup(int code);
 // Binds a code to function 1-27; function 0 removes the binding. Returns 0, or -1 for a
 // code that cannot be bound or a function number outside 0-27 (nothing changes).
-int keymap_set(int code, int function);
+[[nodiscard]] int keymap_set(int code, int function);
 // Removes a code's binding.
 void keymap_clear(int code);
 // The default map: the default key of each function 1-27 bound, everything else empty.

@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-MainMenuRefs main_menu_refs = {};
-
-int16_t main_menu_not_ready(int16_t &close_flag)
+int16_t main_menu_not_ready(int16_t & /*close_flag*/)
 {
-    (void)close_flag;
     scr_beep();
     return 27;
 }
@@ -45,7 +42,7 @@ namespace {
 // The top row of both menus: 0 on a 12-row screen, else 1.
 int menu_top()
 {
-    return screen_window.bottom - screen_window.top + 1 == 12 ? 0 : 1;
+    return scr.screen_window.bottom - scr.screen_window.top + 1 == 12 ? 0 : 1;
 }
 
 int16_t run_op(MenuAction op, int16_t &close_flag)
@@ -56,8 +53,8 @@ int16_t run_op(MenuAction op, int16_t &close_flag)
 int16_t files_op(int16_t &close_flag)
 {
     int16_t r = menu_run(menu_top(), 29, CLR_WINDOWS, 1, BORDER_SINGLE, 0, menu_bar_slot(),
-                         files_menu_items, "");
-    close_flag = menu_last_close_flag;
+                         main_menu_state.files_menu_items, "");
+    close_flag = menu_state.menu_last_close_flag;
     return r;
 }
 
@@ -85,9 +82,9 @@ constexpr char LINE_MODE_TEXT[] = "    -Line Mode  ";
 // "43-Line Mode"; with VGAMODE fonts the text of the next font, or no item for one font.
 void prepare_line_mode_item()
 {
-    MenuItem &item = main_menu_items[LINE_MODE_ROW];
+    MenuItem &item = main_menu_state.main_menu_items[LINE_MODE_ROW];
     item.flags = MI_CLOSE;
-    item.hot = -1;
+    item.hot = MENU_HOT_FIRST_CAPITAL;
     int fonts = main_menu_ops.font_count ? main_menu_ops.font_count() : 0;
     if (fonts == 1) {
         item.flags = MI_HIDDEN;
@@ -108,32 +105,42 @@ void prepare_line_mode_item()
     item.text[3] = tall ? '5' : '3';
 }
 
+// The menus as the program starts; the line-mode item is prepared again before each run.
+const MainMenuState MAIN_MENU_START = {
+    .main_menu_refs = {},
+    .main_menu_items = {
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Files  ", .help = "", .action = files_op},
+        {.flags = MI_CLOSE, .hot = 9, .text = "  Change Drive  ", .help = "", .action = change_drive_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "    -Line Mode  ", .help = "", .action = line_mode_op},
+        {.flags = MI_CLOSE, .hot = 13, .text = "  Set Screen Colors  ", .help = "", .action = colors_op},
+        {.flags = MI_CLOSE, .hot = 6, .text = "  Set Keyboard  ", .help = "", .action = keyboard_op},
+        {.flags = MI_CLOSE, .hot = 10, .text = "  Display PF Keys    ", .help = "", .action = pf_keys_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Space Utilization  ", .help = "", .action = space_op},
+        {.flags = MI_CLOSE, .hot = 12, .text = "  Directory Tree  ", .help = "", .action = tree_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  OS/2 Shell  ", .help = "", .action = shell_op},
+        {.flags = MI_CLOSE, .hot = 3, .text = "  Exit  ", .help = "", .action = exit_op},
+        {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
+    },
+    .files_menu_items = {
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Sort File(s) ", .help = "", .action = sort_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Tag File(s)  ", .help = "", .action = tag_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Find File(s)  ", .help = "", .action = find_op},
+        {.flags = MI_CLOSE, .hot = 14, .text = "  Set File(s) Attributes  ", .help = "", .action = attributes_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Copy File(s)  ", .help = "", .action = copy_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Erase File(s)  ", .help = "", .action = erase_op},
+        {.flags = MI_CLOSE, .hot = -1, .text = "  Rename/Move File(s)  ", .help = "", .action = rename_op},
+        {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
+    },
+};
+
 }  // namespace
 
-MenuItem main_menu_items[] = {
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Files  ", .help = "", .action = files_op},
-    {.flags = MI_CLOSE, .hot = 9, .text = "  Change Drive  ", .help = "", .action = change_drive_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "    -Line Mode  ", .help = "", .action = line_mode_op},
-    {.flags = MI_CLOSE, .hot = 13, .text = "  Set Screen Colors  ", .help = "", .action = colors_op},
-    {.flags = MI_CLOSE, .hot = 6, .text = "  Set Keyboard  ", .help = "", .action = keyboard_op},
-    {.flags = MI_CLOSE, .hot = 10, .text = "  Display PF Keys    ", .help = "", .action = pf_keys_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Space Utilization  ", .help = "", .action = space_op},
-    {.flags = MI_CLOSE, .hot = 12, .text = "  Directory Tree  ", .help = "", .action = tree_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  OS/2 Shell  ", .help = "", .action = shell_op},
-    {.flags = MI_CLOSE, .hot = 3, .text = "  Exit  ", .help = "", .action = exit_op},
-    {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
-};
+MainMenuState main_menu_state = MAIN_MENU_START;
 
-MenuItem files_menu_items[] = {
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Sort File(s) ", .help = "", .action = sort_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Tag File(s)  ", .help = "", .action = tag_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Find File(s)  ", .help = "", .action = find_op},
-    {.flags = MI_CLOSE, .hot = 14, .text = "  Set File(s) Attributes  ", .help = "", .action = attributes_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Copy File(s)  ", .help = "", .action = copy_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Erase File(s)  ", .help = "", .action = erase_op},
-    {.flags = MI_CLOSE, .hot = -1, .text = "  Rename/Move File(s)  ", .help = "", .action = rename_op},
-    {.flags = 0, .hot = -1, .text = "", .help = "", .action = nullptr},
-};
+void main_menu_reset_state()
+{
+    main_menu_state = MAIN_MENU_START;
+}
 
 constexpr int MAIN_MENU_LEFT = 5;
 
@@ -141,7 +148,7 @@ int main_menu_frame_right()
 {
     prepare_line_mode_item();
     int longest = 0;
-    for (const MenuItem *it = main_menu_items; it->text[0]; ++it)
+    for (const MenuItem *it = main_menu_state.main_menu_items; it->text[0]; ++it)
         if (it->flags != MI_HIDDEN && it->action)
             longest = std::max(longest, menu_item_width(*it));
     return MAIN_MENU_LEFT + longest + 1;
@@ -150,9 +157,9 @@ int main_menu_frame_right()
 ListCode main_menu(int first, const MainMenuRefs &refs)
 {
     scr_ensure_init();
-    main_menu_refs = refs;
+    main_menu_state.main_menu_refs = refs;
     prepare_line_mode_item();
     int16_t r = menu_run(menu_top(), MAIN_MENU_LEFT, CLR_WINDOWS, first, BORDER_SINGLE, 0, menu_bar_slot(),
-                         main_menu_items, "");
+                         main_menu_state.main_menu_items, "");
     return main_menu_list_code(r);
 }

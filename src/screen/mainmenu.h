@@ -18,8 +18,6 @@ struct MainMenuRefs {
     int16_t *changed;
     int16_t *field_width;
 };
-// The references of the main menu that runs (or ran last).
-extern MainMenuRefs main_menu_refs;
 
 // The operations behind the items. Each gets the close flag of the menu it runs in; see
 // MenuAction. A null entry, or one left at its default, beeps and returns 27.
@@ -70,7 +68,15 @@ ListCode main_menu(int first, const MainMenuRefs &refs);
 // so that windows opened from it can keep the frame in view.
 int main_menu_frame_right();
 
-// The two tables, for the menu code and tests. Row 2 of the main menu is the line-mode
-// item whose text main_menu prepares.
-extern MenuItem main_menu_items[];
-extern MenuItem files_menu_items[];
+// The main menu state: the references of the main menu that runs (or ran last) and the
+// two tables, each ended by an item with an empty text. Row 2 of the main menu is the
+// line-mode item whose text main_menu prepares.
+struct MainMenuState {
+    MainMenuRefs main_menu_refs;
+    MenuItem main_menu_items[11];
+    MenuItem files_menu_items[8];
+};
+extern MainMenuState main_menu_state;
+
+// Puts the references and both tables back as the program starts.
+void main_menu_reset_state();

@@ -14,24 +14,17 @@
 #include <cstring>
 #include <vector>
 
-int16_t menu_last_close_flag = 1;
-bool (*menu_resize_hook)() = nullptr;
-
-namespace {
-
-// How often a wait for a key without a mouse looks at a shift state that must be polled.
-constexpr int MENU_POLL_MS = 50;
-
 // An item taken into the running menu; its position is also its client row.
 struct MenuNode {
     int position;
-    int hot;          // resolved on first drawing; -2 until then
+    int hot;          // resolved on first drawing; HOT_UNRESOLVED until then
     int16_t flags;
     MenuAction action;
     char *text;
     const char *help;
 };
 
+// A menu while it runs (the open menus of MenuState).
 struct Menu {
     Window win = {};
     std::vector<MenuNode> nodes;
@@ -49,8 +42,22 @@ struct Menu {
     Popup *popup = nullptr;
 };
 
-// The menus open now, the innermost last.
-std::vector<Menu *> open_menus;
+MenuState menu_state;
+
+void menu_reset_state()
+{
+    menu_state = MenuState{};
+}
+
+namespace {
+
+// How often a wait for a key without a mouse looks at a shift state that must be polled.
+constexpr int MENU_POLL_MS = 50;
+// No node: none under the pointer, none chosen, or the menu left.
+constexpr int NO_NODE = -1;
+// MenuNode::hot before the first drawing resolves it.
+constexpr int HOT_UNRESOLVED = -2;
+
 
 // The first `n` bytes of a node's text as shown: the check-mark byte becomes its glyph.
 std::string shown_text(const char *text, size_t n = MENU_TEXT_MAX)
@@ -68,7 +75,7 @@ std::string shown_text(const char *text, size_t n = MENU_TEXT_MAX)
 
 int hot_index(MenuNode &node)
 {
-    if (node.hot == -2) {
+    if (node.hot == HOT_UNRESOLVED) {
         int n = static_cast<int>(strnlen(node.text, MENU_TEXT_MAX));
         node.hot = n;
         for (int i = 0; i < n; ++i) {
@@ -131,15 +138,15 @@ void draw_node(Menu &m, MenuNode &node, bool highlighted)
     }
 }
 
-// The node under the pointer while the left button is down, or -1.
+// The node under the pointer while the left button is down, or NO_NODE.
 int node_at_pointer(const Menu &m)
 {
     const Window &w = m.win;
-    if (!m.drawn || mouse_event.col < w.left || mouse_event.col > w.right)
-        return -1;
-    int row = mouse_event.row - w.top;
+    if (!m.drawn || mouse.mouse_event.col < w.left || mouse.mouse_event.col > w.right)
+        return NO_NODE;
+    int row = mouse.mouse_event.row - w.top;
     if (row < 0 || row >= static_cast<int>(m.nodes.size()))
-        return -1;
+        return NO_NODE;
     return row;
 }
 
@@ -151,7 +158,7 @@ int take_items(Menu &m, MenuItem *items)
         if (it->flags == MI_HIDDEN || !it->action)
             continue;
         m.nodes.push_back({.position = static_cast<int>(m.nodes.size()),
-                           .hot = it->hot >= 0 ? it->hot : -2,
+                           .hot = it->hot >= 0 ? it->hot : HOT_UNRESOLVED,
                            .flags = it->flags,
                            .action = it->action,
                            .text = it->text,
@@ -198,7 +205,7 @@ Popup *open_menu(Menu &m, int top, int left, const BorderStyle *border, uint8_t 
 // What one key or mouse read asks of the menu.
 struct MenuStep {
     int next;           // the item to highlight
-    int chosen = -1;    // the item to run, or -1
+    int chosen = NO_NODE; // the item to run, or NO_NODE
     bool leave = false; // the menu closes
 };
 
@@ -233,8 +240,8 @@ bool pointer_on_menu(const Menu &m)
 {
     const Window &w = m.win;
     int border = w.client_mode == 1 && w.border ? 1 : 0;
-    return m.drawn && mouse_event.row >= w.top - border && mouse_event.row <= w.bottom + border &&
-           mouse_event.col >= w.left - border && mouse_event.col <= w.right + border;
+    return m.drawn && mouse.mouse_event.row >= w.top - border && mouse.mouse_event.row <= w.bottom + border &&
+           mouse.mouse_event.col >= w.left - border && mouse.mouse_event.col <= w.right + border;
 }
 
 // Button 1 held down moves the bar with the pointer, button 2 leaves, and a click of
@@ -258,7 +265,7 @@ MenuStep mouse_step(Menu &m, int cur)
         if (!pointer_on_menu(m))
             step.leave = true;
         else if (at == cur &&
-                 ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || double_click))
+                 ((m.nodes[static_cast<size_t>(cur)].flags & MI_TOGGLE) || mouse.double_click))
             step.chosen = cur;
     } else {
         keyboard_idle_wait();
@@ -280,14 +287,15 @@ void reopen(Menu &m)
 }
 
 // Takes up a resized screen at once: what lies under the menus is drawn again (by whoever
-// installed menu_resize_hook), then every open menu over it, the outermost first. True
+// filled vid_list_ops.menu_resized), then every open menu over it, the outermost first. True
 // when the screen was resized.
 bool take_resize()
 {
-    bool resized = menu_resize_hook ? menu_resize_hook() : vid_check_resize() != ListCode::NONE;
+    bool resized = vid_list_ops.menu_resized ? vid_list_ops.menu_resized()
+                                           : vid_check_resize() != ListCode::NONE;
     if (!resized)
         return false;
-    for (Menu *open : open_menus)
+    for (Menu *open : menu_state.open_menus)
         reopen(*open);
     return true;
 }
@@ -305,7 +313,7 @@ bool wait_for_key()
     return true;
 }
 
-// Moves the bar over the items until one is chosen (returned) or the menu is left (-1).
+// Moves the bar over the items until one is chosen (returned) or the menu is left (NO_NODE).
 int choose(Menu &m, int &cur)
 {
     draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
@@ -314,7 +322,7 @@ int choose(Menu &m, int &cur)
         m.cur = cur;
         take_resize();
         // Without a mouse the wait itself ends once input has ended (the read then gives Esc).
-        bool key = mouse_handle == MOUSE_NO_HANDLE ? wait_for_key()
+        bool key = mouse.mouse_handle == MOUSE_NO_HANDLE ? wait_for_key()
                                                    : keyboard_key_ready() != 0 || kbd_input_ended();
         MenuStep step = key ? key_step(m, cur, keyboard_get())
                             : mouse_step(m, cur);
@@ -324,7 +332,7 @@ int choose(Menu &m, int &cur)
             draw_node(m, m.nodes[static_cast<size_t>(cur)], true);
         }
         if (step.leave)
-            return -1;
+            return NO_NODE;
         if (step.chosen >= 0)
             return step.chosen;
     }
@@ -343,8 +351,9 @@ void close_menu(Menu &m, Popup *popup, uint8_t shadow, int16_t close_flag)
         win_set_client_mode(0, m.win);
         CellBuffer().swap(m.win.save_under);
     }
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        mou_flush_que(mouse_handle);
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
+        // An open mouse handle does not refuse this.
+        static_cast<void>(mou_flush_que(mouse.mouse_handle));
     mouse_show();
     cur_normal();
 }
@@ -383,7 +392,7 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
     m.title = title;
     m.longest = longest;
     m.popup = open_menu(m, top, left, border, shadow, title, longest);
-    open_menus.push_back(&m);
+    menu_state.open_menus.push_back(&m);
 
     int n = static_cast<int>(m.nodes.size());
     int16_t close_flag = 1;
@@ -408,8 +417,8 @@ int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle 
         }
     }
 
-    open_menus.pop_back();
+    menu_state.open_menus.pop_back();
     close_menu(m, m.popup, shadow, close_flag);
-    menu_last_close_flag = close_flag;
+    menu_state.menu_last_close_flag = close_flag;
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Item flags.
 constexpr int16_t MI_TOGGLE = 0x04;  // shows a check mark set from the operation's result
@@ -26,6 +27,9 @@ using MenuAction = int16_t (*)(int16_t &close_flag);
 constexpr int MENU_TEXT_MAX = 160; // bytes: a rule of 50 box-drawing characters fits
 
 // A row of a static menu table; the table ends with a row whose text is empty.
+// MenuItem::hot for "the first capital letter".
+constexpr int16_t MENU_HOT_FIRST_CAPITAL = -1;
+
 struct MenuItem {
     int16_t flags;
     int16_t hot;                 // byte index of the hot letter in text; -1 the first capital
@@ -46,15 +50,20 @@ int menu_item_width(const MenuItem &item);
 int16_t menu_run(int top, int left, uint8_t color, int first, const BorderStyle *border,
                  uint8_t shadow, uint8_t bar, MenuItem *items, const char *title);
 
-// The close flag of the menu that ended last, for an operation that runs a submenu and
-// hands its flag back to its own menu.
-extern int16_t menu_last_close_flag;
+struct Menu;
 
-// What a menu calls when the screen was resized while it is open: takes up the new size
-// and draws what lies under the menus again, returning true when the screen was resized
-// (the list installs its own). Null: the new size is only taken up. The open menus are then
-// drawn again over it.
-extern bool (*menu_resize_hook)();
+// The menu state.
+struct MenuState {
+    // The close flag of the menu that ended last, for an operation that runs a submenu and
+    // hands its flag back to its own menu.
+    int16_t menu_last_close_flag = 1;
+    // The menus open now, the innermost last (each owned by its menu_run).
+    std::vector<Menu *> open_menus;
+};
+extern MenuState menu_state;
+
+// Puts the menu state back to its start values (no menu open).
+void menu_reset_state();
 
 // The bar colour of menus and the colour of entry fields: "Reverse" on a colour display,
 // "Shadow" otherwise.

@@ -14,18 +14,21 @@
 #include <string>
 #include <vector>
 
-int16_t msg_prompt_len = 0;
-int16_t msg_box_offset = 0;
+MsgState msg;
 
-// The one message box: it is up while its window is in client mode.
-static Window box_window = {};
-static Popup *box_popup = nullptr;
-static std::string last_text;
+void msg_reset_state()
+{
+    delete msg.box_popup;
+    msg = MsgState{};
+}
+
+// What read_key_or_end gives once input has ended.
+constexpr int INPUT_ENDED = -1;
 
 // Writes a row's worth of text (no more columns than the screen has) on the message line.
 static void put_message_row(const std::string &text, uint8_t attribute)
 {
-    scr_put_text(screen_window.bottom, 0, attribute, static_cast<int>(text.size()), text.data());
+    scr_put_text(scr.screen_window.bottom, 0, attribute, static_cast<int>(text.size()), text.data());
 }
 
 // Reads one key; -1 once input has ended for good (a hung-up terminal, a spent test
@@ -34,14 +37,14 @@ static int read_key_or_end()
 {
     KeyInfo key;
     if (kbd_char_in(&key, IO_WAIT) != 0 || !(key.fbStatus & KBD_FINAL_CHAR))
-        return -1;
+        return INPUT_ENDED;
     return keyboard_key_of(key);
 }
 
 static void blank_message_line()
 {
     std::string blanks(static_cast<size_t>(std::max<int>(scr.cols, 0)), ' ');
-    put_message_row(blanks, color_attr(screen_window.color));
+    put_message_row(blanks, color_attr(scr.screen_window.color));
 }
 
 void msg_show(uint8_t attribute, const char *text)
@@ -53,7 +56,7 @@ void msg_show(uint8_t attribute, const char *text)
     std::string row;
     if (text) {
         size_t len = strlen(text);
-        msg_prompt_len = static_cast<int16_t>(utext_width(text, utext_fit(text, len, MSG_LINE_MAX)));
+        msg.msg_prompt_len = static_cast<int16_t>(utext_width(text, utext_fit(text, len, MSG_LINE_MAX)));
         row.assign(text, utext_fit(text, len, std::min(cols, MSG_LINE_MAX)));
     }
     row.append(static_cast<size_t>(cols - utext_width(row)), '\0');
@@ -72,20 +75,20 @@ void msg_pause(uint8_t attribute, const char *text)
     do {
         scr_beep();
         key = read_key_or_end();
-    } while (key != 32 && key != -1);
+    } while (key != 32 && key != INPUT_ENDED);
     blank_message_line();
 }
 
 int msg_choice(const char *letters)
 {
     scr_ensure_init();
-    int col = std::clamp<int>(msg_prompt_len, 0, std::max(scr.cols - 1, 0));
-    win_goto_show(screen_window.bottom - screen_window.top, col, screen_window);
-    kbd_flush_buffer();
+    int col = std::clamp<int>(msg.msg_prompt_len, 0, std::max(scr.cols - 1, 0));
+    win_goto_show(scr.screen_window.bottom - scr.screen_window.top, col, scr.screen_window);
+    static_cast<void>(kbd_flush_buffer()); // Nothing queued is nothing to drop.
     int found = 0;
     while (!found) {
         int key = read_key_or_end();
-        if (key == -1)
+        if (key == INPUT_ENDED)
             break;
         // A character key, upper-cased; an extended key matches no letter.
         uint32_t c = key > 0 ? utext_upper_char(static_cast<uint32_t>(key)) : 0;
@@ -189,33 +192,33 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
 {
     scr_ensure_init();
     mouse_hide();
-    if (box_window.client_mode == 1 || box_popup) {
-        popup_close(box_window, box_popup);
-        box_popup = nullptr;
+    if (msg.box_window.client_mode == 1 || msg.box_popup) {
+        popup_close(msg.box_window, msg.box_popup);
+        msg.box_popup = nullptr;
     }
     if (text && *text) {
-        last_text = text;
+        msg.last_text = text;
         // The text row of the box takes the screen's width less its frame and margins.
         std::string shown = fit_paths(text, scr.cols - 10);
         text = shown.c_str();
         int n = utext_width(text, strlen(text));
         cur_hide();
-        int top = (screen_window.bottom - 5) / 2 + msg_box_offset;
+        int top = (scr.screen_window.bottom - 5) / 2 + msg.msg_box_offset;
         int left = (scr.cols - 1 - n - 10) / 2;
-        win_define_box(top, left, 5, n + 10, BORDER_DOUBLE, box_window);
-        box_window.color = static_cast<uint8_t>(color);
-        box_window.border_color = static_cast<uint8_t>(color);
-        box_window.restore_on_close = 1;
-        box_popup = popup_open(static_cast<uint8_t>(shadow), box_window);
+        win_define_box(top, left, 5, n + 10, BORDER_DOUBLE, msg.box_window);
+        msg.box_window.color = static_cast<uint8_t>(color);
+        msg.box_window.border_color = static_cast<uint8_t>(color);
+        msg.box_window.restore_on_close = 1;
+        msg.box_popup = popup_open(static_cast<uint8_t>(shadow), msg.box_window);
         // A box that could not be drawn shows nothing; the wait still runs.
-        if (box_popup && box_window.client_mode == 1)
-            win_write(text, box_window);
+        if (msg.box_popup && msg.box_window.client_mode == 1)
+            win_write(text, msg.box_window);
         if (seconds >= 0) {
             scr_beep();
             keyboard_pause(static_cast<uint32_t>(seconds) * 1000u, 1);
-            if (box_popup) {
-                popup_close(box_window, box_popup);
-                box_popup = nullptr;
+            if (msg.box_popup) {
+                popup_close(msg.box_window, msg.box_popup);
+                msg.box_popup = nullptr;
             }
         }
         cur_normal();
@@ -225,10 +228,10 @@ void msg_box(int16_t seconds, int16_t color, int16_t shadow, const char *text)
 
 const std::string &msg_box_last_text()
 {
-    return last_text;
+    return msg.last_text;
 }
 
 void msg_box_clear_last()
 {
-    last_text.clear();
+    msg.last_text.clear();
 }

@@ -3,16 +3,28 @@
 // for a few seconds, or until the next box replaces it.
 #pragma once
 
+#include "screen/window.h"
+
 #include <cstdint>
 #include <string>
 
-// The width in columns of the last text shown on the message line; msg_choice puts the
-// cursor behind it.
-extern int16_t msg_prompt_len;
+// The message line and message box state.
+struct MsgState {
+    // The width in columns of the last text shown on the message line; msg_choice puts the
+    // cursor behind it.
+    int16_t msg_prompt_len = 0;
+    // Rows added to the vertical position of message boxes: 7 while the program starts, so
+    // boxes appear below the start-up text, 0 afterwards.
+    int16_t msg_box_offset = 0;
+    // The one message box: it is up while its window is in client mode.
+    Window box_window = {};
+    Popup *box_popup = nullptr;
+    std::string last_text;
+};
+extern MsgState msg;
 
-// Rows added to the vertical position of message boxes: 7 while the program starts, so
-// boxes appear below the start-up text, 0 afterwards.
-extern int16_t msg_box_offset;
+// Puts the message state back to its start values; a box still up is dropped unseen.
+void msg_reset_state();
 
 // The most columns of text the message line takes; a longer one is cut.
 constexpr int MSG_LINE_MAX = 131;

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-ProgressState progress_state{};
+ProgressState progress_state;
 
-static Window progress_window{};
-static uint8_t progress_color = CLR_WINDOWS;
+void progress_reset_state()
+{
+    progress_state = ProgressState{};
+}
 
 // Height and width of the frame, and the client column the counters end in.
 constexpr int BOX_HEIGHT = 6;
@@ -39,7 +41,7 @@ void progress_open(uint8_t color, const char *message)
     progress_state = ProgressState{};
     progress_state.message = message ? message : "";
     progress_state.open = true;
-    progress_color = color;
+    progress_state.progress_color = color;
 }
 
 static void draw_box()
@@ -47,23 +49,23 @@ static void draw_box()
     scr_ensure_init();
     int top = (scr.rows - 1 - BOX_HEIGHT) / 2;
     int left = (scr.cols - (BOX_WIDTH - 1)) / 2;
-    win_define_box(top, left, BOX_HEIGHT, BOX_WIDTH, BORDER_SINGLE, progress_window);
-    progress_window.color = progress_color;
-    progress_window.border_color = progress_color;
-    progress_window.write_flags = WF_NO_PAD;
-    progress_window.restore_on_close = 1;
-    if (!win_open(progress_window))
+    win_define_box(top, left, BOX_HEIGHT, BOX_WIDTH, BORDER_SINGLE, progress_state.progress_window);
+    progress_state.progress_window.color = progress_state.progress_color;
+    progress_state.progress_window.border_color = progress_state.progress_color;
+    progress_state.progress_window.write_flags = WF_NO_PAD;
+    progress_state.progress_window.restore_on_close = 1;
+    if (!win_open(progress_state.progress_window))
         return;
     progress_state.drawn = true;
     progress_state.shown = true;
-    win_set_client_mode(1, progress_window);
-    win_goto(0, 0, progress_window);
+    win_set_client_mode(1, progress_state.progress_window);
+    win_goto(0, 0, progress_state.progress_window);
     // The message was copied in; it is cut to the box like any other text.
-    win_printf(progress_window, "   %.100s\n\n   Files Read:\n   Directories Read:",
+    win_printf(progress_state.progress_window, "   %.100s\n\n   Files Read:\n   Directories Read:",
                progress_state.message.c_str());
-    win_set_client_mode(0, progress_window);
-    win_write_at(BOX_HEIGHT - 1, -1, progress_window, " Esc to Abort ");
-    win_set_client_mode(1, progress_window);
+    win_set_client_mode(0, progress_state.progress_window);
+    win_write_at(BOX_HEIGHT - 1, -1, progress_state.progress_window, " Esc to Abort ");
+    win_set_client_mode(1, progress_state.progress_window);
 }
 
 static void draw_counter(int row, uint32_t value)
@@ -72,7 +74,7 @@ static void draw_counter(int row, uint32_t value)
     int col = COUNTER_LAST_COL - static_cast<int>(text.size()) + 1;
     if (col < 0)
         col = 0;
-    win_write_at(row, col, progress_window, text.c_str());
+    win_write_at(row, col, progress_state.progress_window, text.c_str());
 }
 
 int progress_count(uint8_t attr)
@@ -100,7 +102,7 @@ int progress_count(uint8_t attr)
 void progress_close()
 {
     if (progress_state.drawn)
-        win_close(progress_window);
+        win_close(progress_state.progress_window);
     progress_state.drawn = false;
     progress_state.open = false;
     progress_state.message.clear();

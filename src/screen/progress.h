@@ -3,6 +3,9 @@
 // directories-read counter, and Esc to abort. Short reads never show it.
 #pragma once
 
+#include "screen/color.h"
+#include "screen/window.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,14 +14,19 @@
 constexpr uint32_t PROGRESS_STEP = 48;
 
 struct ProgressState {
-    uint32_t files;        // counted entries without the directory bit
-    uint32_t directories;  // counted entries with it
-    std::string message;   // the box's message, kept from progress_open
-    bool open;             // between progress_open and progress_close
-    bool drawn;            // the window is on the screen
-    bool shown;            // it was drawn since progress_open (kept after closing)
+    uint32_t files = 0;        // counted entries without the directory bit
+    uint32_t directories = 0;  // counted entries with it
+    std::string message;       // the box's message, kept from progress_open
+    bool open = false;         // between progress_open and progress_close
+    bool drawn = false;        // the window is on the screen
+    bool shown = false;        // it was drawn since progress_open (kept after closing)
+    Window progress_window = {};
+    uint8_t progress_color = CLR_WINDOWS;
 };
 extern ProgressState progress_state;
+
+// Puts the progress state back to its start values (no box).
+void progress_reset_state();
 
 // Starts counting with the message `message` in colour slot `color`; nothing is drawn yet.
 void progress_open(uint8_t color, const char *message);

@@ -12,7 +12,7 @@ int ask_text(const char *prompt, const char *title, char *buffer)
 {
     scr_ensure_init();
     Window w = {};
-    win_define_box(screen_window.bottom / 2, (scr.cols - 1 - 74) / 2, 7, 75, BORDER_SINGLE, w);
+    win_define_box(scr.screen_window.bottom / 2, (scr.cols - 1 - 74) / 2, 7, 75, BORDER_SINGLE, w);
     w.margin_left = w.margin_right = 0;
     w.title = title && *title ? title : nullptr;
     w.color = w.border_color = CLR_WINDOWS;
@@ -30,7 +30,7 @@ int ask_drive(char &letter)
     scr_ensure_init();
     mouse_hide();
     Window w = {};
-    win_define_box((screen_window.bottom - 7) / 2, (scr.cols - 1 - 23) / 2, 7, 24, BORDER_SINGLE,
+    win_define_box((scr.screen_window.bottom - 7) / 2, (scr.cols - 1 - 23) / 2, 7, 24, BORDER_SINGLE,
                    w);
     w.title = " Change Drive ";
     w.color = w.border_color = CLR_WINDOWS;

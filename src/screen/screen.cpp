@@ -11,7 +11,11 @@
 #include <vector>
 
 ScreenState scr = {};
-Window screen_window = {};
+
+void scr_reset_state()
+{
+    scr = ScreenState{};
+}
 
 void scr_init()
 {
@@ -19,7 +23,7 @@ void scr_init()
     scr.color_display = scr.mode_class == 1 || scr.mode_class == 3;
     scr.ega_capable = 1;
     VioModeInfo m{};
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // A mode that cannot be read stays zeroed.
     scr.rows = static_cast<int16_t>(m.row);
     scr.cols = static_cast<int16_t>(m.col);
     scr.vres = m.vres;
@@ -28,21 +32,23 @@ void scr_init()
         uint16_t row = 0, col = 0;
         VioCell cell = {' ', 0};
         uint16_t len = 1;
-        vio_get_cur_pos(&row, &col);
-        vio_read_cell_str(&cell, &len, row, col);
+        // A position that cannot be read stays at the top left.
+        static_cast<void>(vio_get_cur_pos(&row, &col));
+        // A cell that cannot be read keeps its blank default.
+        static_cast<void>(vio_read_cell_str(&cell, &len, row, col));
         scr.startup_attribute = (len == 1 && cell.attr != 0) ? cell.attr : 0x07;
     }
     // Marked first, so win_define does not run scr_init again.
     scr.initialised = true;
     // A mode change keeps the cells saved with the screen window.
-    CellBuffer saved = std::move(screen_window.saved);
-    CellBuffer under = std::move(screen_window.save_under);
-    win_define(0, scr.rows - 1, 0, scr.cols - 1, 0, 0, BORDER_NONE, screen_window);
-    screen_window.saved = std::move(saved);
-    screen_window.save_under = std::move(under);
-    screen_window.color = CLR_STARTUP;
+    CellBuffer saved = std::move(scr.screen_window.saved);
+    CellBuffer under = std::move(scr.screen_window.save_under);
+    win_define(0, scr.rows - 1, 0, scr.cols - 1, 0, 0, BORDER_NONE, scr.screen_window);
+    scr.screen_window.saved = std::move(saved);
+    scr.screen_window.save_under = std::move(under);
+    scr.screen_window.color = CLR_STARTUP;
     color_load(scr.color_display ? 1 : 0);
-    color_table.slot[CLR_STARTUP] = scr.startup_attribute;
+    color_state.color_table.slot[CLR_STARTUP] = scr.startup_attribute;
 }
 
 void scr_ensure_init()
@@ -54,7 +60,7 @@ void scr_ensure_init()
 int scr_mode_class()
 {
     VioModeInfo m{};
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // A mode that cannot be read stays zeroed.
     bool colour = m.type & VGMT_OTHER;
     if (m.col == 40)
         return colour ? 1 : 0;
@@ -66,7 +72,8 @@ int scr_mode_class()
 void scr_clear()
 {
     VioCell cell = {' ', color_attr(CLR_STARTUP)};
-    vio_scroll_up(0, 0, VIO_LAST, VIO_LAST, VIO_LAST, &cell);
+    // The screen model takes every write inside the screen.
+    static_cast<void>(vio_scroll_up(0, 0, VIO_LAST, VIO_LAST, VIO_LAST, &cell));
 }
 
 void scr_put_cell(int row, int col, uint32_t ch, uint8_t attribute)
@@ -74,7 +81,8 @@ void scr_put_cell(int row, int col, uint32_t ch, uint8_t attribute)
     if (row < 0 || col < 0)
         return;
     VioCell cell = {ch, attribute};
-    vio_wrt_cell_str(&cell, 1, static_cast<uint16_t>(row), static_cast<uint16_t>(col));
+    // The screen model takes every write inside the screen.
+    static_cast<void>(vio_wrt_cell_str(&cell, 1, static_cast<uint16_t>(row), static_cast<uint16_t>(col)));
 }
 
 int scr_put_text(int row, int col, uint8_t attribute, int count, const char *text)
@@ -87,8 +95,9 @@ int scr_put_text(int row, int col, uint8_t attribute, int count, const char *tex
     if (n == 0)
         return 0;
     int hid = mouse_hide_on_row(row);
-    vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(std::min(n, 0xFFFF)), static_cast<uint16_t>(row),
-                     static_cast<uint16_t>(col));
+    // The screen model takes every write inside the screen.
+    static_cast<void>(vio_wrt_cell_str(cells.data(), static_cast<uint16_t>(std::min(n, 0xFFFF)),
+                                       static_cast<uint16_t>(row), static_cast<uint16_t>(col)));
     if (hid)
         mouse_show();
     return n;
@@ -132,7 +141,8 @@ size_t scr_cut_bytes(const char *text, size_t len, size_t max_bytes)
 void scr_get_cursor(int *row, int *col)
 {
     uint16_t r = 0, c = 0;
-    vio_get_cur_pos(&r, &c);
+    // A position that cannot be read stays at the top left.
+    static_cast<void>(vio_get_cur_pos(&r, &c));
     if (row)
         *row = r;
     if (col)
@@ -142,7 +152,7 @@ void scr_get_cursor(int *row, int *col)
 void scr_set_border_color(uint8_t attribute)
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = attribute};
-    vio_set_state(&st);
+    static_cast<void>(vio_set_state(&st)); // A display without the setting keeps its own.
 }
 
 void scr_beep() { dos_beep(1000, 100); }
@@ -161,7 +171,7 @@ void cur_set_shape(int shape)
         c.start = static_cast<uint16_t>(h - 4);
     else if (shape == 3)
         c = {.start = 0, .end = 3, .width = 0, .attr = 0};
-    vio_set_cur_type(&c);
+    static_cast<void>(vio_set_cur_type(&c)); // A terminal without cursor shapes keeps its own.
 }
 
 void cur_normal() { cur_set_shape(0); }
@@ -169,5 +179,5 @@ void cur_normal() { cur_set_shape(0); }
 void cur_hide()
 {
     VioCursorInfo c = {.start = 6, .end = 7, .width = 0, .attr = VIO_CURSOR_HIDDEN};
-    vio_set_cur_type(&c);
+    static_cast<void>(vio_set_cur_type(&c)); // A terminal without cursor shapes keeps its own.
 }

@@ -21,11 +21,17 @@ struct ScreenState {
     uint8_t startup_attribute;  // attribute found under the cursor at start (7 for 0)
     uint16_t ega_capable;       // the line-mode functions are offered when 1
     bool initialised;
+    // The whole screen: no border, no margins; its last row is the message line.
+    Window screen_window;
 };
 extern ScreenState scr;
 
-// The whole screen: no border, no margins; its last row is the message line.
-extern Window screen_window;
+// FIXME: the old name of the whole-screen window, kept while the command sheet's PF-key
+// list still draws into it.
+inline Window &screen_window = scr.screen_window;
+
+// Puts the screen model's state back to its start values (not initialised).
+void scr_reset_state();
 
 // Reads the display mode, defines screen_window and loads the colours. Runs again after
 // every display-mode change.

@@ -13,6 +13,7 @@ list(APPEND MERVO_SOURCES
   src/screen/progress.cpp
   src/screen/prompt.cpp
   src/screen/screen.cpp
+  src/screen/screen_state.cpp
   src/screen/video.cpp
   src/screen/window.cpp
 )

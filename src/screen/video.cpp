@@ -12,32 +12,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-VioModeInfo startup_mode = {};
-uint16_t startup_rows = 0;
-uint16_t startup_intensity = 0;
-int16_t vid_handed_over = 0;
-int16_t vid_cursor_shape = 0;
-std::vector<VgaFont> vga_fonts;
-int current_font = -1;
-int16_t list_cols = 80;
-int16_t list_rows_total = 25;
-int16_t list_rows = 23;
+VideoState video;
 VidListOps vid_list_ops = {};
 
 namespace {
 
 // A font file holds 256 patterns of 1 to 32 scan lines each.
 constexpr long FONT_MAX_BYTES = 256L * 32;
-
-// Who set the size the screen has. A size the user gave the terminal window is the user's
-// choice: it is neither undone when the screen is handed over nor forced back at exit.
-struct VideoState {
-    bool own_mode = false;     // the program asked for the current line or font mode
-    bool pending = false;      // a resize request the terminal has not answered yet
-    uint16_t asked_rows = 0;
-    uint16_t asked_cols = 0;
-};
-VideoState video;
 
 void note_request(const VioModeInfo &m)
 {
@@ -51,24 +32,25 @@ VioModeInfo current_mode()
 {
     VioModeInfo m{};
     m.cb = sizeof m;
-    vio_get_mode(&m);
+    static_cast<void>(vio_get_mode(&m)); // A mode that cannot be read stays zeroed.
     return m;
 }
 
 bool font_in_use()
 {
-    return current_font >= 0 && static_cast<size_t>(current_font) < vga_fonts.size();
+    return video.current_font >= 0 &&
+           static_cast<size_t>(video.current_font) < video.vga_fonts.size();
 }
 
 // The screen model and the list follow a new size: steps of a mode change.
 void rebuild_for_new_size()
 {
     vid_set_intensity(1);
-    list_rows = static_cast<int16_t>(list_rows_total - 2);
+    video.list_rows = static_cast<int16_t>(video.list_rows_total - 2);
     if (vid_list_ops.resized)
         vid_list_ops.resized();
     scr_init();
-    screen_window.color = CLR_DEFAULT;
+    scr.screen_window.color = CLR_DEFAULT;
     cur_normal();
 }
 
@@ -83,35 +65,44 @@ int16_t line_mode_op(int16_t &close_flag)
 
 int font_count()
 {
-    return static_cast<int>(vga_fonts.size());
+    return static_cast<int>(video.vga_fonts.size());
 }
 
 const char *next_font_text()
 {
-    if (vga_fonts.empty())
+    if (video.vga_fonts.empty())
         return nullptr;
-    size_t next = font_in_use() ? (static_cast<size_t>(current_font) + 1) % vga_fonts.size() : 0;
-    return vga_fonts[next].name.c_str();
+    size_t next = font_in_use() ? (static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size() : 0;
+    return video.vga_fonts[next].name.c_str();
 }
 
 } // namespace
 
 void vid_record_startup()
 {
-    startup_mode = current_mode();
-    startup_rows = startup_mode.row;
+    video.startup_mode = current_mode();
+    video.startup_rows = video.startup_mode.row;
     VioState state{.type = VIO_STATE_INTENSITY, .value = 0};
-    startup_intensity = vio_get_state(&state) == 0 ? state.value : 0;
+    video.startup_intensity = vio_get_state(&state) == 0 ? state.value : 0;
     // No stored size yet: the first vid_apply always builds the screen model.
-    list_rows_total = 0;
+    video.list_rows_total = 0;
+    // Who set the size starts over: the start mode is the terminal's own.
+    video.own_mode = false;
+    video.pending = false;
+    video.asked_rows = 0;
+    video.asked_cols = 0;
+}
+
+void vid_reset_state()
+{
     video = VideoState{};
 }
 
 void vid_read_geometry()
 {
     VioModeInfo m = current_mode();
-    list_rows_total = static_cast<int16_t>(std::clamp<int>(m.row, 12, 60));
-    list_cols = static_cast<int16_t>(std::clamp<int>(m.col, 80, 132));
+    video.list_rows_total = static_cast<int16_t>(std::clamp<int>(m.row, 12, 60));
+    video.list_cols = static_cast<int16_t>(std::clamp<int>(m.col, 80, 132));
 }
 
 void vid_set_lines(int choice)
@@ -119,29 +110,29 @@ void vid_set_lines(int choice)
     if (choice != 0 && choice != 1)
         return;
     int hid = mouse_hide();
-    VioModeInfo m = startup_mode.row ? startup_mode : current_mode();
+    VioModeInfo m = video.startup_mode.row ? video.startup_mode : current_mode();
     // The terminal keeps the width the user gave it; only the line count changes.
     m.col = current_mode().col;
     m.row = choice == 0 ? 25 : 43;
     m.hres = choice == 0 ? 720 : 640;
     m.vres = choice == 0 ? 400 : 350;
     note_request(m);
-    vio_set_mode(&m);
+    static_cast<void>(vio_set_mode(&m)); // A refused size shows as a size that did not change.
     if (hid)
         mouse_show();
 }
 
-int vid_load_font(int cols, const char *path)
+ErrorCode vid_load_font(int cols, const char *path)
 {
     if (!path || !path[0])
-        return VID_FONT_NOT_OPENED;
+        return ERR_SOURCE_NOT_FOUND;
     int file = crt_open(path, CRT_READ);
     if (file < 0)
-        return VID_FONT_NOT_OPENED;
+        return ERR_SOURCE_NOT_FOUND;
     auto *data = static_cast<uint8_t *>(std::malloc(FONT_MAX_BYTES + 1));
     if (!data) {
-        crt_close(file);
-        return VID_FONT_NO_MEMORY;
+        static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
+        return ERR_NO_MEMORY;
     }
     // One byte more than the largest font is asked for, so an oversized file is seen.
     long size = 0;
@@ -154,10 +145,10 @@ int vid_load_font(int cols, const char *path)
             break;
         size += n;
     }
-    crt_close(file);
-    int result = 0;
+    static_cast<void>(crt_close(file)); // Closing a file only read cannot lose data.
+    ErrorCode result = ERR_NONE;
     if (failed || size == 0 || size % 256 != 0 || size > FONT_MAX_BYTES) {
-        result = VID_FONT_INVALID;
+        result = ERR_BAD_FORMAT;
     } else {
         int height = static_cast<int>(size / 256);
         // The glyphs stay with the terminal; a refused mode is asked for once more.
@@ -180,7 +171,7 @@ int vid_load_font(int cols, const char *path)
 void vid_set_intensity(int state)
 {
     VioState s{.type = VIO_STATE_INTENSITY, .value = static_cast<uint16_t>(state ? 1 : 0)};
-    vio_set_state(&s);
+    static_cast<void>(vio_set_state(&s)); // A display without the setting keeps its own.
 }
 
 int vid_apply(int choice, int flags, const VgaFont *font)
@@ -189,12 +180,13 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     if (scr.ega_capable) {
         // Columns 0: the font mode keeps the terminal's width.
         if (font)
-            vid_load_font(0, font->path.c_str());
+            // A font that cannot be loaded leaves the mode; the geometry read below tells.
+            static_cast<void>(vid_load_font(0, font->path.c_str()));
         else
             vid_set_lines(choice);
     }
-    int16_t old_cols = list_cols;
-    int16_t old_rows = list_rows_total;
+    int16_t old_cols = video.list_cols;
+    int16_t old_rows = video.list_rows_total;
     vid_read_geometry();
     VioModeInfo m = current_mode();
     // A terminal that took the size at once has answered; one that did so later shows up
@@ -202,7 +194,7 @@ int vid_apply(int choice, int flags, const VgaFont *font)
     if (video.pending && m.row == video.asked_rows && m.col == video.asked_cols)
         video.pending = false;
     // A size change the list clamps away still changes the screen model.
-    if (old_cols != list_cols || old_rows != list_rows_total || m.row != scr.rows ||
+    if (old_cols != video.list_cols || old_rows != video.list_rows_total || m.row != scr.rows ||
         m.col != scr.cols) {
         rebuild_for_new_size();
         flags |= VID_SIZE_CHANGED;
@@ -214,42 +206,42 @@ int vid_apply(int choice, int flags, const VgaFont *font)
 ListCode vid_toggle()
 {
     ListCode result;
-    if (vga_fonts.empty()) {
+    if (video.vga_fonts.empty()) {
         if (current_mode().row < 43) {
-            vid_apply(1, 0, nullptr);
+            static_cast<void>(vid_apply(1, 0, nullptr)); // The list redraws at any size.
             result = ListCode::TOP;
         } else {
-            vid_apply(0, 0, nullptr);
+            static_cast<void>(vid_apply(0, 0, nullptr)); // The list redraws at any size.
             result = ListCode::ROW_ONE;
         }
-    } else if (vga_fonts.size() == 1) {
+    } else if (video.vga_fonts.size() == 1) {
         scr_beep();
         return ListCode::NONE;
     } else {
-        current_font = font_in_use()
-                           ? static_cast<int>((static_cast<size_t>(current_font) + 1) % vga_fonts.size())
-                           : 0;
-        vid_apply(0, 0, &vga_fonts[static_cast<size_t>(current_font)]);
+        size_t next = font_in_use() ? (static_cast<size_t>(video.current_font) + 1) % video.vga_fonts.size()
+                                    : 0;
+        video.current_font = static_cast<int>(next);
+        static_cast<void>(vid_apply(0, 0, &video.vga_fonts[next])); // The list redraws at any size.
         result = ListCode::TOP;
     }
     if (vid_list_ops.toggled)
         vid_list_ops.toggled();
-    cur_set_shape(vid_cursor_shape);
+    cur_set_shape(video.vid_cursor_shape);
     return result;
 }
 
 void vid_release(int restore)
 {
-    if (restore && video.own_mode && (font_in_use() || list_rows_total != startup_rows) &&
-        startup_mode.row)
-        static_cast<void>(vio_set_mode(&startup_mode)); // a size the screen had
+    if (restore && video.own_mode && (font_in_use() || video.list_rows_total != video.startup_rows) &&
+        video.startup_mode.row)
+        static_cast<void>(vio_set_mode(&video.startup_mode)); // a size the screen had
     mouse_hide();
     scr_clear();
     scr_set_border_color(0);
     cur_normal();
     static_cast<void>(vio_set_cur_pos(1, 0)); // a screen of one row keeps the cursor where it is
-    vid_set_intensity(startup_intensity);
-    vid_handed_over = 1;
+    vid_set_intensity(video.startup_intensity);
+    video.vid_handed_over = 1;
     if (vid_list_ops.handed_over)
         vid_list_ops.handed_over();
     vio_release();
@@ -260,10 +252,10 @@ int vid_resume(int flags)
     vio_resume();
     VioModeInfo m = current_mode();
     int rows = std::clamp<int>(m.row, 12, 60);
-    if (vid_handed_over && video.own_mode && (font_in_use() || list_rows_total != rows)) {
-        int choice = list_rows_total >= 43 ? 1 : 0;
-        list_rows_total = 0;
-        flags = vid_apply(choice, flags, font_in_use() ? &vga_fonts[static_cast<size_t>(current_font)]
+    if (video.vid_handed_over && video.own_mode && (font_in_use() || video.list_rows_total != rows)) {
+        int choice = video.list_rows_total >= 43 ? 1 : 0;
+        video.list_rows_total = 0;
+        flags = vid_apply(choice, flags, font_in_use() ? &video.vga_fonts[static_cast<size_t>(video.current_font)]
                                                        : nullptr);
     } else {
         flags = vid_apply(-1, flags, nullptr);
@@ -271,7 +263,7 @@ int vid_resume(int flags)
     cur_normal();
     vid_set_intensity(1);
     mouse_resume();
-    vid_handed_over = 0;
+    video.vid_handed_over = 0;
     return flags;
 }
 
@@ -289,11 +281,11 @@ ListCode vid_check_resize()
     } else {
         // The user resized the window: that size is the one to keep and to give back.
         video.own_mode = false;
-        startup_mode.row = m.row;
-        startup_mode.col = m.col;
-        startup_rows = m.row;
+        video.startup_mode.row = m.row;
+        video.startup_mode.col = m.col;
+        video.startup_rows = m.row;
     }
-    vid_apply(-1, 0, nullptr);
+    static_cast<void>(vid_apply(-1, 0, nullptr)); // The list redraws at any size.
     return ListCode::REDRAW;
 }
 

@@ -3,6 +3,7 @@
 // screen model after a mode change or a resized terminal window.
 #pragma once
 
+#include "base/errtext.h"
 #include "platform/vio.h"
 #include "screen/listcode.h"
 
@@ -15,17 +16,6 @@ struct VgaFont {
     std::string name;
     std::string path;
 };
-
-// The VGAMODE fonts in profile order (the profile fills them), and the index of the one
-// in use (-1 for none).
-extern std::vector<VgaFont> vga_fonts;
-extern int current_font;
-
-// Screen geometry as the list uses it: columns 80..132, rows 12..60, and the entry rows
-// between the status line (row 0) and the bottom line (row list_rows + 1).
-extern int16_t list_cols;
-extern int16_t list_rows_total;
-extern int16_t list_rows;
 
 // What a mode change tells the list above the screen; each is null until the list view
 // installs its own.
@@ -40,25 +30,56 @@ struct VidListOps {
 };
 extern VidListOps vid_list_ops;
 
-// The display state found at start: the whole mode, its rows and the blink/intensity state
-// (0 bit 7 blinks, 1 bright backgrounds).
-extern VioModeInfo startup_mode;
-extern uint16_t startup_rows;
-extern uint16_t startup_intensity;
+// current_font when no font is in use.
+constexpr int VID_NO_FONT = -1;
 
-// 1 while the screen is handed to another program (between vid_release and vid_resume).
-extern int16_t vid_handed_over;
-// The command line's cursor shape, set again after a mode change: 2 insert, 0 overtype.
-// The list view keeps it current.
-extern int16_t vid_cursor_shape;
+// The video state: the geometry the list uses, the VGAMODE fonts, the display state found
+// at start and who set the size the screen has.
+struct VideoState {
+    // Screen geometry as the list uses it: columns 80..132, rows 12..60, and the entry rows
+    // between the status line (row 0) and the bottom line (row list_rows + 1).
+    int16_t list_cols = 80;
+    int16_t list_rows_total = 25;
+    int16_t list_rows = 23;
+
+    // The VGAMODE fonts in profile order (the profile fills them), and the index of the one
+    // in use (VID_NO_FONT for none).
+    std::vector<VgaFont> vga_fonts;
+    int current_font = VID_NO_FONT;
+
+    // The display state found at start: the whole mode, its rows and the blink/intensity
+    // state (0 bit 7 blinks, 1 bright backgrounds).
+    VioModeInfo startup_mode = {};
+    uint16_t startup_rows = 0;
+    uint16_t startup_intensity = 0;
+
+    // 1 while the screen is handed to another program (between vid_release and vid_resume).
+    int16_t vid_handed_over = 0;
+    // The command line's cursor shape, set again after a mode change: 2 insert, 0 overtype.
+    // The list view keeps it current.
+    int16_t vid_cursor_shape = 0;
+
+    // A size the user gave the terminal window is the user's choice: it is neither undone
+    // when the screen is handed over nor forced back at exit.
+    bool own_mode = false;     // the program asked for the current line or font mode
+    bool pending = false;      // a resize request the terminal has not answered yet
+    uint16_t asked_rows = 0;
+    uint16_t asked_cols = 0;
+};
+extern VideoState video;
+
+// FIXME: the old names of three fields, kept while the command sheet and the list's
+// command runner still read them; they go once those read video's fields.
+inline int16_t &list_cols = video.list_cols;
+inline int16_t &list_rows = video.list_rows;
+inline int16_t &vid_handed_over = video.vid_handed_over;
+
+// Puts the video state back to its start values.
+void vid_reset_state();
 
 // vid_apply flag: the screen size changed.
 constexpr int VID_SIZE_CHANGED = 0x10;
 
-// Results of vid_load_font besides 0.
-constexpr int VID_FONT_NO_MEMORY = -1;
-constexpr int VID_FONT_NOT_OPENED = -8;
-constexpr int VID_FONT_INVALID = -21;   // not 256 patterns of 1 to 32 lines
 
 // Records the start state (mode, rows, intensity) and clears the stored row count, so the
 // first vid_apply builds the screen model. Run once before the first vid_apply.
@@ -72,9 +93,10 @@ void vid_read_geometry();
 void vid_set_lines(int choice);
 
 // Reads and checks the font file (internal path) and asks for the mode its cell height
-// gives (400 / height rows, `cols` columns unless 0). Returns 0, VID_FONT_NOT_OPENED,
-// VID_FONT_NO_MEMORY or VID_FONT_INVALID; on failure the mode stays.
-int vid_load_font(int cols, const char *path);
+// gives (400 / height rows, `cols` columns unless 0). Returns ERR_NONE,
+// ERR_SOURCE_NOT_FOUND (not opened), ERR_NO_MEMORY or ERR_BAD_FORMAT (not 256 patterns of 1
+// to 32 lines); on failure the mode stays.
+[[nodiscard]] ErrorCode vid_load_font(int cols, const char *path);
 
 // 0: attribute bit 7 blinks, 1: bright backgrounds.
 void vid_set_intensity(int state);
@@ -82,7 +104,7 @@ void vid_set_intensity(int state);
 // Switches to a font (when given) or a line mode, reads the geometry again and, when the
 // size changed, rebuilds the screen model and the list layout. Returns flags, with
 // VID_SIZE_CHANGED added when the size changed.
-int vid_apply(int choice, int flags, const VgaFont *font);
+[[nodiscard]] int vid_apply(int choice, int flags, const VgaFont *font);
 
 // "Toggle EGA Mode": the next line mode or font. Returns TOP or ROW_ONE for the list to
 // redraw, NONE when nothing changed (one font only: a beep).
@@ -96,7 +118,7 @@ void vid_release(int restore);
 
 // After another program had the screen: takes the terminal again and re-applies the
 // program's mode. Returns flags as vid_apply.
-int vid_resume(int flags);
+[[nodiscard]] int vid_resume(int flags);
 
 // At a wait for input: when the terminal window was resized, the new size is taken up like
 // a mode change (geometry, screen model, list layout); a size the user chose becomes the

@@ -21,8 +21,11 @@ const BorderStyle BORDER_DOUBLE_STYLE = {0, 0xCD, 0xBA, 0xC9, 0xBB, 0xBC, 0xC8};
 
 namespace {
 
-// Set only while popup_open opens its window: win_open then moves the border in.
-bool popup_inset = false;
+struct WindowState {
+    // Set only while popup_open opens its window: win_open then moves the border in.
+    bool popup_inset = false;
+};
+WindowState window_state;
 
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 
@@ -58,9 +61,11 @@ void transfer_rect(const Window &w, VioCell *buf, size_t size, bool write)
             break;
         uint16_t len = static_cast<uint16_t>(n);
         if (write)
-            vio_wrt_cell_str(buf + at, len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left));
+            // The screen model takes every write inside the screen.
+            static_cast<void>(vio_wrt_cell_str(buf + at, len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left)));
         else
-            vio_read_cell_str(buf + at, &len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left));
+            // The cells of the screen model can always be read.
+            static_cast<void>(vio_read_cell_str(buf + at, &len, static_cast<uint16_t>(r), static_cast<uint16_t>(w.left)));
         at += n;
     }
 }
@@ -71,8 +76,10 @@ void blank_rect(int top, int left, int bottom, int right, uint8_t attr)
     if (top < 0 || left < 0 || bottom < top || right < left)
         return;
     VioCell cell = {' ', attr};
-    vio_scroll_up(static_cast<uint16_t>(top), static_cast<uint16_t>(left),
-                  static_cast<uint16_t>(bottom), static_cast<uint16_t>(right), VIO_LAST, &cell);
+    // The screen model takes every write inside the screen.
+    static_cast<void>(vio_scroll_up(static_cast<uint16_t>(top), static_cast<uint16_t>(left),
+                                    static_cast<uint16_t>(bottom), static_cast<uint16_t>(right),
+                                    VIO_LAST, &cell));
 }
 
 size_t rect_cells(const Window &w)
@@ -99,7 +106,7 @@ int region_cells(int region, const Window &w)
 int restore_saved(Window &w, bool keep)
 {
     if (w.saved.empty())
-        return -1;
+        return WIN_FAILED;
     uint8_t mode = w.client_mode;
     win_set_client_mode(0, w);
     transfer_rect(w, w.saved.data(), w.saved.size(), true);
@@ -110,6 +117,11 @@ int restore_saved(Window &w, bool keep)
 }
 
 } // namespace
+
+void win_reset_state()
+{
+    window_state = WindowState{};
+}
 
 // ---- Definition and frame ----
 
@@ -143,7 +155,7 @@ void win_define_box(int top, int left, int height, int width, const BorderStyle 
 int win_set_client_mode(int mode, Window &w)
 {
     if (mode != 0 && mode != 1)
-        return -1;
+        return WIN_FAILED;
     if (mode == w.client_mode)
         return 1;
     int d = mode == 1 ? 1 : -1;   // inwards for the client area, outwards for the frame
@@ -198,7 +210,7 @@ int win_open(Window &w)
         }
     }
     win_clear(w);
-    if (popup_inset)
+    if (window_state.popup_inset)
         win_set_rect(w.top + 1, w.left + 3, height_of(w) - 2, width_of(w) - 6, w);
     win_draw_border(w, w.border);
     win_set_client_mode(1, w);
@@ -211,7 +223,7 @@ int win_close(Window &w)
     if (w.restore_on_close == 1) {
         if (w.save_under.empty()) {
             w.cur_row = w.cur_col = 0;
-            return -1;
+            return WIN_FAILED;
         }
         transfer_rect(w, w.save_under.data(), w.save_under.size(), true);
         CellBuffer().swap(w.save_under);
@@ -233,7 +245,7 @@ int win_save(Window &w)
         transfer_rect(w, buf.data(), buf.size(), false);
         w.saved.swap(buf);
     } catch (const std::bad_alloc &) {
-        rc = -1;
+        rc = WIN_FAILED;
     }
     win_set_client_mode(mode, w);
     return rc;
@@ -264,9 +276,9 @@ Popup *popup_open(uint8_t shadow_slot, Window &w)
             win_set_attr(shadow_slot, REGION_ALL, *strip);
         }
     }
-    popup_inset = true;
+    window_state.popup_inset = true;
     win_open(w);
-    popup_inset = false;
+    window_state.popup_inset = false;
     return p;
 }
 
@@ -348,7 +360,8 @@ void win_show_cursor(const Window &w)
 {
     int r = w.top + w.cur_row, c = w.left + w.cur_col;
     if (r >= 0 && c >= 0)
-        vio_set_cur_pos(static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+        // The screen model takes every write inside the screen.
+        static_cast<void>(vio_set_cur_pos(static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
 }
 
 int win_fit_cursor(Window &w)
@@ -469,9 +482,9 @@ const char *win_write_at(int row, int col, Window &w, const char *text)
     if (!text)
         return nullptr;
     int s = width_of(w) - utext_width(text, std::strlen(text));
-    if (col == -1)
+    if (col == WIN_CENTRED)
         col = s / 2;
-    else if (col == -2)
+    else if (col == WIN_RIGHT_ALIGNED)
         col = s;
     if (col < 0)
         col = 0;
@@ -507,7 +520,7 @@ const char *win_printf(Window &w, const char *format, ...)
 int win_put_run(uint8_t c, int n, Window &w)
 {
     if (n < 0)
-        return -1;
+        return WIN_FAILED;
     uint8_t a = text_attr(w);
     for (int i = 0; i < n; ++i)
         put_cell_at(w, w.cur_row, w.cur_col + i, c, a);
@@ -587,9 +600,11 @@ int win_cells(int region, int direction, Window &w, VioCell *buffer)
             return;
         uint16_t n = static_cast<uint16_t>(len);
         if (write)
-            vio_wrt_cell_str(buffer, n, static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+            // The screen model takes every write inside the screen.
+            static_cast<void>(vio_wrt_cell_str(buffer, n, static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
         else
-            vio_read_cell_str(buffer, &n, static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+            // The cells of the screen model can always be read.
+            static_cast<void>(vio_read_cell_str(buffer, &n, static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
     };
     switch (region) {
     case REGION_CELL:
@@ -610,7 +625,7 @@ int win_set_attr(uint8_t slot, int region, Window &w)
     try {
         buf.assign(static_cast<size_t>(std::max(cells, win_region_cells(1, region, w))), VioCell{' ', 0});
     } catch (const std::bad_alloc &) {
-        return -1;
+        return WIN_FAILED;
     }
     uint8_t a = color_attr(slot);
     win_cells(region, 0, w, buf.data());
@@ -644,7 +659,7 @@ int win_text(int region, int direction, Window &w, char *text)
     try {
         buf.assign(static_cast<size_t>(size), VioCell{' ', text_attr(w)});
     } catch (const std::bad_alloc &) {
-        return -1;
+        return WIN_FAILED;
     }
     int cells = win_region_cells(1, region, w);
     int handled;

@@ -82,15 +82,26 @@ void win_set_rect(int top, int left, int height, int width, Window &w);
 // Copies every field, the saved cells included.
 void win_copy(const Window &source, Window &destination);
 
+// What a window operation returns when it failed (no memory, nothing saved, a bad
+// argument), as each one's comment says.
+constexpr int WIN_FAILED = -1;
+// Columns of win_write_at that are no position: centred and right-aligned text.
+constexpr int WIN_CENTRED = -1;
+constexpr int WIN_RIGHT_ALIGNED = -2;
+
+// Puts the window module's state back to its start values.
+void win_reset_state();
+
 // Draws the window. Returns 1, or 0 (nothing drawn) for a negative coordinate, a rectangle
 // without room for one client cell, or no memory for the save-under buffer.
 int win_open(Window &w);
-// Restores (restore_on_close) or blanks the frame. Returns 0, or -1 when there was nothing
+// Restores (restore_on_close) or blanks the frame. Returns 0, or WIN_FAILED when there was nothing
 // to restore.
 int win_close(Window &w);
-// Saves the frame cells in `saved`. Returns 0, or -1 when there is no memory.
+// Saves the frame cells in `saved`. Returns 0, or WIN_FAILED when there is no memory.
 int win_save(Window &w);
-// Puts the saved frame cells back and releases them. Returns 0, or -1 when nothing is saved.
+// Puts the saved frame cells back and releases them. Returns 0, or WIN_FAILED when nothing
+// is saved.
 int win_restore(Window &w);
 // The same, keeping the saved cells.
 int win_restore_keep(Window &w);
@@ -125,13 +136,14 @@ const char *win_write(const char *text, Window &w);
 // Writes at most `width` characters into the cursor row (word wrap, padding). Returns the
 // rest, or null.
 const char *win_write_line(int width, Window &w, const char *text);
-// Writes at (row, col); col -1 centres, -2 right-aligns. Returns as win_write.
+// Writes at (row, col); col WIN_CENTRED centres, WIN_RIGHT_ALIGNED right-aligns. Returns as
+// win_write.
 const char *win_write_at(int row, int col, Window &w, const char *text);
 // Formats (at most 132 characters) and writes. Returns as win_write; a longer result is cut.
 const char *win_printf(Window &w, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 // Writes `c` (a code page 437 glyph byte) n times from the cursor to the right, not clipped; the cursor stays. Returns 1,
-// or -1 when n < 0.
+// or WIN_FAILED when n < 0.
 int win_put_run(uint8_t c, int n, Window &w);
 // Writes `c` n times, wrapping at the right edge. Returns 1, or 0 when the cursor ran below.
 int win_put_chars(uint8_t c, int n, Window &w);
@@ -148,13 +160,15 @@ int win_region_cells(int mode, int region, Window &w);
 // win_region_cells(w.client_mode, region) cells. Returns the cell count in client mode, or 0
 // for another direction or a null buffer.
 int win_cells(int region, int direction, Window &w, VioCell *buffer);
-// Gives the region's cells the attribute of `slot`, keeping characters. Returns 0, or -1.
+// Gives the region's cells the attribute of `slot`, keeping characters. Returns 0, or
+// WIN_FAILED.
 int win_set_attr(uint8_t slot, int region, Window &w);
 // win_set_attr on the cursor cell, then the cursor moves on; returns win_fit_cursor.
 int win_set_attr_next(uint8_t slot, Window &w);
 // Writes text into the region (blank-padded, cut at its size; direction 1) or reads the
 // region's characters into text as UTF-8 and terminates it (direction 0; text must hold four
-// bytes a cell and the terminator). Returns the cells handled, or -1 when there is no memory.
+// bytes a cell and the terminator). Returns the cells handled, or WIN_FAILED when there is no
+// memory.
 int win_text(int region, int direction, Window &w, char *text);
 // The attribute at the cursor (7 when it reads as 0) and the character there.
 uint8_t win_get_attr(Window &w);

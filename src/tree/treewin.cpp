@@ -179,7 +179,7 @@ std::vector<std::string> removed_paths;
 void make_directory(Browse &b)
 {
     Window box{};
-    win_define_box((screen_window.bottom - MAKE_BOX_HEIGHT) / 2 + 1,
+    win_define_box((scr.screen_window.bottom - MAKE_BOX_HEIGHT) / 2 + 1,
                    (scr.cols - MAKE_BOX_WIDTH) / 2, MAKE_BOX_HEIGHT, MAKE_BOX_WIDTH,
                    BORDER_SINGLE, box);
     box.color = box.border_color = CLR_WINDOWS;
@@ -246,7 +246,7 @@ void update_list()
     if (list_view.top + list_view.row - 1 > entry_list.last && entry_list.last > 0)
         list_view.row = static_cast<int16_t>(std::max(1, entry_list.last - list_view.top + 1));
     if (!list_layout_state.list_screen_stale) {
-        for (int16_t row = 1; row <= list_rows; ++row) {
+        for (int16_t row = 1; row <= video.list_rows; ++row) {
             int index = list_view.top + row - 1;
             if (index <= entry_list.last)
                 list_build_row(0, row, &entry_list.entries[index]);
@@ -280,7 +280,7 @@ int next_input(Browse &b, int16_t *result)
     for (;;) {
         if (keyboard_peek())
             return keyboard_get();
-        if (mouse_handle == MOUSE_NO_HANDLE)
+        if (mouse.mouse_handle == MOUSE_NO_HANDLE)
             return keyboard_get();
         int buttons = mouse_read();
         int down = mouse_button_down(buttons);
@@ -293,7 +293,7 @@ int next_input(Browse &b, int16_t *result)
                 return KEY_ESC;
             continue;
         }
-        int row = mouse_event.row, col = mouse_event.col;
+        int row = mouse.mouse_event.row, col = mouse.mouse_event.col;
         if (col < tree_area.left || col > tree_area.right) {
             scr_beep();
             if (!wait_input())
@@ -621,8 +621,8 @@ int16_t tree_window(int16_t may_read_log)
     int16_t result = browse();
     list_layout_state.list_screen_stale = stale;
 
-    if (mouse_handle != MOUSE_NO_HANDLE)
-        static_cast<void>(mou_flush_que(mouse_handle)); // An open handle always flushes.
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
+        static_cast<void>(mou_flush_que(mouse.mouse_handle)); // An open handle always flushes.
     mouse_hide();
     win_set_client_mode(0, w);
     win_close(w);

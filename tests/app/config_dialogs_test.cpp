@@ -69,9 +69,9 @@ protected:
     void start()
     {
         list_free();
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         keymap_reset();
-        color_grid_page = 0;
+        dialog_state.color_grid_page = 0;
         headless_key_code(' ');
         ASSERT_EQ(init({}), 0);
         list_main_reset();
@@ -151,7 +151,7 @@ TEST_F(ConfigDialogsTest, ResetGoesBackToTheFile)
     // Changed again, then reset: the saved colours come back, the file stays.
     run({KEY_ALT_C, KEY_DOWN, '7', '0', KEY_ESC, 'R'});
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x4E);
-    EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][1], 0x4E);
+    EXPECT_EQ(color_state.color_defaults.pair[CLR_DEFAULT][1], 0x4E);
     EXPECT_EQ(cnf_bytes(), saved);
     // The key dialog's reset too reloads the file.
     run({KEY_ALT_K, KEY_RIGHT, KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC, 'R'});

@@ -61,17 +61,17 @@ void ProfileTest::SetUp()
 
     settings = Settings{};
     pf_clear_all();
-    for (auto &rules : execute_rules)
+    for (auto &rules : pf.execute_rules)
         rules.clear();
-    vga_fonts.clear();
-    current_font = -1;
+    video.vga_fonts.clear();
+    video.current_font = -1;
     profile_dir.clear();
     prof_vga_adapter = true;
     tree_flag = 0;
-    flush_mode = 1;
+    pf.flush_mode = 1;
     trust_hook_reset();
-    saved_defaults = color_defaults;
-    saved_table = color_table;
+    saved_defaults = color_state.color_defaults;
+    saved_table = color_state.color_table;
     cnf_bind_program();
     cnf_at_startup = true;
     captured = ProfileCapture{};
@@ -88,8 +88,8 @@ void ProfileTest::TearDown()
     restore_env("XDG_CONFIG_HOME", saved_xdg, had_xdg);
     restore_env("XDG_CONFIG_DIRS", saved_xdg_dirs, had_xdg_dirs);
     trust_hook_reset();
-    color_defaults = saved_defaults;
-    color_table = saved_table;
+    color_state.color_defaults = saved_defaults;
+    color_state.color_table = saved_table;
     prof_hooks = saved_hooks;
     cnf_bind_program();
     keymap_reset();

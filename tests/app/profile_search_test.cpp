@@ -221,7 +221,7 @@ TEST_F(ProfileSearchTest, ShippedProfileReadsWithoutWarnings)
     };
     for (const TextCase &t : texts)
         EXPECT_EQ(pf_slot(0, t.slot)->text, t.text) << "slot " << t.slot;
-    EXPECT_FALSE(execute_rules[0].empty());
+    EXPECT_FALSE(pf.execute_rules[0].empty());
 }
 
 } // namespace

@@ -37,8 +37,8 @@ static const SettingCase SETTING_CASES[] = {
     {"*sort d\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "D"},
     {"*SORTING T\n", 0, [] { return std::string(1, settings.sort_key[0]); }, "T"},
     {"*SOR N\n", 1, [] { return num(settings.sort_key[0]); }, "0"},
-    {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[2].at(0).pattern + "," + execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
-    {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(execute_rules[0].size()) + "," + execute_rules[0].at(1).pattern + "," + execute_rules[0].at(1).command; }, "2,*.H,"},
+    {"*EXECUTE-ZIP *.TXT LIST /\n", 0, [] { return num(pf.execute_rules[0].size()) + "," + pf.execute_rules[2].at(0).pattern + "," + pf.execute_rules[2].at(0).command; }, "0,*.TXT,LIST /"},
+    {"*EXECUTEX *.C   E /\n*execute *.H\n", 0, [] { return num(pf.execute_rules[0].size()) + "," + pf.execute_rules[0].at(1).pattern + "," + pf.execute_rules[0].at(1).command; }, "2,*.H,"},
     // From 500 to 1,000,000; a number outside is reported and the setting keeps its value.
     {"*ENTRIES 10\n", 1, [] { return num(settings.entries); }, "1000000"},
     {"*ENTRIES 499\n", 1, [] { return num(settings.entries); }, "1000000"},
@@ -272,15 +272,15 @@ TEST_F(ProfileTest, ExecuteRulesAreReplacedOnlyByAReadThatHasThem)
 {
     make_file("MERVO.PRO", "*EXECUTE *.TXT A\n*EXECUTE *.DOC B\n*EXECUTE-ARC *.X C\n");
     ASSERT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
-    EXPECT_EQ(execute_rules[0].size(), 2u);
+    EXPECT_EQ(pf.execute_rules[0].size(), 2u);
     make_file("MERVO.PRO", "*SORT N\n");
     ASSERT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
-    EXPECT_EQ(execute_rules[0].size(), 2u);
+    EXPECT_EQ(pf.execute_rules[0].size(), 2u);
     make_file("MERVO.PRO", "*EXECUTE *.C CC\n");
     ASSERT_EQ(prof_read(PROF_FORCE, 0, nullptr), 0);
-    ASSERT_EQ(execute_rules[0].size(), 1u);
-    EXPECT_EQ(execute_rules[0][0].command, "CC");
-    EXPECT_EQ(execute_rules[1].size(), 1u);
+    ASSERT_EQ(pf.execute_rules[0].size(), 1u);
+    EXPECT_EQ(pf.execute_rules[0][0].command, "CC");
+    EXPECT_EQ(pf.execute_rules[1].size(), 1u);
 }
 
 TEST_F(ProfileTest, DirectoryReadLoadsEachDirectoryProfileOnce)
@@ -398,11 +398,11 @@ TEST_F(ProfileTest, VgaModeStoresFontsInOrder)
               "*VGAMODE \"80x50\" \"C:\\FONTS\\8X8.FNT\"\n"
               "*VGAMODE \"" + std::string(50, 'N') + "\",\"C:\\FONTS\\8X8.FNT\"\n");
     EXPECT_EQ(prof_read(PROF_FORCE | PROF_STARTUP, 0, nullptr), 0);
-    ASSERT_EQ(vga_fonts.size(), 2u);
-    EXPECT_EQ(vga_fonts[0].name, "80x50");
-    EXPECT_EQ(vga_fonts[0].path, "C:\\FONTS\\8X8.FNT");
-    EXPECT_EQ(vga_fonts[1].name, std::string(39, 'N'));
-    EXPECT_EQ(current_font, 0);
+    ASSERT_EQ(video.vga_fonts.size(), 2u);
+    EXPECT_EQ(video.vga_fonts[0].name, "80x50");
+    EXPECT_EQ(video.vga_fonts[0].path, "C:\\FONTS\\8X8.FNT");
+    EXPECT_EQ(video.vga_fonts[1].name, std::string(39, 'N'));
+    EXPECT_EQ(video.current_font, 0);
 }
 
 TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
@@ -421,9 +421,9 @@ TEST_F(ProfileTest, VgaModeRejectsMalformedValues)
     }
     std::string overlong = "*VGAMODE \"" + std::string(140, 'M') + "\" \"F.FNT\"";
     EXPECT_EQ(prof_apply(PROF_STARTUP, overlong.c_str()), 1);
-    EXPECT_TRUE(vga_fonts.empty());
+    EXPECT_TRUE(video.vga_fonts.empty());
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE \"A\" \"F.FNT\""), 0);
-    EXPECT_EQ(vga_fonts.size(), 1u);
+    EXPECT_EQ(video.vga_fonts.size(), 1u);
     prof_vga_adapter = false;
     EXPECT_EQ(prof_apply(PROF_STARTUP, "*VGAMODE junk"), 0);
 }

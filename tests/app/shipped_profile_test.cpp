@@ -130,7 +130,7 @@ TEST_F(ShippedProfileTest, F11ShowsTheProgramsScreenUntilAKey)
     keys({KEY_F11, 'q'});
     run();
     EXPECT_EQ(headless_input_pending(), 0u);
-    EXPECT_EQ(vid_handed_over, 0);
+    EXPECT_EQ(video.vid_handed_over, 0);
     EXPECT_FALSE(shows(1, "q")) << row(1);
     EXPECT_FALSE(shows(1, "rc=")) << row(1);
     EXPECT_TRUE(shows(1, "plain")) << row(1);

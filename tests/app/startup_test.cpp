@@ -42,7 +42,7 @@ TEST_F(StartupTest, TheLogoScreenIsShownAndLeftWithOneKey)
     ASSERT_EQ(init({}), 0);
     // The logo took the first key only; the second is still there for the list.
     EXPECT_EQ(headless_input_pending(), 1u);
-    EXPECT_EQ(msg_box_offset, 0);
+    EXPECT_EQ(msg.msg_box_offset, 0);
     startup_logo_draw();
     EXPECT_TRUE(screen_matches_golden(std::string("listview/logo_80x25") + BUILD_SUFFIX));
 }

@@ -93,7 +93,7 @@ protected:
         arc_file[0] = '\0';
         std::strcpy(arc_path, "\\*.*");
         pass_bound = 400;
-        last_command.clear();
+        cmd_state.last_command.clear();
         viewed = outside_dir() + "/viewed";
         pager = outside_dir() + "/pager.sh";
         std::ofstream(pager) << "#!/bin/sh\ncat > '" << viewed << "'\n";

@@ -483,8 +483,8 @@ TEST_F(ArchiveListTest, ArchiveModesUseTheirOwnKeysAndEnterRules)
     start();
     ASSERT_EQ(pf_define(LIST_MODE_ZIP, "4 (XT) EXTRACT $A"), 0);
     ASSERT_EQ(pf_define(LIST_MODE_DIRECTORY, "4 (DIR) DIRCMD"), 0);
-    execute_rules[LIST_MODE_ZIP] = {{"*.TXT", "/F4"}};
-    execute_rules[LIST_MODE_DIRECTORY] = {{"*.TXT", "DIRECTORY RULE"}};
+    pf.execute_rules[LIST_MODE_ZIP] = {{"*.TXT", "/F4"}};
+    pf.execute_rules[LIST_MODE_DIRECTORY] = {{"*.TXT", "DIRECTORY RULE"}};
     run();
     EXPECT_NE(headless_screen_row(24).find("DIR"), std::string::npos) << headless_screen_row(24);
     ASSERT_EQ(list(ARC_KIND_ZIP, "T.ZIP"), 0);
@@ -493,13 +493,12 @@ TEST_F(ArchiveListTest, ArchiveModesUseTheirOwnKeysAndEnterRules)
     EXPECT_NE(labels.find("XT"), std::string::npos) << labels;
     EXPECT_EQ(labels.find("DIR"), std::string::npos) << labels;
 
-    cursor_to("README.TXT");
-    EXPECT_EQ(cmd_enter_key(), ListCode::STORE_RUN);
-    EXPECT_EQ(std::string(list_main.edit_buffer).substr(0, 3), "/F4");
-    cursor_to("LIB.DLL");
-    EXPECT_EQ(cmd_enter_key(), ListCode::RUN) << "no rule of the ZIP set matches";
-    execute_rules[LIST_MODE_ZIP].clear();
-    execute_rules[LIST_MODE_DIRECTORY].clear();
+    const ExecuteRule *rule = cmd_enter_rule(entry_named("README.TXT"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->command.substr(0, 3), "/F4");
+    EXPECT_EQ(cmd_enter_rule(entry_named("LIB.DLL")), nullptr) << "no rule of the ZIP set matches";
+    pf.execute_rules[LIST_MODE_ZIP].clear();
+    pf.execute_rules[LIST_MODE_DIRECTORY].clear();
 }
 
 TEST_F(ArchiveListTest, MemberNamesAreShownWithoutControlSequencesAndLargeSizesInUnits)

@@ -88,8 +88,8 @@ TEST_F(BuiltinTest, CommandsChangeTheListAndTheDisk)
             EXPECT_EQ(row, c.row) << c.command;
         // Compared as host directories: the FAT build spells long names as 8.3 aliases.
         std::string listed_host, want_host;
-        dos_host_path(start_state.listed_dir, listed_host);
-        dos_host_path(c.listed_dir, want_host);
+        ASSERT_EQ(dos_host_path(start_state.listed_dir, listed_host), 0) << c.command;
+        ASSERT_EQ(dos_host_path(c.listed_dir, want_host), 0) << c.command;
         EXPECT_EQ(listed_host, want_host) << c.command << ": " << start_state.listed_dir;
         for (const char *d : c.dirs)
             EXPECT_TRUE(is_dir(d)) << c.command << ": " << d;

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
@@ -12,13 +13,14 @@
 #include "filelist/listview.h"
 #include "filelist/scan.h"
 #include "filelist/sortmenu.h"
+#include "platform/headless/hooks.h"
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
-#include "platform/mou.h"
 #include "platform/kbd.h"
-#include "platform/headless/hooks.h"
+#include "platform/mou.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 #include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +48,13 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        last_command.clear();
-        flush_mode = 1;
+        commands_reset_state();
         sort_menu_order = 0;
     }
     void TearDown() override
     {
         headless_wait_hook_set(WaitPoint::PF_PAGE, nullptr);
-        flush_mode = 1;
+        pf.flush_mode = 1;
         AppTest::TearDown();
     }
 
@@ -120,7 +121,7 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(command_of("C.TXT"), "*");
     EXPECT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_UNTAGGED);
     EXPECT_EQ(tag_total_active, 0) << "the consumed tag is still counted";
-    EXPECT_EQ(last_command, "echo two $N >> log.txt");
+    EXPECT_EQ(cmd_state.last_command, "echo two $N >> log.txt");
     EXPECT_EQ(typed_pending, 0);
     // The row shows its result.
     int row = index_of("A.TXT");
@@ -156,7 +157,7 @@ TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
     ASSERT_EQ(pf_define(0, "5 (CPY) echo KEY $N >> log.txt"), 0);
     for (const auto &c : CASES) {
         std::remove(host("log.txt").c_str());
-        last_command.clear();
+        cmd_state.last_command.clear();
         type(c.older_row, "echo OLD $N >> log.txt");
         entry_list.entries[index_of(c.tagged)].mark = MARK_TAGGED;
         if (c.by_key) {
@@ -169,7 +170,7 @@ TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
         run();
         EXPECT_EQ(log(), c.log) << c.what;
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(CmdRunTest, RepeatAndTagWithoutALastCommandReportUnavailable)
     make_file("A.TXT");
     make_file("B.TXT");
     start();
-    flush_mode = 0;
+    pf.flush_mode = 0;
     type("A.TXT", "=");
     entry_list.entries[index_of("B.TXT")].mark = MARK_TAGGED;
     keys({KEY_ENTER});
@@ -221,7 +222,7 @@ TEST_F(CmdRunTest, FunctionKeysRunTheirDefinitionOnTheCursorRow)
     EXPECT_EQ(log(), "key B\n");
     EXPECT_EQ(command_of("B.TXT"), "*");
     // The reference, not its expansion, is what "=" repeats.
-    EXPECT_EQ(last_command, "/F4");
+    EXPECT_EQ(cmd_state.last_command, "/F4");
     type("A.TXT", "=");
     keys({KEY_ENTER});
     run();
@@ -237,7 +238,7 @@ TEST_F(CmdRunTest, FunctionKeysRunTheirDefinitionOnTheCursorRow)
     headless_mouse(0, 24, 4 * 7 + 2);
     run();
     EXPECT_EQ(log(), "key B\nkey A\neleven A\nkey B\n");
-    EXPECT_EQ(last_command, "/F5");
+    EXPECT_EQ(cmd_state.last_command, "/F5");
 }
 
 // A run started by a function key or a typed command gives its command to the tagged rows
@@ -295,7 +296,7 @@ TEST_F(CmdRunTest, TaggedRowsRunTheCommandTheRunWasStartedWith)
         }
         run();
         EXPECT_EQ(log(), c.log);
-        EXPECT_EQ(last_command, c.last);
+        EXPECT_EQ(cmd_state.last_command, c.last);
         for (const char *name : c.tagged)
             EXPECT_EQ(entry_list.entries[index_of(name)].mark, MARK_UNTAGGED) << name;
     }
@@ -335,7 +336,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
             keys({KEY_CTRL_PGUP});
             run();
         }
-        flush_mode = static_cast<int16_t>(c.flush);
+        pf.flush_mode = static_cast<int16_t>(c.flush);
         for (const char *n : {"A.TXT", "C.TXT", "D.TXT", "E.TXT"})
             type(n, "echo $N >> log.txt");
         type("B.TXT", "false");
@@ -350,7 +351,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
             later += (later.empty() && n[0] == 'C' ? "" : "|") + command_of(n).substr(0, 1);
         EXPECT_EQ(later, c.later);
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
@@ -370,7 +371,7 @@ TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
     for (const auto &c : cases) {
         SCOPED_TRACE("flush " + std::to_string(c.flush));
         std::remove(host("log.txt").c_str());
-        flush_mode = static_cast<int16_t>(c.flush);
+        pf.flush_mode = static_cast<int16_t>(c.flush);
         type("A.TXT", "/SX");
         type("B.TXT", "echo $N >> log.txt");
         keys({KEY_ENTER});
@@ -379,16 +380,13 @@ TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
         EXPECT_EQ(log(), c.log);
         EXPECT_EQ(command_of("B.TXT"), c.b);
         for (const char *n : {"A.TXT", "B.TXT"})
-            cmd_store_row(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[index_of(n)], "");
     }
 }
 
 TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
 {
-    static const struct {
-        const char *command;
-        const char *want;
-    } cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"true", "*rue"},
         {"sh -c 'exit 3'", "*rc=3 Program Failed"},
         {"kill -TERM $$$$", "*rc=15 Ended by Signal"},
@@ -397,14 +395,14 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
     };
     make_file("A.TXT");
     start();
-    flush_mode = 0;
-    for (const auto &c : cases) {
-        type("A.TXT", c.command);
+    pf.flush_mode = 0;
+    for_each_case(cases, [&](const auto &c) {
+        type("A.TXT", c.in);
         keys({KEY_ENTER});
         run();
-        EXPECT_EQ(command_of("A.TXT"), c.want) << c.command;
-        cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
-    }
+        EXPECT_EQ(command_of("A.TXT"), c.want) << c.in;
+        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
+    });
 }
 
 void set_break(int) { kbd_set_break(); }
@@ -434,7 +432,7 @@ TEST_F(CmdRunTest, OnlyAHandTypedCommandGetsTheDefaultText)
     settings.cmd_default_text = " --more";
     settings.has_cmd_default = true;
     ASSERT_EQ(pf_define(0, "5 (LOG) echo $N >> log.txt"), 0);
-    execute_rules[0].push_back({"C.*", "echo rule $N >> log.txt"});
+    pf.execute_rules[0].push_back({"C.*", "echo rule $N >> log.txt"});
     type("A.TXT", "echo $N >> log.txt");
     keys({KEY_ENTER});
     run();
@@ -444,7 +442,7 @@ TEST_F(CmdRunTest, OnlyAHandTypedCommandGetsTheDefaultText)
     go("C.TXT");
     keys({KEY_ENTER});
     run();
-    execute_rules[0].clear();
+    pf.execute_rules[0].clear();
     EXPECT_EQ(log(), "A --more\nB\nrule C\n");
     EXPECT_EQ(command_of("A.TXT"), "*cho $N >> log.txt");
     EXPECT_EQ(command_of("B.TXT"), "*");
@@ -457,11 +455,11 @@ TEST_F(CmdRunTest, AnEnterRuleLongerThanTheEditBufferIsCut)
     start();
     // 16 characters of command, then more y's than the row's 124 characters can hold.
     std::string rule = "echo >> log.txt " + std::string(200, 'y');
-    execute_rules[0].push_back({"*.TXT", rule});
+    pf.execute_rules[0].push_back({"*.TXT", rule});
     go("A.TXT");
     keys({KEY_ENTER});
     run();
-    execute_rules[0].clear();
+    pf.execute_rules[0].clear();
     std::string line = log();
     EXPECT_EQ(line.substr(0, 109), std::string(108, 'y') + " ") << line;
     EXPECT_EQ(line.find("yyy", 108), std::string::npos) << line;
@@ -536,7 +534,7 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         if (c.gone[0]) {
             EXPECT_FALSE(exists(c.gone)) << c.command;
         }
-        cmd_store_row(&entry_list.entries[index_of("A.TXT")], "");
+        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
     }
     settings = Settings{};
 }
@@ -551,7 +549,7 @@ TEST_F(CmdRunTest, CdAsACommandListsTheNewDirectory)
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\SUB");
     EXPECT_EQ(order(), "INNER.TXT");
-    EXPECT_EQ(history_depth, 1);
+    EXPECT_EQ(history_state.history_depth, 1);
     type("INNER.TXT", "/RESET");
     keys({KEY_ENTER});
     run();
@@ -582,7 +580,7 @@ TEST_F(CmdRunTest, TheSortCommandTakesTheLetterRightAfterTheS)
         run();
         EXPECT_EQ(order(), c.order) << c.command;
         EXPECT_EQ(command_of(first.c_str()), c.row) << c.command;
-        cmd_store_row(&entry_list.entries[index_of(first.c_str())], "");
+        list_set_command(&entry_list.entries[index_of(first.c_str())], "");
     }
 }
 
@@ -611,16 +609,14 @@ TEST_F(CmdRunTest, PrefixesFindTheirCommandInTableOrder)
     run();
     EXPECT_EQ(command_of("A.DOC"), "*rc=-21 Invalid Format");
     // The archive commands by prefix: a text file is no archive of either kind.
-    static const struct {
-        const char *text;
-        const char *result;
-    } archives[] = {{"/ARCX", "*rc=-19 Invalid Archive"}, {"/ZIP", "*rc=-20 Corrupted Archive"}};
-    for (const auto &a : archives) {
-        type("B.TXT", a.text);
+    static const Case<const char *, const char *> archives[] = {
+        {"/ARCX", "*rc=-19 Invalid Archive"}, {"/ZIP", "*rc=-20 Corrupted Archive"}};
+    for_each_case(archives, [&](const auto &a) {
+        type("B.TXT", a.in);
         keys({KEY_ENTER});
         run();
-        EXPECT_EQ(command_of("B.TXT"), a.result) << a.text;
-    }
+        EXPECT_EQ(command_of("B.TXT"), a.want) << a.in;
+    });
 }
 
 TEST_F(CmdRunTest, SlashTextsThatNameNoCommandAreInvalid)
@@ -629,7 +625,7 @@ TEST_F(CmdRunTest, SlashTextsThatNameNoCommandAreInvalid)
     make_file("B.TXT");
     make_file("C.TXT");
     start();
-    flush_mode = 0;
+    pf.flush_mode = 0;
     type("A.TXT", "/0");
     type("B.TXT", "/-0");
     type("C.TXT", "/xyz");
@@ -675,7 +671,7 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         if (c.cleared) {
             EXPECT_EQ(command_of("F05.TXT"), "") << c.command;
         }
-        cmd_store_row(&entry_list.entries[index_of("F05.TXT")], "");
+        list_set_command(&entry_list.entries[index_of("F05.TXT")], "");
     }
 }
 
@@ -691,7 +687,7 @@ TEST_F(CmdRunTest, BackRetracesTheDirectoriesOneAtATime)
     keys({KEY_ENTER});
     run();
     ASSERT_NE(index_of("X.TXT"), 0) << order();
-    ASSERT_EQ(history_depth, 2);
+    ASSERT_EQ(history_state.history_depth, 2);
     static const char *const back_to[] = {"C:\\SUB", "C:\\"};
     for (const char *dir : back_to) {
         type(entry_list.entries[1].name, "/BD");
@@ -699,7 +695,7 @@ TEST_F(CmdRunTest, BackRetracesTheDirectoriesOneAtATime)
         run();
         EXPECT_STREQ(start_state.listed_dir, dir);
     }
-    EXPECT_EQ(history_depth, 0);
+    EXPECT_EQ(history_state.history_depth, 0);
     EXPECT_NE(index_of("A.TXT"), 0) << order();
 }
 
@@ -716,13 +712,13 @@ TEST_F(CmdRunTest, BackGoesToTheDirectoryListedBefore)
     keys({KEY_ENTER});
     run();
     ASSERT_EQ(index_of("INNER.TXT"), 1) << order();
-    EXPECT_EQ(history_depth, 1);
+    EXPECT_EQ(history_state.history_depth, 1);
     type("INNER.TXT", "/BD");
     keys({KEY_ENTER});
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
     EXPECT_NE(index_of("A.TXT"), 0) << order();
-    EXPECT_EQ(history_depth, 0);
+    EXPECT_EQ(history_state.history_depth, 0);
 }
 
 TEST_F(CmdRunTest, AddingPastTheEntriesLimitSaysSoInsteadOfSucceeding)
@@ -783,7 +779,7 @@ TEST_F(CmdRunTest, ReadAgainAddAndClear)
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(order(), "OTHER.DOC");
-    EXPECT_EQ(history_depth, 1);
+    EXPECT_EQ(history_state.history_depth, 1);
     type("OTHER.DOC", "/RD=C:\\MISSING\\*.*");
     keys({KEY_ENTER});
     run();
@@ -871,7 +867,7 @@ TEST_F(CmdRunTest, LabelLineOnAnEightyColumnScreen)
     ASSERT_EQ(pf_define(0, "2 (ED) E /"), 0);
     ASSERT_EQ(pf_define(0, "5 (V) VIEW /"), 0);
     ASSERT_EQ(pf_define(0, "10 (CPY) COPY / A:"), 0);
-    pf_set_shown = PF_SET_REFRESH;
+    pf.pf_set_shown = PF_SET_REFRESH;
     keys({KEY_DOWN});
     run();
     std::string line = headless_screen_row(24);

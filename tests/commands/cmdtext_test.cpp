@@ -1,14 +1,17 @@
 // The command texts before anything runs: error texts, splitting a line into pieces,
 // function-key expansion, and the words and result codes of a program run.
+#include "base/errtext.h"
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
-#include "base/errtext.h"
+#include "commands/commands_state.h"
 #include "commands/pfkeys.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "filelist/entry.h"
 #include "platform/kbd.h"
+#include "support/cases.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +24,8 @@ namespace {
 
 TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
 {
-    static const struct {
-        int code;
-        const char *want; // null: no text
-    } cases[] = {
+    // The text of each code; null: no text.
+    static const Case<int, const char *> cases[] = {
         {0, "Unknown Error"},
         {-1, "Out of Memory"},
         {-5, "User Interrupted"},
@@ -40,14 +41,14 @@ TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
         {-32768, nullptr},
         {32767, nullptr},
     };
-    for (const auto &c : cases) {
-        const char *got = err_text(c.code);
+    for_each_case(cases, [](const auto &c) {
+        const char *got = err_text(c.in);
         if (!c.want) {
-            EXPECT_EQ(got, nullptr) << "code " << c.code;
+            EXPECT_EQ(got, nullptr) << "code " << c.in;
         } else {
-            EXPECT_STREQ(got, c.want) << "code " << c.code;
+            EXPECT_STREQ(got, c.want) << "code " << c.in;
         }
-    }
+    });
     for (int code = 1; code <= 36; ++code) {
         ASSERT_NE(err_text(code), nullptr) << "code " << code;
         EXPECT_STRNE(err_text(code), "") << "code " << code;
@@ -57,13 +58,12 @@ TEST(ErrText, OwnCodesCLibraryCodesAndNothingElse)
 // Every piece of a line in order, "|" between them.
 std::string all_pieces(const std::string &text)
 {
-    std::optional<std::string> line = text;
     std::string out;
     int guard = 0;
-    while (auto piece = cmd_next_piece(line)) {
+    for (const std::string &piece : cmd_parse_row(text).pieces) {
         if (!out.empty() || guard)
             out += "|";
-        out += *piece;
+        out += piece;
         if (++guard > 100)
             break;
     }
@@ -92,15 +92,22 @@ TEST(NextPiece, SplitsAtTheLineEndCharacterAndDropsLeadingBlanks)
         EXPECT_EQ(all_pieces(c.line), c.want) << "line \"" << c.line << "\"";
     }
     settings = saved;
-    std::optional<std::string> none;
-    EXPECT_FALSE(cmd_next_piece(none).has_value());
+    EXPECT_TRUE(cmd_parse_row("").pieces.empty());
+}
+
+// The function-key expansion of `text` into `out`; returns its result code.
+int expand_keys(std::string &out, const std::string &text)
+{
+    RowCommand row = cmd_parse_row(text);
+    out = row.line;
+    return row.expand_rc;
 }
 
 class ExpandKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pf_clear_all();
+        commands_reset_state();
         entry_list.mode = LIST_MODE_DIRECTORY;
     }
     void TearDown() override { pf_clear_all(); }
@@ -141,8 +148,9 @@ TEST_F(ExpandKeys, ReferencesAreReplacedAndSelfReferencesStop)
         pf_clear_all();
         for (const char *const *k = c.keys; *k; ++k)
             ASSERT_EQ(pf_define(0, *k), 0) << *k;
-        std::string out;
-        EXPECT_EQ(cmd_expand_keys(out, c.text), c.rc) << "text \"" << c.text << "\"";
+        RowCommand row = cmd_parse_row(c.text);
+        std::string &out = row.line;
+        EXPECT_EQ(row.expand_rc, c.rc) << "text \"" << c.text << "\"";
         EXPECT_EQ(out, c.want) << "text \"" << c.text << "\"";
     }
     // A key that keeps its reference after its text grows by one copy per expansion until
@@ -150,7 +158,7 @@ TEST_F(ExpandKeys, ReferencesAreReplacedAndSelfReferencesStop)
     pf_clear_all();
     ASSERT_EQ(pf_define(0, "5 x /F5"), 0);
     std::string out;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), -9);
+    EXPECT_EQ(expand_keys(out, "/F5"), -9);
     std::string want;
     for (int i = 0; i < CMD_EXPAND_LIMIT; ++i)
         want += "x ";
@@ -163,20 +171,17 @@ TEST_F(ExpandKeys, TheListsModeSelectsTheSet)
     ASSERT_EQ(pf_define(2, "6 zip"), 0);
     std::string out;
     entry_list.mode = LIST_MODE_ZIP;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), -9);
-    EXPECT_EQ(cmd_expand_keys(out, "/F6"), 0);
+    EXPECT_EQ(expand_keys(out, "/F5"), -9);
+    EXPECT_EQ(expand_keys(out, "/F6"), 0);
     EXPECT_EQ(out, "zip");
     entry_list.mode = LIST_MODE_DIRECTORY;
-    EXPECT_EQ(cmd_expand_keys(out, "/F5"), 0);
+    EXPECT_EQ(expand_keys(out, "/F5"), 0);
     EXPECT_EQ(out, "directory");
 }
 
 TEST(ShellWords, QuotedNamesStayOneWord)
 {
-    static const struct {
-        const char *command;
-        std::vector<std::string> want;
-    } cases[] = {
+    static const Case<const char *, std::vector<std::string>> cases[] = {
         {"PROG.EXE /X", {"PROG.EXE", "/X"}},
         {"  a   b  ", {"a", "b"}},
         {"run 'a b'", {"run", "a b"}},
@@ -190,8 +195,9 @@ TEST(ShellWords, QuotedNamesStayOneWord)
         {"run '$(reboot)'", {"run", "$(reboot)"}},
         {"", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(shell_split_words(c.command), c.want) << "command " << c.command;
+    for_each_case(cases, [](const auto &c) {
+        EXPECT_EQ(shell_split_words(c.in), c.want) << "command " << c.in;
+    });
 }
 
 TEST(ShellResult, ExitStatusesAndSignalsBecomeRowCodes)
@@ -220,21 +226,27 @@ TEST(ShellResult, ExitStatusesAndSignalsBecomeRowCodes)
 
 class ShellRun : public TempDriveTest {};
 
+// Runs `command` as the runner runs a piece bound for the command processor.
+int shell_run_text(const std::string &command)
+{
+    return shell_run(cmd_classify(command, SubstTarget::SHELL));
+}
+
 TEST_F(ShellRun, CtrlBreakBeforeTheStartRunsNothing)
 {
     std::string saved = start_state.comspec;
     start_state.comspec = "/bin/sh";
-    pause_after = 0;
+    subst.pause_after = 0;
     kbd_clear_break();
-    EXPECT_EQ(shell_run("exit 7"), 7);
+    EXPECT_EQ(shell_run_text("exit 7"), 7);
     kbd_set_break();
-    EXPECT_EQ(shell_run("touch ran.txt"), -5);
+    EXPECT_EQ(shell_run_text("touch ran.txt"), -5);
     kbd_clear_break();
     EXPECT_FALSE(exists("ran.txt"));
     // A name ending in .EXE is started directly, its quoted words as they are.
-    EXPECT_EQ(shell_run("NO-SUCH.EXE 'a b'"), -1);
+    EXPECT_EQ(shell_run_text("NO-SUCH.EXE 'a b'"), -1);
     start_state.comspec.clear();
-    EXPECT_EQ(shell_run("true"), -13);
+    EXPECT_EQ(shell_run_text("true"), -13);
     start_state.comspec = saved;
 }
 

@@ -11,8 +11,10 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "platform/utext.h"
+#include "screen/color.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 #include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,12 @@ Key K(int code) { return {"", code}; }
 class CmdWindowTest : public AppTest {
 protected:
     CmdWindowTest() { pass_bound = 400; pass_must_end = true; }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The window's colours come from the defaults, which a colour test may have changed.
+        color_defaults = COLOR_BUILTIN;
+    }
     // Opens the command window on the row of `name` and plays `keys` in it, ending with Esc
     // unless the keys do (the window waits for input as long as there is none).
     void in_window(const char *name, const std::vector<Key> &keys)
@@ -222,10 +230,8 @@ TEST_F(CmdWindowTest, TheFrameKeepsItsCornersAtEveryWidth)
 
 TEST(CmdWindowLine, ProgramsGiveTheirNameAndABlank)
 {
-    static const struct {
-        const char *file;
-        const char *want; // null: too long for the field
-    } cases[] = {
+    // The file's name and the line the window starts with.
+    static const Case<const char *, const char *> cases[] = {
         {"SETUP.EXE", "SETUP "},
         {"setup.exe", "setup "},
         {"TOOL.COMMAND", "TOOL "},
@@ -236,10 +242,10 @@ TEST(CmdWindowLine, ProgramsGiveTheirNameAndABlank)
         {"NOEXT", ""},
         {"C:\\DIR\\PROG.EXE", "PROG "},
     };
-    for (const auto &c : cases) {
-        std::optional<std::string> got = cmd_window_initial_line(c.file);
-        EXPECT_EQ(got ? *got : "(refused)", c.want ? c.want : "(refused)") << c.file;
-    }
+    for_each_case(cases, [](const auto &c) {
+        std::optional<std::string> got = cmd_window_initial_line(c.in);
+        EXPECT_EQ(got ? *got : "(refused)", c.want ? c.want : "(refused)") << c.in;
+    });
     std::string fits = std::string(123, 'p') + ".EXE";
     std::string too_long = std::string(124, 'p') + ".EXE";
     EXPECT_TRUE(cmd_window_initial_line(fits.c_str())) << "123 characters and the blank fit";

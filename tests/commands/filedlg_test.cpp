@@ -5,6 +5,7 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
+#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"
@@ -38,15 +39,14 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        last_command.clear();
-        flush_mode = 1;
+        commands_reset_state();
     }
     void TearDown() override
     {
         headless_write_fault_clear();
         headless_errno_fault_clear();
         fop_ops.shell = nullptr;
-        flush_mode = 1;
+        pf.flush_mode = 1;
         AppTest::TearDown();
     }
 
@@ -310,13 +310,13 @@ TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
     ASSERT_EQ(dos_set_file_mode("C:\\RO.TXT", FILE_READONLY), 0);
     ASSERT_EQ(dos_set_file_mode("C:\\OUT\\A.TXT", FILE_READONLY), 0);
     start();
-    flush_mode = 0;
+    pf.flush_mode = 0;
     for (const auto &c : CASES) {
         type(c.row, c.command);
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of(c.row), c.want) << c.command;
-        cmd_store_row(&entry_list.entries[index_of(c.row)], "");
+        list_set_command(&entry_list.entries[index_of(c.row)], "");
     }
     // A read-only source is no reason for a copy to fail: the hint is for the target alone.
     type("RO.TXT", "copy / NODIR\\X.TXT");

@@ -4,6 +4,7 @@
 // internal path can spell (a backslash in it, a path over 255 characters) fails in its own
 // row with the reason, the row and the file stay, and the run goes on.
 #include "commands/cmdrun.h"
+#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -61,9 +62,9 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        last_command.clear();
+        commands_reset_state();
         // Flush off: a failed row does not stop the run.
-        flush_mode = 0;
+        pf.flush_mode = 0;
         for (const NameCase &c : NAMES)
             make_file("D/" + c.name, c.what);
         make_dir("E");
@@ -82,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        flush_mode = 1;
+        pf.flush_mode = 1;
         AppTest::TearDown();
     }
 
@@ -90,7 +91,7 @@ protected:
     void run_every_row(const std::string &command)
     {
         for (int16_t i = 1; i <= entry_list.last; ++i)
-            cmd_store_row(&entry_list.entries[i], command.c_str());
+            list_set_command(&entry_list.entries[i], command.c_str());
         cmd_run_rows();
     }
 
@@ -174,14 +175,14 @@ TEST_F(NamesRunTest, EraseCopyAndMoveActOnTheirOwnFileAndKeepItsExactName)
 TEST_F(NamesRunTest, RenameToATypedNameGivesExactlyThatName)
 {
     const NameCase &first = NAMES[0];
-    cmd_store_row(&entry_list.entries[index_of_name.at(first.name)],
+    list_set_command(&entry_list.entries[index_of_name.at(first.name)],
                   (std::string("REN / \"") + TYPED_NAME + "\"").c_str());
     std::map<std::string, std::string> renamed;
     for (const NameCase &c : NAMES) {
         if (c.spellable)
             continue;
         renamed[c.name] = std::string("\xC3\x9C") + "brig " + std::to_string(renamed.size()) + ".txt";
-        cmd_store_row(&entry_list.entries[index_of_name.at(c.name)],
+        list_set_command(&entry_list.entries[index_of_name.at(c.name)],
                       ("REN / \"" + renamed[c.name] + "\"").c_str());
     }
     cmd_run_rows();
@@ -260,7 +261,7 @@ TEST_F(NamesRunTest, WithFlushOnTheRunStopsAtTheRowAsAfterAnyFailure)
 {
     if (FAT_BUILD)
         GTEST_SKIP() << "the FAT build reaches these files by their 8.3 names";
-    flush_mode = 1;
+    pf.flush_mode = 1;
     const NameCase &bad = NAMES[7];
     ASSERT_FALSE(bad.spellable);
     run_every_row("ERASE /");

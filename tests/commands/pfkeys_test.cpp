@@ -1,5 +1,6 @@
 // The function-key table and the label line: its text for every shift class at 80 and
 // 132 columns, the flush indicator, and when it is rebuilt and drawn.
+#include "commands/commands_state.h"
 #include "commands/pfkeys.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ class PfLabelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pf_clear_all();
-        saved = pf_line_hooks;
+        commands_reset_state();
+        saved = pf_line_ops;
         ASSERT_EQ(pf_define(0, "1 (HLP) HELP /"), 0);
         ASSERT_EQ(pf_define(0, "2 (ED) E /"), 0);
         ASSERT_EQ(pf_define(0, "10 X"), 0);
@@ -24,12 +25,12 @@ protected:
     }
     void TearDown() override
     {
-        pf_line_hooks = saved;
+        pf_line_ops = saved;
         pf_clear_all();
-        flush_mode = 1;
-        pf_set_shown = PF_SET_REFRESH;
+        pf.flush_mode = 1;
+        pf.pf_set_shown = PF_SET_REFRESH;
     }
-    PfLineHooks saved{};
+    PfLineOps saved{};
 };
 
 struct LabelCase {
@@ -101,30 +102,30 @@ static void count_draw(const std::string &) { ++draws; }
 
 TEST_F(PfLabelTest, RebuiltAndDrawnOnlyWhenTheShiftClassChanges)
 {
-    pf_line_hooks = {.shift_state = fake_shift, .columns = wide, .draw = count_draw};
+    pf_line_ops = {.shift_state = fake_shift, .columns = wide, .draw = count_draw};
     fake_class = 0;
     draws = 0;
-    pf_set_shown = PF_SET_REFRESH;
+    pf.pf_set_shown = PF_SET_REFRESH;
     // Start-up builds the line without drawing it.
     EXPECT_EQ(pf_label_line(0, 0), 0);
     EXPECT_EQ(draws, 0);
-    EXPECT_EQ(pf_set_shown, 0);
-    EXPECT_EQ(pf_gap, 7);
-    EXPECT_EQ(pf_line, pf_label_text(0, 0, 132, true));
+    EXPECT_EQ(pf.pf_set_shown, 0);
+    EXPECT_EQ(pf.pf_gap, 7);
+    EXPECT_EQ(pf.pf_line, pf_label_text(0, 0, 132, true));
 
     pf_label_line(1, 0);
     EXPECT_EQ(draws, 0);
     fake_class = 1;
     EXPECT_EQ(pf_label_line(1, 0), 0x02);
     EXPECT_EQ(draws, 1);
-    EXPECT_EQ(pf_line, pf_label_text(1, 0, 132, true));
+    EXPECT_EQ(pf.pf_line, pf_label_text(1, 0, 132, true));
 
     // A refresh request rebuilds with the new flush state although the class is the same.
-    flush_mode = 0;
-    pf_set_shown = PF_SET_REFRESH;
+    pf.flush_mode = 0;
+    pf.pf_set_shown = PF_SET_REFRESH;
     pf_label_line(1, 0);
     EXPECT_EQ(draws, 2);
-    EXPECT_EQ(pf_line, pf_label_text(1, 0, 132, false));
+    EXPECT_EQ(pf.pf_line, pf_label_text(1, 0, 132, false));
 }
 
 TEST_F(PfLabelTest, DefinitionsReplaceAndEmptySlots)

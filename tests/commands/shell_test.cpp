@@ -3,6 +3,8 @@
 // the interactive shell with its prompt.
 #include "base/start.h"
 #include "commands/cmdrun.h"
+#include "commands/commands_state.h"
+#include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
 #include "platform/headless/hooks.h"
@@ -10,6 +12,7 @@
 #include "platform/headless/screen.h"
 #include "platform/kbd.h"
 #include "screen/video.h"
+#include "support/cases.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,12 @@ private:
     int saved_ = -1;
 };
 
+// Runs `command` as the runner runs a piece bound for the command processor.
+int shell_run_text(const std::string &command)
+{
+    return shell_run(cmd_classify(command, SubstTarget::SHELL));
+}
+
 class ShellTest : public TempDriveTest {
 protected:
     void SetUp() override
@@ -66,8 +75,7 @@ protected:
         saved_shell_prompt = start_state.shell_prompt;
         saved_restore_prompt = start_state.restore_prompt;
         start_state.comspec = "/bin/sh";
-        pause_after = 0;
-        output_screen_state = 0;
+        commands_reset_state();
         kbd_clear_break();
         headless_clock_enable(1000000);
         vio_use_headless(25, 80);
@@ -78,7 +86,7 @@ protected:
         start_state.comspec = saved_comspec;
         start_state.shell_prompt = saved_shell_prompt;
         start_state.restore_prompt = saved_restore_prompt;
-        pause_after = 0;
+        subst.pause_after = 0;
         kbd_clear_break();
         if (vid_handed_over)
             vid_resume(0);
@@ -99,10 +107,7 @@ protected:
 
 TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
 {
-    static const struct {
-        const char *command;
-        int want;
-    } cases[] = {
+    static const Case<const char *, int> cases[] = {
         {"exit 0", 0},
         {"exit 3", 3},
         {"exit 255", 255},
@@ -118,45 +123,44 @@ TEST_F(ShellTest, ExitCodesAndSignalsBecomeTheRowsResult)
         // The processor reports a missing program itself.
         {"no-such-program-here", 127},
     };
-    for (const auto &c : cases) {
+    for_each_case(cases, [](const auto &c) {
         kbd_clear_break();
-        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
-    }
+        EXPECT_EQ(shell_run_text(c.in), c.want) << c.in;
+    });
 }
 
 TEST_F(ShellTest, OutputReachesTheTerminalInOrder)
 {
     StdoutCapture out(root + "/out.txt");
-    EXPECT_EQ(shell_run("echo first; echo second >&1"), 0);
-    EXPECT_EQ(shell_run("printf 'third\\n'"), 0);
+    EXPECT_EQ(shell_run_text("echo first; echo second >&1"), 0);
+    EXPECT_EQ(shell_run_text("printf 'third\\n'"), 0);
     EXPECT_EQ(out.take(), "first\nsecond\nthird\n");
 }
 
 TEST_F(ShellTest, PauseAfterWaitsForOneKey)
 {
-    static const struct {
-        int pause;
-        size_t keys_left;
-    } cases[] = {
+    // pause_after, and the keys left afterwards.
+    static const Case<int, size_t> cases[] = {
         {0, 2},
         {1, 1},
     };
-    for (const auto &c : cases) {
+    for_each_case(cases, [](const auto &c) {
         headless_key_code('x');
         headless_key_code('y');
-        pause_after = static_cast<int16_t>(c.pause);
-        EXPECT_EQ(shell_run("exit 2"), 2) << "pause_after " << c.pause;
-        EXPECT_EQ(headless_input_pending(), c.keys_left) << "pause_after " << c.pause;
+        subst.pause_after = static_cast<int16_t>(c.in);
+        EXPECT_EQ(shell_run_text("exit 2"), 2) << "pause_after " << c.in;
+        EXPECT_EQ(headless_input_pending(), c.want) << "pause_after " << c.in;
         while (headless_input_pending() > 0)
             kbd_console_key();
-    }
+    });
 }
 
 TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
 {
     std::string prog = script("bin/PROG.EXE", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 5\n");
     std::string bat = script("bin/BATCH.CMD", "echo batch > \"$(dirname \"$0\")/batch.txt\"\n");
-    static const struct {
+    // Not static: the commands hold this test's own paths.
+    const struct {
         std::string command;
         int want;
         const char *file;
@@ -170,10 +174,10 @@ TEST_F(ShellTest, ExeNamesStartDirectlyWithTheirWords)
     };
     for (const auto &c : cases) {
         std::filesystem::remove(host(c.file));
-        EXPECT_EQ(shell_run(c.command), c.want) << c.command;
+        EXPECT_EQ(shell_run_text(c.command), c.want) << c.command;
         EXPECT_EQ(exists(c.file) ? read_file(c.file) : "", c.content) << c.command;
     }
-    EXPECT_EQ(shell_run(root + "/bin/MISSING.EXE"), -1);
+    EXPECT_EQ(shell_run_text(root + "/bin/MISSING.EXE"), -1);
 }
 
 TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
@@ -183,7 +187,7 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     start_state.shell_prompt = "PROMPT=Enter 'Exit' to return to MERVO$_$P$G";
     start_state.restore_prompt = "PROMPT=$P$G";
     unsetenv("PROMPT");
-    cmd_program_ran = 0;
+    cmd_state.cmd_program_ran = 0;
     StdoutCapture out(root + "/out.txt");
     // A shell that ends by itself is success whatever its last command returned.
     EXPECT_EQ(shell_interactive(), 0);
@@ -192,7 +196,7 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     ASSERT_NE(getenv("PROMPT"), nullptr);
     EXPECT_STREQ(getenv("PROMPT"), "$P$G");
     EXPECT_EQ(vid_handed_over, 1);
-    EXPECT_EQ(cmd_program_ran, 1);
+    EXPECT_EQ(cmd_state.cmd_program_ran, 1);
     vid_resume(0);
 
     // A user without a prompt of their own gets none back.
@@ -208,18 +212,16 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
 
 TEST(ShellPrompt, FirstLineStopsAtTheLineBreak)
 {
-    static const struct {
-        const char *text;
-        const char *want;
-    } cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"PROMPT=Enter 'Exit' to return to MERVO$_$P$G", "Enter 'Exit' to return to MERVO"},
         {"PROMPT=Enter 'Exit' to return to MERVO$_", "Enter 'Exit' to return to MERVO"},
         {"PROMPT=one line", "one line"},
         {"PROMPT=", ""},
         {"", ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(shell_prompt_first_line(c.text), c.want) << c.text;
+    for_each_case(cases, [](const auto &c) {
+        EXPECT_EQ(shell_prompt_first_line(c.in), c.want) << c.in;
+    });
 }
 
 }  // namespace

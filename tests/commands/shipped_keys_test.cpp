@@ -2,11 +2,13 @@
 // command goes to the shell is substituted for the file and run through /bin/sh, with the
 // programs it calls (PAGER, EDITOR, SHELL) replaced by an argument printer.
 // Each key must accept every name and hand the program exactly that file.
+#include "commands/commands_state.h"
 #include "commands/subst.h"
 
 #include "base/settings.h"
 #include "commands/cmdrun.h"
 #include "commands/pfkeys.h"
+#include "commands/rowcmd.h"
 #include "filelist/scan_fixture.h"
 #include "platform/build.h"
 #include "platform/dos.h"
@@ -145,13 +147,13 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        pf_clear_all();
-        announce_files = confirm_files = pause_after = output_screen_state = 0;
+        commands_reset_state();
+        announce_files = confirm_files = 0;
     }
     void TearDown() override
     {
         pf_clear_all();
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         ScanTest::TearDown();
     }
 };
@@ -187,18 +189,17 @@ TEST_F(ShippedKeysTest, EveryShippedKeyTakesEveryNameToItsProgramUnchanged)
     for (const std::string &value : shipped_keys()) {
         ASSERT_EQ(pf_define(0, value.c_str()), 0) << value;
         std::string key = value.substr(0, value.find(' '));
-        std::string text;
-        ASSERT_EQ(cmd_expand_keys(text, "/F" + key), 0) << value;
-        std::optional<std::string> line = text;
-        while (auto piece = cmd_next_piece(line)) {
+        RowCommand row = cmd_parse_row("/F" + key);
+        ASSERT_EQ(row.expand_rc, 0) << value;
+        for (const std::string &piece : row.pieces) {
             // A leading "/" starts an internal command, unless it is a run option ("/O ls")
             // or "//"; the built-in commands are not the shell's.
-            std::string first = piece->substr(0, piece->find(' '));
+            std::string first = piece.substr(0, piece.find(' '));
             bool option = first.size() == 2 && std::strchr("VOPCSvopcs", first[1]);
-            if (piece->empty() || (first[0] == '/' && first.rfind("//", 0) != 0 && !option))
+            if (piece.empty() || (first[0] == '/' && first.rfind("//", 0) != 0 && !option))
                 continue;
-            if (subst_target_of(*piece) == SubstTarget::SHELL)
-                shell_pieces[key].push_back(*piece);
+            if (subst_target_of(piece) == SubstTarget::SHELL)
+                shell_pieces[key].push_back(piece);
         }
     }
     ASSERT_FALSE(shell_pieces.empty());

@@ -4,9 +4,11 @@
 #include "commands/subst.h"
 
 #include "commands/builtin_names.h"
+#include "commands/commands_state.h"
 #include "filelist/scan_fixture.h"
 #include "platform/build.h"
 #include "platform/dos.h"
+#include "support/cases.h"
 #include "support/env_guard.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +51,15 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        announce_files = confirm_files = pause_after = output_screen_state = 0;
+        commands_reset_state();
+        announce_files = confirm_files = 0;
         arc_file[0] = '\0';
     }
     void TearDown() override
     {
         entry_list.mode = LIST_MODE_DIRECTORY;
         arc_file[0] = '\0';
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         ScanTest::TearDown();
     }
 
@@ -155,7 +158,7 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
     for (const auto &c : APPLY_CASES) {
         EnvGuard env(c.env);
         msg_box_clear_last();
-        output_screen_state = 0;
+        subst.output_screen_state = 0;
         std::string command = c.command;
         int rc = subst_apply(index, &entry_list.entries[index], command);
         EXPECT_EQ(rc, c.rc) << c.command;
@@ -164,8 +167,8 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
             EXPECT_STREQ(target_name(subst_last_target()), target_name(c.target)) << c.command;
             EXPECT_EQ(announce_files, c.announce) << c.command;
             EXPECT_EQ(confirm_files, c.announce) << c.command;
-            EXPECT_EQ(pause_after, c.pause) << c.command;
-            EXPECT_EQ(output_screen_state, c.screen) << c.command;
+            EXPECT_EQ(subst.pause_after, c.pause) << c.command;
+            EXPECT_EQ(subst.output_screen_state, c.screen) << c.command;
         }
         EXPECT_EQ(msg_box_last_text(), c.message ? c.message : "") << c.command;
     }
@@ -179,23 +182,23 @@ TEST_F(SubstTest, RunOptionsAreClearedButTheScreenStateOnlyRaised)
     std::string command = "/V /P ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(announce_files, 1);
-    EXPECT_EQ(pause_after, 1);
+    EXPECT_EQ(subst.pause_after, 1);
     command = "ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(announce_files, 0);
     EXPECT_EQ(confirm_files, 0);
-    EXPECT_EQ(pause_after, 0);
+    EXPECT_EQ(subst.pause_after, 0);
     // The screen state of the run is kept: a screen already cleared (-1) stays so.
-    EXPECT_EQ(output_screen_state, 1);
-    output_screen_state = -1;
+    EXPECT_EQ(subst.output_screen_state, 1);
+    subst.output_screen_state = -1;
     command = "/C ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
-    EXPECT_EQ(output_screen_state, -1);
+    EXPECT_EQ(subst.output_screen_state, -1);
     // An unknown internal command resets the state that its options may have raised.
-    output_screen_state = 1;
+    subst.output_screen_state = 1;
     command = "/XYZ /C";
     EXPECT_EQ(subst_apply(index, nullptr, command), -29);
-    EXPECT_EQ(output_screen_state, 0);
+    EXPECT_EQ(subst.output_screen_state, 0);
 }
 
 // A file outside the listed directory is named by its full path, also by a lone "/".
@@ -206,19 +209,16 @@ TEST_F(SubstTest, FileOutsideTheListedDirectoryIsNamedByItsFullPath)
     int16_t index = index_of("A.TXT");
     ASSERT_EQ(dos_ch_dir("C:\\"), 0);
     path_cur_dir(0, start_state.listed_dir);
-    struct Case {
-        const char *command, *expected;
-    };
-    static const Case cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"E /", "E {F}"},
         {"COPY / A:", "COPY C:\\WORK\\A.TXT A:"},
         {"echo \"/\"", "echo \"{F}\""},
     };
-    for (const auto &c : cases) {
-        std::string command = c.command;
-        EXPECT_EQ(subst_apply(index, nullptr, command), 0) << c.command;
-        EXPECT_EQ(command, expand(c.expected, "WORK/A.TXT")) << c.command;
-    }
+    for_each_case(cases, [&](const auto &c) {
+        std::string command = c.in;
+        EXPECT_EQ(subst_apply(index, nullptr, command), 0) << c.in;
+        EXPECT_EQ(command, expand(c.want, "WORK/A.TXT")) << c.in;
+    });
 }
 
 TEST_F(SubstTest, DisabledBuiltinGoesToTheShellWithHostPaths)
@@ -241,20 +241,17 @@ TEST_F(SubstTest, ArchiveListingNamesTheArchiveByItsHostPath)
     int16_t index = index_of("A.TXT");
     entry_list.mode = LIST_MODE_ZIP;
     std::strcpy(arc_file, "C:\\WORK\\PACK.ZIP");
-    struct Case {
-        const char *command, *expected;
-    };
-    static const Case cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"unzip -l $A", "unzip -l {P}/PACK.ZIP"},
         {"COPY $A B:", "COPY C:\\WORK\\PACK.ZIP B:"},
         // $D names no drive inside an archive.
         {"echo $D.", "echo ."},
     };
-    for (const auto &c : cases) {
-        std::string command = c.command;
-        EXPECT_EQ(subst_apply(index, nullptr, command), 0) << c.command;
-        EXPECT_EQ(command, expand(c.expected, "WORK/A.TXT")) << c.command;
-    }
+    for_each_case(cases, [&](const auto &c) {
+        std::string command = c.in;
+        EXPECT_EQ(subst_apply(index, nullptr, command), 0) << c.in;
+        EXPECT_EQ(command, expand(c.want, "WORK/A.TXT")) << c.in;
+    });
 }
 
 // A file whose host path cannot be found any more is not named by a guess.
@@ -325,11 +322,7 @@ TEST(SubstBuiltinNames, FirstWordDecidesTheTarget)
     settings = Settings{};
     settings.builtin_disabled[settings_builtin_index("COPY")] = true;
     settings.builtin_disabled[settings_builtin_index("CD")] = true;
-    struct Case {
-        const char *command;
-        bool builtin;
-    };
-    static const Case cases[] = {
+    static const Case<const char *, bool> cases[] = {
         {"copy a b", false}, // disabled
         {"erase x", true},
         {"Del x", true},
@@ -346,8 +339,9 @@ TEST(SubstBuiltinNames, FirstWordDecidesTheTarget)
         {"A:\\bin\\x", false},
         {"", false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(subst_target_of(c.command) == SubstTarget::BUILTIN, c.builtin) << c.command;
+    for_each_case(cases, [&](const auto &c) {
+        EXPECT_EQ(subst_target_of(c.in) == SubstTarget::BUILTIN, c.want) << c.in;
+    });
     EXPECT_EQ(cmd_first_word("  md  x"), "md");
     settings = Settings{};
 }
@@ -611,26 +605,23 @@ static const char *const HOSTILE_NAMES[] = {
 
 // A command template and the one argument print_argv must receive: {P} is print_argv, and
 // the expected text is built from the host name (bare), stem, extension and full path.
-struct ArgvCase {
-    const char *command;
-    enum { BARE, PATH, PRE_STEM, PATH_IN_TEXT, REBUILT } expect;
-};
+enum class ArgvWant { BARE, PATH, PRE_STEM, PATH_IN_TEXT, REBUILT };
 
-static const ArgvCase ARGV_CASES[] = {
-    {"{P} /", ArgvCase::BARE},
-    {"{P} '/'", ArgvCase::BARE},
-    {"{P} \"/\"", ArgvCase::BARE},
-    {"{P} $F", ArgvCase::PATH},
-    {"{P} '$F'", ArgvCase::PATH},
-    {"{P} \"$F\"", ArgvCase::PATH},
-    {"{P}", ArgvCase::PATH},
-    {"{P} x$N.$E", ArgvCase::PRE_STEM},
-    {"{P} 'x$N.$E'", ArgvCase::PRE_STEM},
-    {"{P} \"x$N.$E\"", ArgvCase::PRE_STEM},
-    {"{P} 'pre $F post'", ArgvCase::PATH_IN_TEXT},
-    {"{P} \"pre $F post\"", ArgvCase::PATH_IN_TEXT},
-    {"{P} $P/$N.$E", ArgvCase::REBUILT},
-    {"{P} \"$P\"/'$N'.$E", ArgvCase::REBUILT},
+static const Case<const char *, ArgvWant> ARGV_CASES[] = {
+    {"{P} /", ArgvWant::BARE},
+    {"{P} '/'", ArgvWant::BARE},
+    {"{P} \"/\"", ArgvWant::BARE},
+    {"{P} $F", ArgvWant::PATH},
+    {"{P} '$F'", ArgvWant::PATH},
+    {"{P} \"$F\"", ArgvWant::PATH},
+    {"{P}", ArgvWant::PATH},
+    {"{P} x$N.$E", ArgvWant::PRE_STEM},
+    {"{P} 'x$N.$E'", ArgvWant::PRE_STEM},
+    {"{P} \"x$N.$E\"", ArgvWant::PRE_STEM},
+    {"{P} 'pre $F post'", ArgvWant::PATH_IN_TEXT},
+    {"{P} \"pre $F post\"", ArgvWant::PATH_IN_TEXT},
+    {"{P} $P/$N.$E", ArgvWant::REBUILT},
+    {"{P} \"$P\"/'$N'.$E", ArgvWant::REBUILT},
 };
 
 TEST_F(SubstTest, HostileNamesReachTheProgramAsOneUnchangedArgument)
@@ -660,27 +651,27 @@ TEST_F(SubstTest, HostileNamesReachTheProgramAsOneUnchangedArgument)
             ext = stem.substr(dot + 1);
             stem.resize(dot);
         }
-        for (const auto &c : ARGV_CASES) {
+        for_each_case(ARGV_CASES, [&](const auto &c) {
             // A command starting with one "/" is an internal one: "//" starts a host path.
-            std::string command = replace_all(c.command, "{P}", "/" + print_argv);
-            std::string shown = printable(name) + " / " + c.command;
+            std::string command = replace_all(c.in, "{P}", "/" + print_argv);
+            std::string shown = printable(name) + " / " + c.in;
             ASSERT_EQ(subst_apply(1, nullptr, command), 0) << shown;
             ASSERT_EQ(subst_last_target(), SubstTarget::SHELL) << shown;
             std::string expected;
-            switch (c.expect) {
-            case ArgvCase::BARE:
+            switch (c.want) {
+            case ArgvWant::BARE:
                 expected = bare;
                 break;
-            case ArgvCase::PATH:
+            case ArgvWant::PATH:
                 expected = full;
                 break;
-            case ArgvCase::PRE_STEM:
+            case ArgvWant::PRE_STEM:
                 expected = "x" + stem + "." + ext;
                 break;
-            case ArgvCase::PATH_IN_TEXT:
+            case ArgvWant::PATH_IN_TEXT:
                 expected = "pre " + full + " post";
                 break;
-            case ArgvCase::REBUILT:
+            case ArgvWant::REBUILT:
                 expected = host(dir) + "/" + stem + "." + ext;
                 break;
             }
@@ -689,7 +680,7 @@ TEST_F(SubstTest, HostileNamesReachTheProgramAsOneUnchangedArgument)
             EXPECT_EQ(*args, std::vector<std::string>{expected})
                 << shown << "\n  line: " << printable(command);
             ASSERT_FALSE(fs::exists(mark)) << shown << "\n  line: " << printable(command);
-        }
+        });
         ASSERT_EQ(dos_ch_dir("C:\\"), 0);
     }
 }
@@ -706,24 +697,20 @@ TEST_F(SubstTest, InsertedPathsAreNotReadAsSlashTokens)
     make_file("x /v/A.TXT");
     list_in("x /v");
     ASSERT_EQ(entry_list.last, 1);
-    struct Case {
-        const char *command;
-        const char *expected;
-    };
-    static const Case cases[] = {
+    static const Case<const char *, const char *> cases[] = {
         {"{P} $P", "{D}"},
         {"{P} \"$P\"", "{D}"},
         {"{P}", "{D}/A.TXT"},
     };
-    for (const auto &c : cases) {
-        std::string command = replace_all(c.command, "{P}", "/" + print_argv);
-        ASSERT_EQ(subst_apply(1, nullptr, command), 0) << c.command;
-        EXPECT_EQ(announce_files, 0) << c.command;
+    for_each_case(cases, [&](const auto &c) {
+        std::string command = replace_all(c.in, "{P}", "/" + print_argv);
+        ASSERT_EQ(subst_apply(1, nullptr, command), 0) << c.in;
+        EXPECT_EQ(announce_files, 0) << c.in;
         auto args = run_shell(command, root, root);
         ASSERT_TRUE(args.has_value()) << command;
-        EXPECT_EQ(*args, std::vector<std::string>{replace_all(c.expected, "{D}", host("x /v"))})
-            << c.command << "\n  line: " << command;
-    }
+        EXPECT_EQ(*args, std::vector<std::string>{replace_all(c.want, "{D}", host("x /v"))})
+            << c.in << "\n  line: " << command;
+    });
     ASSERT_EQ(dos_ch_dir("C:\\"), 0);
 }
 

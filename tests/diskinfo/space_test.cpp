@@ -46,7 +46,7 @@ protected:
         std::memcpy(start_state.country.thousands_separator, ",", 2);
         vio_use_headless(25, 80);
         scr = {};
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         scr_init();
     }
     void TearDown() override

@@ -260,14 +260,15 @@ bool kill_in_the_middle(SteppingSeams &seams,
             if (!stop_when(op, path))
                 return;
             char c = 'p';
-            (void)!write(ready[1], &c, 1);
+            // A parent that has gone reads nothing: the child ends either way.
+            static_cast<void>(!write(ready[1], &c, 1));
             // Waits to be killed; ends by itself if the parent is gone.
-            (void)!read(hold[0], &c, 1);
+            static_cast<void>(!read(hold[0], &c, 1)); // Ends when the parent goes.
             _exit(3);
         };
         work();
         char c = 'd';
-        (void)!write(ready[1], &c, 1);
+        static_cast<void>(!write(ready[1], &c, 1)); // The parent waits for it or is gone.
         _exit(0);
     }
     close(ready[1]);
@@ -318,7 +319,10 @@ TEST_F(FaultCopy, AKilledCopyLeavesTheOldTargetWhole)
             return op == SeamOp::WRITE && path.find("big.bin") != std::string::npos && n > 0 &&
                    n < data.size();
         };
-        ASSERT_TRUE(kill_in_the_middle(*stepping, stop, [] { fop_copy_command("big.bin out"); },
+        ASSERT_TRUE(kill_in_the_middle(*stepping, stop, [] {
+            // The child is killed in the middle: no result ever comes.
+            static_cast<void>(fop_copy_command("big.bin out"));
+        },
                                        c.what));
         if (c.old_target) {
             EXPECT_TRUE(read_file("out/big.bin") == old) << c.what << ": the old target changed";
@@ -552,7 +556,7 @@ bool run_bounded(std::function<int16_t()> work, int bound_ms, int16_t *result)
     if (pid == 0) {
         close(done[0]);
         int16_t r = work();
-        (void)!write(done[1], &r, sizeof r);
+        static_cast<void>(!write(done[1], &r, sizeof r)); // A short write reads as a failure.
         _exit(0);
     }
     close(done[1]);

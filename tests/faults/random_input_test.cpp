@@ -82,16 +82,16 @@ protected:
         }
         if (why.str().empty() && live != l.live)
             why << "live " << l.live << " but " << live << " entries are not removed";
-        if (why.str().empty() && (list_view.row < 1 || list_view.row > list_rows))
-            why << "cursor row " << list_view.row << " outside 1.." << list_rows;
+        if (why.str().empty() && (list_view.row < 1 || list_view.row > video.list_rows))
+            why << "cursor row " << list_view.row << " outside 1.." << video.list_rows;
         if (why.str().empty() && list_view.top < 1)
             why << "top entry " << list_view.top;
         if (why.str().empty() && l.last > 0 && list_view.top > l.last)
             why << "top entry " << list_view.top << " past the last " << l.last;
         if (why.str().empty() && l.last > 0 && list_view.top + list_view.row - 1 > l.last)
             why << "cursor on entry " << list_view.top + list_view.row - 1 << " past the last " << l.last;
-        if (why.str().empty() && (list_main.edit_col < 0 || list_main.edit_col >= list_cols))
-            why << "text cursor column " << list_main.edit_col << " outside the screen of " << list_cols;
+        if (why.str().empty() && (list_main.edit_col < 0 || list_main.edit_col >= video.list_cols))
+            why << "text cursor column " << list_main.edit_col << " outside the screen of " << video.list_cols;
         if (why.str().empty() && std::strlen(list_main.edit_buffer) > static_cast<size_t>(EDIT_MAX))
             why << "edit buffer of " << std::strlen(list_main.edit_buffer);
         return why.str();

@@ -15,6 +15,7 @@
 #include "platform/kbd.h"
 #include "screen/keyboard.h"
 #include "screen/message.h"
+#include "support/entries.h"
 #include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
             if (static_cast<int>(list_main_pass()) == APP_SCRIPT_DONE)
                 break;
         fop_ops.shell = test_shell;
-        flush_mode = 1;
+        pf.flush_mode = 1;
     }
 
     void keys(const std::vector<int> &codes)
@@ -94,13 +95,6 @@ protected:
         return [] { headless_write_fault_clear(); };
     }
 
-    int16_t index_of(const std::string &name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && name == entry_list.entries[i].name)
-                return i;
-        return 0;
-    }
 
     uint64_t next_at = 0;
     std::vector<std::string> mounts;
@@ -145,7 +139,7 @@ TEST_F(FaultTaggedCopy, ATargetThatFillsStopsTheRunOrCompletesAfterRetry)
         scan_listing(SCAN_RESET_SPEC);
         list_main_reset();
         for (const auto &f : files) {
-            int16_t i = index_of(f);
+            int16_t i = test_index_of(f);
             ASSERT_GT(i, 0) << f;
             entry_list.entries[i].mark = MARK_TAGGED;
         }
@@ -253,8 +247,8 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
             headless_write_fault_clear();
             kbd_clear_break();
             broke = false;
-            flush_mode = c.flush;
-            announce_files = 1;
+            pf.flush_mode = c.flush;
+            fop.announce_files = 1;
             msg_box_clear_last();
             if (c.fault == REFUSED)
                 headless_errno_fault_set(HeadlessOp::OPEN, EBUSY, "/H2.DAT");
@@ -282,7 +276,7 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
             int16_t r = fop_copy_command(request.c_str());
             if (r != 0) {
                 separate_box = "Copy " + request + " error (" + fop_error_text(r, os2) + ")";
-                if (flush_mode || r == -5)
+                if (pf.flush_mode || r == -5)
                     break;
             }
         }
@@ -305,7 +299,7 @@ TEST_F(FaultTaggedCopy, ARunOfTaggedFilesEndsAsSeparateCopiesWould)
         scan_listing(SCAN_RESET_SPEC);
         list_main_reset();
         for (const char *f : FILES) {
-            int16_t i = index_of(f);
+            int16_t i = test_index_of(f);
             ASSERT_GT(i, 0) << f;
             entry_list.entries[i].mark = MARK_TAGGED;
         }

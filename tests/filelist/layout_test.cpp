@@ -97,7 +97,7 @@ protected:
         start_state.cur_drive = 2;
         start_state.long_names = 1;
         screen(25, 80);
-        mouse_handle = MOUSE_NO_HANDLE;
+        mouse.mouse_handle = MOUSE_NO_HANDLE;
         filelist_reset_state();
         list_reset(100);
         entry_list.mode = LIST_MODE_DIRECTORY;
@@ -106,8 +106,8 @@ protected:
     }
     void TearDown() override
     {
-        mouse_handle = MOUSE_NO_HANDLE;
-        history_depth = 0;
+        mouse.mouse_handle = MOUSE_NO_HANDLE;
+        history_state.history_depth = 0;
         filelist_reset_state();
         start_state_clear();
         settings = Settings{};
@@ -118,11 +118,11 @@ protected:
     {
         vio_use_headless(rows, cols);
         scr = {};
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         scr_init();
-        list_cols = static_cast<int16_t>(cols);
-        list_rows_total = static_cast<int16_t>(rows);
-        list_rows = static_cast<int16_t>(rows - 2);
+        video.list_cols = static_cast<int16_t>(cols);
+        video.list_rows_total = static_cast<int16_t>(rows);
+        video.list_rows = static_cast<int16_t>(rows - 2);
     }
 
     // Stores an entry at `index` (names and commands are copied).
@@ -560,9 +560,9 @@ TEST_F(LayoutTest, CursorStaysVisibleOnATaggedRow)
     add(1, "A.TXT", 1).mark = MARK_TAGGED;
     add(2, "B.TXT", 2);
     for (const auto &c : cases) {
-        color_table.slot[CLR_TAG] = c.tag;
-        color_table.slot[CLR_REVERSE] = c.reverse;
-        color_table.slot[CLR_DEFAULT] = c.plain;
+        color_state.color_table.slot[CLR_TAG] = c.tag;
+        color_state.color_table.slot[CLR_REVERSE] = c.reverse;
+        color_state.color_table.slot[CLR_DEFAULT] = c.plain;
         list_view.row = 1;
         list_build_row(1, 1, &entry_list.entries[1]);
         list_build_row(1, 2, &entry_list.entries[2]);
@@ -597,7 +597,7 @@ TEST_F(LayoutTest, BuiltInTagColoursMarkTheRowPlainly)
 TEST_F(LayoutTest, RowsNeverWrapOnANarrowTerminal)
 {
     screen(25, 70);
-    list_cols = 80;
+    video.list_cols = 80;
     add(1, "A.TXT", 1);
     list_build_row(1, 1, &entry_list.entries[1]);
     EXPECT_EQ(headless_screen_row(2), std::string(70, ' '));
@@ -613,7 +613,7 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
     } cases[] = {{80, false}, {80, true}, {132, false}, {132, true}};
     for (const auto &c : cases) {
         screen(25, c.cols);
-        mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
+        mouse.mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
         add(1, "A.TXT", 1234567);
         for (int16_t i = 2; i <= 42; ++i)
             add(i, "B.TXT", 0);
@@ -672,7 +672,7 @@ TEST_F(LayoutTest, StatusLineShowsSevenDigitIndexAndCount)
     spec_add(0, "*.*");
     for (const auto &c : cases) {
         screen(25, 80);
-        mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
+        mouse.mouse_handle = c.mouse ? 1 : MOUSE_NO_HANDLE;
         add(c.index, "A.TXT", 1);
         add(c.last, "B.TXT", 1);
         status_show_total();
@@ -794,7 +794,7 @@ TEST_F(LayoutTest, BottomLineWithAndWithoutMouse)
     bottom_line_show("  1Help  2Run");
     EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "  1Help  2Run"}}));
     EXPECT_EQ(headless_screen_attr(24, 79), color_attr(CLR_BOTTOM_STATUS));
-    mouse_handle = 1;
+    mouse.mouse_handle = 1;
     bottom_line_show("  1Help  2Run");
     EXPECT_EQ(headless_screen_row(24), row_of(80, {{0, "\u25BC 1Help  2Run"}, {79, "\u25BC"}}));
     EXPECT_EQ(headless_screen_attr(24, 0), color_attr(CLR_REVERSE));
@@ -802,7 +802,7 @@ TEST_F(LayoutTest, BottomLineWithAndWithoutMouse)
 
 TEST_F(LayoutTest, RedrawAllGolden)
 {
-    mouse_handle = 1;
+    mouse.mouse_handle = 1;
     start_state.free_bytes = 1000LL * 1024 * 1024;
     static const struct {
         const char *name;
@@ -818,14 +818,14 @@ TEST_F(LayoutTest, RedrawAllGolden)
         add(i++, f.name, f.size, f.attr);
     entry_list.entries[3].mark = MARK_TAGGED;
     list_layout_state.displayed_total = 1234;
-    for (int16_t row = 1; row <= list_rows; ++row) {
+    for (int16_t row = 1; row <= video.list_rows; ++row) {
         if (row <= entry_list.last)
             list_build_row(0, row, &entry_list.entries[row]);
         else
             list_row_empty(0, row);
     }
     list_layout_state.list_screen_stale = 1;
-    history_depth = 2;
+    history_state.history_depth = 2;
     bottom_line_show(" 1Help  2Run   3View  4Edit");
     list_redraw_all();
     EXPECT_EQ(list_layout_state.list_screen_stale, 0);

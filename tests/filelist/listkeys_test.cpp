@@ -40,12 +40,33 @@ std::vector<std::string> ran;
 
 // The command runner in place of the real one: records the command of each row it would
 // run and leaves the rows as they are.
-int record_rows()
+ListCode record_rows()
 {
     for (int16_t i = 1; i <= entry_list.last; ++i)
         if (const char *c = entry_list.entries[i].command; c && *c)
             ran.push_back(c);
-    return 0;
+    return ListCode::SYNC;
+}
+
+// The command sheet's Enter and run in place of the real ones: the row's text is stored as
+// the sheet stores it, then the rows are recorded instead of run.
+ListCode record_enter(FileEntry *cursor, std::string_view typed, bool edited)
+{
+    if (edited && cursor) {
+        list_set_command(cursor, std::string(typed).c_str());
+        list_build_row(0, list_view.row, cursor);
+        typed_pending = 1;
+    }
+    return record_rows();
+}
+
+ListCode record_run(FileEntry *cursor, std::string_view text)
+{
+    if (!text.empty() && cursor) {
+        list_set_command(cursor, std::string(text).c_str());
+        list_build_row(0, list_view.row, cursor);
+    }
+    return record_rows();
 }
 
 class ListKeysTest : public AppTest {
@@ -55,22 +76,23 @@ protected:
         AppTest::SetUp();
         drive_menu_runs = 0;
         ran.clear();
-        saved_runner = list_run_rows_hook;
+        saved_ops = list_ops;
     }
 
     void TearDown() override
     {
-        list_run_rows_hook = saved_runner;
+        list_ops = saved_ops;
         AppTest::TearDown();
     }
 
-    int (*saved_runner)() = nullptr;
+    ListOps saved_ops = {};
 
     void start()
     {
         headless_key_code(' ');
         ASSERT_EQ(init({}), 0);
-        list_run_rows_hook = record_rows;
+        list_ops.enter = record_enter;
+        list_ops.run = record_run;
         list_main_reset();
         run();
     }
@@ -242,8 +264,8 @@ TEST_F(ListKeysTest, AClickOnTheLabelLineRunsTheLabelUnderThePointer)
     };
     make_file("A.TXT");
     start();
-    ASSERT_EQ(list_cols, 80) << "the columns assume the 80-column label line";
-    int bottom = list_rows + 1;
+    ASSERT_EQ(video.list_cols, 80) << "the columns assume the 80-column label line";
+    int bottom = video.list_rows + 1;
     for (const Case &c : cases) {
         SCOPED_TRACE("column " + std::to_string(c.col) + " state " + std::to_string(c.state));
         reset_rows();

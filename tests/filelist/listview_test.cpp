@@ -76,7 +76,7 @@ protected:
     int row_starting(const char *name)
     {
         int found = 0;
-        for (int r = 1; r <= list_rows; ++r)
+        for (int r = 1; r <= video.list_rows; ++r)
             if (row(r).rfind(name, 0) == 0)
                 found = r;
         return found;
@@ -106,7 +106,7 @@ TEST_F(ListViewTest, StartLeavesTheLogoWithOneKeyAndShowsTheList)
     EXPECT_NE(row(0).find("LVL"), std::string::npos) << row(0);
     // The label line of the function keys is the bottom line.
     EXPECT_NE(row(24).find("1="), std::string::npos) << row(24);
-    EXPECT_EQ(msg_box_offset, 0);
+    EXPECT_EQ(msg.msg_box_offset, 0);
 }
 
 TEST_F(ListViewTest, LogoOffShowsTheTitleLineUntilTheLabelsAreRebuilt)
@@ -204,7 +204,7 @@ TEST_F(ListViewTest, EscInASubdirectoryListsTheParentWithTheCursorOnIt)
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\DIR");
     EXPECT_STREQ(current_name(), "SUB");
-    EXPECT_EQ(history_depth, 1);
+    EXPECT_EQ(history_state.history_depth, 1);
 }
 
 TEST_F(ListViewTest, EnterOnADirectoryChangesIntoIt)
@@ -452,7 +452,7 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
         EXPECT_EQ(list_view.row, c.row);
         EXPECT_EQ(list_main.insert_mode, c.insert);
         // Insert mode shows the thick cursor, overtype the underline.
-        EXPECT_EQ(vid_cursor_shape, c.insert ? 2 : 0);
+        EXPECT_EQ(video.vid_cursor_shape, c.insert ? 2 : 0);
         // The field on the screen shows what was typed on row 1 (the row was left or
         // stored, so the stored command is drawn there).
         if (c.row == 1) {
@@ -478,9 +478,9 @@ TEST_F(ListViewTest, AResizeStoresTheEditedRowAndKeepsTheCursorEntry)
     headless_wait_hook_set(WaitPoint::LIST_IDLE, shrink_after_typing);
     keys({'d', 'i', 'r'});
     run();
-    EXPECT_EQ(list_rows, 13);
+    EXPECT_EQ(video.list_rows, 13);
     EXPECT_STREQ(current_name(), "F20.TXT");
-    EXPECT_LE(list_view.row, list_rows);
+    EXPECT_LE(list_view.row, video.list_rows);
     ASSERT_NE(entry_list.entries[current()].command, nullptr);
     EXPECT_STREQ(entry_list.entries[current()].command, "dir");
     for (int i = 1; i <= entry_list.last; ++i) {
@@ -522,7 +522,7 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     run();
     EXPECT_EQ(list_main.tag_total_active, 1);
     EXPECT_EQ(list_layout_state.displayed_total, 0);
-    std::string status = headless_screen_text(0, list_cols - 44, 13);
+    std::string status = headless_screen_text(0, video.list_cols - 44, 13);
     EXPECT_EQ(status.find("3,700"), std::string::npos) << row(0);
     EXPECT_NE(status.find(" 0 "), std::string::npos) << row(0);
 }

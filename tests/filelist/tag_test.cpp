@@ -88,7 +88,7 @@ protected:
         size_t dot = n.find('.');
         std::string stem = n.substr(0, dot);
         std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
-        for (int r = 1; r <= list_rows; ++r) {
+        for (int r = 1; r <= video.list_rows; ++r) {
             std::string text = row(r);
             if (text.rfind(stem + " ", 0) == 0 && text.find(" " + ext + " ") != std::string::npos)
                 return r;
@@ -252,8 +252,8 @@ TEST_F(TagTest, ClearingCommandsAfterARowKeepsTheTotalOfTheTagsBeforeIt)
 TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
 {
     ASSERT_EQ(pf_define(0, "2 (RD) /RD"), 0);
-    last_command.clear();
-    flush_mode = 1;
+    cmd_state.last_command.clear();
+    pf.flush_mode = 1;
     cursor_to("B.TXT");
     headless_key_code('`');
     run();
@@ -272,7 +272,7 @@ TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
     run();
     EXPECT_EQ(test_entry("B.TXT")->mark, MARK_UNTAGGED);
     EXPECT_EQ(list_main.tag_total_active, 0);
-    EXPECT_EQ(last_command, "/F2");
+    EXPECT_EQ(cmd_state.last_command, "/F2");
 }
 
 TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)

@@ -20,6 +20,7 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/keyboard.h"
+#include "support/entries.h"
 #include "support/app_fixture.h"
 #include "support/screen_golden.h"
 
@@ -65,7 +66,7 @@ void set_stamp(const char *path, uint16_t date, uint16_t time)
     int f = crt_open(path, CRT_READ | CRT_WRITE);
     ASSERT_GE(f, 0) << path;
     EXPECT_EQ(file_set_write_time(f, date, time), 0) << path;
-    crt_close(f);
+    EXPECT_EQ(crt_close(f), 0);
 }
 
 // The date and time of a file as a new search reads them.
@@ -75,7 +76,8 @@ std::pair<uint16_t, uint16_t> stamp_of(const char *path)
     FileFindBuf buf{};
     uint16_t count = 1;
     uint16_t rc = dos_find_first2(path, &hdir, 0x37, &buf, &count, 1);
-    dos_find_close(hdir);
+    // The search's own result above is the answer; its handle is closed either way.
+    static_cast<void>(dos_find_close(hdir));
     EXPECT_EQ(rc, 0) << path;
     return {buf.fdateLastWrite, buf.ftimeLastWrite};
 }
@@ -193,7 +195,7 @@ TEST_F(AttrFiles, ChangesReachTheFileAndSurviveAReRead)
         FileFindBuf buf{};
         uint16_t count = 1;
         ASSERT_EQ(dos_find_first2(path(name).c_str(), &hdir, 0x37, &buf, &count, 1), 0) << c.text;
-        dos_find_close(hdir);
+        EXPECT_EQ(dos_find_close(hdir), 0);
         EXPECT_EQ(buf.attrFile, c.after) << c.text;
     }
 }
@@ -303,8 +305,8 @@ protected:
         AppTest::SetUp();
         pass_bound = 100;
         pass_must_end = true;
-        last_command.clear();
-        flush_mode = 1;
+        cmd_state.last_command.clear();
+        pf.flush_mode = 1;
         beep_screens.clear();
     }
     void TearDown() override
@@ -314,23 +316,16 @@ protected:
         headless_wait_hook_set(WaitPoint::LIST_IDLE, app_script_done);
         AppTest::TearDown();
     }
-    int16_t index_of(const char *name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && text_icmp(entry_list.entries[i].name, name) == 0)
-                return i;
-        return 0;
-    }
     FileEntry &entry(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         EXPECT_GT(i, 0) << name;
         return entry_list.entries[i > 0 ? i : 1];
     }
     // Runs a command typed into the row of `name`; returns the row's command afterwards.
     std::string run_row(const char *name, const char *command)
     {
-        cmd_store_row(&entry(name), command);
+        list_set_command(&entry(name), command);
         list_main.typed_pending = 1;
         run_after(ListCode::RUN);
         const char *c = entry(name).command;
@@ -338,7 +333,7 @@ protected:
     }
     void cursor_on(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         ASSERT_GT(i, 0) << name;
         list_view.top = 1;
         list_view.row = i;
@@ -485,7 +480,7 @@ TEST_F(AttrProgram, TheDialogShowsTheMarksAndRunsItsLineOnTaggedEntries)
                                     beep_screens[0]));
     EXPECT_TRUE(text_matches_golden(std::string("fileops/attr_dialog_hidden") + BUILD_SUFFIX,
                                     beep_screens[1]));
-    EXPECT_EQ(last_command, "/a+r+h-s+a");
+    EXPECT_EQ(cmd_state.last_command, "/a+r+h-s+a");
     // The current entry and the one tagged before both took the change.
     EXPECT_EQ(file_get_attr(path("RO.TXT").c_str()), 0x23);
     EXPECT_EQ(file_get_attr(path("OTHER.TXT").c_str()), 0x23);
@@ -546,7 +541,7 @@ TEST_F(AttrProgram, TheDialogLeavesEverythingOnQuitOrEsc)
         run();
         EXPECT_EQ(file_get_attr(path("A.TXT").c_str()), before) << c.name;
         EXPECT_EQ(entry("A.TXT").mark, MARK_UNTAGGED) << c.name;
-        EXPECT_EQ(last_command, "") << c.name;
+        EXPECT_EQ(cmd_state.last_command, "") << c.name;
     }
 }
 

@@ -32,8 +32,8 @@ using FopCopy = FopTest;
 std::string request(const std::string &source, const std::string &target)
 {
     char buf[PATH_BUF * 2 + 2] = "";
-    fop_append_word(buf, sizeof buf, source.c_str());
-    fop_append_word(buf, sizeof buf, target.c_str());
+    EXPECT_EQ(fop_append_word(buf, sizeof buf, source.c_str()), 0);
+    EXPECT_EQ(fop_append_word(buf, sizeof buf, target.c_str()), 0);
     return buf;
 }
 
@@ -324,7 +324,7 @@ TEST_F(FopCopy, AnnouncedCopiesShowEachFileOnTheMessageLine)
         GTEST_SKIP() << "only the buffer loop announces its files";
     make_file("one.txt", "1");
     make_dir("out");
-    announce_files = 1;
+    fop.announce_files = 1;
     EXPECT_EQ(fop_copy_command("one.txt out"), 0);
     EXPECT_NE(screen().find("Copying C:\\ONE.TXT"), std::string::npos) << screen();
 }

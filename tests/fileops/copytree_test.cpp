@@ -121,16 +121,16 @@ TEST_F(FopTreeT, EverythingOfATreeArrives)
         dos_copy_batch(run);
         int16_t r = fop_copy_tree("C:\\src", "C:\\out", false);
         dos_copy_batch(false);
-        ASSERT_EQ(r, 0) << fop_tree_result.reason;
+        ASSERT_EQ(r, 0) << fop.fop_tree_result.reason;
         check_tree_copy();
     }
 }
 
 void FopTreeT::check_tree_copy()
 {
-    EXPECT_EQ(fop_tree_result.total, 6u);  // three files and three links
-    EXPECT_EQ(fop_tree_result.done, fop_tree_result.total);
-    EXPECT_EQ(fop_tree_result.special, 1u);
+    EXPECT_EQ(fop.fop_tree_result.total, 6u);  // three files and three links
+    EXPECT_EQ(fop.fop_tree_result.done, fop.fop_tree_result.total);
+    EXPECT_EQ(fop.fop_tree_result.special, 1u);
 
     static const struct {
         const char *rel;
@@ -173,7 +173,7 @@ TEST_F(FopTreeT, ACopyIntoItsOwnSourceIsRefusedBeforeAnythingIsMade)
     static const char *const TARGETS[] = {"C:\\A\\B\\A", "C:\\A\\B", "C:\\A", "C:\\a\\new"};
     for (const char *t : TARGETS) {
         EXPECT_EQ(fop_copy_tree("C:\\A", t, false), -2) << t;
-        EXPECT_NE(fop_tree_result.reason.find("inside"), std::string::npos) << t;
+        EXPECT_NE(fop.fop_tree_result.reason.find("inside"), std::string::npos) << t;
     }
     EXPECT_EQ(names("A"), (std::vector<std::string>{"B", "x.txt"}));
     EXPECT_TRUE(names("A/B").empty());
@@ -184,7 +184,7 @@ TEST_F(FopTreeT, ANameNoPathCanSpellStopsTheTreeBeforeAnythingIsMade)
     make_file("src/a.txt", "a");
     make_file("src/sub/one\\two", "x");
     EXPECT_EQ(fop_copy_tree("C:\\src", "C:\\out", false), FAT_BUILD ? -2 : ERROR_INVALID_NAME);
-    EXPECT_EQ(fop_tree_result.where, "C:\\src\\sub\\one\\two");
+    EXPECT_EQ(fop.fop_tree_result.where, "C:\\src\\sub\\one\\two");
     EXPECT_FALSE(exists("out"));
 }
 
@@ -232,8 +232,8 @@ TEST_F(FopTreeT, AFullDiskStopsTheTreeAtAWholeFile)
     int16_t r = fop_copy_tree("C:\\src", "C:\\out", false);
     headless_write_fault_clear();
     EXPECT_EQ(r, FAT_BUILD ? -7 : ERROR_DISK_FULL);
-    EXPECT_EQ(fop_tree_result.where, "C:\\src\\a\\two");
-    EXPECT_EQ(fop_tree_result.done, 1u);
+    EXPECT_EQ(fop.fop_tree_result.where, "C:\\src\\a\\two");
+    EXPECT_EQ(fop.fop_tree_result.done, 1u);
     EXPECT_EQ(read_file("out/a/one"), byte_pattern(50000, 3, 1));
     EXPECT_FALSE(exists("out/a/two"));
     EXPECT_FALSE(exists("out/b"));
@@ -248,9 +248,9 @@ TEST_F(FopTreeT, AFullTmpfsStopsTheTreeAndKeepsNothingHalfCopied)
     make_wide_tree(*this, "src", 40, 16 * 1024);  // 640 KiB into 256 KiB
     keys({'a'});
     int16_t r = fop_copy_tree("C:\\src", "C:\\small\\out", false);
-    EXPECT_EQ(r, FAT_BUILD ? -7 : ERROR_DISK_FULL) << fop_tree_result.reason;
-    EXPECT_GT(fop_tree_result.done, 0u);
-    EXPECT_LT(fop_tree_result.done, 40u);
+    EXPECT_EQ(r, FAT_BUILD ? -7 : ERROR_DISK_FULL) << fop.fop_tree_result.reason;
+    EXPECT_GT(fop.fop_tree_result.done, 0u);
+    EXPECT_LT(fop.fop_tree_result.done, 40u);
     // Every file under its final name is whole.
     for (int i = 0; i < 40; ++i) {
         std::string rel = "small/out/d" + std::to_string(i / 10) + "/f" + std::to_string(i);
@@ -275,9 +275,9 @@ TEST_F(FopTreeT, CtrlBreakStopsBetweenFilesAndSaysWhere)
     platform_seams = saved;
     kbd_clear_break();
     EXPECT_EQ(r, -5);
-    EXPECT_NE(fop_tree_result.reason.find("Ctrl+C"), std::string::npos);
-    EXPECT_GE(fop_tree_result.done, 4u);
-    EXPECT_LE(fop_tree_result.done, 5u);
+    EXPECT_NE(fop.fop_tree_result.reason.find("Ctrl+C"), std::string::npos);
+    EXPECT_GE(fop.fop_tree_result.done, 4u);
+    EXPECT_LE(fop.fop_tree_result.done, 5u);
     EXPECT_EQ(fop_tree_summary().substr(fop_tree_summary().find(" of ")), " of 12 files copied");
     EXPECT_FALSE(exists("out/d1/f11"));
     EXPECT_FALSE(temporary_left("out/d0"));

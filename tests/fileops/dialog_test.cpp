@@ -19,6 +19,7 @@
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
 #include "screen/message.h"
+#include "support/entries.h"
 #include "support/app_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,8 @@ protected:
     {
         AppTest::SetUp();
         pass_bound = 50;
-        flush_mode = 1;
-        announce_files = 0;
-        confirm_files = 0;
+        pf.flush_mode = 1;
+        fileops_reset_state();
     }
 
     // One main-loop pass acting on -10, as after a dialog.
@@ -67,24 +67,17 @@ protected:
     }
 
     // The index of the listed entry named `name`, 0 when none is.
-    int16_t index_of(const char *name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && std::strcmp(entry_list.entries[i].name, name) == 0)
-                return i;
-        return 0;
-    }
     // Puts the list cursor on an entry.
     void cursor_on(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name);
         ASSERT_GT(i, 0) << name;
         list_view.top = 1;
         list_view.row = i;
     }
     void tag(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name);
         ASSERT_GT(i, 0) << name;
         entry_list.entries[i].mark = MARK_TAGGED;
     }
@@ -109,15 +102,15 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
     // Each run: rows and their commands, then what must hold.
     auto run_rows = [this](std::initializer_list<std::pair<const char *, const char *>> rows) {
         for (const auto &[name, command] : rows) {
-            int16_t i = index_of(name);
+            int16_t i = test_index_of(name);
             ASSERT_GT(i, 0) << name;
-            cmd_store_row(&entry_list.entries[i], command);
+            list_set_command(&entry_list.entries[i], command);
         }
         list_main.typed_pending = 1;
         run_after(ListCode::RUN);
     };
     // REN of the row's own name renames the entry in place.
-    int16_t old_index = index_of("OLD.TXT");
+    int16_t old_index = test_index_of("OLD.TXT");
     run_rows({{"OLD.TXT", "ren OLD.TXT NEW.TXT"}});
     EXPECT_STREQ(entry_list.entries[old_index].name, "NEW.TXT");
     EXPECT_EQ(read_file("NEW.TXT"), "o");
@@ -125,7 +118,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
     run_rows({{"TWO WORDS.TXT", "copy / OUT"}, {"GONE.TXT", "del /"}});
     EXPECT_EQ(read_file("OUT/TWO WORDS.TXT"), "t");
     EXPECT_FALSE(exists("GONE.TXT"));
-    EXPECT_EQ(index_of("GONE.TXT"), 0);
+    EXPECT_EQ(test_index_of("GONE.TXT"), 0);
 }
 
 TEST_F(FopDialog, TheFilesMenuCopiesTheCurrentFile)
@@ -178,7 +171,7 @@ TEST_F(FopDialog, TaggedFilesStopAtTheFirstFailureOnlyInFlushMode)
         list_main_reset();
         for (const char *f : FILES)
             tag(f);
-        flush_mode = c.flush;
+        pf.flush_mode = c.flush;
         headless_errno_fault_clear();
         headless_errno_fault_set(c.op == COPY    ? HeadlessOp::OPEN
                                  : c.op == ERASE ? HeadlessOp::REMOVE
@@ -211,7 +204,7 @@ TEST_F(FopDialog, TaggedFilesStopAtTheFirstFailureOnlyInFlushMode)
         // The list follows: erased and moved files are gone from it after the next pass.
         sync();
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(index_of(FILES[i]) != 0, c.op == COPY || !c.done[i])
+            EXPECT_EQ(test_index_of(FILES[i]) != 0, c.op == COPY || !c.done[i])
                 << what << " " << FILES[i];
         for (const char *f : FILES)
             std::remove(host(f).c_str());
@@ -226,7 +219,7 @@ TEST_F(FopDialog, CtrlBreakEndsATaggedRunWhateverTheFlushMode)
     start();
     for (const char *f : {"G1.TXT", "G2.TXT", "G3.TXT"})
         tag(f);
-    flush_mode = 0;
+    pf.flush_mode = 0;
     keys({KEY_DOWN, KEY_ENTER});
     type("OUT");
     kbd_set_break();
@@ -469,7 +462,7 @@ TEST_F(FopDialog, TheMoveDialogMovesATreeAcrossFileSystems)
     EXPECT_EQ(msg_box_last_text(), "");
     EXPECT_FALSE(exists("TREE"));
     EXPECT_EQ(read_file("DEST/TREE/SUB/B.TXT"), "b");
-    EXPECT_EQ(index_of("TREE"), 0);
+    EXPECT_EQ(test_index_of("TREE"), 0);
 }
 
 // F8 (defined here as ERASE /V) leaves the cursor on the entry that followed the erased one,
@@ -520,8 +513,8 @@ TEST_F(FopDialog, RenamingTheCurrentFileShowsItUnderTheNewName)
     EXPECT_EQ(fop_move_dialog(), -10);
     sync();
     EXPECT_TRUE(exists("NEW.TXT"));
-    EXPECT_EQ(index_of("OLD.TXT"), 0);
-    EXPECT_GT(index_of("NEW.TXT"), 0);
+    EXPECT_EQ(test_index_of("OLD.TXT"), 0);
+    EXPECT_GT(test_index_of("NEW.TXT"), 0);
     EXPECT_EQ(entry_list.live, entry_list.last);
 }
 
@@ -584,7 +577,7 @@ TEST_F(FopDialog, ACopyIntoTheListedDirectoryIsListed)
     type("DUP.TXT");
     EXPECT_EQ(fop_copy_dialog(), -10);
     EXPECT_EQ(entry_list.last, before + 1);
-    EXPECT_GT(index_of("DUP.TXT"), 0);
+    EXPECT_GT(test_index_of("DUP.TXT"), 0);
 }
 
 }  // namespace
@@ -593,24 +586,9 @@ namespace {
 
 class FopNamesDialog : public FopDialog {
 protected:
-    // The listed entry whose file has the host name `name` (the FAT build lists 8.3 names).
-    int16_t index_of_host(const std::string &name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i) {
-            const FileEntry &e = entry_list.entries[i];
-            std::string host_path;
-            if (!e.name || e.mark == MARK_REMOVED)
-                continue;
-            if (!FAT_BUILD ? name == e.name
-                           : dos_host_path(entry_path(&e, e.name), host_path) == 0 &&
-                                 host_path.substr(host_path.rfind('/') + 1) == name)
-                return i;
-        }
-        return 0;
-    }
     void cursor_on_host(const std::string &name)
     {
-        int16_t i = index_of_host(name);
+        int16_t i = test_index_of(name, NameMatch::HOST);
         ASSERT_GT(i, 0) << name;
         list_view.top = 1;
         list_view.row = i;
@@ -686,7 +664,7 @@ TEST_F(FopNamesDialog, AFileNoPathCanNameIsRefusedWithTheReason)
             EXPECT_NE(msg_box_last_text().find("error (" + reason + ")"), std::string::npos)
                 << op.what << ": " << msg_box_last_text();
             EXPECT_TRUE(exists(name)) << op.what;
-            EXPECT_GT(index_of_host(name), 0) << op.what << ": the entry left the list";
+            EXPECT_GT(test_index_of(name, NameMatch::HOST), 0) << op.what << ": the entry left the list";
         }
     }
     // The file the backslash name would spell was never touched.

@@ -40,7 +40,7 @@ int test_shell()
 std::string version_line()
 {
     uint16_t major = 0, minor = 0;
-    dos_get_version(&major, &minor);
+    EXPECT_EQ(dos_get_version(&major, &minor), 0);
     char text[64];
     std::snprintf(text, sizeof text, "<<< DOS %d.%02d ERROR >>>", major, minor);
     return text;

@@ -230,14 +230,14 @@ TEST_F(FopEngine, SourcesExpandToFullPathPairs)
     for (const auto &c : CASES) {
         seen.clear();
         fail_on = 0;
-        announce_files = 0;
+        fop.announce_files = 0;
         EXPECT_EQ(fop_run_on_sources(c.source, c.target, record), c.rc) << c.source;
         std::sort(seen.begin(), seen.end());
         // The FAT build spells the full paths with 8.3 names; the target's own name keeps
         // the case of the file it copies.
         EXPECT_EQ(fat_folded(seen), fat_folded(c.pairs)) << c.source << " " << c.target;
         EXPECT_EQ(last_names(seen), last_names(c.pairs)) << c.source << " " << c.target;
-        EXPECT_EQ(announce_files, c.announce) << c.source;
+        EXPECT_EQ(fop.announce_files, c.announce) << c.source;
     }
 }
 

@@ -175,10 +175,10 @@ TEST_F(FopErase, FlushModeDecidesWhetherAFailedRemovalEndsTheErase)
         FileFindBuf buf{};
         uint16_t count = 1;
         ASSERT_EQ(dos_find_first2("C:\\d\\*.*", &hdir, FILE_NORMAL, &buf, &count, 1), 0);
-        dos_find_close(hdir);
+        EXPECT_EQ(dos_find_close(hdir), 0);
         std::string first = buf.achName;
         headless_errno_fault_set(HeadlessOp::REMOVE, EBUSY, "/d/" + first);
-        flush_mode = flush;
+        pf.flush_mode = flush;
         keys({'y'});
         EXPECT_EQ(fop_erase_command("d"), EBUSY) << "flush " << flush;
         if (flush) {
@@ -199,7 +199,7 @@ TEST_F(FopErase, ConfirmedErasesAskForEachFile)
         int16_t rc;
         bool erased;
     } CASES[] = {{'n', 0, false}, {'y', 0, true}, {'e', -5, false}, {'q', 0, false}};
-    confirm_files = 1;
+    fop.confirm_files = 1;
     for (const auto &c : CASES) {
         make_file("f.txt");
         keys({c.key});
@@ -208,8 +208,8 @@ TEST_F(FopErase, ConfirmedErasesAskForEachFile)
         EXPECT_EQ(fop_erase_command("f.txt"), c.rc) << static_cast<char>(c.key);
         EXPECT_EQ(exists("f.txt"), !c.erased) << static_cast<char>(c.key);
     }
-    confirm_files = 0;
-    announce_files = 1;
+    fop.confirm_files = 0;
+    fop.announce_files = 1;
     make_file("g.txt");
     EXPECT_EQ(fop_erase_command("g.txt"), 0);
     // The FAT build names the file by its 8.3 name, as its list does.
@@ -226,9 +226,9 @@ TEST_F(FopErase, TheMessageCutsAWidePathBetweenCharacters)
     for (int i = 0; i < 40; ++i)
         name += "\xE6\x97\xA5";
     make_file(name);
-    announce_files = 1;
+    fop.announce_files = 1;
     EXPECT_EQ(fop_erase_command(name.c_str()), 0);
-    announce_files = 0;
+    fop.announce_files = 0;
     // "C:\\" takes 3 columns, then 31 wide characters (62 columns): 65 in all.
     std::string shown = "Erasing C:\\";
     for (int i = 0; i < 31; ++i)

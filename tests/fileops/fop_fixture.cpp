@@ -17,6 +17,7 @@
 #include "screen/message.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 
 #include <sys/mount.h>
 
@@ -40,15 +41,13 @@ void FopTest::SetUp()
     kbd_reset_state();
     kbd_clear_break();
     mou_reset_state();
-    mouse_handle = 255;
-    msg_box_offset = 0;
+    screen_reset_state();
+    fileops_reset_state();
     vio_use_headless(25, 80);
     scr_init();
     settings = Settings{};
     app_install_ops();
-    flush_mode = 1;
-    announce_files = 0;
-    confirm_files = 0;
+    pf.flush_mode = 1;
     fop_ops.shell = nullptr;
     list_free();
     std::strcpy(start_state.listed_dir, "C:\\");

@@ -51,9 +51,9 @@ protected:
         AppTest::SetUp();
         pass_bound = 60;
         pass_must_end = true;
-        flush_mode = 1;
-        announce_files = 0;
-        confirm_files = 0;
+        pf.flush_mode = 1;
+        fop.announce_files = 0;
+        fop.confirm_files = 0;
     }
     void TearDown() override
     {
@@ -150,7 +150,7 @@ public:
         EXPECT_GT(i, 0) << name;
         if (i <= 0)
             return "";
-        cmd_store_row(&entry_list.entries[i], command);
+        list_set_command(&entry_list.entries[i], command);
         list_main.typed_pending = 1;
         run_after(ListCode::RUN);
         i = index_of(name);
@@ -197,7 +197,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          FAT_BUILD ? "Target WRITE Error" : "rc=112"},
         {"the copy dialog's choice of current or tagged files", "A.TXT", false,
          [](HalfAnswer &t) {
-             fop_copy_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_copy_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -206,7 +207,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
              t.text("OUT\r");
-             fop_copy_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_copy_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -215,7 +217,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
              t.text("EMPTY");
-             fop_copy_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_copy_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -224,7 +227,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
              t.text("EMPTY");
-             fop_move_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_move_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -233,7 +237,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
              t.text("OUT\r");
-             fop_move_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_move_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -242,7 +247,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              // The current entry, and Yes in the box: the directory's question follows.
              t.keys({KEY_ENTER, KEY_ENTER});
-             fop_erase_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_erase_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -250,7 +256,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the erase dialog's confirmation", "B.TXT", false,
          [](HalfAnswer &t) {
              t.keys({KEY_ENTER});
-             fop_erase_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_erase_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -258,7 +265,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         {"the erase dialog's confirmation for tagged files", nullptr, true,
          [](HalfAnswer &t) {
              t.keys({KEY_DOWN, KEY_ENTER});
-             fop_erase_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_erase_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -267,7 +275,8 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({KEY_DOWN, KEY_ENTER});
              t.text("EMPTY");
-             fop_copy_dialog();
+             // The list then reads its directory again, as after any dialog.
+             static_cast<void>(fop_copy_dialog());
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },
@@ -351,7 +360,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
             EXPECT_EQ(told, screen_before) << "the question stayed on the screen";
         // The next case starts from a list without commands or tags.
         for (int16_t i = 1; i <= entry_list.last; ++i) {
-            cmd_store_row(&entry_list.entries[i], "");
+            list_set_command(&entry_list.entries[i], "");
             entry_list.entries[i].mark = MARK_UNTAGGED;
         }
         run_after(ListCode::REDRAW);

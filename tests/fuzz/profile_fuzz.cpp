@@ -31,7 +31,7 @@ int profile_fuzz_one(const uint8_t *data, size_t size)
         int flags = (n++ & 1) ? 0 : PROF_STARTUP;
         prof_apply(flags, ("*" + line).c_str());
         prof_apply(flags, line.c_str());
-        pf_define(n % PF_MODES, line.c_str());
+        static_cast<void>(pf_define(n % PF_MODES, line.c_str())); // the fuzzer looks for crashes only
         start = end + 1;
     }
     return 0;

@@ -29,7 +29,7 @@ constexpr int ROLE_LEFT = 29;
 uint16_t overscan()
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 0};
-    vio_get_state(&st);
+    EXPECT_EQ(vio_get_state(&st), 0);
     return st.value;
 }
 
@@ -84,20 +84,20 @@ static const EditCase EDIT_CASES[] = {
 TEST_F(ColorDialogTest, KeysEditTheRolesAndTheColourColumn)
 {
     for (const EditCase &c : EDIT_CASES) {
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         color_load(1);
-        ColorDefaults before = color_defaults;
+        ColorDefaults before = color_state.color_defaults;
         std::vector<int> script = c.keys;
         script.push_back(KEY_ESC);
         script.push_back('N');
         keys(script);
         EXPECT_EQ(bounded(color_dialog), 1) << c.what;
         EXPECT_EQ(color_attr(c.slot), c.want) << c.what;
-        EXPECT_EQ(color_defaults.pair[c.slot][1], c.want) << c.what;
+        EXPECT_EQ(color_state.color_defaults.pair[c.slot][1], c.want) << c.what;
         // The monochrome column and the other slots stay as they were.
         ColorDefaults expect = before;
         expect.pair[c.slot][1] = c.want;
-        EXPECT_EQ(std::memcmp(&expect, &color_defaults, sizeof expect), 0) << c.what;
+        EXPECT_EQ(std::memcmp(&expect, &color_state.color_defaults, sizeof expect), 0) << c.what;
         EXPECT_EQ(headless_input_pending(), 0u) << c.what;
     }
     EXPECT_EQ(saves + reloads, 0);
@@ -149,7 +149,7 @@ TEST_F(ColorDialogTest, AFailedSaveShowsTheBoxAndKeepsTheEdits)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(msg_box_last_text(), std::string("MERVO.CNF error! (") + std::strerror(EACCES) + ")");
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x17);
-    EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][1], 0x17);
+    EXPECT_EQ(color_state.color_defaults.pair[CLR_DEFAULT][1], 0x17);
 }
 
 TEST_F(ColorDialogTest, ResetGoesBackToTheStartThenReloadsTheFile)
@@ -158,7 +158,7 @@ TEST_F(ColorDialogTest, ResetGoesBackToTheStartThenReloadsTheFile)
     EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(saves, 0);
-    EXPECT_EQ(std::memcmp(&color_defaults, &COLOR_BUILTIN, sizeof color_defaults), 0);
+    EXPECT_EQ(std::memcmp(&color_state.color_defaults, &COLOR_BUILTIN, sizeof color_state.color_defaults), 0);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x07);
     EXPECT_EQ(color_attr(CLR_TOP_STATUS), COLOR_BUILTIN.pair[CLR_TOP_STATUS][1]);
 }
@@ -183,7 +183,7 @@ TEST_F(ColorDialogTest, TheGridShowsEitherHalfAndKeepsItsPage)
     EXPECT_EQ(waits[0].text(8, 16, 48), " 70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F");
     EXPECT_EQ(waits[1].text(1, 16, 48), " 80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F");
     EXPECT_EQ(waits[1].text(8, 16, 48), " F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF");
-    EXPECT_EQ(color_grid_page, 1);
+    EXPECT_EQ(dialog_state.color_grid_page, 1);
     keys({KEY_ESC});
     waits.clear();
     EXPECT_EQ(bounded(color_dialog), 0);
@@ -191,7 +191,7 @@ TEST_F(ColorDialogTest, TheGridShowsEitherHalfAndKeepsItsPage)
     EXPECT_EQ(waits[0].text(1, 16, 48), " 80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F");
     keys({KEY_PGUP, KEY_ESC});
     EXPECT_EQ(bounded(color_dialog), 0);
-    EXPECT_EQ(color_grid_page, 0);
+    EXPECT_EQ(dialog_state.color_grid_page, 0);
 }
 
 TEST_F(ColorDialogTest, SampleCellsAreInTheirOwnAttribute)
@@ -228,7 +228,7 @@ TEST_F(ColorDialogTest, NarrowScreensShowNoGridAndTinyOnesNoDialog)
                                  {12, 24, 1, false}, {11, 80, 0, false}, {25, 23, 0, false}};
     for (const Size &z : SIZES) {
         use_screen(z.rows, z.cols);
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         color_load(1);
         waits.clear();
         std::string screen = headless_screen_dump(true);
@@ -260,7 +260,7 @@ TEST_F(ColorDialogTest, NarrowScreensShowNoGridAndTinyOnesNoDialog)
 TEST_F(ColorDialogTest, TheBorderColourFollowsTheFirstRow)
 {
     VioState st = {.type = VIO_STATE_OVERSCAN, .value = 9};
-    vio_set_state(&st);
+    EXPECT_EQ(vio_set_state(&st), 0);
     keys({'+', '+', KEY_DOWN, '+', KEY_ESC, 'N'});
     EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(overscan(), 2u);
@@ -280,7 +280,7 @@ TEST_F(ColorDialogTest, TheBorderRowPreviewsOnlyWhereTheScreenShowsABorder)
     for (const BorderLook &c : CASES) {
         use_screen(25, 80);
         headless_screen_set_overscan(c.shown);
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         color_load(1);
         waits.clear();
         keys({KEY_RIGHT, 'C', KEY_ESC, 'N'});
@@ -301,7 +301,7 @@ TEST_F(ColorDialogTest, MouseButtonsFlipTheGridAndLeave)
     headless_mouse(0x10, 3, 3, t0 + 30);
     headless_mouse(0x00, 3, 3, t0 + 40);
     EXPECT_EQ(bounded(color_dialog), 0);
-    EXPECT_EQ(color_grid_page, 1);
+    EXPECT_EQ(dialog_state.color_grid_page, 1);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
 
@@ -316,7 +316,7 @@ TEST_F(ColorDialogTest, AHeldButtonFlipsThePageOnce)
     headless_mouse(0x00, 3, 5, t0 + 40);
     keys({KEY_ESC}, 100);
     EXPECT_EQ(bounded(color_dialog), 0);
-    EXPECT_EQ(color_grid_page, 1);
+    EXPECT_EQ(dialog_state.color_grid_page, 1);
 }
 
 TEST_F(ColorDialogTest, EndedInputEndsTheDialog)
@@ -337,8 +337,8 @@ TEST_F(ColorDialogTest, AMonochromeScreenEditsTheMonochromeColumn)
     keys({KEY_DOWN, KEY_RIGHT, 'F', KEY_ESC, 'N'});
     EXPECT_EQ(bounded(color_dialog), 1);
     EXPECT_EQ(color_attr(CLR_DEFAULT), 0x0F);
-    EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][0], 0x0F);
-    EXPECT_EQ(color_defaults.pair[CLR_DEFAULT][1], COLOR_BUILTIN.pair[CLR_DEFAULT][1]);
+    EXPECT_EQ(color_state.color_defaults.pair[CLR_DEFAULT][0], 0x0F);
+    EXPECT_EQ(color_state.color_defaults.pair[CLR_DEFAULT][1], COLOR_BUILTIN.pair[CLR_DEFAULT][1]);
 }
 
 }  // namespace
@@ -353,9 +353,9 @@ TEST_F(ColorDialogTest, AnyKeysKeepTheTablesInStep)
                                KEY_PGDN, '0', '7', '9', 'a', 'F', 'g', ' ', KEY_ENTER, KEY_HOME};
     static const unsigned SEEDS[] = {3, 17, 256, 4242, 65521};
     for (unsigned seed : SEEDS) {
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         color_load(1);
-        ColorTable table_before = color_table;
+        ColorTable table_before = color_state.color_table;
         unsigned x = seed;
         std::vector<int> script;
         for (int i = 0; i < 300; ++i) {
@@ -375,10 +375,10 @@ TEST_F(ColorDialogTest, AnyKeysKeepTheTablesInStep)
             if (s == CLR_SAMPLE || s == CLR_STARTUP)
                 continue;
             if (!role) {
-                EXPECT_EQ(color_table.slot[s], table_before.slot[s]) << seed << " slot " << s;
+                EXPECT_EQ(color_state.color_table.slot[s], table_before.slot[s]) << seed << " slot " << s;
             }
-            EXPECT_EQ(color_defaults.pair[s][1], color_table.slot[s]) << seed << " slot " << s;
-            EXPECT_EQ(color_defaults.pair[s][0], COLOR_BUILTIN.pair[s][0]) << seed << " slot " << s;
+            EXPECT_EQ(color_state.color_defaults.pair[s][1], color_state.color_table.slot[s]) << seed << " slot " << s;
+            EXPECT_EQ(color_state.color_defaults.pair[s][0], COLOR_BUILTIN.pair[s][0]) << seed << " slot " << s;
         }
     }
 }

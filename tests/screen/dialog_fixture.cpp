@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 #include "support/screen_golden.h"
 
 #include <cstdlib>
@@ -33,15 +34,13 @@ void DialogTest::SetUp()
     headless_input_enable();
     kbd_reset_state();
     mou_reset_state();
-    mouse_handle = 255;
-    msg_box_offset = 0;
-    msg_prompt_len = 0;
+    screen_reset_state();
     use_screen(25, 80);
 }
 
 void DialogTest::TearDown()
 {
-    if (mouse_handle != 255)
+    if (mouse.mouse_handle != MOUSE_NO_HANDLE)
         mouse_close();
     headless_input_disable();
     headless_reset();
@@ -59,7 +58,7 @@ void DialogTest::use_screen(int rows, int cols)
 void DialogTest::open_mouse()
 {
     mouse_open(12, 40, 0x7F, 1, MOU_NOWAIT);
-    ASSERT_NE(mouse_handle, 255);
+    ASSERT_NE(mouse.mouse_handle, MOUSE_NO_HANDLE);
 }
 
 void DialogTest::keys(const std::vector<int> &codes, uint64_t step_ms)

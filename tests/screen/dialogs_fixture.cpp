@@ -74,14 +74,14 @@ void DialogsTest::fake_reload()
 
 void DialogsTest::SetUp()
 {
+    // What the tests that follow had before, given back at the end.
+    saved_table = color_state.color_table;
+    saved_defaults = color_state.color_defaults;
+    saved_keys = keymap.key_map;
     DialogTest::SetUp();
-    saved_table = color_table;
-    saved_defaults = color_defaults;
-    saved_keys = key_map;
-    color_defaults = COLOR_BUILTIN;
+    // DialogTest::SetUp put the screen's state back to the start: the colour table from
+    // the built-in colour defaults.
     color_load(1);
-    keymap_reset();
-    color_grid_page = 0;
     waits.clear();
     saves = reloads = save_error = 0;
     screen_at_save.clear();
@@ -97,9 +97,9 @@ void DialogsTest::TearDown()
 {
     headless_wait_hook_set(WaitPoint::DIALOG_INPUT, nullptr);
     dialog_ops = {};
-    color_table = saved_table;
-    color_defaults = saved_defaults;
-    key_map = saved_keys;
+    color_state.color_table = saved_table;
+    color_state.color_defaults = saved_defaults;
+    keymap.key_map = saved_keys;
     DialogTest::TearDown();
 }
 

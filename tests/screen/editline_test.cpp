@@ -326,7 +326,7 @@ TEST_F(EditLineTest, ThePressThatEndsAFieldIsNoClickWhenReleased)
         EXPECT_EQ(mouse_click(0), 0);
         keyboard_idle_wait();
     }
-    EXPECT_EQ(mouse_event.buttons, 0);
+    EXPECT_EQ(mouse.mouse_event.buttons, 0);
 }
 
 TEST_F(EditLineTest, APressAfterTheIdlePeriodStillEndsTheField)

@@ -95,7 +95,7 @@ void take_shot(uint16_t, uint16_t)
         s.cells.push_back(t);
         s.attrs.push_back(a);
     }
-    vio_get_cur_pos(&s.cur_row, &s.cur_col);
+    EXPECT_EQ(vio_get_cur_pos(&s.cur_row, &s.cur_col), 0);
     shots.push_back(s);
 }
 
@@ -122,7 +122,7 @@ protected:
         headless_beep_hook_set(take_shot);
         for (int r = 0; r < scr.rows; ++r) {
             VioCell c = {cp437_to_unicode(FILL), FILL_ATTR};
-            vio_wrt_n_cell(&c, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
+            EXPECT_EQ(vio_wrt_n_cell(&c, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0), 0);
         }
     }
     // True when every cell of the rectangle still shows the pattern.
@@ -511,7 +511,7 @@ TEST_F(Geometry, TheMessageLineIsCutAtTheScreenEdgeAndAPauseKeepsItsMarkerWhole)
         int shown = std::min(s.cols, MSG_LINE_MAX);
         msg_show(0x1F, latin.c_str());
         EXPECT_EQ(headless_screen_text(last, 0, shown), latin.substr(0, static_cast<size_t>(shown))) << what;
-        EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX) << what;
+        EXPECT_EQ(msg.msg_prompt_len, MSG_LINE_MAX) << what;
         EXPECT_TRUE(untouched(0, 0, last - 1, s.cols - 1)) << what << ": the text ran on";
         // Wide characters are cut before the one that would pass the edge.
         msg_show(0x1F, wide.c_str());

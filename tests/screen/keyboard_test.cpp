@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, PauseSleepsAndFlushesTypedAheadKeys)
 TEST_F(KeyboardTest, DuringTheIdlePeriodTheWaitLastsToItsEndAndReturnsZero)
 {
     // Nothing can change unseen on a plain terminal: the wait sleeps to the period's end.
-    uint64_t end = idle_deadline;
+    uint64_t end = keyboard.idle_deadline;
     EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), end);
     // A key ends the wait at once.
@@ -132,9 +132,9 @@ TEST_F(KeyboardTest, AfterKeywaitTheWaitNapsUntilAKeyAndWakesAtOnce)
     EXPECT_EQ(keyboard_idle_wait(), 2);
     EXPECT_EQ(now(), t + 1234);
     // A new idle period has begun.
-    EXPECT_EQ(idle_deadline, now() + 15000);
+    EXPECT_EQ(keyboard.idle_deadline, now() + 15000);
     keyboard_get();
-    uint64_t end = idle_deadline;
+    uint64_t end = keyboard.idle_deadline;
     EXPECT_EQ(keyboard_idle_wait(), 0);
     EXPECT_EQ(now(), end);
 }
@@ -187,7 +187,7 @@ TEST_F(KeyboardTest, MouseChangeEndsTheNap)
     headless_mouse(MOUSE_MOTION, 6, 10, t + 250);
     EXPECT_EQ(keyboard_idle_wait(), 1);
     EXPECT_EQ(now(), t + 250);
-    EXPECT_EQ(mouse_event.row, 6);
+    EXPECT_EQ(mouse.mouse_event.row, 6);
 }
 
 TEST_F(KeyboardTest, MouseEventLikeTheSnapshotDoesNotEndTheNap)

@@ -13,6 +13,7 @@
 #include "screen/keymap.h"
 #include "screen/message.h"
 #include "screen/screen.h"
+#include "support/cases.h"
 
 #include <cerrno>
 #include <cstring>
@@ -71,10 +72,8 @@ TEST_F(KeyDialogTest, EscWithAnotherKeyBetweenDoesNotLeave)
     EXPECT_EQ(headless_input_pending(), 0u);
 }
 
-struct MoveCase {
-    std::vector<int> moves;
-    int function;   // the selection after the moves
-};
+// The moves, and the function selected after them.
+using MoveCase = Case<std::vector<int>, int>;
 
 static const MoveCase MOVE_CASES[] = {
     {{KEY_RIGHT}, 1},
@@ -93,32 +92,32 @@ static const MoveCase MOVE_CASES[] = {
 
 TEST_F(KeyDialogTest, CursorKeysMoveTheBarAndEnterBindsTheNextKeyToIt)
 {
-    for (const MoveCase &c : MOVE_CASES) {
+    for_each_case(MOVE_CASES, [this](const MoveCase &c) {
         keymap_reset();
         waits.clear();
-        std::vector<int> script = c.moves;
+        std::vector<int> script = c.in;
         script.insert(script.end(), {KEY_ENTER, KEY_ALT_Z, KEY_ESC, KEY_ESC});
         // Only a change asks the question (Alt+Z is bound to nothing, so row 0 changes
         // nothing).
-        if (c.function != 0)
+        if (c.want != 0)
             script.push_back('N');
         std::vector<int> want = whole_map();
-        if (c.function != 0)
-            want[static_cast<size_t>(KEY_ALT_Z - KEYMAP_FIRST)] = c.function;
+        if (c.want != 0)
+            want[static_cast<size_t>(KEY_ALT_Z - KEYMAP_FIRST)] = c.want;
         keys(script);
-        EXPECT_EQ(bounded(key_dialog), 0) << c.function;
-        EXPECT_EQ(whole_map(), want) << c.function;
-        EXPECT_EQ(headless_input_pending(), 0u) << c.function;
-        ASSERT_GE(waits.size(), c.moves.size() + 2) << c.function;
+        EXPECT_EQ(bounded(key_dialog), 0) << c.want;
+        EXPECT_EQ(whole_map(), want) << c.want;
+        EXPECT_EQ(headless_input_pending(), 0u) << c.want;
+        ASSERT_GE(waits.size(), c.in.size() + 2) << c.want;
         // The bar stands on the selected name.
-        const DialogsTest::Snapshot &s = waits[c.moves.size()];
-        int line = c.function / 2, col = CLIENT_LEFT + (c.function % 2 ? 21 : 0);
+        const DialogsTest::Snapshot &s = waits[c.in.size()];
+        int line = c.want / 2, col = CLIENT_LEFT + (c.want % 2 ? 21 : 0);
         EXPECT_EQ(s.text(CLIENT_TOP + line, col, 20),
-                  std::string(" ") + key_functions[c.function].name)
-            << c.function;
+                  std::string(" ") + keymap.key_functions[c.want].name)
+            << c.want;
         EXPECT_EQ(s.attr(CLIENT_TOP + line, col, 20), COLOR_BUILTIN.pair[CLR_REVERSE][1])
-            << c.function << "\n" << s.dump;
-    }
+            << c.want << "\n" << s.dump;
+    });
 }
 
 TEST_F(KeyDialogTest, ABoundKeyIsTheOneThatArrived)

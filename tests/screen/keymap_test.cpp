@@ -23,11 +23,11 @@ TEST_F(KeyMapTest, FunctionNamesAreNineteenCharactersAsShown)
 {
     ASSERT_EQ(KEY_FUNCTION_COUNT, 28);
     for (int f = 0; f < KEY_FUNCTION_COUNT; ++f)
-        EXPECT_EQ(utext_width(key_functions[f].name), KEY_NAME_LEN) << "row " << f;
-    EXPECT_STREQ(key_functions[0].name, "[UNSET KEYSTROKE]  ");
-    EXPECT_STREQ(key_functions[1].name, "Enter ◄─┘          ");
-    EXPECT_STREQ(key_functions[16].name, "Set Colors         ");
-    EXPECT_STREQ(key_functions[27].name, "Toggle Flush       ");
+        EXPECT_EQ(utext_width(keymap.key_functions[f].name), KEY_NAME_LEN) << "row " << f;
+    EXPECT_STREQ(keymap.key_functions[0].name, "[UNSET KEYSTROKE]  ");
+    EXPECT_STREQ(keymap.key_functions[1].name, "Enter ◄─┘          ");
+    EXPECT_STREQ(keymap.key_functions[16].name, "Set Colors         ");
+    EXPECT_STREQ(keymap.key_functions[27].name, "Toggle Flush       ");
 }
 
 TEST_F(KeyMapTest, DefaultMapBindsExactlyTheDefaultKeys)
@@ -45,7 +45,7 @@ TEST_F(KeyMapTest, DefaultMapBindsExactlyTheDefaultKeys)
     EXPECT_EQ(count, 27);
     for (const auto &b : bound) {
         EXPECT_EQ(keymap_function(b.code), b.function) << "code " << b.code;
-        EXPECT_EQ(key_functions[b.function].default_key, b.code) << "function " << b.function;
+        EXPECT_EQ(keymap.key_functions[b.function].default_key, b.code) << "function " << b.function;
     }
 }
 
@@ -81,24 +81,26 @@ TEST_F(KeyMapTest, LookupGivesTheBoundOperation)
 {
     // The list view registers the real operations; this test sets its own for its run.
     operation_called = 0;
-    KeyOperation saved_up = key_functions[5].operation;
-    KeyOperation saved_down = key_functions[4].operation;
-    key_functions[5].operation = fake_operation;
-    key_functions[4].operation = nullptr;
+    KeyFunction &up = keymap.key_functions[key_fn_index(KeyFn::PAGE_UP)];
+    KeyFunction &down = keymap.key_functions[key_fn_index(KeyFn::PAGE_DOWN)];
+    KeyOperation saved_up = up.operation;
+    KeyOperation saved_down = down.operation;
+    up.operation = fake_operation;
+    down.operation = nullptr;
     KeyOperation op = keymap_lookup(KEY_PGUP);
     EXPECT_EQ(keymap_lookup(KEY_PGDN), nullptr); // bound to a function without operation
     EXPECT_EQ(keymap_lookup('q'), nullptr);
-    key_functions[5].operation = saved_up;
-    key_functions[4].operation = saved_down;
+    up.operation = saved_up;
+    down.operation = saved_down;
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(static_cast<int>(op()), 1);
 }
 
 TEST_F(KeyMapTest, NumberFormRoundTrips)
 {
-    keymap_set('j', 2);
-    keymap_set(-132, 0);
-    keymap_set(127, 27);
+    ASSERT_EQ(keymap_set('j', 2), 0);
+    ASSERT_EQ(keymap_set(-132, 0), 0);
+    ASSERT_EQ(keymap_set(127, 27), 0);
     uint16_t numbers[KEYMAP_SIZE];
     keymap_to_numbers(numbers);
     EXPECT_EQ(numbers[0], 0);          // code -132 unbound now

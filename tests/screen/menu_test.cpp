@@ -12,6 +12,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "support/cases.h"
 
 #include <cstring>
 #include <string>
@@ -171,7 +172,7 @@ TEST_F(MenuTest, AnOperationThatRedrawsKeepsItsScreen)
     };
     keys({KEY_ENTER});
     EXPECT_EQ(run(items), 4);
-    EXPECT_EQ(menu_last_close_flag, 0);
+    EXPECT_EQ(menu_state.menu_last_close_flag, 0);
     // The menu's frame is not put back over what the operation drew.
     EXPECT_EQ(row_text(0), std::string(80, '#'));
     EXPECT_EQ(headless_screen_text(3, 10, 1), "┌");
@@ -299,7 +300,7 @@ TEST_F(MenuTest, AClickOutsideTheMenuClosesItAndChoosesNothing)
         // The next case's clicks are no double click with these; the letter is dropped.
         mouse_close();
         headless_clock_advance(5000);
-        kbd_flush_buffer();
+        EXPECT_EQ(kbd_flush_buffer(), 0);
     }
 }
 
@@ -313,12 +314,12 @@ TEST_F(MenuTest, MainMenuGoldenAndTheLineModeItem)
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(matches_menu_golden("main_menu", screens[0]));
     EXPECT_EQ(headless_screen_dump(true), before);
-    EXPECT_STREQ(main_menu_items[2].text, "  43-Line Mode  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  43-Line Mode  ");
 
     use_screen(43, 80);
     keys({KEY_ESC});
     EXPECT_EQ(main_menu_code(main_menu(1, refs)), 0);
-    EXPECT_STREQ(main_menu_items[2].text, "  25-Line Mode  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  25-Line Mode  ");
 }
 
 int fonts_one() { return 1; }
@@ -334,7 +335,7 @@ TEST_F(MenuTest, FontsReplaceTheLineModeItem)
     // The font's first capital is its hot letter.
     keys({'l'});
     EXPECT_EQ(main_menu_code(main_menu(1, refs)), 9);
-    EXPECT_STREQ(main_menu_items[2].text, "  50 Lines 8x8  ");
+    EXPECT_STREQ(main_menu_state.main_menu_items[2].text, "  50 Lines 8x8  ");
 
     // With one font the item is left out, so its letter beeps.
     main_menu_ops.font_count = fonts_one;
@@ -358,7 +359,7 @@ TEST_F(MenuTest, FilesSubmenuGoldenAndItsCloseFlagGoesBack)
     main_menu_ops.find = op_redraws;
     keys({'f', 'f'});
     EXPECT_EQ(main_menu_code(main_menu(1, refs)), 4);
-    EXPECT_EQ(menu_last_close_flag, 0);
+    EXPECT_EQ(menu_state.menu_last_close_flag, 0);
 }
 
 TEST_F(MenuTest, ItemsNotBuiltYetBeepAndTheMenuStaysOpen)
@@ -375,25 +376,22 @@ TEST_F(MenuTest, ItemsNotBuiltYetBeepAndTheMenuStaysOpen)
 
 TEST_F(MenuTest, TablesHaveTheirHotLetters)
 {
-    struct Case {
-        const MenuItem *item;
-        char hot;
+    const MenuItem *main = main_menu_state.main_menu_items;
+    const MenuItem *files = main_menu_state.files_menu_items;
+    // Each item and its hot letter.
+    const Case<const MenuItem *, char> cases[] = {
+        {&main[0], 'F'},  {&main[1], 'D'},  {&main[3], 'C'},  {&main[4], 'K'},
+        {&main[5], 'P'},  {&main[6], 'S'},  {&main[7], 'T'},  {&main[8], 'O'},
+        {&main[9], 'x'},  {&files[0], 'S'}, {&files[1], 'T'}, {&files[2], 'F'},
+        {&files[3], 'A'}, {&files[4], 'C'}, {&files[5], 'E'}, {&files[6], 'R'},
     };
-    static const Case cases[] = {
-        {&main_menu_items[0], 'F'}, {&main_menu_items[1], 'D'}, {&main_menu_items[3], 'C'},
-        {&main_menu_items[4], 'K'}, {&main_menu_items[5], 'P'}, {&main_menu_items[6], 'S'},
-        {&main_menu_items[7], 'T'}, {&main_menu_items[8], 'O'}, {&main_menu_items[9], 'x'},
-        {&files_menu_items[0], 'S'}, {&files_menu_items[1], 'T'}, {&files_menu_items[2], 'F'},
-        {&files_menu_items[3], 'A'}, {&files_menu_items[4], 'C'}, {&files_menu_items[5], 'E'},
-        {&files_menu_items[6], 'R'},
-    };
-    for (const Case &c : cases) {
-        const char *text = c.item->text;
-        int hot = c.item->hot;
+    for_each_case(cases, [](const auto &c) {
+        const char *text = c.in->text;
+        int hot = c.in->hot;
         if (hot < 0)
             for (hot = 0; text[hot] && !(text[hot] >= 'A' && text[hot] <= 'Z'); ++hot) {}
-        EXPECT_EQ(text[hot], c.hot) << '"' << text << '"';
-    }
+        EXPECT_EQ(text[hot], c.want) << '"' << text << '"';
+    });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "support/cases.h"
 
 #include <string>
 #include <vector>
@@ -26,14 +27,14 @@ class MessageTest : public DialogTest {};
 TEST_F(MessageTest, ShowWritesTheWholeLastRowAndKeepsTheLength)
 {
     msg_show(0x1F, "Copying A.TXT");
-    EXPECT_EQ(msg_prompt_len, 13);
+    EXPECT_EQ(msg.msg_prompt_len, 13);
     std::string row = row_text(24);
     EXPECT_EQ(row.substr(0, 13), "Copying A.TXT");
     // The rest of the row holds character 0 in the same attribute; it shows as a blank.
     EXPECT_EQ(row.substr(13), std::string(67, ' '));
     EXPECT_EQ(headless_screen_attr(24, 79), 0x1F);
     msg_show(0x1F, nullptr);
-    EXPECT_EQ(msg_prompt_len, 13);
+    EXPECT_EQ(msg.msg_prompt_len, 13);
     EXPECT_EQ(row_text(24), std::string(80, ' '));
     EXPECT_EQ(headless_screen_attr(24, 0), 0x1F);
 }
@@ -43,7 +44,7 @@ TEST_F(MessageTest, ShowCutsATextLongerThanTheLineTakes)
     use_screen(25, 132);
     std::string text(200, 'x');
     msg_show(0x07, text.c_str());
-    EXPECT_EQ(msg_prompt_len, MSG_LINE_MAX);
+    EXPECT_EQ(msg.msg_prompt_len, MSG_LINE_MAX);
     EXPECT_EQ(row_text(24), std::string(131, 'x') + ' ');
 }
 
@@ -78,7 +79,7 @@ TEST_F(MessageTest, ChoiceDiscardsKeysTypedBeforeAndPutsTheCursorBehindTheText)
     keys({'e'});
     EXPECT_EQ(msg_choice("NEY"), 2);
     uint16_t row = 0, col = 0;
-    vio_get_cur_pos(&row, &col);
+    EXPECT_EQ(vio_get_cur_pos(&row, &col), 0);
     EXPECT_EQ(row, 24);
     EXPECT_EQ(col, 26);
 }
@@ -89,7 +90,7 @@ TEST_F(MessageTest, PauseCutsALongTextAndWaitsForSpace)
     keys({'a', ESC, ' '});
     msg_pause(0x4F, text.c_str());
     // cols - 15 characters of the text and the 13 of the key hint.
-    EXPECT_EQ(msg_prompt_len, 65 + 13);
+    EXPECT_EQ(msg.msg_prompt_len, 65 + 13);
     // One beep before each key read.
     EXPECT_EQ(beeps(), 3u);
     EXPECT_EQ(row_text(24), std::string(80, ' '));
@@ -173,7 +174,7 @@ TEST_F(MessageTest, WideTextIsMeasuredInColumnsAtEightyColumns)
     for (const Case &c : cases) {
         msg_show(0x1F, c.text.c_str());
         EXPECT_EQ(row_text(24), c.row) << c.text;
-        EXPECT_EQ(msg_prompt_len, c.prompt_len) << c.text;
+        EXPECT_EQ(msg.msg_prompt_len, c.prompt_len) << c.text;
         EXPECT_EQ(headless_screen_attr(24, 79), 0x1F) << c.text;
     }
 
@@ -201,7 +202,7 @@ TEST_F(MessageTest, PauseCutsWideTextBeforeACharacter)
     keys({' '});
     msg_pause(0x1F, cjk.c_str());
     EXPECT_EQ(line_at_bell, cjk.substr(0, 32 * 3) + ": [KEY <sp>] " + std::string(80 - 77, ' '));
-    EXPECT_EQ(msg_prompt_len, 64 + 13);
+    EXPECT_EQ(msg.msg_prompt_len, 64 + 13);
     EXPECT_EQ(headless_input_pending(), 0u);
 }
 
@@ -248,11 +249,8 @@ TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
     std::string cjk;
     for (int i = 0; i < 40; ++i)
         cjk += "中";
-    struct Case {
-        std::string text;
-        std::string shown; // the box's text row between its frame and margins
-    };
-    const Case cases[] = {
+    // The text, and the box's text row between its frame and margins.
+    const Case<std::string, std::string> cases[] = {
         {"Copy " + deep + "\\A.TXT OUT error (Access denied)",
          "Copy ..." + std::string(30, 'E') + "\\A.TXT OUT error (Access denied)"},
         // Two paths: the widest gives first, down to the other, then both alike.
@@ -264,18 +262,18 @@ TEST_F(MessageTest, BoxCutsItsPathsToShowTheWholeMessage)
         // A text that fits is shown as it is.
         {"Erase C:\\A.TXT error (x)", "Erase C:\\A.TXT error (x)"},
     };
-    for (const Case &c : cases) {
-        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, c.text.c_str());
-        EXPECT_EQ(msg_box_last_text(), c.text);
+    for_each_case(cases, [](const auto &c) {
+        msg_box(-1, CLR_MESSAGES, CLR_SHADOW, c.in.c_str());
+        EXPECT_EQ(msg_box_last_text(), c.in);
         std::string row = headless_screen_row(11);
-        EXPECT_NE(row.find("║ " + c.shown + " ║"), std::string::npos) << row << "\n" << c.shown;
+        EXPECT_NE(row.find("║ " + c.want + " ║"), std::string::npos) << row << "\n" << c.want;
         msg_box(-1, CLR_MESSAGES, CLR_SHADOW, nullptr);
-    }
+    });
 }
 
 TEST_F(MessageTest, BoxMovesDownByTheStartUpOffset)
 {
-    msg_box_offset = 7;
+    msg.msg_box_offset = 7;
     msg_box(-1, CLR_MESSAGES, CLR_SHADOW, "Hi");
     // The pop-up field starts at row 9 + 7; its double frame one row and three columns in.
     EXPECT_EQ(headless_screen_text(17, 36, 6), "╔════╗");

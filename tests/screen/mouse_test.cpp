@@ -36,7 +36,7 @@ protected:
         while (headless_input_pending() > 0 || mou_queued() > 0) {
             kbd_wait_input(1000);
             mouse_read();
-            if (mouse_event.buttons != 0) {
+            if (mouse.mouse_event.buttons != 0) {
                 EXPECT_EQ(mouse_click(button), 0) << "a click while the button is down";
             }
         }
@@ -48,12 +48,12 @@ protected:
 
 TEST_F(MouseTest, OpenSetsTheStartState)
 {
-    EXPECT_EQ(mouse_event.row, 12);
-    EXPECT_EQ(mouse_event.col, 40);
-    EXPECT_EQ(mouse_event.buttons, 0);
-    EXPECT_EQ(mouse_event.time, 0u);
-    EXPECT_EQ(pointer_hidden, 1);
-    EXPECT_EQ(double_click_check, 1);
+    EXPECT_EQ(mouse.mouse_event.row, 12);
+    EXPECT_EQ(mouse.mouse_event.col, 40);
+    EXPECT_EQ(mouse.mouse_event.buttons, 0);
+    EXPECT_EQ(mouse.mouse_event.time, 0u);
+    EXPECT_EQ(mouse.pointer_hidden, 1);
+    EXPECT_EQ(mouse.double_click_check, 1);
 }
 
 TEST_F(MouseTest, EachButtonClicksOnRelease)
@@ -66,7 +66,7 @@ TEST_F(MouseTest, EachButtonClicksOnRelease)
     uint64_t t = 10000;
     for (const auto &c : cases) {
         EXPECT_EQ(click(c.bits, 3, t, c.button), c.result) << "bits " << c.bits << " button " << c.button;
-        EXPECT_EQ(mouse_latched, 0) << "bits " << c.bits;
+        EXPECT_EQ(mouse.mouse_latched, 0) << "bits " << c.bits;
         t += 5000;
     }
 }
@@ -79,11 +79,11 @@ TEST_F(MouseTest, DoubleClickNeedsUnder750msOnTheSameRow)
     };
     uint64_t t = 20000;
     for (const auto &c : cases) {
-        double_click_check = static_cast<uint16_t>(c.check);
+        mouse.double_click_check = static_cast<uint16_t>(c.check);
         headless_clock_advance(t - headless_clock_now());
         ASSERT_EQ(click(MOUSE_BN1_DOWN, 4, t), 1);
         EXPECT_EQ(click(MOUSE_BN1_DOWN, c.row2, t + c.gap), 1);
-        EXPECT_EQ(double_click, c.dbl) << "gap " << c.gap << " row " << c.row2 << " check " << c.check;
+        EXPECT_EQ(mouse.double_click, c.dbl) << "gap " << c.gap << " row " << c.row2 << " check " << c.check;
         t += 20000;
     }
 }
@@ -92,7 +92,7 @@ TEST_F(MouseTest, FirstClickIsNeverADoubleClick)
 {
     // The clock is barely past zero and the row is 0, like the state before any click.
     EXPECT_EQ(click(MOUSE_BN1_DOWN, 0, 200), 1);
-    EXPECT_EQ(double_click, 0);
+    EXPECT_EQ(mouse.double_click, 0);
 }
 
 TEST_F(MouseTest, WaitClickReturnsAPressOrZeroForAKey)
@@ -113,7 +113,7 @@ TEST_F(MouseTest, PointerHideAndShowDoNotNest)
     EXPECT_EQ(mouse_show(), 0);
     EXPECT_EQ(mouse_hide_on_row(3), 0); // the pointer is on row 12
     EXPECT_EQ(mouse_hide_on_row(12), 1);
-    EXPECT_EQ(pointer_hidden, 1);
+    EXPECT_EQ(mouse.pointer_hidden, 1);
     EXPECT_EQ(mouse_hide(), 0);
 }
 
@@ -124,7 +124,7 @@ TEST_F(MouseTest, ResumeDropsQueuedEventsAndShowsThePointer)
     ASSERT_EQ(mou_queued(), 1);
     mouse_resume();
     EXPECT_EQ(mou_queued(), 0);
-    EXPECT_EQ(pointer_hidden, 0);
+    EXPECT_EQ(mouse.pointer_hidden, 0);
     EXPECT_EQ(mouse_read(), 0);
 }
 
@@ -133,9 +133,9 @@ TEST_F(MouseTest, WithoutAMouseEverythingIsANoOp)
     mouse_close();
     headless_set_mouse_present(false);
     EXPECT_EQ(mouse_open(7, 8, 0x7F, 0, 0), MOUSE_NO_HANDLE);
-    EXPECT_EQ(mouse_event.row, 7);
-    EXPECT_EQ(pointer_hidden, 1);
-    EXPECT_EQ(double_click_check, 0);
+    EXPECT_EQ(mouse.mouse_event.row, 7);
+    EXPECT_EQ(mouse.pointer_hidden, 1);
+    EXPECT_EQ(mouse.double_click_check, 0);
     EXPECT_EQ(mouse_read(), -1);
     EXPECT_EQ(mouse_click(0), 0);
     EXPECT_EQ(mouse_hide_on_row(7), 0);

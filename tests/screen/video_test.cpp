@@ -13,6 +13,7 @@
 #include "screen/mainmenu.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 #include "screen/video.h"
 #include "support/temp_drive.h"
 
@@ -25,14 +26,14 @@ namespace {
 uint16_t intensity()
 {
     VioState s{.type = VIO_STATE_INTENSITY, .value = 9};
-    vio_get_state(&s);
+    EXPECT_EQ(vio_get_state(&s), 0);
     return s.value;
 }
 
 VioModeInfo mode()
 {
     VioModeInfo m{};
-    vio_get_mode(&m);
+    EXPECT_EQ(vio_get_mode(&m), 0);
     return m;
 }
 
@@ -47,9 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        vga_fonts.clear();
-        current_font = -1;
-        vid_handed_over = 0;
+        vid_reset_state();
         list_layout_state.list_screen_stale = 0;
         TempDriveTest::TearDown();
     }
@@ -59,20 +58,17 @@ protected:
     {
         vio_use_headless(rows, cols);
         vid_set_intensity(0);
-        scr = {};
-        color_defaults = COLOR_BUILTIN;
+        screen_reset_state();
         scr_init();
-        vga_fonts.clear();
-        current_font = -1;
         list_view = ListView{};
         vid_record_startup();
-        vid_apply(-1, 0, nullptr);
+        static_cast<void>(vid_apply(-1, 0, nullptr)); // The first size is the terminal's.
     }
 
     void add_font(const std::string &file, int height)
     {
         make_file(file, std::string(static_cast<size_t>(256 * height), '\x55'));
-        vga_fonts.push_back(VgaFont{.name = file, .path = "C:\\" + file});
+        video.vga_fonts.push_back(VgaFont{.name = file, .path = "C:\\" + file});
     }
 };
 
@@ -87,30 +83,30 @@ TEST_F(VideoTest, GeometryIsClampedForTheList)
     for (const auto &c : cases) {
         vio_use_headless(c.rows, c.cols);
         vid_read_geometry();
-        EXPECT_EQ(list_rows_total, c.list_rows_total) << c.rows << "x" << c.cols;
-        EXPECT_EQ(list_cols, c.list_cols) << c.rows << "x" << c.cols;
+        EXPECT_EQ(video.list_rows_total, c.list_rows_total) << c.rows << "x" << c.cols;
+        EXPECT_EQ(video.list_cols, c.list_cols) << c.rows << "x" << c.cols;
     }
 }
 
 TEST_F(VideoTest, StartBuildsTheScreenModelInTheProgramsState)
 {
-    EXPECT_EQ(startup_rows, 25);
-    EXPECT_EQ(startup_intensity, 0);
-    EXPECT_EQ(list_rows, 23);
-    EXPECT_EQ(screen_window.color, CLR_DEFAULT);
+    EXPECT_EQ(video.startup_rows, 25);
+    EXPECT_EQ(video.startup_intensity, 0);
+    EXPECT_EQ(video.list_rows, 23);
+    EXPECT_EQ(scr.screen_window.color, CLR_DEFAULT);
     EXPECT_EQ(intensity(), 1) << "bit 7 means a bright background";
 }
 
 TEST_F(VideoTest, FirstApplyBuildsTheModelAfterAnEarlyGeometryRead)
 {
     vio_use_headless(50, 80);
-    scr = {};
+    scr_reset_state();
     scr_init();
     vid_read_geometry();
     vid_record_startup();
     EXPECT_EQ(vid_apply(-1, 0, nullptr) & VID_SIZE_CHANGED, VID_SIZE_CHANGED);
-    EXPECT_EQ(list_rows, 48);
-    EXPECT_EQ(screen_window.color, CLR_DEFAULT);
+    EXPECT_EQ(video.list_rows, 48);
+    EXPECT_EQ(scr.screen_window.color, CLR_DEFAULT);
     EXPECT_EQ(vid_apply(-1, 0, nullptr), 0) << "nothing changed the second time";
 }
 
@@ -120,17 +116,17 @@ TEST_F(VideoTest, ToggleGoesTo43LinesAndBack)
     EXPECT_EQ(vid_toggle(), ListCode::TOP);
     EXPECT_EQ(mode().row, 43);
     EXPECT_EQ(mode().col, 80);
-    EXPECT_EQ(list_rows_total, 43);
-    EXPECT_EQ(list_rows, 41);
+    EXPECT_EQ(video.list_rows_total, 43);
+    EXPECT_EQ(video.list_rows, 41);
     EXPECT_EQ(list_view.rows, 41);
-    EXPECT_EQ(screen_window.bottom, 42);
-    EXPECT_EQ(screen_window.color, CLR_DEFAULT);
+    EXPECT_EQ(scr.screen_window.bottom, 42);
+    EXPECT_EQ(scr.screen_window.color, CLR_DEFAULT);
     list_view.row = 40;
     EXPECT_EQ(vid_toggle(), ListCode::ROW_ONE);
     EXPECT_EQ(mode().row, 25);
-    EXPECT_EQ(list_rows, 23);
+    EXPECT_EQ(video.list_rows, 23);
     EXPECT_EQ(list_view.row, 23) << "the cursor row is clamped to the list";
-    EXPECT_EQ(screen_window.bottom, 24);
+    EXPECT_EQ(scr.screen_window.bottom, 24);
 }
 
 TEST_F(VideoTest, ToggleFromFiftyLinesGoesTo25)
@@ -143,7 +139,7 @@ TEST_F(VideoTest, ToggleFromFiftyLinesGoesTo25)
 TEST_F(VideoTest, ToggleKeepsAWideTerminalsWidth)
 {
     start(25, 160);
-    EXPECT_EQ(list_cols, 132);
+    EXPECT_EQ(video.list_cols, 132);
     vid_toggle();
     EXPECT_EQ(mode().col, 160);
     EXPECT_EQ(mode().row, 43);
@@ -173,17 +169,17 @@ TEST_F(VideoTest, BadFontFilesLeaveTheMode)
         const char *path;
         int result;
     } cases[] = {
-        {"C:\\MISSING.FNT", VID_FONT_NOT_OPENED},
-        {"C:\\EMPTY.FNT", VID_FONT_INVALID},
-        {"C:\\ODD.FNT", VID_FONT_INVALID},
-        {"C:\\HUGE.FNT", VID_FONT_INVALID},
-        {"", VID_FONT_NOT_OPENED},
+        {"C:\\MISSING.FNT", ERR_SOURCE_NOT_FOUND},
+        {"C:\\EMPTY.FNT", ERR_BAD_FORMAT},
+        {"C:\\ODD.FNT", ERR_BAD_FORMAT},
+        {"C:\\HUGE.FNT", ERR_BAD_FORMAT},
+        {"", ERR_SOURCE_NOT_FOUND},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(vid_load_font(0, c.path), c.result) << c.path;
         EXPECT_EQ(mode().row, 25) << c.path;
     }
-    EXPECT_EQ(vid_load_font(0, nullptr), VID_FONT_NOT_OPENED);
+    EXPECT_EQ(vid_load_font(0, nullptr), ERR_SOURCE_NOT_FOUND);
 }
 
 TEST_F(VideoTest, ToggleStepsThroughTheFonts)
@@ -191,14 +187,14 @@ TEST_F(VideoTest, ToggleStepsThroughTheFonts)
     add_font("F8.FNT", 8);
     add_font("F14.FNT", 14);
     add_font("F16.FNT", 16);
-    current_font = 0;
+    video.current_font = 0;
     static const int expected_rows[] = {28, 25, 50, 28};
     for (int rows : expected_rows) {
         EXPECT_EQ(vid_toggle(), ListCode::TOP);
-        EXPECT_EQ(mode().row, rows) << "font " << current_font;
-        EXPECT_EQ(list_rows, std::min(rows, 60) - 2);
+        EXPECT_EQ(mode().row, rows) << "font " << video.current_font;
+        EXPECT_EQ(video.list_rows, std::min(rows, 60) - 2);
     }
-    EXPECT_EQ(current_font, 1);
+    EXPECT_EQ(video.current_font, 1);
 }
 
 int beeps_heard = 0;
@@ -207,7 +203,7 @@ void count_beep(uint16_t, uint16_t) { ++beeps_heard; }
 TEST_F(VideoTest, OneFontOnlyBeeps)
 {
     add_font("F8.FNT", 8);
-    current_font = 0;
+    video.current_font = 0;
     beeps_heard = 0;
     headless_beep_hook_set(count_beep);
     EXPECT_EQ(vid_toggle(), ListCode::NONE);
@@ -223,15 +219,15 @@ TEST_F(VideoTest, ReleaseRestoresTheStartModeAndResumeTheProgramsMode)
     vid_release(1);
     EXPECT_EQ(mode().row, 25);
     EXPECT_EQ(intensity(), 0) << "the start blink state";
-    EXPECT_EQ(vid_handed_over, 1);
+    EXPECT_EQ(video.vid_handed_over, 1);
     EXPECT_EQ(list_layout_state.list_screen_stale, 1);
     EXPECT_EQ(headless_screen_dump(), std::string(25, '\n'));
     int flags = vid_resume(0);
     EXPECT_EQ(mode().row, 43);
     EXPECT_EQ(flags & VID_SIZE_CHANGED, VID_SIZE_CHANGED);
-    EXPECT_EQ(list_rows, 41);
+    EXPECT_EQ(video.list_rows, 41);
     EXPECT_EQ(intensity(), 1);
-    EXPECT_EQ(vid_handed_over, 0);
+    EXPECT_EQ(video.vid_handed_over, 0);
 }
 
 TEST_F(VideoTest, ReleaseWithoutRestoreKeepsTheWorkingMode)
@@ -250,23 +246,23 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     VioModeInfo m = mode();
     m.row = 20;
     m.col = 100;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
-    EXPECT_EQ(list_rows_total, 20);
-    EXPECT_EQ(list_cols, 100);
-    EXPECT_EQ(list_rows, 18);
+    EXPECT_EQ(video.list_rows_total, 20);
+    EXPECT_EQ(video.list_cols, 100);
+    EXPECT_EQ(video.list_rows, 18);
     EXPECT_EQ(list_view.row, 18);
     EXPECT_EQ(list_layout_state.cmd_width, 100 - list_layout_state.list_name_width - 35);
-    EXPECT_EQ(screen_window.bottom, 19);
-    EXPECT_EQ(screen_window.right, 99);
+    EXPECT_EQ(scr.screen_window.bottom, 19);
+    EXPECT_EQ(scr.screen_window.right, 99);
     EXPECT_EQ(vid_check_resize(), ListCode::NONE);
     // Past the list's limits the list keeps its size but the screen model follows.
     m.row = 80;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     EXPECT_EQ(vid_check_resize(), ListCode::REDRAW);
-    EXPECT_EQ(list_rows_total, 60);
+    EXPECT_EQ(video.list_rows_total, 60);
     EXPECT_EQ(scr.rows, 80);
-    EXPECT_EQ(screen_window.bottom, 79);
+    EXPECT_EQ(scr.screen_window.bottom, 79);
 }
 
 TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
@@ -281,14 +277,14 @@ TEST_F(VideoTest, SizeTheUserGaveTheWindowSurvivesHandOverAndExit)
         VioModeInfo m = mode();
         m.row = 30;
         m.col = 100;
-        vio_set_mode(&m);
+        EXPECT_EQ(vio_set_mode(&m), 0);
         ASSERT_EQ(vid_check_resize(), ListCode::REDRAW);
         vid_release(1);
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
         EXPECT_EQ(mode().col, 100) << "toggle first " << c.toggle_first;
-        vid_resume(0);
+        static_cast<void>(vid_resume(0)); // The size is checked below.
         EXPECT_EQ(mode().row, 30) << "toggle first " << c.toggle_first;
-        EXPECT_EQ(list_rows_total, 30) << "toggle first " << c.toggle_first;
+        EXPECT_EQ(video.list_rows_total, 30) << "toggle first " << c.toggle_first;
         // A later switch is the program's own again and is given back at the user's size.
         EXPECT_EQ(vid_toggle(), ListCode::TOP);
         EXPECT_EQ(mode().row, 43);
@@ -308,7 +304,7 @@ TEST_F(VideoTest, LineModeMenuItemSwitchesAndClosesTheMenu)
     EXPECT_EQ(main_menu_ops.font_count(), 0);
     add_font("F8.FNT", 8);
     add_font("F16.FNT", 16);
-    current_font = 0;
+    video.current_font = 0;
     EXPECT_STREQ(main_menu_ops.next_font_text(), "F16.FNT");
 }
 

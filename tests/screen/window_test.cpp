@@ -21,8 +21,8 @@ void fresh_screen(int rows, int cols, bool mono = false)
     vio_use_headless(rows, cols);
     if (mono)
         headless_screen_set_mono(true);
-    scr = {};
-    color_defaults = COLOR_BUILTIN;
+    scr_reset_state();
+    color_state.color_defaults = COLOR_BUILTIN;
     scr_init();
 }
 
@@ -31,7 +31,7 @@ void pattern(uint8_t c = 0xB0, uint8_t attr = 0x07)
 {
     for (int r = 0; r < scr.rows; ++r) {
         VioCell cell = {cp437_to_unicode(c), attr};
-        vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
+        EXPECT_EQ(vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0), 0);
     }
 }
 
@@ -40,7 +40,7 @@ std::string row_text(int row, int from, int n) { return headless_screen_text(row
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { fresh_screen(25, 80); }
-    void TearDown() override { vio_use_headless(); scr = {}; }
+    void TearDown() override { vio_use_headless(); scr_reset_state(); }
 };
 
 } // namespace
@@ -313,7 +313,7 @@ TEST_F(WindowTest, SaveRestoreAndSetAttrKeepCharacters)
     ASSERT_EQ(win_save(w), 0);
     EXPECT_EQ(w.saved.size(), 6u);
     ASSERT_EQ(win_set_attr(CLR_REVERSE, REGION_ALL, w), 0);
-    EXPECT_EQ(headless_screen_attr(2, 3), color_table.slot[CLR_REVERSE]);
+    EXPECT_EQ(headless_screen_attr(2, 3), color_state.color_table.slot[CLR_REVERSE]);
     EXPECT_EQ(headless_screen_row(2)[3], 'x');
     EXPECT_EQ(headless_screen_attr(3, 3), 0x07);
     EXPECT_EQ(win_restore_keep(w), 0);
@@ -360,7 +360,7 @@ TEST_F(WindowTest, RegionsMeasureAndTransferCells)
 TEST_F(WindowTest, AttributeZeroReadsAsSeven)
 {
     VioCell cell = {'z', 0x00};
-    vio_wrt_cell_str(&cell, 1, 5, 5);
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 5, 5), 0);
     Window w;
     win_define(5, 5, 5, 5, 0, 0, BORDER_NONE, w);
     EXPECT_EQ(win_get_attr(w), 0x07);
@@ -371,15 +371,15 @@ TEST_F(WindowTest, StartAttributeIsTheCellUnderTheCursor)
 {
     VioCell cell = {' ', 0x1E};
     vio_use_headless(25, 80);
-    vio_wrt_cell_str(&cell, 1, 3, 4);
-    vio_set_cur_pos(3, 4);
-    scr = {};
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 3, 4), 0);
+    EXPECT_EQ(vio_set_cur_pos(3, 4), 0);
+    scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x1E);
-    EXPECT_EQ(color_table.slot[CLR_STARTUP], 0x1E);
+    EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], 0x1E);
     cell.attr = 0;
-    vio_wrt_cell_str(&cell, 1, 3, 4);
-    scr = {};
+    EXPECT_EQ(vio_wrt_cell_str(&cell, 1, 3, 4), 0);
+    scr_reset_state();
     scr_init();
     EXPECT_EQ(scr.startup_attribute, 0x07);
 }
@@ -437,14 +437,14 @@ TEST_F(WindowTest, CursorShapesUseTheCellHeight)
     for (const Case &c : cases) {
         cur_set_shape(c.shape);
         VioCursorInfo info{};
-        vio_get_cur_type(&info);
+        EXPECT_EQ(vio_get_cur_type(&info), 0);
         EXPECT_EQ(info.start, c.start) << "shape " << c.shape;
         EXPECT_EQ(info.end, c.end) << "shape " << c.shape;
         EXPECT_EQ(info.attr, 0);
     }
     cur_hide();
     VioCursorInfo info{};
-    vio_get_cur_type(&info);
+    EXPECT_EQ(vio_get_cur_type(&info), 0);
     EXPECT_EQ(info.attr, VIO_CURSOR_HIDDEN);
     EXPECT_EQ(info.start, 6);
 }
@@ -452,13 +452,13 @@ TEST_F(WindowTest, CursorShapesUseTheCellHeight)
 TEST_F(WindowTest, ColoursLoadTheColumnOfTheDisplay)
 {
     EXPECT_TRUE(scr.color_display);
-    EXPECT_EQ(color_table.slot[CLR_MESSAGES], 0x47);
-    EXPECT_EQ(color_table.slot[CLR_SHADOW], 0x08);
+    EXPECT_EQ(color_state.color_table.slot[CLR_MESSAGES], 0x47);
+    EXPECT_EQ(color_state.color_table.slot[CLR_SHADOW], 0x08);
     color_load(0);
-    EXPECT_EQ(color_table.slot[CLR_MESSAGES], 0x70);
-    EXPECT_EQ(color_table.slot[CLR_STARTUP], scr.startup_attribute);
-    EXPECT_EQ(screen_window.color, CLR_STARTUP);
-    EXPECT_EQ(screen_window.bottom, 24);
+    EXPECT_EQ(color_state.color_table.slot[CLR_MESSAGES], 0x70);
+    EXPECT_EQ(color_state.color_table.slot[CLR_STARTUP], scr.startup_attribute);
+    EXPECT_EQ(scr.screen_window.color, CLR_STARTUP);
+    EXPECT_EQ(scr.screen_window.bottom, 24);
     ASSERT_EQ(COLOR_ROLE_COUNT, 9);
     for (const ColorRole &r : color_roles)
         EXPECT_EQ(std::string(r.name).size(), 15u) << r.name;
@@ -476,24 +476,24 @@ TEST_F(WindowTest, ModeClassFollowsWidthAndColourBit)
                                  {80, true, 3},  {132, false, 3}};
     for (const Case &c : cases) {
         VioModeInfo m{};
-        vio_get_mode(&m);
+        EXPECT_EQ(vio_get_mode(&m), 0);
         m.col = c.cols;
         m.type = c.colour ? VGMT_OTHER : 0;
-        vio_set_mode(&m);
+        EXPECT_EQ(vio_set_mode(&m), 0);
         EXPECT_EQ(scr_mode_class(), c.cls) << c.cols << (c.colour ? " colour" : " mono");
     }
 }
 
 TEST_F(WindowTest, PutTextShowsAPointerItHidOnTheRow)
 {
-    mouse_handle = 0;
-    mouse_event.row = 3;
-    pointer_hidden = 0;
+    mouse.mouse_handle = 0;
+    mouse.mouse_event.row = 3;
+    mouse.pointer_hidden = 0;
     scr_put_text(3, 0, 0x1F, 3, "abc");
-    EXPECT_EQ(pointer_hidden, 0);
+    EXPECT_EQ(mouse.pointer_hidden, 0);
     EXPECT_EQ(row_text(3, 0, 3), "abc");
-    mouse_handle = 255;
-    pointer_hidden = 1;
+    mouse.mouse_handle = MOUSE_NO_HANDLE;
+    mouse.pointer_hidden = 1;
 }
 
 TEST_F(WindowTest, TextWiderThanTheScratchRowReachesTheScreenWhole)

@@ -40,7 +40,7 @@ void AppTest::SetUp()
     unsetenv("PROMPT");
     settings = Settings{};
     pf_clear_all();
-    history_depth = 0;
+    history_state.history_depth = 0;
     // The file list starts as the program does: nothing an earlier test typed, listed or
     // switched stays.
     filelist_reset_state();
@@ -155,7 +155,7 @@ void AppTest::go(const std::string &name)
     run();
     int16_t want = index_of(name);
     ASSERT_GE(want, 1) << name;
-    ASSERT_LE(want, list_rows) << name;
+    ASSERT_LE(want, video.list_rows) << name;
     for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {
         keys({list_view.row < want ? KEY_DOWN : KEY_UP});
         run();

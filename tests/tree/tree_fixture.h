@@ -41,7 +41,7 @@ protected:
         headless_set_shift(0);
         vio_use_headless(25, 80);
         scr = {};
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
         scr_init();
         settings = Settings{};
         start_state_clear();
