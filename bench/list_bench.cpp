@@ -60,9 +60,9 @@ void set_up_screen()
     scr = {};
     color_defaults = COLOR_BUILTIN;
     scr_init();
-    list_cols = 80;
+    video.list_cols = 80;
     list_rows_total = 25;
-    list_rows = 23;
+    video.list_rows = 23;
     mouse_handle = MOUSE_NO_HANDLE;
     start_state.long_names = 1;
     start_state.free_bytes = 100LL << 30;
@@ -125,7 +125,7 @@ void BM_FullRedraw(benchmark::State &state)
     long added = fill_list(count);
     int16_t top = static_cast<int16_t>(count / 2);
     for (auto _ : state) {
-        for (int16_t row = 1; row <= list_rows; ++row)
+        for (int16_t row = 1; row <= video.list_rows; ++row)
             list_build_row(0, row, list_seek(0, static_cast<int16_t>(top + row - 1)));
         displayed_total = 0;
         list_redraw_all();
@@ -146,7 +146,7 @@ void BM_SortAndRedraw(benchmark::State &state)
         sort_list('E', 0);
         state.ResumeTiming();
         sort_list('N', 0);
-        for (int16_t row = 1; row <= list_rows; ++row)
+        for (int16_t row = 1; row <= video.list_rows; ++row)
             list_build_row(0, row, list_seek(0, row));
         displayed_total = 0;
         list_redraw_all();

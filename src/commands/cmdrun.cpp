@@ -46,7 +46,7 @@ void cmd_run_reset_state()
 static int16_t row_of(int32_t index)
 {
     int row = index - list_view.top + 1;
-    return row >= 1 && row <= list_rows ? static_cast<int16_t>(row) : 0;
+    return row >= 1 && row <= video.list_rows ? static_cast<int16_t>(row) : 0;
 }
 
 void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
@@ -58,7 +58,7 @@ void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
     if (!text)
         shown[0] = '*';
     // At most the row's columns, and the field's bytes, cut between characters.
-    int cols = list_cols > 1 ? list_cols - 1 : 1;
+    int cols = video.list_cols > 1 ? video.list_cols - 1 : 1;
     shown.resize(utext_fit(shown.data(), shown.size(), cols));
     while (shown.size() > ENTRY_COMMAND_MAX)
         shown.resize(utext_prev(shown.data(), shown.size()));
@@ -192,10 +192,10 @@ static void flush_after(int32_t index)
 {
     int16_t row = row_of(index + 1);
     if (!row)
-        row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(list_rows + 1);
+        row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(video.list_rows + 1);
     list_clear_commands(index + 1, row);
     if (!list_screen_stale)
-        for (int16_t r = row; r <= list_rows; ++r)
+        for (int16_t r = row; r <= video.list_rows; ++r)
             list_draw_row(MARK_UNTAGGED, r, 0);
 }
 

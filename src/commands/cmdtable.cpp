@@ -247,9 +247,9 @@ int32_t gather_dialog_files(const CmdCall &c, bool *row_too)
 // Puts the list cursor on entry `index`, the view moved only when the entry is out of it.
 void cursor_to(int32_t index)
 {
-    if (index < list_view.top || index >= list_view.top + list_rows) {
-        list_view.row = static_cast<int16_t>(list_rows / 2 + 1);
-        list_view.top = index - list_rows / 2;
+    if (index < list_view.top || index >= list_view.top + video.list_rows) {
+        list_view.row = static_cast<int16_t>(video.list_rows / 2 + 1);
+        list_view.top = index - video.list_rows / 2;
         if (list_view.top < 1) {
             list_view.top = 1;
             list_view.row = static_cast<int16_t>(index);
@@ -280,9 +280,9 @@ int file_dialog(CmdCall &c, int16_t (*dialog)())
         std::free(c.entry->command);
         c.entry->command = nullptr;
     }
-    fop_files_preset = current ? 1 : 2;
+    fop.fop_files_preset = current ? 1 : 2;
     dialog();
-    fop_files_preset = 0;
+    fop.fop_files_preset = 0;
     // The list is drawn again from the top of its view.
     list_view.fill = list_view.top;
     return CMD_LIST_CHANGED | CMD_STOP;
@@ -501,7 +501,7 @@ int position(CmdCall &c)
     }
     if (!digits || n == 0)
         return 0;
-    long rows = list_rows, last = entry_list.last > 0 ? entry_list.last : 1;
+    long rows = video.list_rows, last = entry_list.last > 0 ? entry_list.last : 1;
     long top = list_view.top, row = list_view.row;
     auto go_to = [&](long target) {
         if (target > last)
@@ -540,7 +540,7 @@ int position(CmdCall &c)
     c.entry->command = nullptr;
     // The row the command stood in no longer shows it.
     int32_t shown = c.index - list_view.top + 1;
-    if (shown >= 1 && shown <= list_rows)
+    if (shown >= 1 && shown <= video.list_rows)
         list_build_row(0, static_cast<int16_t>(shown), c.entry);
     bool moved = top != list_view.top;
     list_view.row = static_cast<int16_t>(row);

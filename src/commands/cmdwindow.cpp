@@ -176,8 +176,8 @@ int cmd_window(const char *file_name)
     win_save(whole);
     subst.output_screen_state = 1;
     subst.pause_after = 0;
-    color_table.slot[CLR_SCRATCH_STATUS] = without_blink(color_table.slot[CLR_TOP_STATUS]);
-    color_table.slot[CLR_SCRATCH_REVERSE] = without_blink(color_table.slot[CLR_REVERSE]);
+    color_state.color_table.slot[CLR_SCRATCH_STATUS] = without_blink(color_state.color_table.slot[CLR_TOP_STATUS]);
+    color_state.color_table.slot[CLR_SCRATCH_REVERSE] = without_blink(color_state.color_table.slot[CLR_REVERSE]);
 
     win_define(0, 2, 0, right, 1, 1, BORDER_SINGLE, cw.frame);
     cw.frame.color = CLR_SCRATCH_STATUS;

@@ -58,10 +58,10 @@ static uint8_t labels_update(int mode, bool *rebuilt)
         if (!message.line_message_shown) {
             pf_line_ops.draw(message.line_message);
             message.line_message_shown = true;
-            message.line_message_keys = keyboard_keys_read;
+            message.line_message_keys = keyboard.keyboard_keys_read;
         }
         *rebuilt = false;
-        if (keyboard_keys_read == message.line_message_keys)
+        if (keyboard.keyboard_keys_read == message.line_message_keys)
             return raw;
         message.line_message.clear();
         pf.pf_set_shown = PF_SET_REFRESH;

@@ -86,12 +86,12 @@ ListCode pf_show_table(int mode, int top_row)
     scr_ensure_init();
     cur_hide();
     int hidden = mouse_hide();
-    int screen_right = screen_window.right, screen_left = screen_window.left;
+    int screen_right = scr.screen_window.right, screen_left = scr.screen_window.left;
     int left = (screen_right - screen_left - 77) / 2;
     if (left < 0)
         left = 0;
     Window w{};
-    win_define(top_row, screen_window.bottom, left, left + 77, 0, 0, BORDER_SINGLE, w);
+    win_define(top_row, scr.screen_window.bottom, left, left + 77, 0, 0, BORDER_SINGLE, w);
     w.color = CLR_WINDOWS;
     w.border_color = CLR_WINDOWS;
     w.title = " Function Key Definitions ";

@@ -25,7 +25,7 @@
 
 void shell_prepare_screen()
 {
-    if (vid_handed_over)
+    if (video.vid_handed_over)
         return;
     if (subst.output_screen_state == 0) {
         vid_release(0);
@@ -156,7 +156,7 @@ static void put_env_text(const std::string &text)
 
 int shell_interactive()
 {
-    if (!vid_handed_over)
+    if (!video.vid_handed_over)
         vid_release(subst.output_screen_state != 0 ? 1 : 0);
     cmd_state.cmd_program_ran = 1;
     if (start_state.comspec.empty())
@@ -185,7 +185,7 @@ void shell_show_output()
 {
     // Leaving the full-screen session shows the terminal's own screen, where the programs
     // wrote; nothing is printed on it, so it shows their output as they left it.
-    if (!vid_handed_over)
+    if (!video.vid_handed_over)
         vid_release(0);
     cmd_state.cmd_program_ran = 1;
     dos_exec_pause(nullptr);

@@ -404,8 +404,8 @@ int scan_tokens(std::string &command, const SubstNames *names, const std::string
                 bool option = true;
                 switch (upper(command[i + 1])) {
                 case 'V':
-                    announce_files = 1;
-                    confirm_files = 1;
+                    fop.announce_files = 1;
+                    fop.confirm_files = 1;
                     break;
                 case 'O':
                     named = 1;
@@ -606,8 +606,8 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
 {
     if (!entry && entry_list.entries && index >= 1 && index <= entry_list.last)
         entry = &entry_list.entries[index];
-    announce_files = 0;
-    confirm_files = 0;
+    fop.announce_files = 0;
+    fop.confirm_files = 0;
     subst.pause_after = 0;
     subst.last_target = SubstTarget::BUILTIN;
 

@@ -641,7 +641,7 @@ static void act(ListCode code, const char *text)
         redraw_needed = true;
         return;
     case ListCode::LAST_PAGE: {
-        int f = entry_list.last - list_rows + 1;
+        int f = entry_list.last - video.list_rows + 1;
         list_view.fill = f < 1 ? 1 : f;
         redraw_needed = true;
         return;
@@ -656,7 +656,7 @@ static void act(ListCode code, const char *text)
         return;
     case ListCode::PAGE_UP:
         if (list_view.top != 1) {
-            int f = list_view.top - list_rows;
+            int f = list_view.top - video.list_rows;
             list_view.fill = f < 1 ? 1 : f;
             redraw_needed = true;
         }

@@ -70,11 +70,6 @@ struct FopState {
 };
 extern FopState fop;
 
-// FIXME: the old names of three fields, kept while the command sheet still sets them.
-inline int16_t &announce_files = fop.announce_files;
-inline int16_t &confirm_files = fop.confirm_files;
-inline int16_t &fop_files_preset = fop.fop_files_preset;
-
 // Puts every file operation's state back to its start values and frees what it holds (the
 // copy buffer, the last move's plan). Not while an operation runs.
 void fileops_reset_state();

@@ -43,9 +43,6 @@ struct ColorState {
 };
 extern ColorState color_state;
 
-// FIXME: the old name of the table, kept while the command window still reads it.
-inline ColorTable &color_table = color_state.color_table;
-
 // Puts the table back to zero and the defaults to the built-in values.
 void color_reset_state();
 

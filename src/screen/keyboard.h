@@ -102,8 +102,5 @@ struct KeyboardState {
 };
 extern KeyboardState keyboard;
 
-// FIXME: the old name of a field, kept while the command sheet still reads it.
-inline uint32_t &keyboard_keys_read = keyboard.keyboard_keys_read;
-
 // Puts the keyboard state back to its start values.
 void keyboard_reset_state();

@@ -26,10 +26,6 @@ struct ScreenState {
 };
 extern ScreenState scr;
 
-// FIXME: the old name of the whole-screen window, kept while the command sheet's PF-key
-// list still draws into it.
-inline Window &screen_window = scr.screen_window;
-
 // Puts the screen model's state back to its start values (not initialised).
 void scr_reset_state();
 

@@ -68,12 +68,6 @@ struct VideoState {
 };
 extern VideoState video;
 
-// FIXME: the old names of three fields, kept while the command sheet and the list's
-// command runner still read them; they go once those read video's fields.
-inline int16_t &list_cols = video.list_cols;
-inline int16_t &list_rows = video.list_rows;
-inline int16_t &vid_handed_over = video.vid_handed_over;
-
 // Puts the video state back to its start values.
 void vid_reset_state();
 

@@ -657,7 +657,7 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         make_file(name);
     }
     start();
-    ASSERT_EQ(list_rows, 23);
+    ASSERT_EQ(video.list_rows, 23);
     for (const auto &c : cases) {
         type("F05.TXT", "echo");   // a pending command elsewhere
         type("F02.TXT", c.command);

@@ -42,7 +42,7 @@ protected:
     {
         AppTest::SetUp();
         // The window's colours come from the defaults, which a colour test may have changed.
-        color_defaults = COLOR_BUILTIN;
+        color_state.color_defaults = COLOR_BUILTIN;
     }
     // Opens the command window on the row of `name` and plays `keys` in it, ending with Esc
     // unless the keys do (the window waits for input as long as there is none).

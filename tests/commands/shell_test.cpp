@@ -88,7 +88,7 @@ protected:
         start_state.restore_prompt = saved_restore_prompt;
         subst.pause_after = 0;
         kbd_clear_break();
-        if (vid_handed_over)
+        if (video.vid_handed_over)
             vid_resume(0);
         headless_input_disable();
         headless_reset();
@@ -195,7 +195,7 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     EXPECT_EQ(read_file("prompt.txt"), "Enter 'Exit' to return to MERVO$_$P$G");
     ASSERT_NE(getenv("PROMPT"), nullptr);
     EXPECT_STREQ(getenv("PROMPT"), "$P$G");
-    EXPECT_EQ(vid_handed_over, 1);
+    EXPECT_EQ(video.vid_handed_over, 1);
     EXPECT_EQ(cmd_state.cmd_program_ran, 1);
     vid_resume(0);
 

@@ -148,7 +148,7 @@ protected:
     {
         ScanTest::SetUp();
         commands_reset_state();
-        announce_files = confirm_files = 0;
+        fop.announce_files = fop.confirm_files = 0;
     }
     void TearDown() override
     {

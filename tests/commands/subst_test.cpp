@@ -52,7 +52,7 @@ protected:
     {
         ScanTest::SetUp();
         commands_reset_state();
-        announce_files = confirm_files = 0;
+        fop.announce_files = fop.confirm_files = 0;
         arc_file[0] = '\0';
     }
     void TearDown() override
@@ -165,8 +165,8 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
         if (c.rc == 0) {
             EXPECT_EQ(command, expand(c.expected, "WORK/A.TXT")) << c.command;
             EXPECT_STREQ(target_name(subst_last_target()), target_name(c.target)) << c.command;
-            EXPECT_EQ(announce_files, c.announce) << c.command;
-            EXPECT_EQ(confirm_files, c.announce) << c.command;
+            EXPECT_EQ(fop.announce_files, c.announce) << c.command;
+            EXPECT_EQ(fop.confirm_files, c.announce) << c.command;
             EXPECT_EQ(subst.pause_after, c.pause) << c.command;
             EXPECT_EQ(subst.output_screen_state, c.screen) << c.command;
         }
@@ -181,12 +181,12 @@ TEST_F(SubstTest, RunOptionsAreClearedButTheScreenStateOnlyRaised)
     int16_t index = index_of("A.TXT");
     std::string command = "/V /P ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
-    EXPECT_EQ(announce_files, 1);
+    EXPECT_EQ(fop.announce_files, 1);
     EXPECT_EQ(subst.pause_after, 1);
     command = "ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
-    EXPECT_EQ(announce_files, 0);
-    EXPECT_EQ(confirm_files, 0);
+    EXPECT_EQ(fop.announce_files, 0);
+    EXPECT_EQ(fop.confirm_files, 0);
     EXPECT_EQ(subst.pause_after, 0);
     // The screen state of the run is kept: a screen already cleared (-1) stays so.
     EXPECT_EQ(subst.output_screen_state, 1);
@@ -705,7 +705,7 @@ TEST_F(SubstTest, InsertedPathsAreNotReadAsSlashTokens)
     for_each_case(cases, [&](const auto &c) {
         std::string command = replace_all(c.in, "{P}", "/" + print_argv);
         ASSERT_EQ(subst_apply(1, nullptr, command), 0) << c.in;
-        EXPECT_EQ(announce_files, 0) << c.in;
+        EXPECT_EQ(fop.announce_files, 0) << c.in;
         auto args = run_shell(command, root, root);
         ASSERT_TRUE(args.has_value()) << command;
         EXPECT_EQ(*args, std::vector<std::string>{replace_all(c.want, "{D}", host("x /v"))})
