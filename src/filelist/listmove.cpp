@@ -47,8 +47,8 @@ static void scroll_screen(bool up)
 {
     VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     int hidden = mouse_hide();
-    const auto bottom = static_cast<uint16_t>(list_rows);
-    const auto right = static_cast<uint16_t>(list_cols - 1);
+    const auto bottom = static_cast<uint16_t>(video.list_rows);
+    const auto right = static_cast<uint16_t>(video.list_cols - 1);
     if (up)
         static_cast<void>(vio_scroll_up(1, 0, bottom, right, 1, &cell)); // the list is on screen
     else
