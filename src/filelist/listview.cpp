@@ -34,7 +34,7 @@
 ListMainState list_main;
 ListOps list_ops = {};
 
-// FIXME: the old name of the field that the function keys' part of the loop still uses.
+// FIXME: the old name of the field that the command sheet's part of the loop still uses.
 static bool &redraw_needed = list_main.redraw_needed;
 
 void list_main_reset_state()
@@ -638,27 +638,27 @@ static void act(ListCode code, const char *text)
         return;
     case ListCode::REDRAW:
         list_view.fill = list_view.top;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     case ListCode::LAST_PAGE: {
         int f = entry_list.last - video.list_rows + 1;
         list_view.fill = f < 1 ? 1 : f;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     }
     case ListCode::PAGE_DOWN:
         if (entry_list.last >= list_view.fill)
-            redraw_needed = true;
+            list_main.redraw_needed = true;
         return;
     case ListCode::TOP:
         list_view.fill = list_view.top = 1;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     case ListCode::PAGE_UP:
         if (list_view.top != 1) {
             int f = list_view.top - video.list_rows;
             list_view.fill = f < 1 ? 1 : f;
-            redraw_needed = true;
+            list_main.redraw_needed = true;
         }
         return;
     default:

@@ -53,7 +53,6 @@ void list_main_reset_state();
 inline char (&edit_buffer)[EDIT_MAX + 1] = list_main.edit_buffer;
 inline int16_t &edit_changed = list_main.edit_changed;
 inline int16_t &typed_pending = list_main.typed_pending;
-inline char (&goto_name)[256] = list_main.goto_name;
 inline int16_t &tag_total_active = list_main.tag_total_active;
 inline int16_t &back_pending = list_main.back_pending;
 inline int16_t &list_menu_wanted = list_main.list_menu_wanted;

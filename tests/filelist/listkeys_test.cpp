@@ -55,7 +55,7 @@ ListCode record_enter(FileEntry *cursor, std::string_view typed, bool edited)
     if (edited && cursor) {
         list_set_command(cursor, std::string(typed).c_str());
         list_build_row(0, list_view.row, cursor);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
     }
     return record_rows();
 }
