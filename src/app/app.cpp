@@ -93,7 +93,7 @@ void app_install_ops()
     list_install_video_ops();
     list_ops.exit = exit_program;
     list_ops.line_message = cmd_line_message;
-    scan_hooks.read_profile = read_own_profile;
+    scan_ops.read_profile = read_own_profile;
     fop_ops.flush_mode = [] { return pf.flush_mode; };
     fop_ops.set_command = [](const char *text) { cmd_state.last_command = text; };
     dialog_ops = {.save = cnf_save, .reload = cnf_load};

@@ -79,7 +79,7 @@ ArgInfo cmdline_classify(const char *arg)
 // directory bare, so that every specification still names what it named when it was met.
 static void rebase_specs(const char *cur)
 {
-    for (SpecNode *node = spec_head; node && node->pattern; node = node->next) {
+    for (SpecNode *node = entry_store.spec_head; node && node->pattern; node = node->next) {
         if (!node->dir)
             continue;
         bool bare = !std::strchr(node->pattern, '\\') && !std::strchr(node->pattern, ':');

@@ -94,7 +94,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
     ArcNextStep next = arc_next_step(kind);
     if (!open || !next)
         return ERR_BAD_ARCHIVE;
-    wild_path_mode = 1;
+    wild_state.wild_path_mode = 1;
     char archive[256];
     copy_bounded(sizeof archive, path, archive);
     arc_reader_set_name(kind, archive);
@@ -102,7 +102,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
     int r = open(&entry, pattern);
     if (r != 0) {
         entry_release_texts(&entry);
-        wild_path_mode = 0;
+        wild_state.wild_path_mode = 0;
         return r;
     }
     int16_t longest = 13;
@@ -121,8 +121,8 @@ int arc_scan(int kind, const char *pattern, const char *path)
             copy_bounded(sizeof arc.arc_file, archive, arc.arc_file);
             list_reset(settings.entries);
             spec_add(0, "*.*");
-            if (spec_head)
-                spec_head->kind = static_cast<int16_t>(kind);
+            if (entry_store.spec_head)
+                entry_store.spec_head->kind = static_cast<int16_t>(kind);
         }
         // The name column is as wide as the widest name shows, in terminal columns.
         int width = utext_width(entry.name, std::strlen(entry.name));
@@ -136,7 +136,7 @@ int arc_scan(int kind, const char *pattern, const char *path)
         r = next(&entry);
     }
     entry_release_texts(&entry);
-    wild_path_mode = 0;
+    wild_state.wild_path_mode = 0;
     if (r < 0)
         return r;
 
@@ -145,13 +145,13 @@ int arc_scan(int kind, const char *pattern, const char *path)
     scan_state.total_bytes = total;
     entry_list.last = entry_list.live = i - 1;
     list_view_home();
-    tag_total_active = 0;
-    displayed_total = total;
+    list_main.tag_total_active = 0;
+    list_layout_state.displayed_total = total;
     scan_state.find_listing = 0;
     scan_state.dir_changed = 0;
     entry_list.mode = static_cast<int16_t>(kind);
-    list_archive_file = arc.arc_file;
-    spec_member_path = arc.arc_path;
+    list_layout_state.list_archive_file = arc.arc_file;
+    entry_store.spec_member_path = arc.arc_path;
     sort_default();
     if (list_ops.labels_stale)
         list_ops.labels_stale();
@@ -274,7 +274,7 @@ ListCode arc_leave_level()
     }
     scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
     // The cursor goes back onto the archive's own row.
-    copy_bounded(sizeof goto_name, name_of(arc.arc_file), goto_name);
+    copy_bounded(sizeof list_main.goto_name, name_of(arc.arc_file), list_main.goto_name);
     arc.arc_file[0] = '\0';
     copy_bounded(sizeof arc.arc_path, TOP_PATTERN, arc.arc_path);
     return ListCode::TOP;

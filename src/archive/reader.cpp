@@ -401,9 +401,9 @@ int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *patt
     // A zero-length buffer still needs an address to mark the reader as set.
     static const uint8_t empty = 0;
     auto saved_hook = arc.count;
-    int16_t saved_path_mode = wild_path_mode;
+    int16_t saved_path_mode = wild_state.wild_path_mode;
     arc.count = nullptr;
-    wild_path_mode = 1;
+    wild_state.wild_path_mode = 1;
     arc_reader_set_buffer(kind, data ? data : &empty, data ? size : 0);
     FileEntry entry{};
     int r = open(&entry, pattern);
@@ -418,6 +418,6 @@ int arc_read_buffer(int kind, const uint8_t *data, size_t size, const char *patt
     arc_reader_close(kind);
     arc_reader_set_buffer(kind, nullptr, 0);
     arc.count = saved_hook;
-    wild_path_mode = saved_path_mode;
+    wild_state.wild_path_mode = saved_path_mode;
     return r > 0 ? 0 : r;
 }

@@ -74,6 +74,6 @@ int cmd_find_run(const std::string &args)
 
 void cmd_find_install()
 {
-    find_hooks.substitute = substitute;
+    find_ops.substitute = substitute;
     main_menu_ops.find = find_menu_op;
 }

@@ -14,17 +14,11 @@
 #include <vector>
 
 EntryList entry_list = {};
-SpecNode *spec_head = nullptr;
-const char *spec_member_path = nullptr;
+EntryStore entry_store;
 
 // Color slots of the fatal message box ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
 static constexpr int16_t BOX_SHADOW = 37;
-
-// Records allocated, and the highest slot ever stored since the last reset: a reset
-// frees the texts up to there even when a filler stopped before it set `last`.
-static int32_t allocated = 0;
-static int32_t stored_high = 0;
 
 // The array a reset starts from: small listings never allocate more, and a reset after a
 // large one gives the memory back.
@@ -48,17 +42,6 @@ char *entry_copy_text(const char *text)
 
 namespace {
 
-struct NameBlock {
-    char *data;
-    size_t size;
-};
-
-// The blocks in address order, so that a name can be told apart from a heap text; the last
-// one filled, and how much of it is used.
-std::vector<NameBlock> name_blocks;
-NameBlock name_current{};
-size_t name_used = 0;
-
 // A block holds many names; a name too long for a fresh one gets a block of its own.
 constexpr size_t NAME_BLOCK_SIZE = 64 * 1024;
 
@@ -70,10 +53,11 @@ bool starts_after(const char *p, const NameBlock &b)
 
 bool in_name_blocks(const char *p)
 {
-    if (!p || name_blocks.empty())
+    if (!p || entry_store.name_blocks.empty())
         return false;
-    auto after = std::upper_bound(name_blocks.begin(), name_blocks.end(), p, starts_after);
-    if (after == name_blocks.begin())
+    auto after = std::upper_bound(entry_store.name_blocks.begin(), entry_store.name_blocks.end(), p,
+                                  starts_after);
+    if (after == entry_store.name_blocks.begin())
         return false;
     const NameBlock &b = *(after - 1);
     return std::less<const char *>()(p, b.data + b.size);
@@ -85,19 +69,20 @@ char *new_name_block(size_t size)
     if (!data)
         return nullptr;
     NameBlock block{data, size};
-    auto at = std::upper_bound(name_blocks.begin(), name_blocks.end(), data, starts_after);
-    name_blocks.insert(at, block);
+    auto at = std::upper_bound(entry_store.name_blocks.begin(), entry_store.name_blocks.end(), data,
+                               starts_after);
+    entry_store.name_blocks.insert(at, block);
     return data;
 }
 
 void free_name_blocks()
 {
-    for (const NameBlock &b : name_blocks)
+    for (const NameBlock &b : entry_store.name_blocks)
         std::free(b.data);
-    name_blocks.clear();
-    name_blocks.shrink_to_fit();
-    name_current = NameBlock{};
-    name_used = 0;
+    entry_store.name_blocks.clear();
+    entry_store.name_blocks.shrink_to_fit();
+    entry_store.name_current = NameBlock{};
+    entry_store.name_used = 0;
 }
 
 }  // namespace
@@ -108,14 +93,15 @@ char *entry_store_name(const char *text)
         return nullptr;
     size_t n = std::strlen(text) + 1;
     char *at = nullptr;
-    if (name_current.data && name_current.size - name_used >= n) {
-        at = name_current.data + name_used;
-        name_used += n;
+    if (entry_store.name_current.data &&
+        entry_store.name_current.size - entry_store.name_used >= n) {
+        at = entry_store.name_current.data + entry_store.name_used;
+        entry_store.name_used += n;
     } else if (n > NAME_BLOCK_SIZE / 4) {
         at = new_name_block(n);
     } else if (char *block = new_name_block(NAME_BLOCK_SIZE)) {
-        name_current = NameBlock{block, NAME_BLOCK_SIZE};
-        name_used = n;
+        entry_store.name_current = NameBlock{block, NAME_BLOCK_SIZE};
+        entry_store.name_used = n;
         at = block;
     }
     if (at)
@@ -149,17 +135,18 @@ void entry_release_texts(FileEntry *entry)
 static bool grow_to(int32_t records)
 {
     EntryList &l = entry_list;
-    if (records <= allocated)
+    if (records <= entry_store.allocated)
         return true;
     size_t bytes = static_cast<size_t>(records) * sizeof(FileEntry);
     auto *grown = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
     if (!grown)
         return false;
-    std::memset(grown + allocated, 0, static_cast<size_t>(records - allocated) * sizeof(FileEntry));
+    std::memset(grown + entry_store.allocated, 0,
+                static_cast<size_t>(records - entry_store.allocated) * sizeof(FileEntry));
     if (l.current)
         l.current = grown + (l.current - l.entries);
     l.entries = grown;
-    allocated = records;
+    entry_store.allocated = records;
     return true;
 }
 
@@ -169,36 +156,36 @@ int list_reset(int32_t capacity)
         capacity = 1;
     EntryList &l = entry_list;
     if (l.entries) {
-        int32_t high = l.last > stored_high ? l.last : stored_high;
+        int32_t high = l.last > entry_store.stored_high ? l.last : entry_store.stored_high;
         // Entry 1 of an empty list may hold a command typed into its row.
         if (high < 1)
             high = 1;
-        for (int32_t i = 1; i <= high && i < allocated; ++i)
+        for (int32_t i = 1; i <= high && i < entry_store.allocated; ++i)
             entry_release_texts(&l.entries[i]);
     }
     free_name_blocks();
     int32_t start = std::min(capacity, INITIAL_RECORDS) + SPARE_RECORDS;
     if (!l.entries) {
         l.entries = static_cast<FileEntry *>(std::calloc(static_cast<size_t>(start), sizeof(FileEntry)));
-        allocated = l.entries ? start : 0;
-    } else if (allocated > start) {
+        entry_store.allocated = l.entries ? start : 0;
+    } else if (entry_store.allocated > start) {
         // A shrink keeps the array where it is as a rule: a command run that lists again
         // may still hold an entry of it.
         size_t bytes = static_cast<size_t>(start) * sizeof(FileEntry);
         if (auto *shrunk = static_cast<FileEntry *>(std::realloc(l.entries, bytes))) {
             l.entries = shrunk;
-            allocated = start;
+            entry_store.allocated = start;
         }
     } else if (!grow_to(start)) {
         std::free(l.entries);
         l.entries = nullptr;
-        allocated = 0;
+        entry_store.allocated = 0;
     }
     if (!l.entries) {
         msg_box(3, BOX_COLOR, BOX_SHADOW, "FATAL ERROR : Insufficent memory!");
         std::exit(1);
     }
-    stored_high = 0;
+    entry_store.stored_high = 0;
     l.mode = LIST_MODE_DIRECTORY;
     l.capacity = capacity;
     l.last = 1;
@@ -215,10 +202,10 @@ int list_reserve(int32_t index)
     if (!l.entries)
         return 1;
     index = std::min(index, l.capacity);
-    if (index + SPARE_RECORDS <= allocated)
+    if (index + SPARE_RECORDS <= entry_store.allocated)
         return 0;
     // Half as much again each time: a listing of n entries copies about 3n records in all.
-    int64_t want = std::max<int64_t>(index, static_cast<int64_t>(allocated) * 3 / 2);
+    int64_t want = std::max<int64_t>(index, static_cast<int64_t>(entry_store.allocated) * 3 / 2);
     want = std::min<int64_t>(want, l.capacity);
     return grow_to(static_cast<int32_t>(want) + SPARE_RECORDS) ? 0 : 1;
 }
@@ -228,9 +215,9 @@ void list_trim(int32_t index)
     EntryList &l = entry_list;
     if (!l.entries)
         return;
-    int32_t keep = std::max({index, stored_high, l.last, 1});
+    int32_t keep = std::max({index, entry_store.stored_high, l.last, 1});
     keep = std::min(keep, l.capacity) + SPARE_RECORDS;
-    if (keep >= allocated)
+    if (keep >= entry_store.allocated)
         return;
     size_t bytes = static_cast<size_t>(keep) * sizeof(FileEntry);
     auto *trimmed = static_cast<FileEntry *>(std::realloc(l.entries, bytes));
@@ -239,12 +226,14 @@ void list_trim(int32_t index)
     if (l.current)
         l.current = trimmed + std::min<ptrdiff_t>(l.current - l.entries, keep - 1);
     l.entries = trimmed;
-    allocated = keep;
+    entry_store.allocated = keep;
 }
 
 int32_t list_room()
 {
-    return allocated > SPARE_RECORDS ? std::min(allocated - SPARE_RECORDS, entry_list.capacity) : 0;
+    return entry_store.allocated > SPARE_RECORDS
+               ? std::min(entry_store.allocated - SPARE_RECORDS, entry_list.capacity)
+               : 0;
 }
 
 int list_store(int32_t index, const FileEntry &entry)
@@ -255,8 +244,8 @@ int list_store(int32_t index, const FileEntry &entry)
     if (index > list_room() && list_reserve(index) != 0)
         return 1;
     l.entries[index] = entry;
-    if (index > stored_high)
-        stored_high = index;
+    if (index > entry_store.stored_high)
+        entry_store.stored_high = index;
     return 0;
 }
 
@@ -288,7 +277,7 @@ FileEntry *list_seek(int how, int32_t value)
     }
     // Callers pass indices from 1 to `last`; anything outside the array is refused
     // rather than read.
-    if (!l.entries || at < 0 || at >= allocated)
+    if (!l.entries || at < 0 || at >= entry_store.allocated)
         return nullptr;
     l.cursor = static_cast<int32_t>(at);
     l.current = &l.entries[at];
@@ -299,28 +288,28 @@ void list_free()
 {
     EntryList &l = entry_list;
     if (l.entries) {
-        for (int32_t i = 1; i < allocated; ++i)
+        for (int32_t i = 1; i < entry_store.allocated; ++i)
             entry_release_texts(&l.entries[i]);
         std::free(l.entries);
     }
     free_name_blocks();
     l = EntryList{};
-    allocated = 0;
-    stored_high = 0;
+    entry_store.allocated = 0;
+    entry_store.stored_high = 0;
 }
 
 // ---- SpecList ----
 
 void spec_clear()
 {
-    for (SpecNode *node = spec_head; node;) {
+    for (SpecNode *node = entry_store.spec_head; node;) {
         SpecNode *next = node->next;
         std::free(node->pattern);
         std::free(node->dir);
         std::free(node);
         node = next;
     }
-    spec_head = nullptr;
+    entry_store.spec_head = nullptr;
 }
 
 // Stores copies of `pattern` and `dir` in the first node without a pattern, growing the
@@ -329,10 +318,10 @@ static int16_t spec_store(const char *pattern, const char *dir)
 {
     char *pattern_copy = entry_copy_text(pattern);
     char *dir_copy = entry_copy_text(dir);
-    if (!spec_head)
-        spec_head = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
+    if (!entry_store.spec_head)
+        entry_store.spec_head = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
     int16_t index = 0;
-    SpecNode *node = spec_head;
+    SpecNode *node = entry_store.spec_head;
     while (node && node->pattern) {
         if (!node->next)
             node->next = static_cast<SpecNode *>(std::calloc(1, sizeof(SpecNode)));
@@ -343,7 +332,7 @@ static int16_t spec_store(const char *pattern, const char *dir)
     if (!node || !pattern_copy || !dir_copy || index == INT16_MAX) {
         std::free(pattern_copy);
         std::free(dir_copy);
-        return -1;
+        return SPEC_NONE;
     }
     node->kind = 0;
     node->pattern = pattern_copy;
@@ -361,7 +350,8 @@ int16_t spec_add(int how, const char *text)
 
     char work[PATH_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
     copy_bounded(sizeof work, text, work);
-    path_split_unprobed(work, cur, dir, name);
+    // A drive that is not there still gives the parts; its listing then shows nothing.
+    static_cast<void>(path_split_unprobed(work, cur, dir, name)); // parts in any case
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
         path_join_spec(dir, name, joined);
@@ -375,21 +365,21 @@ int16_t spec_add_dir(const char *dir)
 {
     char pattern[SPEC_BUF];
     if (!dir || !*dir || path_join_spec(dir, "*.*", pattern) != 0)
-        return -1;
+        return SPEC_NONE;
     return spec_store(pattern, dir);
 }
 
 int16_t spec_count()
 {
     int16_t n = 0;
-    for (SpecNode *node = spec_head; node && node->pattern; node = node->next)
+    for (SpecNode *node = entry_store.spec_head; node && node->pattern; node = node->next)
         ++n;
     return n;
 }
 
 SpecNode *spec_node(int16_t index)
 {
-    SpecNode *node = spec_head;
+    SpecNode *node = entry_store.spec_head;
     for (int16_t i = 0; node && i < index; ++i)
         node = node->next;
     return index >= 0 ? node : nullptr;
@@ -402,13 +392,13 @@ const char *spec_dir_of(int16_t index)
     SpecNode *node = spec_node(index);
     if (!node)
         return buf;
-    if (spec_head->kind == 0) {
+    if (entry_store.spec_head->kind == 0) {
         copy_bounded(sizeof buf, node->dir, buf);
         return buf;
     }
     // An archive listing: the directory of the current member path, which holds a flag
     // character before the path of a member that has the 0x20 attribute.
-    const char *member = spec_member_path;
+    const char *member = entry_store.spec_member_path;
     if (!member || !member[0] || member[1] == '*')
         return buf;
     const FileEntry *cur = entry_list.current;
@@ -464,4 +454,12 @@ void strlist_free(StrList *list)
         node = next;
     }
     strlist_init(list);
+}
+
+void entry_reset_state()
+{
+    list_free();
+    spec_clear();
+    entry_list = {};
+    entry_store = {};
 }

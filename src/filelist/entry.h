@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int16_t MARK_UNTAGGED = -1;
 constexpr int16_t MARK_TAGGED = 1;
@@ -65,11 +66,11 @@ int list_reset(int32_t capacity);
 // Copies `entry` into slot `index`, growing the array when needed (which may move it: only
 // the code that fills a listing stores this way). Returns 0, or 1 (nothing stored) when
 // `index` is above the capacity or below 1, or the array cannot grow.
-int list_store(int32_t index, const FileEntry &entry);
+[[nodiscard]] int list_store(int32_t index, const FileEntry &entry);
 
 // Makes room for indices up to `index` (at most the capacity) without storing anything, so
 // that later stores up to there never move the array. Returns 0, or 1 when memory runs out.
-int list_reserve(int32_t index);
+[[nodiscard]] int list_reserve(int32_t index);
 
 // Gives back the records past index `index` (never those stored), once a listing is
 // complete, so that the growth's spare room costs nothing. Moves the array at most once.
@@ -106,7 +107,7 @@ char *entry_store_name(const char *text);
 
 // Gives the entry's name back and makes it a copy of `text` in the name blocks. Returns
 // false, leaving the name as it was, when memory runs out.
-bool entry_set_name(FileEntry *entry, const char *text);
+[[nodiscard]] bool entry_set_name(FileEntry *entry, const char *text);
 
 // One file specification of the current listing.
 struct SpecNode {
@@ -116,7 +117,40 @@ struct SpecNode {
     SpecNode *next;
 };
 
-extern SpecNode *spec_head;
+// A block of the packed names of a listing.
+struct NameBlock {
+    char *data;
+    size_t size;
+};
+
+// The store behind the entry list and the SpecList.
+struct EntryStore {
+    SpecNode *spec_head = nullptr;        // the SpecList
+    // The member path of the archive listing that spec_dir_of reads in archive mode: the
+    // archive reader points it at its current member-path buffer (null when none).
+    const char *spec_member_path = nullptr;
+    // Records allocated, and the highest slot ever stored since the last reset: a reset
+    // frees the texts up to there even when a filler stopped before it set `last`.
+    int32_t allocated = 0;
+    int32_t stored_high = 0;
+    // The name blocks in address order, so that a name can be told apart from a heap text;
+    // the last one filled, and how much of it is used.
+    std::vector<NameBlock> name_blocks;
+    NameBlock name_current{};
+    size_t name_used = 0;
+};
+extern EntryStore entry_store;
+
+// Frees the entry list, its names and the SpecList, and puts both records back to their
+// start values.
+void entry_reset_state();
+
+// FIXME: the old name of the SpecList head that the command sheet still uses; it goes once
+// the sheet reads entry_store.spec_head.
+inline SpecNode *&spec_head = entry_store.spec_head;
+
+// No specification: what spec_add_dir returns when it adds none.
+constexpr int16_t SPEC_NONE = -1;
 
 // Adds a specification: `how` 0 clears the list first, 1 appends. Returns the position
 // (from 0) of the new node, or 0 without adding anything when `text` is empty or `how`
@@ -125,8 +159,8 @@ int16_t spec_add(int how, const char *text);
 
 // Appends the specification of every file of `dir`, an absolute directory as the disk spells
 // it, without reading the disk (for listings whose directories were just read). Returns the
-// position of the new node, or -1 when memory runs out or the list holds 32,767 nodes.
-int16_t spec_add_dir(const char *dir);
+// position of the new node, or SPEC_NONE when memory runs out or the list holds 32,767 nodes.
+[[nodiscard]] int16_t spec_add_dir(const char *dir);
 
 // Frees every node and both of its texts; the list is then empty.
 void spec_clear();
@@ -140,10 +174,6 @@ SpecNode *spec_node(int16_t index);
 // The directory to show for specification `index` (a static buffer): empty when there is
 // no such node; for an archive listing, the directory part of the current member path.
 const char *spec_dir_of(int16_t index);
-
-// The member path of the archive listing that spec_dir_of reads in archive mode: the
-// archive reader points it at its current member-path buffer (null when none).
-extern const char *spec_member_path;
 
 // path_join(spec_dir_of(entry.spec_index), name) in a static buffer; empty when the
 // entry's name is null.

@@ -30,8 +30,13 @@
 #include <cstring>
 #include <vector>
 
-char find_text[256] = "";
-FindHooks find_hooks = {};
+FindState find_state;
+FindOps find_ops = {};
+
+void find_reset_state()
+{
+    find_state = {};
+}
 
 namespace {
 
@@ -39,23 +44,9 @@ namespace {
 // them directory links and the kernel's pseudo file systems) are never searched.
 constexpr uint16_t FIND_ATTR = 0x31;
 
-constexpr int FIND_TEXT_MAX = sizeof find_text - 1;
+constexpr int FIND_TEXT_MAX = sizeof find_state.find_text - 1;
 
-struct FindRun {
-    bool locate;            // stop at the first match (exact name) or collect them all
-    const char *pattern;
-    bool stopped;           // the walk ends: found, Esc, Ctrl+Break or the *ENTRIES limit
-    bool escaped;           // ... by Esc or Ctrl+Break
-    int change_rc;          // the change to the found file's directory, when it failed
-    bool past_limit;        // the file found lies past the *ENTRIES limit of its directory
-    bool full;              // the find listing reached the *ENTRIES limit
-    bool specs_full;        // ... or the most directories a listing names
-    int32_t next_free;      // next entry index of the find listing
-    int16_t longest;
-    int64_t total;
-};
 
-FindRun run;
 
 bool ask_find_text()
 {
@@ -67,28 +58,29 @@ bool ask_find_text()
     w.restore_on_close = 1;
     if (win_open(w))
         win_write_at(1, -1, w, "Enter file name to search for:");
-    int key = edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, FIND_TEXT_MAX, find_text, w);
+    int key =
+        edit_line(3, 5, 20, menu_bar_slot(), EF_REQUIRED, FIND_TEXT_MAX, find_state.find_text, w);
     win_close(w);
     if (key == 27) {
         // Esc leaves the field padded; the remembered text is kept without the padding.
-        size_t n = std::strlen(find_text);
-        while (n > 0 && find_text[n - 1] == ' ')
-            find_text[--n] = '\0';
+        size_t n = std::strlen(find_state.find_text);
+        while (n > 0 && find_state.find_text[n - 1] == ' ')
+            find_state.find_text[--n] = '\0';
         return false;
     }
-    return find_text[0] != '\0';
+    return find_state.find_text[0] != '\0';
 }
 
 // A match of the collecting walk in `dir`; `spec` is that directory's specification index,
 // added at its first match.
 void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
 {
-    if (run.next_free == 1) {
+    if (find_state.run.next_free == 1) {
         list_reset(settings.entries);
         spec_clear();
     }
-    if (run.next_free > entry_list.capacity) {
-        run.stopped = run.full = true;
+    if (find_state.run.next_free > entry_list.capacity) {
+        find_state.run.stopped = find_state.run.full = true;
         return;
     }
     if (spec < 0) {
@@ -96,7 +88,7 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
         spec = spec_add_dir(dir);
         if (spec < 0) {
             // No directory more can be named: the walk ends with the matches kept.
-            run.stopped = run.specs_full = true;
+            find_state.run.stopped = find_state.run.specs_full = true;
             return;
         }
     }
@@ -104,32 +96,32 @@ void collect(const char *dir, const FileFindBuf &buf, int16_t &spec)
     if (!name)
         return;
     FileEntry e = scan_entry_from(buf, spec, name);
-    if (list_store(run.next_free, e) != 0)
+    if (list_store(find_state.run.next_free, e) != 0)
         return;
-    ++run.next_free;
-    run.total += e.size;
+    ++find_state.run.next_free;
+    find_state.run.total += e.size;
     // The name column is as wide as the widest name in columns (up to 30).
     auto len = static_cast<int16_t>(std::min(utext_width(name, std::strlen(name)), 30));
-    if (!FAT_BUILD && len > run.longest)
-        run.longest = len;
+    if (!FAT_BUILD && len > find_state.run.longest)
+        find_state.run.longest = len;
 }
 
 // The first file of the name, in `dir`, which holds `names` names in all.
 void locate(const char *dir, const FileFindBuf &buf, size_t names)
 {
-    run.stopped = true;
+    find_state.run.stopped = true;
     // A file that the listing of its directory would not reach is not a success: the
     // cursor could not be put on it. Only a directory with more names than the limit is
     // read again to tell.
     if (names > static_cast<size_t>(settings.entries) &&
         scan_position_of(dir, buf.achName) > settings.entries) {
-        run.past_limit = true;
+        find_state.run.past_limit = true;
         return;
     }
-    copy_bounded(sizeof goto_name, buf.achName, goto_name);
+    copy_bounded(sizeof list_main.goto_name, buf.achName, list_main.goto_name);
     int rc = list_ops.change_dir ? list_ops.change_dir(dir) : dos_ch_dir(dir);
     if (rc != 0)
-        run.change_rc = rc;
+        find_state.run.change_rc = rc;
 }
 
 // One directory of the walk, open as `handle`: its files first, then its subdirectories in
@@ -140,7 +132,7 @@ void find_dir(DosWalkDir handle, const char *dir)
     if (dos_walk_names(handle, names) != 0)
         return;
     std::vector<const DosWalkName *> subdirs;
-    int16_t spec = -1;
+    int16_t spec = SPEC_NONE;
     for (const DosWalkName &n : names) {
         // Names with a leading dot are hidden files, which the search never shows.
         if (n.host[0] == '.')
@@ -150,7 +142,7 @@ void find_dir(DosWalkDir handle, const char *dir)
         if (n.kind == DIR_NAME_DIR) {
             subdirs.push_back(&n);
             attr = FILE_DIRECTORY;
-        } else if (n.kind == DIR_NAME_OTHER || wild_match(n.name.c_str(), run.pattern)) {
+        } else if (n.kind == DIR_NAME_OTHER || wild_match(n.name.c_str(), find_state.run.pattern)) {
             // Only a file that may match, or a name the directory does not tell about, is
             // looked at: its status decides what it is and whether the search shows it.
             if (dos_walk_entry(handle, n, FIND_ATTR, &buf) != 0)
@@ -158,22 +150,22 @@ void find_dir(DosWalkDir handle, const char *dir)
             attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
             if (attr & FILE_DIRECTORY) {
                 subdirs.push_back(&n);
-            } else if (wild_match(buf.achName, run.pattern)) {
-                if (run.locate)
+            } else if (wild_match(buf.achName, find_state.run.pattern)) {
+                if (find_state.run.locate)
                     locate(dir, buf, names.size());
                 else
                     collect(dir, buf, spec);
-                if (run.stopped)
+                if (find_state.run.stopped)
                     break;
             }
         }
         if (progress_count(attr) || kbd_break_flag()) {
-            run.stopped = run.escaped = true;
+            find_state.run.stopped = find_state.run.escaped = true;
             break;
         }
     }
     for (const DosWalkName *n : subdirs) {
-        if (run.stopped)
+        if (find_state.run.stopped)
             break;
         char path[PATH_BUF];
         // A path too long for the program cannot be listed; this also ends any loop a
@@ -193,10 +185,17 @@ void find_dir(DosWalkDir handle, const char *dir)
 // Walks the current drive from its root.
 void find_scan(bool locate_mode, const char *pattern)
 {
-    run = FindRun{.locate = locate_mode, .pattern = pattern, .stopped = false, .escaped = false,
-                  .change_rc = 0, .past_limit = false, .full = false, .specs_full = false,
-                  .next_free = 1,
-                  .longest = 13, .total = 0};
+    find_state.run = FindRun{.locate = locate_mode,
+                             .pattern = pattern,
+                             .stopped = false,
+                             .escaped = false,
+                             .change_rc = 0,
+                             .past_limit = false,
+                             .full = false,
+                             .specs_full = false,
+                             .next_free = 1,
+                             .longest = 13,
+                             .total = 0};
     char root[4];
     copy_bounded(sizeof root, start_state.listed_dir, root);
     if (std::strlen(root) < 3) {
@@ -232,23 +231,24 @@ bool in_listing(const char *name)
 
 int make_listing()
 {
-    int32_t count = run.next_free - 1;
+    int32_t count = find_state.run.next_free - 1;
     entry_list.last = entry_list.live = count;
-    scan_state.total_bytes = run.total;
-    scan_state.longest_name = run.longest;
+    scan_state.total_bytes = find_state.run.total;
+    scan_state.longest_name = find_state.run.longest;
     scan_state.find_listing = 1;
     scan_state.dir_changed = 0;
-    tag_total_active = 0;
-    displayed_total = run.total;
-    list_view.name_width = run.longest < 30 ? run.longest : 30;
+    list_main.tag_total_active = 0;
+    list_layout_state.displayed_total = find_state.run.total;
+    list_view.name_width = find_state.run.longest < 30 ? find_state.run.longest : 30;
     list_layout(list_view.name_width);
     list_view_home();
     scan_state.message.clear();
-    if (run.full || run.specs_full) {
+    if (find_state.run.full || find_state.run.specs_full) {
         // The walk stops at the limit, so only the matches kept can be told.
-        scan_state.message = "The first " + progress_digits(static_cast<uint32_t>(count)) +
-                             (run.full ? " matches are shown: raise *ENTRIES in MERVO.PRO"
-                                       : " matches are shown: the most directories a listing names");
+        scan_state.message =
+            "The first " + progress_digits(static_cast<uint32_t>(count)) +
+            (find_state.run.full ? " matches are shown: raise *ENTRIES in MERVO.PRO"
+                                 : " matches are shown: the most directories a listing names");
         if (list_ops.line_message)
             list_ops.line_message(scan_state.message.c_str());
     }
@@ -260,35 +260,37 @@ int make_listing()
 int find_files(const char *name)
 {
     if (name && *name) {
-        copy_bounded(sizeof find_text, name, find_text);
+        copy_bounded(sizeof find_state.find_text, name, find_state.find_text);
     } else if (!ask_find_text()) {
         return FIND_LEFT;
     }
-    std::string text = find_text;
-    if (find_hooks.substitute)
-        if (int rc = find_hooks.substitute(text))
+    std::string text = find_state.find_text;
+    if (find_ops.substitute)
+        if (int rc = find_ops.substitute(text))
             return rc;
     if (text.empty())
-        return FIND_NOTHING;
+        return ERR_SOURCE_NOT_FOUND;
 
     if (has_wildcards(text.c_str())) {
         find_scan(false, text.c_str());
-        if (run.next_free == 1)
-            return run.escaped ? FIND_ESC_EMPTY : FIND_NOTHING;
+        if (find_state.run.next_free == 1 && find_state.run.escaped)
+            return FIND_ESC_EMPTY;
+        if (find_state.run.next_free == 1)
+            return ERR_SOURCE_NOT_FOUND;
         return make_listing();
     }
 
-    copy_bounded(sizeof goto_name, text.c_str(), goto_name);
-    if (in_listing(goto_name))
+    copy_bounded(sizeof list_main.goto_name, text.c_str(), list_main.goto_name);
+    if (in_listing(list_main.goto_name))
         return FIND_IN_LIST;
-    goto_name[0] = '\0';
+    list_main.goto_name[0] = '\0';
     find_scan(true, text.c_str());
-    if (goto_name[0] && !run.change_rc)
+    if (list_main.goto_name[0] && !find_state.run.change_rc)
         return FIND_CHANGED_DIR;
-    goto_name[0] = '\0';
-    if (run.past_limit)
-        return FIND_PAST_LIMIT;
-    if (run.change_rc)
-        return -28;
-    return run.escaped ? FIND_ESC_EXACT : FIND_NOTHING;
+    list_main.goto_name[0] = '\0';
+    if (find_state.run.past_limit)
+        return ERR_ENTRIES_LIMIT;
+    if (find_state.run.change_rc)
+        return ERR_CHANGE_DIR;
+    return find_state.run.escaped ? ERR_USER_INTERRUPT : ERR_SOURCE_NOT_FOUND;
 }

@@ -21,28 +21,17 @@
 #include <cstring>
 #include <string>
 
+ListLayout list_layout_state;
 
-int16_t list_name_width = 13;
-int16_t list_field_start = 17;
-int16_t cmd_width = 80 - 13 - 35;
-
-uint32_t list_row_cells[LIST_MAX_ROWS][LIST_ROW_COLS];
-uint8_t list_row_state[LIST_MAX_ROWS + 1];
-
-int16_t size_in_k = 0;
-int64_t displayed_total = 0;
-int16_t list_screen_stale = 0;
-const char *list_archive_file = nullptr;
+void list_layout_reset_state()
+{
+    list_layout_state = {};
+}
 
 namespace {
 
 constexpr const char *MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-struct LayoutState {
-    std::string bottom;     // bottom-line text shown last
-};
-LayoutState layout;
 
 int width_of_list()
 {
@@ -74,8 +63,11 @@ void put_cells(int row, int col, uint8_t attr, const uint32_t *chars, int n)
     if (vio_cell_width(cells[n - 1]) == 2)
         cells[n - 1].ch = ' ';
     int hid = mouse_hide_on_row(row);
-    vio_wrt_cell_str(cells, static_cast<uint16_t>(n), static_cast<uint16_t>(row),
-                     static_cast<uint16_t>(col));
+    const auto count = static_cast<uint16_t>(n);
+    const auto at_row = static_cast<uint16_t>(row);
+    const auto at_col = static_cast<uint16_t>(col);
+    // A row the screen cannot take is drawn again with the next full redraw.
+    static_cast<void>(vio_wrt_cell_str(cells, count, at_row, at_col)); // redrawn in full later
     if (hid)
         mouse_show();
 }
@@ -130,14 +122,14 @@ bool only_dots(const char *name)
 
 void fill_name(uint32_t *t, const char *name)
 {
-    int area = list_name_width + 4;
+    int area = list_layout_state.list_name_width + 4;
     bool long_names = !FAT_BUILD && start_state.long_names;
     // A long-name drive shows a name that the 8 + 3 columns would cut whole; "." and ".."
     // are never split.
     bool whole = (long_names && (area > 17 || !fits_8_3(name))) || only_dots(name);
     size_t len = std::strlen(name);
     if (whole) {
-        list_text_cells_marked(name, len, list_name_width + 3, t);
+        list_text_cells_marked(name, len, list_layout_state.list_name_width + 3, t);
         return;
     }
     // The extension follows the last dot: '.' is one byte that no other character of
@@ -160,10 +152,11 @@ void fill_info(uint32_t *t, const FileEntry *e)
     }
     char text[LIST_INFO_WIDTH + 16];
     const CountryInfo &c = start_state.country;
-    char *p = format_size(size_in_k, size_in_k ? 6 : 10, e->size, text);
+    char *p = format_size(list_layout_state.size_in_k, list_layout_state.size_in_k ? 6 : 10,
+                          e->size, text);
     *p++ = ' ';
-    p = format_date(size_in_k, c.date_format, country_separator(c.date_separator[0], '-'), e->date,
-                    p);
+    p = format_date(list_layout_state.size_in_k, c.date_format,
+                    country_separator(c.date_separator[0], '-'), e->date, p);
     *p++ = ' ';
     p = format_time(e->time, p);
     *p++ = ' ';
@@ -186,19 +179,19 @@ void fill_info(uint32_t *t, const FileEntry *e)
 void fill_command(int16_t row, uint32_t *t, const char *command)
 {
     size_t len = std::strlen(command);
-    int width = cmd_width;
+    int width = list_layout_state.cmd_width;
     // The field's width is counted in columns, as the screen shows the command.
-    if (utext_width(command, len) > cmd_width) {
-        list_row_state[row] = ROW_WIDE;
-        width = cmd_width + LIST_INFO_WIDTH;
+    if (utext_width(command, len) > list_layout_state.cmd_width) {
+        list_layout_state.list_row_state[row] = ROW_WIDE;
+        width = list_layout_state.cmd_width + LIST_INFO_WIDTH;
     }
     // The field covers what lay under it (the info area of a wide row); its last column
     // stays blank.
-    width = std::min(width, width_of_list() - list_field_start);
+    width = std::min(width, width_of_list() - list_layout_state.list_field_start);
     if (width <= 0)
         return;
-    std::fill_n(t + list_field_start, width, static_cast<uint32_t>(' '));
-    list_text_cells(command, len, width - 1, t + list_field_start);
+    std::fill_n(t + list_layout_state.list_field_start, width, static_cast<uint32_t>(' '));
+    list_text_cells(command, len, width - 1, t + list_layout_state.list_field_start);
 }
 
 bool valid_row(int16_t row)
@@ -208,7 +201,8 @@ bool valid_row(int16_t row)
 
 void blank_row(int16_t row)
 {
-    std::fill_n(list_row_cells[row - 1], LIST_ROW_COLS, static_cast<uint32_t>(' '));
+    std::fill_n(list_layout_state.list_row_cells[row - 1], LIST_ROW_COLS,
+                static_cast<uint32_t>(' '));
 }
 
 // A path that fits in `cols` columns: a longer one loses its start to "...", beginning at a
@@ -313,7 +307,7 @@ std::string list_row_string(int16_t row)
 {
     if (!valid_row(row))
         return {};
-    return list_cells_text(list_row_cells[row - 1], width_of_list());
+    return list_cells_text(list_layout_state.list_row_cells[row - 1], width_of_list());
 }
 
 void list_draw_cells(int16_t row, int col, int n, uint8_t attr)
@@ -321,7 +315,7 @@ void list_draw_cells(int16_t row, int col, int n, uint8_t attr)
     if (!valid_row(row) || col < 0 || col >= LIST_ROW_COLS)
         return;
     n = std::min(n, LIST_ROW_COLS - col);
-    put_cells(row, col, attr, list_row_cells[row - 1] + col, n);
+    put_cells(row, col, attr, list_layout_state.list_row_cells[row - 1] + col, n);
 }
 
 // ---- Formats ----
@@ -438,32 +432,33 @@ void list_layout(int16_t name_width)
     if (FAT_BUILD)
         name_width = 13;
     name_width = std::clamp<int16_t>(name_width, 13, 30);
-    list_name_width = name_width;
+    list_layout_state.list_name_width = name_width;
     list_view.name_width = name_width;
-    list_field_start = static_cast<int16_t>(name_width + 4);
-    cmd_width = static_cast<int16_t>(std::max(1, width_of_list() - name_width - 35));
+    list_layout_state.list_field_start = static_cast<int16_t>(name_width + 4);
+    list_layout_state.cmd_width =
+        static_cast<int16_t>(std::max(1, width_of_list() - name_width - 35));
 }
 
 void list_build_row(int draw, int16_t row, const FileEntry *entry)
 {
     if (!valid_row(row))
         return;
-    list_row_state[row] = ROW_NORMAL;
+    list_layout_state.list_row_state[row] = ROW_NORMAL;
     blank_row(row);
     if (!entry || entry->mark == MARK_REMOVED || !entry->name)
         return;
-    uint32_t *t = list_row_cells[row - 1];
+    uint32_t *t = list_layout_state.list_row_cells[row - 1];
     fill_name(t, entry->name);
     // The FAT build shows the platform's upper-case 8.3 names in lower case when asked; the
     // entry keeps its name.
     if (FAT_BUILD && settings.uppercase == 0)
-        for (int i = 0; i < list_name_width + 3; ++i)
+        for (int i = 0; i < list_layout_state.list_name_width + 3; ++i)
             if (t[i] >= 'A' && t[i] <= 'Z')
                 t[i] = t[i] - 'A' + 'a';
     fill_info(t, entry);
     if (entry->command && entry->command[0])
         fill_command(row, t, entry->command);
-    if (draw == 1 && !list_screen_stale)
+    if (draw == 1 && !list_layout_state.list_screen_stale)
         list_draw_row(entry->mark, row, row == list_view.row);
 }
 
@@ -471,9 +466,9 @@ void list_row_empty(int draw, int16_t row)
 {
     if (!valid_row(row))
         return;
-    list_row_state[row] = ROW_EMPTY;
+    list_layout_state.list_row_state[row] = ROW_EMPTY;
     blank_row(row);
-    if (draw == 1 && !list_screen_stale)
+    if (draw == 1 && !list_layout_state.list_screen_stale)
         list_draw_cells(row, 0, width_of_list(), color_attr(CLR_DEFAULT));
 }
 
@@ -517,7 +512,7 @@ uint8_t list_row_attr(int16_t mark, int is_cursor)
 
 int list_draw_row(int16_t mark, int16_t row, int is_cursor)
 {
-    if (!valid_row(row) || list_row_state[row] == ROW_EMPTY)
+    if (!valid_row(row) || list_layout_state.list_row_state[row] == ROW_EMPTY)
         return 0;
     list_draw_cells(row, 0, width_of_list(), list_row_attr(mark, is_cursor));
     return 1;
@@ -525,7 +520,7 @@ int list_draw_row(int16_t mark, int16_t row, int is_cursor)
 
 void list_redraw_all()
 {
-    list_screen_stale = 0;
+    list_layout_state.list_screen_stale = 0;
     int32_t current = static_cast<int32_t>(list_view.top + list_view.row - 1);
     status_show_depth(list_ops.history_depth ? list_ops.history_depth() : 0);
     status_show_path(current);
@@ -538,13 +533,13 @@ void list_redraw_all()
         const FileEntry *e = entry_list.entries && index >= 1 && index <= entry_list.last
                                  ? &entry_list.entries[index]
                                  : nullptr;
-        if (list_row_state[row] == ROW_EMPTY || !e || e->mark == MARK_REMOVED) {
+        if (list_layout_state.list_row_state[row] == ROW_EMPTY || !e || e->mark == MARK_REMOVED) {
             put_cells(row, 0, color_attr(CLR_DEFAULT), blank, width_of_list());
             continue;
         }
         list_draw_cells(row, 0, width_of_list(), list_row_attr(e->mark, 0));
     }
-    bottom_line_show(layout.bottom.c_str());
+    bottom_line_show(list_layout_state.bottom.c_str());
 }
 
 // ---- Status line and bottom line ----
@@ -567,8 +562,8 @@ void status_show_path(int32_t index)
     if (width > 0) {
         const char *dir = "";
         if (entry_list.mode != LIST_MODE_DIRECTORY) {
-            if (list_archive_file)
-                dir = name_of(list_archive_file);
+            if (list_layout_state.list_archive_file)
+                dir = name_of(list_layout_state.list_archive_file);
         } else if (entry_list.entries && index >= 1 && index <= std::max<int>(entry_list.last, 1)) {
             // An empty listing still has its blank entry 1, of the first specification.
             dir = spec_dir_of(entry_list.entries[index].spec_index);
@@ -593,19 +588,20 @@ int64_t status_per_mille(int64_t total, int64_t free_bytes)
 void status_show_total()
 {
     // A zero total of tagged entries is theirs to show; only the listing's total is recounted.
-    if (displayed_total == 0 && !tag_total_active && entry_list.entries) {
+    if (list_layout_state.displayed_total == 0 && !list_main.tag_total_active &&
+        entry_list.entries) {
         int64_t sum = 0;
         for (int i = 1; i <= entry_list.last && i <= entry_list.capacity; ++i)
             if (entry_list.entries[i].mark != MARK_REMOVED)
                 sum += std::max<int64_t>(entry_list.entries[i].size, 0);
-        displayed_total = sum;
+        list_layout_state.displayed_total = sum;
     }
     char text[40];
     text[0] = ' ';
-    format_size(0, 11, displayed_total, text + 1);
+    format_size(0, 11, list_layout_state.displayed_total, text + 1);
     std::memcpy(text + 12, " (00.0%) FILE -   ", 18);
     text[30] = '\0';
-    int64_t pm = status_per_mille(displayed_total, start_state.free_bytes);
+    int64_t pm = status_per_mille(list_layout_state.displayed_total, start_state.free_bytes);
     char *digits = text + 14;
     if (pm >= 1000) {
         // The field holds 99.9% at most; a total beyond the free space says so.
@@ -636,11 +632,11 @@ void status_show_count(int32_t last)
 
 void bottom_line_show(const char *text)
 {
-    if (text != layout.bottom.c_str())
-        layout.bottom = text ? text : "";
+    if (text != list_layout_state.bottom.c_str())
+        list_layout_state.bottom = text ? text : "";
     bool mouse = mouse_present();
     int row = video.list_rows + 1;
-    put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), layout.bottom.c_str(),
+    put_text(row, 0, color_attr(CLR_BOTTOM_STATUS), list_layout_state.bottom.c_str(),
              width_of_list() - (mouse ? 1 : 0));
     if (mouse) {
         put_arrow(row, 0, LIST_GLYPH_DOWN);

@@ -36,24 +36,39 @@ constexpr int16_t LIST_INFO_WIDTH = 31;
 
 // The screen geometry (video.list_cols, list_rows_total, list_rows) comes from the video mode.
 
-// The columns of a row, set by list_layout.
-extern int16_t list_name_width;    // 13..30 (always 13 in the FAT build)
-extern int16_t list_field_start;   // first column of the command field
-extern int16_t cmd_width;          // width of the command field
+// The layout state: the columns of a row, the row cells, what the status line shows.
+// The row cells are read and written for every row drawn, so they stay plain arrays.
+struct ListLayout {
+    // The columns of a row, set by list_layout.
+    int16_t list_name_width = 13;         // 13..30 (always 13 in the FAT build)
+    int16_t list_field_start = 17;        // first column of the command field
+    int16_t cmd_width = 80 - 13 - 35;     // width of the command field
 
-// Row cells (index row - 1) and states (index row, 1..LIST_MAX_ROWS).
-extern uint32_t list_row_cells[LIST_MAX_ROWS][LIST_ROW_COLS];
-extern uint8_t list_row_state[LIST_MAX_ROWS + 1];
+    // Row cells (index row - 1) and states (index row, 1..LIST_MAX_ROWS).
+    uint32_t list_row_cells[LIST_MAX_ROWS][LIST_ROW_COLS] = {};
+    uint8_t list_row_state[LIST_MAX_ROWS + 1] = {};
 
-// 0: sizes in bytes and numeric dates; 1: sizes in kilobytes and month names.
-extern int16_t size_in_k;
-// The byte count of the status line: the tagged entries' sizes, or all entries' sizes.
-extern int64_t displayed_total;
-// Nonzero while the screen belongs to another program; single rows are not drawn then.
-extern int16_t list_screen_stale;
-// The archive file of an archive listing (its last component is shown on the status
-// line), or null; the archive reader points it at its path.
-extern const char *list_archive_file;
+    // 0: sizes in bytes and numeric dates; 1: sizes in kilobytes and month names.
+    int16_t size_in_k = 0;
+    // The byte count of the status line: the tagged entries' sizes, or all entries' sizes.
+    int64_t displayed_total = 0;
+    // Nonzero while the screen belongs to another program; single rows are not drawn then.
+    int16_t list_screen_stale = 0;
+    // The archive file of an archive listing (its last component is shown on the status
+    // line), or null; the archive reader points it at its path.
+    const char *list_archive_file = nullptr;
+    // The bottom-line text shown last.
+    std::string bottom;
+};
+extern ListLayout list_layout_state;
+
+// Puts the layout state back to its start values.
+void list_layout_reset_state();
+
+// FIXME: the old names of two fields that the command sheet still uses; they go once it
+// reads list_layout_state's fields.
+inline int64_t &displayed_total = list_layout_state.displayed_total;
+inline int16_t &list_screen_stale = list_layout_state.list_screen_stale;
 
 // Sets the name width (clamped to 13..30; 13 in the FAT build), the command field and the
 // per-row positions for the current video.list_cols.

@@ -14,9 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-static int16_t click_target = 1;
-static int16_t picker_target() { return click_target; }
-static uint32_t mouse_seen_time = 0;
+static int16_t picker_target() { return list_main.click_target; }
 
 static bool is_root(const char *dir)
 {
@@ -66,13 +64,13 @@ static ListCode mouse_label(int16_t col, char *text)
 
 ListCode list_mouse(char *text)
 {
-    if (mouse.mouse_handle == 255)
+    if (mouse.mouse_handle == MOUSE_NO_HANDLE)
         return ListCode::NONE;
     uint32_t before = mouse.mouse_event.time;
     uint16_t state = static_cast<uint16_t>(mouse_read());
-    if (mouse.mouse_event.time == before || mouse.mouse_event.time == mouse_seen_time)
+    if (mouse.mouse_event.time == before || mouse.mouse_event.time == list_main.mouse_seen_time)
         return ListCode::NONE;
-    mouse_seen_time = mouse.mouse_event.time;
+    list_main.mouse_seen_time = mouse.mouse_event.time;
     int16_t row = mouse.mouse_event.row;
     int16_t col = mouse.mouse_event.col;
     bool status = row == 0;
@@ -93,7 +91,7 @@ ListCode list_mouse(char *text)
             // At a root Esc would open the Exit menu; in an archive it always leaves a level.
             if (list_in_archive() || !is_root(start_state.listed_dir)) {
                 result = list_leave_level();
-                mou_flush_que(mouse.mouse_handle);
+                static_cast<void>(mou_flush_que(mouse.mouse_handle)); // nothing left to drop
             }
         } else if (status) {
             if (list_view.top + list_view.row - 1 > 1) {
@@ -114,7 +112,7 @@ ListCode list_mouse(char *text)
     } else if (state & MOUSE_B1) {
         // On the cursor row too: the text cursor goes back to the field start.
         if (entry_row && list_state_of(row) != ROW_EMPTY) {
-            click_target = row;
+            list_main.click_target = row;
             list_move_cursor(picker_target);
         }
     } else if (mouse_click(0) == 1) {

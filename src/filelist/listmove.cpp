@@ -16,12 +16,14 @@ static void list_scroll_rows(int dir)
 {
     size_t n = static_cast<size_t>(video.list_rows - 1);
     if (dir > 0) {
-        std::memmove(list_row_cells[0], list_row_cells[1], n * sizeof list_row_cells[0]);
-        std::memmove(&list_row_state[1], &list_row_state[2], n);
+        std::memmove(list_layout_state.list_row_cells[0], list_layout_state.list_row_cells[1],
+                     n * sizeof list_layout_state.list_row_cells[0]);
+        std::memmove(&list_layout_state.list_row_state[1], &list_layout_state.list_row_state[2], n);
         list_row_empty(0, video.list_rows);
     } else {
-        std::memmove(list_row_cells[1], list_row_cells[0], n * sizeof list_row_cells[0]);
-        std::memmove(&list_row_state[2], &list_row_state[1], n);
+        std::memmove(list_layout_state.list_row_cells[1], list_layout_state.list_row_cells[0],
+                     n * sizeof list_layout_state.list_row_cells[0]);
+        std::memmove(&list_layout_state.list_row_state[2], &list_layout_state.list_row_state[1], n);
         list_row_empty(0, 1);
     }
 }
@@ -45,12 +47,12 @@ static void scroll_screen(bool up)
 {
     VioCell cell = {' ', color_attr(CLR_DEFAULT)};
     int hidden = mouse_hide();
+    const auto bottom = static_cast<uint16_t>(video.list_rows);
+    const auto right = static_cast<uint16_t>(video.list_cols - 1);
     if (up)
-        vio_scroll_up(1, 0, static_cast<uint16_t>(video.list_rows), static_cast<uint16_t>(video.list_cols - 1),
-                      1, &cell);
+        static_cast<void>(vio_scroll_up(1, 0, bottom, right, 1, &cell)); // the list is on screen
     else
-        vio_scroll_dn(1, 0, static_cast<uint16_t>(video.list_rows), static_cast<uint16_t>(video.list_cols - 1),
-                      1, &cell);
+        static_cast<void>(vio_scroll_dn(1, 0, bottom, right, 1, &cell)); // the list is on screen
     if (hidden)
         mouse_show();
 }
@@ -103,13 +105,13 @@ int16_t list_pick_up()
 
 int16_t list_pick_row(int how)
 {
-    if (how == -1) {
+    if (how == PICK_LAST) {
         for (int16_t row = video.list_rows; row >= 1; --row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
         return 1;
     }
-    if (how == 1) {
+    if (how == PICK_FIRST) {
         for (int16_t row = 1; row <= video.list_rows; ++row)
             if (list_state_of(row) != ROW_EMPTY)
                 return row;
@@ -120,7 +122,7 @@ int16_t list_pick_row(int how)
             return row;
     int16_t row = list_pick_down();
     if (list_state_of(row) == ROW_EMPTY)
-        return list_pick_row(1);
+        return list_pick_row(PICK_FIRST);
     return row;
 }
 
@@ -131,14 +133,14 @@ void list_move_cursor(int16_t (*picker)())
     list_draw_row(entry ? entry->mark : MARK_UNTAGGED, list_view.row, 0);
     list_view.row = picker();
     list_load_row();
-    edit_col = list_field_start;
+    list_main.edit_col = list_layout_state.list_field_start;
     list_draw_cursor_row();
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
 }
 
-static int16_t picker_first() { return list_pick_row(1); }
+static int16_t picker_first() { return list_pick_row(PICK_FIRST); }
 
-static int16_t picker_last() { return list_pick_row(-1); }
+static int16_t picker_last() { return list_pick_row(PICK_LAST); }
 
 int16_t list_pick_row_one() { return 1; }
 
@@ -170,15 +172,17 @@ static ListCode key_page_up()
 
 static ListCode key_end()
 {
-    int16_t &col = edit_col;
-    int16_t &end = edit_end;
-    int width = end - list_field_start;
+    int16_t &col = list_main.edit_col;
+    int16_t &end = list_main.edit_end;
+    int width = end - list_layout_state.list_field_start;
     // The text's end in columns: the buffer holds UTF-8 and the field shows it by columns.
-    size_t bytes = utext_offset_at_col(edit_buffer, strnlen(edit_buffer, EDIT_MAX), width);
-    while (bytes > 0 && edit_buffer[bytes - 1] == ' ')
+    size_t bytes =
+        utext_offset_at_col(list_main.edit_buffer, strnlen(list_main.edit_buffer, EDIT_MAX), width);
+    while (bytes > 0 && list_main.edit_buffer[bytes - 1] == ' ')
         --bytes;
-    int used = utext_width(edit_buffer, bytes);
-    int16_t target = static_cast<int16_t>(list_field_start + (used < width ? used : width - 1));
+    int used = utext_width(list_main.edit_buffer, bytes);
+    int16_t target = static_cast<int16_t>(list_layout_state.list_field_start +
+                                          (used < width ? used : width - 1));
     if (used > 0 && target != col) {
         col = target;
         return ListCode::NONE;
@@ -189,9 +193,9 @@ static ListCode key_end()
 
 static ListCode key_home()
 {
-    int16_t &col = edit_col;
-    if (col != list_field_start) {
-        col = list_field_start;
+    int16_t &col = list_main.edit_col;
+    if (col != list_layout_state.list_field_start) {
+        col = list_layout_state.list_field_start;
         return ListCode::NONE;
     }
     list_move_cursor(picker_first);
@@ -213,10 +217,14 @@ static ListCode key_bottom_of_list()
 void list_register_move_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 2, .op = key_cursor_down},     {.number = 3, .op = key_cursor_up},
-        {.number = 4, .op = key_page_down},       {.number = 5, .op = key_page_up},
-        {.number = 14, .op = key_end},            {.number = 15, .op = key_home},
-        {.number = 20, .op = key_top_of_list},    {.number = 21, .op = key_bottom_of_list},
+        {.fn = KeyFn::CURSOR_DOWN, .op = key_cursor_down},
+        {.fn = KeyFn::CURSOR_UP, .op = key_cursor_up},
+        {.fn = KeyFn::PAGE_DOWN, .op = key_page_down},
+        {.fn = KeyFn::PAGE_UP, .op = key_page_up},
+        {.fn = KeyFn::END, .op = key_end},
+        {.fn = KeyFn::HOME, .op = key_home},
+        {.fn = KeyFn::TOP_OF_LIST, .op = key_top_of_list},
+        {.fn = KeyFn::BOTTOM_OF_LIST, .op = key_bottom_of_list},
     };
     list_register(table, sizeof table / sizeof table[0]);
 }

@@ -31,22 +31,16 @@
 #include <cstdlib>
 #include <cstring>
 
-char edit_buffer[EDIT_MAX + 1];
-int16_t edit_col = 0;
-int16_t edit_changed = 0;
-int16_t edit_end = 0;
-int16_t edit_width = 0;
-int16_t insert_mode = 0;
-int16_t typed_pending = 0;
-char goto_name[256];
-int16_t tag_total_active = 0;
-int16_t back_pending = 0;
-int16_t list_menu_wanted = 0;
+ListMainState list_main;
 ListOps list_ops = {};
 
-// The loop's own state between passes.
-static bool redraw_needed = true;
-static bool hotkey_armed = true;
+// FIXME: the old name of the field that the command sheet's part of the loop still uses.
+static bool &redraw_needed = list_main.redraw_needed;
+
+void list_main_reset_state()
+{
+    list_main = {};
+}
 
 void list_set_command(FileEntry *entry, const char *text)
 {
@@ -114,7 +108,7 @@ static ListCode key_esc()
 static ListCode key_toggle_date()
 {
     list_store_edit();
-    size_in_k = size_in_k ? 0 : 1;
+    list_layout_state.size_in_k = list_layout_state.size_in_k ? 0 : 1;
     return ListCode::REDRAW;
 }
 
@@ -139,7 +133,7 @@ static ListCode key_line_mode()
     ListCode r = vid_toggle();
     list_view.row = row;   // relayout keeps the cursor entry; the mode change only clamped it
     relayout();
-    cur_set_shape(insert_mode ? 2 : 0);
+    cur_set_shape(list_main.insert_mode ? 2 : 0);
     return r;
 }
 
@@ -170,13 +164,13 @@ static ListCode key_toggle_flush()
 void list_register_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 1, .op = key_enter},
-        {.number = 10, .op = key_esc},
-        {.number = 16, .op = key_set_colors},
-        {.number = 17, .op = key_toggle_date},
-        {.number = 22, .op = key_set_keyboard},
-        {.number = 23, .op = key_line_mode},
-        {.number = 27, .op = key_toggle_flush},
+        {.fn = KeyFn::ENTER, .op = key_enter},
+        {.fn = KeyFn::ESC, .op = key_esc},
+        {.fn = KeyFn::SET_COLORS, .op = key_set_colors},
+        {.fn = KeyFn::TOGGLE_DATE, .op = key_toggle_date},
+        {.fn = KeyFn::SET_KEYBOARD, .op = key_set_keyboard},
+        {.fn = KeyFn::TOGGLE_EGA, .op = key_line_mode},
+        {.fn = KeyFn::TOGGLE_FLUSH, .op = key_toggle_flush},
     };
     list_register(table, sizeof table / sizeof table[0]);
     list_register_edit_keys();
@@ -187,19 +181,18 @@ void list_register_keys()
 void list_register(const KeyRegistration *table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        keymap.key_functions[table[i].number].operation = table[i].op;
+        keymap.key_functions[key_fn_index(table[i].fn)].operation = table[i].op;
 }
-
-// Opens the main menu with the command line's state handed in. Returns its result.
-static int16_t menu_field_end = 0;
-static int16_t menu_field_width = 0;
 
 ListCode list_open_main_menu(int first)
 {
-    menu_field_width = list_field_width(list_view.row);
-    menu_field_end = static_cast<int16_t>(list_field_start + menu_field_width);
-    MainMenuRefs refs = {.edit_col = &edit_col, .field_end = &menu_field_end,
-                         .changed = &edit_changed, .field_width = &menu_field_width};
+    list_main.menu_field_width = list_field_width(list_view.row);
+    list_main.menu_field_end =
+        static_cast<int16_t>(list_layout_state.list_field_start + list_main.menu_field_width);
+    MainMenuRefs refs = {.edit_col = &list_main.edit_col,
+                         .field_end = &list_main.menu_field_end,
+                         .changed = &list_main.edit_changed,
+                         .field_width = &list_main.menu_field_width};
     return main_menu(first, refs);
 }
 
@@ -247,7 +240,7 @@ void list_install_menu_ops()
 static void video_resized()
 {
     list_view.rows = video.list_rows;
-    list_layout(list_name_width);
+    list_layout(list_layout_state.list_name_width);
     list_view.row = std::clamp<int16_t>(list_view.row, 1, video.list_rows);
     list_labels_stale();
 }
@@ -259,7 +252,7 @@ static void video_toggled()
 
 static void video_handed_over()
 {
-    list_screen_stale = 1;
+    list_layout_state.list_screen_stale = 1;
 }
 
 void list_install_video_ops()
@@ -297,7 +290,7 @@ static ListCode leave_to_nearest(const char *dir)
         scr_beep();
         return ListCode::NONE;
     }
-    goto_name[0] = '\0';
+    list_main.goto_name[0] = '\0';
     if (list_ops.line_message) {
         size_t width = static_cast<size_t>(std::max<int>(12, (video.list_cols - 22) / 2));
         std::string text = path_cut_start(gone, width) + " not found, showing " +
@@ -343,7 +336,7 @@ ListCode list_leave_level()
             scr_beep();
             return ListCode::NONE;
         }
-        copy_bounded(sizeof goto_name, name_of(dir), goto_name);
+        copy_bounded(sizeof list_main.goto_name, name_of(dir), list_main.goto_name);
         return ListCode::SYNC;
     }
     list_store_edit();
@@ -365,7 +358,8 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
         if (list_state_of(row) == ROW_EMPTY)
             continue;
         int16_t width = list_field_width(row);
-        std::fill_n(list_cells_of(row) + list_field_start, width, static_cast<uint32_t>(' '));
+        std::fill_n(list_cells_of(row) + list_layout_state.list_field_start, width,
+                    static_cast<uint32_t>(' '));
         if (list_state_of(row) == ROW_WIDE) {
             // The info area comes back once the command is gone.
             int32_t index = static_cast<int32_t>(list_view.top + row - 1);
@@ -375,6 +369,14 @@ void list_clear_commands(int32_t from_index, int16_t from_row)
     }
     if (from_row <= list_view.row)
         list_clear_edit();
+}
+
+// The text cursor onto the edit column of the cursor row.
+static void put_text_cursor()
+{
+    const auto row = static_cast<uint16_t>(list_view.row);
+    const auto col = static_cast<uint16_t>(list_main.edit_col);
+    static_cast<void>(vio_set_cur_pos(row, col)); // the cursor row always lies on the screen
 }
 
 // The list code a test hands the list's wait through the platform seam (as its number).
@@ -388,7 +390,7 @@ static ListCode list_code_of_wait(int answer)
 static ListCode list_wait_input(int &key, char *text)
 {
     status_show_path(static_cast<int32_t>(list_view.top + list_view.row - 1));
-    vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+    put_text_cursor();
     keyboard_idle_reset();
     for (;;) {
         int16_t row = list_view.row;
@@ -410,19 +412,19 @@ static ListCode list_wait_input(int &key, char *text)
             settings.logo = 0;   // the labels have replaced the title line
         // Both hotkey shifts down open the main menu once until they are let go.
         if ((raw & settings.hotkey_shifts[0]) && (raw & settings.hotkey_shifts[1])) {
-            if (hotkey_armed) {
-                hotkey_armed = false;
+            if (list_main.hotkey_armed) {
+                list_main.hotkey_armed = false;
                 if (ListCode r = list_open_main_menu(1); r != ListCode::NONE)
                     return r;
-                vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+                put_text_cursor();
             }
         } else {
-            hotkey_armed = true;
+            list_main.hotkey_armed = true;
         }
-        if (mouse.mouse_handle != 255) {
+        if (mouse.mouse_handle != MOUSE_NO_HANDLE) {
             if (ListCode r = list_mouse(text); r != ListCode::NONE)
                 return r;
-            vio_set_cur_pos(static_cast<uint16_t>(list_view.row), static_cast<uint16_t>(edit_col));
+            put_text_cursor();
         }
         if (int answer = seam_wait_point(WaitPoint::LIST_IDLE))
             return list_code_of_wait(answer);
@@ -430,20 +432,28 @@ static ListCode list_wait_input(int &key, char *text)
     }
 }
 
+// F1 to F10 of one shift state follow one another downwards; the shifted rows follow each
+// other, and F11 and F12 come in pairs, one pair a shift state.
+constexpr int FKEY_ROW = 10;
+static_assert(KEY_CTRL_F1 == KEY_SHIFT_F1 - FKEY_ROW && KEY_ALT_F1 == KEY_CTRL_F1 - FKEY_ROW);
+static_assert(KEY_SHIFT_F11 == KEY_F11 - 2 && KEY_ALT_F12 == KEY_F11 - 7);
+
+// The function key number (1 to 12) of a key code, with the shift letter (S, C, A) in
+// `prefix` or 0; 0 for a key that is no function key.
 static int fkey_number(int key, char *prefix)
 {
     *prefix = 0;
-    if (key <= -59 && key >= -68)
-        return -58 - key;
-    if (key <= -84 && key >= -113) {
+    if (key <= KEY_F1 && key > KEY_F1 - FKEY_ROW)
+        return KEY_F1 - key + 1;
+    if (key <= KEY_SHIFT_F1 && key > KEY_ALT_F1 - FKEY_ROW) {
         static const char shifts[] = {'S', 'C', 'A'};
-        int n = -84 - key;
-        *prefix = shifts[n / 10];
-        return n % 10 + 1;
+        int n = KEY_SHIFT_F1 - key;
+        *prefix = shifts[n / FKEY_ROW];
+        return n % FKEY_ROW + 1;
     }
-    if (key <= -133 && key >= -140) {
+    if (key <= KEY_F11 && key >= KEY_ALT_F12) {
         static const char shifts[] = {0, 'S', 'C', 'A'};
-        int n = -133 - key;
+        int n = KEY_F11 - key;
         *prefix = shifts[n / 2];
         return 11 + n % 2;
     }
@@ -454,9 +464,9 @@ static ListCode list_read_key(char *text)
 {
     text[0] = '\0';
     kbd_clear_break();
-    insert_mode = 0;
+    list_main.insert_mode = 0;
     list_clear_edit();
-    edit_col = list_field_start;
+    list_main.edit_col = list_layout_state.list_field_start;
     if (entry_list.live < 1) {
         entry_list.last = entry_list.live = 0;
         list_view.row = list_view.top = list_view.fill = 1;
@@ -464,14 +474,14 @@ static ListCode list_read_key(char *text)
     if (list_view.row > video.list_rows || list_view.row < 1)
         list_view.row = 1;
     if (list_state_of(list_view.row) == ROW_EMPTY)
-        list_view.row = list_pick_row(0);
+        list_view.row = list_pick_row(PICK_BELOW);
     list_load_row();
     list_draw_cursor_row();
     cur_normal();
     int key = 0;
     ListCode r = ListCode::NONE;
-    if (list_menu_wanted) {
-        list_menu_wanted = 0;
+    if (list_main.list_menu_wanted) {
+        list_main.list_menu_wanted = 0;
         r = list_open_main_menu(1);
     }
     if (r == ListCode::NONE)
@@ -485,11 +495,12 @@ static ListCode list_read_key(char *text)
             return r;
         }
         int16_t width = list_field_width(list_view.row);
-        int16_t end = static_cast<int16_t>(list_field_start + width);
+        int16_t end = static_cast<int16_t>(list_layout_state.list_field_start + width);
         char prefix;
-        edit_end = end;
-        edit_width = width;
-        if (KeyOperation op = key >= -132 && key <= 127 ? keymap_lookup(key) : nullptr) {
+        list_main.edit_end = end;
+        list_main.edit_width = width;
+        bool bindable = key >= KEYMAP_FIRST && key <= KEYMAP_LAST;
+        if (KeyOperation op = bindable ? keymap_lookup(key) : nullptr) {
             if (ListCode v = op(); v != ListCode::NONE)
                 return v;
         } else if (int n = fkey_number(key, &prefix)) {
@@ -510,8 +521,8 @@ static ListCode list_read_key(char *text)
 void list_main_reset()
 {
     list_view.row = list_view.top = list_view.fill = 1;
-    redraw_needed = true;
-    goto_name[0] = '\0';
+    list_main.redraw_needed = true;
+    list_main.goto_name[0] = '\0';
     relayout();
 }
 
@@ -526,9 +537,9 @@ static void apply_goto_name()
             const char *name = entry_list.entries[i].name;
             if (!name || entry_list.entries[i].mark == MARK_REMOVED)
                 continue;
-            bool hit = pass == 0   ? std::strcmp(name, goto_name) == 0
-                       : pass == 1 ? utext_icmp(name, goto_name) == 0
-                                   : wild_match(name, goto_name) != 0;
+            bool hit = pass == 0   ? std::strcmp(name, list_main.goto_name) == 0
+                       : pass == 1 ? utext_icmp(name, list_main.goto_name) == 0
+                                   : wild_match(name, list_main.goto_name) != 0;
             if (hit)
                 found = i;
         }
@@ -541,9 +552,9 @@ static void apply_goto_name()
             list_view.row = static_cast<int16_t>(found);
         }
         list_view.fill = list_view.top;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
     }
-    goto_name[0] = '\0';
+    list_main.goto_name[0] = '\0';
 }
 
 static void fill_rows()
@@ -584,12 +595,12 @@ static void sync_dir()
 {
     if (scan_sync_dir(0)) {
         start_state.whole_disk = 0;
-        if (!back_pending && list_ops.history_push)
+        if (!list_main.back_pending && list_ops.history_push)
             list_ops.history_push(start_state.listed_dir);
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC | SCAN_PROFILE);
         list_view.fill = list_view.top = 1;
-        redraw_needed = true;
-        back_pending = 0;
+        list_main.redraw_needed = true;
+        list_main.back_pending = 0;
         list_labels_stale();
         if (settings.logo == -1)
             settings.logo = 0;
@@ -615,7 +626,7 @@ static void sync_dir()
             top = target - video.list_rows + 1;
         list_view.top = list_view.fill = top;
         list_view.row = static_cast<int16_t>(target - top + 1);
-        redraw_needed = true;
+        list_main.redraw_needed = true;
     }
 }
 
@@ -627,27 +638,27 @@ static void act(ListCode code, const char *text)
         return;
     case ListCode::REDRAW:
         list_view.fill = list_view.top;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     case ListCode::LAST_PAGE: {
         int f = entry_list.last - video.list_rows + 1;
         list_view.fill = f < 1 ? 1 : f;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     }
     case ListCode::PAGE_DOWN:
         if (entry_list.last >= list_view.fill)
-            redraw_needed = true;
+            list_main.redraw_needed = true;
         return;
     case ListCode::TOP:
         list_view.fill = list_view.top = 1;
-        redraw_needed = true;
+        list_main.redraw_needed = true;
         return;
     case ListCode::PAGE_UP:
         if (list_view.top != 1) {
             int f = list_view.top - video.list_rows;
             list_view.fill = f < 1 ? 1 : f;
-            redraw_needed = true;
+            list_main.redraw_needed = true;
         }
         return;
     default:
@@ -680,11 +691,11 @@ static void act(ListCode code, const char *text)
 
 ListCode list_main_pass()
 {
-    if (goto_name[0])
+    if (list_main.goto_name[0])
         apply_goto_name();
-    if (redraw_needed) {
+    if (list_main.redraw_needed) {
         fill_rows();
-        redraw_needed = false;
+        list_main.redraw_needed = false;
     }
     status_show_depth(history_depth());
     list_redraw_all();

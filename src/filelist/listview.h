@@ -14,19 +14,48 @@
 // The command field being edited holds at most this many characters.
 constexpr int EDIT_MAX = 124;
 
-extern char edit_buffer[EDIT_MAX + 1];  // the cursor row's command text, blank-filled
-extern int16_t edit_col;        // screen column of the text cursor
-extern int16_t edit_changed;    // 1 once the edit buffer was changed since loading
-extern int16_t edit_end;        // the field end (start + width) of the cursor row
-extern int16_t edit_width;      // the field width of the cursor row
-extern int16_t insert_mode;     // 0 overtype, 1 insert
-extern int16_t typed_pending;   // a command text was stored by the row editor
-extern char goto_name[256];     // name the next pass puts the cursor on; empty for none
-extern int16_t tag_total_active; // 1 while the status total counts tagged entries
-extern int16_t back_pending;    // the next directory change is not pushed on the history
-// Set by a command (the profile's menu key): the main menu opens at the list's next wait
-// for a key, once the run is over and the list is drawn, as Esc at a root opens it.
-extern int16_t list_menu_wanted;
+// The state of the list view and its main loop: the row editor, what the next pass does,
+// and the mouse in the list.
+struct ListMainState {
+    char edit_buffer[EDIT_MAX + 1] = {};  // the cursor row's command text, blank-filled
+    int16_t edit_col = 0;         // screen column of the text cursor
+    int16_t edit_changed = 0;     // 1 once the edit buffer was changed since loading
+    int16_t edit_end = 0;         // the field end (start + width) of the cursor row
+    int16_t edit_width = 0;       // the field width of the cursor row
+    int16_t insert_mode = 0;      // 0 overtype, 1 insert
+    int16_t typed_pending = 0;    // a command text was stored by the row editor
+    char goto_name[256] = {};     // name the next pass puts the cursor on; empty for none
+    int16_t tag_total_active = 0; // 1 while the status total counts tagged entries
+    int16_t back_pending = 0;     // the next directory change is not pushed on the history
+    // Set by a command (the profile's menu key): the main menu opens at the list's next wait
+    // for a key, once the run is over and the list is drawn, as Esc at a root opens it.
+    int16_t list_menu_wanted = 0;
+
+    // The loop between passes: the rows are filled again; both hotkey shifts may open the
+    // main menu (again once they were let go).
+    bool redraw_needed = true;
+    bool hotkey_armed = true;
+    // The command field handed to the main menu's operations.
+    int16_t menu_field_end = 0;
+    int16_t menu_field_width = 0;
+
+    // The mouse: the time of the event handled last, and the row a click moves the cursor to.
+    uint32_t mouse_seen_time = 0;
+    int16_t click_target = 1;
+};
+extern ListMainState list_main;
+
+// Puts the list view's state back to its start values.
+void list_main_reset_state();
+
+// FIXME: the old names of the fields that the command sheet and the Enter key still use;
+// they go once those read list_main's fields.
+inline char (&edit_buffer)[EDIT_MAX + 1] = list_main.edit_buffer;
+inline int16_t &edit_changed = list_main.edit_changed;
+inline int16_t &typed_pending = list_main.typed_pending;
+inline int16_t &tag_total_active = list_main.tag_total_active;
+inline int16_t &back_pending = list_main.back_pending;
+inline int16_t &list_menu_wanted = list_main.list_menu_wanted;
 
 
 // Copies `text` without leading and trailing blanks into the entry's command (at most

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The cells and the state of list row `row` (1 to video.list_rows).
-inline uint32_t *list_cells_of(int row) { return list_row_cells[row - 1]; }
-inline uint8_t list_state_of(int row) { return list_row_state[row]; }
+// The cells and the state of list row `row` (1 to list_rows).
+inline uint32_t *list_cells_of(int row) { return list_layout_state.list_row_cells[row - 1]; }
+inline uint8_t list_state_of(int row) { return list_layout_state.list_row_state[row]; }
 
 // ---- The row editor (listedit.cpp) ----
 
@@ -43,8 +43,11 @@ void list_move_cursor(int16_t (*picker)());
 // The next row down or up that is not empty, scrolling the window by one entry at its edge.
 int16_t list_pick_down();
 int16_t list_pick_up();
-// -1 the last non-empty row of the window, 1 the first, 0 the first below the cursor
-// (scrolling down once when there is none). 1 when no row qualifies.
+// What list_pick_row looks for: the last non-empty row of the window, the first, or the
+// first below the cursor (scrolling down once when there is none). 1 when no row qualifies.
+constexpr int PICK_LAST = -1;
+constexpr int PICK_FIRST = 1;
+constexpr int PICK_BELOW = 0;
 int16_t list_pick_row(int how);
 // Row 1, and the last row of the window.
 int16_t list_pick_row_one();
@@ -61,7 +64,7 @@ ListCode list_mouse(char *text);
 
 // One key function of a list key table.
 struct KeyRegistration {
-    int number;
+    KeyFn fn;
     KeyOperation op;
 };
 // Puts the functions of a key table into the key-function table.

@@ -13,7 +13,7 @@ static bool anything_matches(const char *spec)
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
     uint16_t rc = scan_find_first(spec, &hdir, 0x31, &buf);
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     return rc == 0;
 }
 
@@ -36,7 +36,7 @@ static int split_long_pattern(const char *text, char *dir, char *name, bool sear
     std::memcpy(head, text, head_len);
     head[head_len] = '\0';
     char full[PATH_BUF];
-    int mode = -1;
+    int mode = SCAN_NO_MODE;
     if (dos_full_path(head, full, sizeof full) != 0 || (mode = scan_file_mode(full)) < 0 ||
         !(mode & FILE_DIRECTORY))
         return 1;
@@ -82,7 +82,7 @@ static int split(char *text, char *cur_dir, char *dir, char *name, bool search)
     } else {
         bool wild = std::strpbrk(dir, "*?") != nullptr;
         bool root = dir[2] == '\\' && dir[3] == '\0';
-        int mode = wild || root ? -1 : scan_file_mode(dir);
+        int mode = wild || root ? SCAN_NO_MODE : scan_file_mode(dir);
         if (!wild && (root || (mode >= 0 && (mode & FILE_DIRECTORY)))) {
             copy_bounded(PATH_BUF, "*.*", name);
             return PATH_SPLIT_OK;

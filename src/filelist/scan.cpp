@@ -27,8 +27,8 @@
 #include <cstring>
 #include <string>
 
-ScanState scan_state = {13, 0, 0, 0, 0, 0, 0, {}};
-ScanHooks scan_hooks = {};
+ScanState scan_state;
+ScanOps scan_ops = {};
 
 // Color slots of the message box of an unreadable directory ("Messages" on a "Shadow" shadow).
 static constexpr int16_t BOX_COLOR = 38;
@@ -37,15 +37,18 @@ static constexpr int16_t BOX_SHADOW = 37;
 // The attribute mask of single-entry searches: everything but volume labels.
 static constexpr uint16_t ANY_FILE = 0x37;
 
-// Next free index of the listing being filled.
-static int32_t next_free = 1;
+void scan_reset_state()
+{
+    scan_read_box_close();
+    scan_state = {};
+}
 
 int scan_cur_drive()
 {
     uint16_t drive = 0;
     uint32_t map = 0;
     if (dos_q_cur_disk(&drive, &map) != 0 || drive < 1)
-        return -1;
+        return SCAN_NO_DRIVE;
     return drive - 1;
 }
 
@@ -58,7 +61,7 @@ int scan_file_mode(const char *path)
 {
     uint16_t attr = 0;
     if (dos_q_file_mode(path, &attr) != 0)
-        return -1;
+        return SCAN_NO_MODE;
     return attr;
 }
 
@@ -119,7 +122,7 @@ static bool find_exact(const char *path, FileFindBuf *buf)
         *buf = other;
         found = true;
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     return found;
 }
 
@@ -160,14 +163,6 @@ constexpr int READ_BOX_HEIGHT = 6;
 constexpr int READ_BOX_WIDTH = 40;
 constexpr int READ_COUNTER_LAST_COL = 30;
 
-struct ReadBox {
-    Window window;
-    bool drawn;
-    uint32_t done;   // the counts shown, so that only a change is drawn
-    uint32_t total;
-    bool stopped;    // Esc was pressed: the search hands out what it has read
-};
-ReadBox read_box{};
 
 void read_box_counter(int row, const char *label, uint32_t value)
 {
@@ -177,7 +172,7 @@ void read_box_counter(int row, const char *label, uint32_t value)
     line.resize(static_cast<size_t>(std::max<int>(col, static_cast<int>(line.size()))), ' ');
     line += digits;
     line.resize(READ_BOX_WIDTH - 2, ' ');
-    win_write_at(row, 0, read_box.window, line.c_str());
+    win_write_at(row, 0, scan_state.read_box.window, line.c_str());
 }
 
 }  // namespace
@@ -186,41 +181,42 @@ bool scan_read_progress(uint32_t done, uint32_t total)
 {
     if (keyboard_peek() == 27) {
         keyboard_get();
-        read_box.stopped = true;
+        scan_state.read_box.stopped = true;
         return false;
     }
-    if (!read_box.drawn) {
+    if (!scan_state.read_box.drawn) {
         scr_ensure_init();
         int top = (scr.rows - 1 - READ_BOX_HEIGHT) / 2;
         int left = (scr.cols - (READ_BOX_WIDTH - 1)) / 2;
-        win_define_box(top, left, READ_BOX_HEIGHT, READ_BOX_WIDTH, BORDER_SINGLE, read_box.window);
-        read_box.window.color = read_box.window.border_color = CLR_WINDOWS;
-        read_box.window.write_flags = WF_NO_PAD;
-        read_box.window.restore_on_close = 1;
-        if (!win_open(read_box.window))
+        win_define_box(top, left, READ_BOX_HEIGHT, READ_BOX_WIDTH, BORDER_SINGLE,
+                       scan_state.read_box.window);
+        scan_state.read_box.window.color = scan_state.read_box.window.border_color = CLR_WINDOWS;
+        scan_state.read_box.window.write_flags = WF_NO_PAD;
+        scan_state.read_box.window.restore_on_close = 1;
+        if (!win_open(scan_state.read_box.window))
             return true;
-        read_box.drawn = true;
-        win_set_client_mode(1, read_box.window);
-        win_write_at(0, 0, read_box.window, "   Reading Directory . . .");
-        win_set_client_mode(0, read_box.window);
-        win_write_at(READ_BOX_HEIGHT - 1, -1, read_box.window, " Esc to Stop ");
-        win_set_client_mode(1, read_box.window);
-        read_box.done = read_box.total = UINT32_MAX;
+        scan_state.read_box.drawn = true;
+        win_set_client_mode(1, scan_state.read_box.window);
+        win_write_at(0, 0, scan_state.read_box.window, "   Reading Directory . . .");
+        win_set_client_mode(0, scan_state.read_box.window);
+        win_write_at(READ_BOX_HEIGHT - 1, -1, scan_state.read_box.window, " Esc to Stop ");
+        win_set_client_mode(1, scan_state.read_box.window);
+        scan_state.read_box.done = scan_state.read_box.total = UINT32_MAX;
     }
-    if (done != read_box.done)
+    if (done != scan_state.read_box.done)
         read_box_counter(2, "Entries Read:", done);
-    if (total != read_box.total && total != 0)
+    if (total != scan_state.read_box.total && total != 0)
         read_box_counter(3, "Entries Found:", total);
-    read_box.done = done;
-    read_box.total = total;
+    scan_state.read_box.done = done;
+    scan_state.read_box.total = total;
     return true;
 }
 
 void scan_read_box_close()
 {
-    if (read_box.drawn)
-        win_close(read_box.window);
-    read_box.drawn = false;
+    if (scan_state.read_box.drawn)
+        win_close(scan_state.read_box.window);
+    scan_state.read_box.drawn = false;
 }
 
 std::string scan_stopped_text(int32_t read)
@@ -233,15 +229,15 @@ int scan_spec(int16_t index, const char *path)
 {
     HDir hdir = HDIR_CREATE;
     FileFindBuf buf{};
-    read_box.stopped = false;
+    scan_state.read_box.stopped = false;
     dos_find_set_progress(scan_read_progress);
     uint16_t rc = scan_find_first(path, &hdir, settings.dir_attr, &buf);
     if (rc != 0) {
-        dos_find_close(hdir);
+        static_cast<void>(dos_find_close(hdir)); // a search handle only read from
         dos_find_set_progress(nullptr);
         scan_read_box_close();
         // Esc while the names were read may leave nothing to hand out.
-        if (dos_find_was_stopped() || read_box.stopped) {
+        if (dos_find_was_stopped() || scan_state.read_box.stopped) {
             scan_state.stopped = 1;
             return 0;
         }
@@ -259,7 +255,7 @@ int scan_spec(int16_t index, const char *path)
         ++scan_state.found;
         // Past the limit the names are only counted, so the message can tell how many the
         // directory holds.
-        if (next_free > l.capacity) {
+        if (scan_state.next_free > l.capacity) {
             result = 1;
             continue;
         }
@@ -273,15 +269,15 @@ int scan_spec(int16_t index, const char *path)
                 scan_state.longest_name = len;
         }
         // Without memory for the entry the file is left out (its name stays in the blocks).
-        if (list_store(next_free, scan_entry_from(buf, index, name)) != 0)
+        if (list_store(scan_state.next_free, scan_entry_from(buf, index, name)) != 0)
             continue;
         scan_state.total_bytes += buf.cbFile;
-        ++next_free;
+        ++scan_state.next_free;
     } while (find_next(hdir, &buf));
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     dos_find_set_progress(nullptr);
     scan_read_box_close();
-    if (dos_find_was_stopped() || read_box.stopped)
+    if (dos_find_was_stopped() || scan_state.read_box.stopped)
         scan_state.stopped = 1;
     if (result)
         scan_state.limit_reached = 1;
@@ -311,7 +307,7 @@ int32_t scan_position_of(const char *dir, const char *name)
                 other = seen;
         } while (find_next(hdir, &buf));
     }
-    dos_find_close(hdir);
+    static_cast<void>(dos_find_close(hdir)); // a search handle only read from
     return position ? position : other;
 }
 
@@ -344,8 +340,8 @@ static void report_cut(int32_t shown)
 // The status line's total is the listing's total unless it counts the tagged entries.
 static void publish_total()
 {
-    if (!tag_total_active)
-        displayed_total = scan_state.total_bytes;
+    if (!list_main.tag_total_active)
+        list_layout_state.displayed_total = scan_state.total_bytes;
 }
 
 // Slots kept free behind a listing, so that a directory made by a command joins the list
@@ -362,15 +358,17 @@ void scan_listing(int flags)
     scan_state.stopped = 0;
     scan_state.message.clear();
     list_reset(settings.entries);
-    next_free = 1;
+    scan_state.next_free = 1;
     if (flags & SCAN_RESET_SPEC)
         spec_add(0, "*.*");
 
     int16_t index = 0;
-    for (SpecNode *node = spec_head; node && node->pattern; node = node->next, ++index) {
+    for (SpecNode *node = entry_store.spec_head; node && node->pattern;
+         node = node->next, ++index) {
         char work[SPEC_BUF], cur[PATH_BUF], dir[PATH_BUF], name[PATH_BUF], joined[SPEC_BUF];
         copy_bounded(sizeof work, node->pattern, work);
-        path_split_unprobed(work, cur, dir, name);
+        // A drive that is not there still gives the parts; the search finds nothing there.
+        static_cast<void>(path_split_unprobed(work, cur, dir, name)); // parts in any case
         if (char *copy = entry_copy_text(dir)) {
             std::free(node->dir);
             node->dir = copy;
@@ -379,18 +377,18 @@ void scan_listing(int flags)
             continue;
         // The specifications after a full list are still read, for the count of entries
         // that the message gives; one stopped with Esc ends the listing.
-        scan_spec(index, joined);
+        static_cast<void>(scan_spec(index, joined)); // the cut is in scan_state.limit_reached
         if (scan_state.stopped)
             break;
     }
 
     list_layout(scan_state.longest_name < 30 ? scan_state.longest_name : 30);
-    entry_list.last = entry_list.live = next_free - 1;
+    entry_list.last = entry_list.live = scan_state.next_free - 1;
     // The room kept for new directories, and no more than that.
-    (void)list_reserve(entry_list.last + INSERT_ROOM);
+    static_cast<void>(list_reserve(entry_list.last + INSERT_ROOM)); // without room, no new rows
     list_trim(entry_list.last + INSERT_ROOM);
     list_view_home();
-    tag_total_active = 0;
+    list_main.tag_total_active = 0;
     publish_total();
     scan_state.dir_changed = 0;
     entry_list.mode = LIST_MODE_DIRECTORY;
@@ -404,8 +402,8 @@ void scan_listing(int flags)
         sort_default();
     // A directory with a profile of its own brings its settings along.
     if ((flags & SCAN_PROFILE) && settings.pf_refresh == 1)
-        if (scan_hooks.read_profile)
-            scan_hooks.read_profile();
+        if (scan_ops.read_profile)
+            scan_ops.read_profile();
 }
 
 int32_t scan_append_spec(int16_t index)
@@ -429,12 +427,12 @@ int32_t scan_append_spec(int16_t index)
     scan_state.limit_reached = 0;
     scan_state.stopped = 0;
     scan_state.message.clear();
-    next_free = before + 1;
-    scan_spec(index, joined);
-    int32_t added = next_free - 1 - before;
+    scan_state.next_free = before + 1;
+    static_cast<void>(scan_spec(index, joined)); // the cut is in scan_state.limit_reached
+    int32_t added = scan_state.next_free - 1 - before;
     entry_list.last = before + added;
     entry_list.live += added;
-    (void)list_reserve(entry_list.last + INSERT_ROOM);
+    static_cast<void>(list_reserve(entry_list.last + INSERT_ROOM)); // without room, no new rows
     publish_total();
     report_cut(entry_list.live);
     return added;
@@ -444,13 +442,14 @@ int scan_sync_dir(int drive)
 {
     int cur = scan_cur_drive();
     if (cur >= 0 && cur != start_state.cur_drive) {
-        if (scan_hooks.drive_changed)
-            scan_hooks.drive_changed();
+        if (scan_ops.drive_changed)
+            scan_ops.drive_changed();
         if (start_state.tree_flag == -1 && cur > 1)
             start_state.tree_flag = 1;
         int64_t free_bytes = disk_free_bytes(cur);
         if (free_bytes < 0) {
-            scan_select_drive(start_state.cur_drive);
+            // Back to the listed drive, which was current a moment ago.
+            static_cast<void>(scan_select_drive(start_state.cur_drive)); // it was current
             return 0;
         }
         start_state.free_bytes = free_bytes;
@@ -478,18 +477,18 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
     EntryList &l = entry_list;
     if (scan_state.dir_changed || scan_cur_drive() != start_state.cur_drive || l.last == 0 ||
         l.mode != LIST_MODE_DIRECTORY || !entry)
-        return -1;
+        return REFRESH_NOT_DONE;
     if (entry->mark != MARK_REMOVED && entry->name) {
         char path[PATH_BUF];
         copy_bounded(sizeof path, entry_path(entry, entry->name), path);
         // A path too long to look up, or a name holding a backslash (which a path would
         // read as a directory), says nothing about the file: the entry stays as it is.
         if (!path[0] || std::strchr(entry->name, '\\'))
-            return -1;
+            return REFRESH_NOT_DONE;
         FileFindBuf buf{};
         if (find_exact(path, &buf)) {
             // The name as the disk now spells it; without memory for it the old one stays.
-            (void)entry_set_name(entry, buf.achName);
+            static_cast<void>(entry_set_name(entry, buf.achName)); // the old name stays
             int64_t old_size = entry->size;
             entry->attr = static_cast<uint8_t>(buf.attrFile & 0xFF);
             entry->time = buf.ftimeLastWrite;
@@ -504,7 +503,7 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
             }
             if (on_screen(index))
                 list_build_row(1, static_cast<int16_t>(index - list_view.top + 1), entry);
-            return 1;
+            return REFRESH_UPDATED;
         }
     }
     // Gone, or removed already. A slot that was removed before is not counted twice.
@@ -519,7 +518,7 @@ int list_refresh_entry(int redraw, int32_t index, FileEntry *entry)
         list_row_empty(redraw == 1 ? 1 : 0, static_cast<int16_t>(index - list_view.top + 1));
     if (redraw == 1)
         status_show_total();
-    return 0;
+    return REFRESH_GONE;
 }
 
 void list_insert_dir(int redraw, int16_t spec_index, const char *path)
@@ -535,7 +534,7 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     else
         *cut = '\0';
     // Only a free slot the array already has is taken: the caller may hold entries of it.
-    if (text_icmp(parent, start_state.listed_dir) != 0 || l.last >= list_room())
+    if (utext_icmp(parent, start_state.listed_dir) != 0 || l.last >= list_room())
         return;
     FileFindBuf buf{};
     if (!find_exact(path, &buf))
@@ -552,12 +551,13 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path)
     publish_total();
     ++l.live;
     ++l.last;
-    list_store(l.last, scan_entry_from(buf, spec_index, name));
+    // The slot lies within the room checked above, so the store cannot fail.
+    static_cast<void>(list_store(l.last, scan_entry_from(buf, spec_index, name))); // has room
     if (l.last - list_view.top < list_view.rows) {
         list_build_row(1, static_cast<int16_t>(l.last - list_view.top + 1), &l.entries[l.last]);
         ++list_view.fill;
     }
-    if (redraw && !list_screen_stale) {
+    if (redraw && !list_layout_state.list_screen_stale) {
         status_show_total();
         status_show_count(l.last);
     }
@@ -586,7 +586,7 @@ ListCode list_keep_marked(int16_t mark)
     }
     l.last = l.live = kept;
     scan_state.total_bytes = total;
-    tag_total_active = 0;   // every kept entry is untagged now
+    list_main.tag_total_active = 0;   // every kept entry is untagged now
     publish_total();
     return ListCode::TOP;
 }

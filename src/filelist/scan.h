@@ -7,6 +7,7 @@
 #include "filelist/entry.h"
 #include "platform/dos.h"
 #include "screen/listcode.h"
+#include "screen/window.h"
 
 #include <cstdint>
 #include <string>
@@ -16,26 +17,40 @@ constexpr int SCAN_SORT = 0x02;        // apply the default sort afterwards
 constexpr int SCAN_RESET_SPEC = 0x04;  // list "*.*" of the current directory
 constexpr int SCAN_PROFILE = 0x20;     // re-read the profile afterwards when *PFREF is 1
 
+// The progress box of a long listing.
+struct ScanReadBox {
+    Window window;
+    bool drawn;
+    uint32_t done;   // the counts shown, so that only a change is drawn
+    uint32_t total;
+    bool stopped;    // Esc was pressed: the search hands out what it has read
+};
+
 // The scan state.
 struct ScanState {
-    int16_t longest_name;      // longest listed name, at least 13
-    int64_t total_bytes;       // sum of the listed sizes
-    int16_t find_listing;      // 1 while the list holds a disk-wide find result
-    int16_t dir_changed;       // set by CD once the current directory is not the listed one
-    int32_t found;             // entries the last listing's searches found, listed or not
-    int16_t limit_reached;     // 1 when the last listing stopped storing at *ENTRIES
-    int16_t stopped;           // 1 when Esc stopped the last listing's search
-    std::string message;       // what the message line was told about the last listing
+    int16_t longest_name = 13;     // longest listed name, at least 13
+    int64_t total_bytes = 0;       // sum of the listed sizes
+    int16_t find_listing = 0;      // 1 while the list holds a disk-wide find result
+    int16_t dir_changed = 0;       // set by CD once the current directory is not the listed one
+    int32_t found = 0;             // entries the last listing's searches found, listed or not
+    int16_t limit_reached = 0;     // 1 when the last listing stopped storing at *ENTRIES
+    int16_t stopped = 0;           // 1 when Esc stopped the last listing's search
+    std::string message;           // what the message line was told about the last listing
+    int32_t next_free = 1;         // next free index of the listing being filled
+    ScanReadBox read_box{};
 };
 extern ScanState scan_state;
 
+// Removes the progress box when it is drawn and puts the scan state back to its start values.
+void scan_reset_state();
+
 // What the scan needs from the subsystems above it; each is null until they install their
 // own.
-struct ScanHooks {
+struct ScanOps {
     void (*drive_changed)();  // the current drive changed: the old drive's tree is dropped
     void (*read_profile)();   // the listed directory's own profile is read (*PFREF 1)
 };
-extern ScanHooks scan_hooks;
+extern ScanOps scan_ops;
 
 // The message box of an archive listing that reaches the *ENTRIES capacity.
 inline constexpr const char *SCAN_LIMIT_MESSAGE = "Directory entries exceed *ENTRIES limit of %d";
@@ -47,7 +62,7 @@ void scan_listing(int flags);
 // Lists the files matching `path` as specification `index`; the names past the *ENTRIES
 // limit are counted in `scan_state.found` but not stored. Returns 0, or 1 when some names
 // lay past the limit.
-int scan_spec(int16_t index, const char *path);
+[[nodiscard]] int scan_spec(int16_t index, const char *path);
 
 // Lists specification `index` of the SpecList behind the last entry (the directory of its
 // node is filled in). Returns the number of entries added; `last` and `live` grow by it.
@@ -77,9 +92,14 @@ void scan_read_box_close();
 // directory has then been updated) and the listing must be rebuilt.
 int scan_sync_dir(int drive);
 
-// Re-reads one entry from the disk. Returns 1 (updated), 0 (gone: now MARK_REMOVED) or
-// -1 (nothing done: not a directory listing of the current directory).
-int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
+// Results of list_refresh_entry.
+constexpr int REFRESH_UPDATED = 1;
+constexpr int REFRESH_GONE = 0;       // the entry is MARK_REMOVED now
+constexpr int REFRESH_NOT_DONE = -1;  // not a directory listing of the current directory
+
+// Re-reads one entry from the disk. Returns REFRESH_UPDATED, REFRESH_GONE or
+// REFRESH_NOT_DONE.
+[[nodiscard]] int list_refresh_entry(int redraw, int32_t index, FileEntry *entry);
 
 // Adds an entry for `path` just created in the listed directory; does nothing when the
 // path lies elsewhere, is not found, is already listed or the list is full.
@@ -89,15 +109,20 @@ void list_insert_dir(int redraw, int16_t spec_index, const char *path);
 // untagged. Returns TOP (redraw from the top).
 ListCode list_keep_marked(int16_t mark);
 
+// What scan_cur_drive and scan_file_mode return on failure.
+constexpr int SCAN_NO_DRIVE = -1;
+constexpr int SCAN_NO_MODE = -1;
+
 // Platform wrappers: the current drive (0-based), selecting a drive (0-based; returns the
-// OS/2 code) and the attributes of a path (-1 on failure).
-int scan_cur_drive();
-unsigned scan_select_drive(int drive);
-int scan_file_mode(const char *path);
+// OS/2 code) and the attributes of a path (SCAN_NO_MODE on failure).
+[[nodiscard]] int scan_cur_drive();
+[[nodiscard]] unsigned scan_select_drive(int drive);
+[[nodiscard]] int scan_file_mode(const char *path);
 
 // Starts a one-entry search with the build's own search call (the long-name search in
 // the HPFS build, the 8.3 search in the FAT build). Returns the OS/2 code.
-uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr, FileFindBuf *buf);
+[[nodiscard]] uint16_t scan_find_first(const char *spec, HDir *hdir, uint16_t attr,
+                                       FileFindBuf *buf);
 
 // The untagged entry of a search result, named by `name` (a heap text or one of the name
 // blocks), for specification `spec_index`.

@@ -24,7 +24,12 @@ const SortKey SORT_KEYS[] = {
 };
 const int SORT_KEY_COUNT = sizeof SORT_KEYS / sizeof SORT_KEYS[0];
 
-uint8_t sort_reversed = 0;
+SortState sort_state;
+
+void sort_reset_state()
+{
+    sort_state = {};
+}
 
 // The extension key: 0x01 for a directory or a blank, the first 8 characters after the
 // last "." padded with 0x01 (one byte each), then the whole name. The dot is one byte that
@@ -82,7 +87,7 @@ static std::string sort_key_of(char key, const FileEntry &e)
 static bool must_exchange(char key, const FileEntry &a, const FileEntry &b, const std::string &ka,
                           const std::string &kb)
 {
-    bool r = sort_reversed != 0;
+    bool r = sort_state.sort_reversed != 0;
     switch (key) {
     case 'N':
     case 'T':
@@ -107,20 +112,20 @@ static bool must_exchange(char key, const FileEntry &a, const FileEntry &b, cons
     }
 }
 
-int sort_list(char key, char order)
+ErrorCode sort_list(char key, char order)
 {
     bool known = false;
     for (const SortKey &k : SORT_KEYS)
         if (k.key == key)
             known = true;
     if (!known)
-        return SORT_UNKNOWN_KEY;
-    sort_reversed = order == '-' ? 1 : 0;
+        return ERR_SORT_MODIFIER;
+    sort_state.sort_reversed = order == '-' ? 1 : 0;
 
     EntryList &l = entry_list;
     int n = l.last;
     if (n <= 1 || !l.entries)
-        return 0;
+        return ERR_NONE;
     FileEntry *e = l.entries;
     // Each entry's key is made once and moves with it.
     std::vector<std::string> keys(static_cast<size_t>(n) + 1);
@@ -143,7 +148,7 @@ int sort_list(char key, char order)
             }
         }
     }
-    return 0;
+    return ERR_NONE;
 }
 
 void sort_default()
@@ -152,5 +157,5 @@ void sort_default()
     if (key >= 'a' && key <= 'z')
         key = static_cast<char>(key - 32);
     if (key != 0)
-        sort_list(key, settings.sort_key[1]);
+        static_cast<void>(sort_list(key, settings.sort_key[1])); // an invalid key is ignored
 }

@@ -11,8 +11,6 @@
 
 #include <cstring>
 
-int16_t sort_menu_order = 0;
-
 namespace {
 
 // Puts a command on the cursor row's command line for the list to store and run.
@@ -28,7 +26,7 @@ int16_t place(const char *command)
 
 int16_t sort_by(char key)
 {
-    char command[8] = {'/', 'S', key, sort_menu_order == 1 ? '-' : '\0', '\0'};
+    char command[8] = {'/', 'S', key, sort_state.sort_menu_order == 1 ? '-' : '\0', '\0'};
     return place(command);
 }
 
@@ -45,7 +43,7 @@ int16_t separator(int16_t &) { return 27; }
 // when the menu opens.
 int16_t toggle_order(int16_t &)
 {
-    sort_menu_order = sort_menu_order ? 0 : 1;
+    sort_state.sort_menu_order = sort_state.sort_menu_order ? 0 : 1;
     return 1;
 }
 
@@ -73,7 +71,7 @@ MenuItem sort_items[] = {
 int16_t sort_menu(int16_t &close_flag)
 {
     std::strcpy(sort_items[ORDER_ROW].text,
-                sort_menu_order ? " \xFB Decending  " : " \xFB Ascending  ");
+                sort_state.sort_menu_order ? " \xFB Decending  " : " \xFB Ascending  ");
     int top = scr.screen_window.bottom - scr.screen_window.top + 1 == 12 ? 0 : 1;
     int16_t r = menu_run(top, 58, CLR_WINDOWS, 1, BORDER_SINGLE, 0, menu_bar_slot(), sort_items, "");
     close_flag = menu_state.menu_last_close_flag;

@@ -2,12 +2,17 @@
 // run as a command on the cursor row.
 #pragma once
 
+#include "filelist/sort.h"
+
 #include <cstdint>
 
-// The order the menu asks for: 0 ascending, 1 descending. Toggled by its order item.
-extern int16_t sort_menu_order;
+// The order the menu asks for is sort_state.sort_menu_order, toggled by its order item.
+// FIXME: its old name, which the command sheet's tests still use; it goes once they read
+// the field.
+inline int16_t &sort_menu_order = sort_state.sort_menu_order;
 
 // Runs the sort menu (a main-menu operation). Choosing a key puts "/S" and the key letter
 // (with "-" for the descending order) on the cursor row's command line, "  Unsorted  "
-// puts "/RD*" there; both return -9 so the list runs it. Esc returns 27.
+// puts "/RD*" there; both return STORE_RUN (as main_menu_code) so the list runs it. Esc
+// returns MAIN_MENU_STAY.
 int16_t sort_menu(int16_t &close_flag);

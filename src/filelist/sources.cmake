@@ -1,5 +1,6 @@
 list(APPEND MERVO_SOURCES
   src/filelist/entry.cpp
+  src/filelist/filelist_state.cpp
   src/filelist/find.cpp
   src/filelist/layout.cpp
   src/filelist/listedit.cpp

@@ -227,8 +227,8 @@ void tag_recount()
             any = true;
         }
     }
-    tag_total_active = any ? 1 : 0;
-    displayed_total = any ? tagged : all;
+    list_main.tag_total_active = any ? 1 : 0;
+    list_layout_state.displayed_total = any ? tagged : all;
 }
 
 void tag_update_total()
@@ -296,9 +296,9 @@ int tag_exclude(int32_t index)
 void tag_register_keys()
 {
     static const KeyRegistration table[] = {
-        {.number = 9, .op = key_tag_entry},
-        {.number = 24, .op = key_tag_menu},
-        {.number = 25, .op = key_exclude_entry},
+        {.fn = KeyFn::TAG_ENTRY, .op = key_tag_entry},
+        {.fn = KeyFn::TAG_MENU, .op = key_tag_menu},
+        {.fn = KeyFn::EXCLUDE_ENTRY, .op = key_exclude_entry},
     };
     list_register(table, sizeof table / sizeof table[0]);
 }

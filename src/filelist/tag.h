@@ -23,7 +23,7 @@ int16_t tag_menu(int16_t &close_flag);
 // Takes entry `index` out of the list: the slot is removed (the entries behind it move up
 // with their tags), the counts and totals drop by it. Returns 0, or 1 when there is no such
 // entry.
-int tag_exclude(int32_t index);
+[[nodiscard]] int tag_exclude(int32_t index);
 
 // Puts Tag Entry, Tag Menu and Exclude Entry into the key-function table.
 void tag_register_keys();

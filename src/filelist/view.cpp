@@ -4,6 +4,11 @@
 
 ListView list_view;
 
+void list_view_reset_state()
+{
+    list_view = {};
+}
+
 void list_view_home()
 {
     list_view.top = 1;

@@ -18,3 +18,5 @@ extern ListView list_view;
 
 // Puts the view on the first entry (top, row and next fill all 1).
 void list_view_home();
+// Puts the whole view back to its start values.
+void list_view_reset_state();

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-int16_t wild_path_mode = 0;
+WildState wild_state;
 
-// Dot mode is on for one match when the pattern has a dot and the name has none.
-static bool dot_mode = false;
+void wild_reset_state()
+{
+    wild_state = {};
+}
 
 // The text as characters, each upper-cased (an invalid byte keeps a value of its own), so
 // that "?" takes one character and a "[set]" lists characters.
@@ -34,9 +36,10 @@ static std::u32string upper(const char *text)
 // Results already known for (name position, pattern position), so that patterns with
 // many stars take polynomial time instead of trying every split again.
 struct Memo {
-    std::vector<int8_t> known;  // 2 = not yet known, else the result
+    std::vector<int8_t> known;  // MEMO_UNKNOWN, else the result
     size_t width;
 };
+constexpr int8_t MEMO_UNKNOWN = 2;
 
 static int match_at(const std::u32string &name, size_t n, const std::u32string &pat, size_t p,
                     Memo &memo)
@@ -46,26 +49,26 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
         if (pc == U'[') {
             size_t close = pat.find(U']', p + 1);
             if (close == std::u32string::npos)
-                return -1;
+                return WILD_OPEN_SET;
             if (n >= name.size())
-                return 0;
+                return WILD_NO_MATCH;
             if (pat.find(name[n], p + 1) >= close)
-                return 0;
+                return WILD_NO_MATCH;
             ++n;
             p = close + 1;
         } else if (pc == U'*') {
             size_t k = n;
-            while (k < name.size() && (dot_mode || name[k] != U'.') &&
-                   (wild_path_mode || name[k] != U'\\'))
+            while (k < name.size() && (wild_state.dot_mode || name[k] != U'.') &&
+                   (wild_state.wild_path_mode || name[k] != U'\\'))
                 ++k;
             for (size_t c = k - n + 1; c-- > 0;) {
                 int8_t &slot = memo.known[(n + c) * memo.width + p + 1];
-                if (slot == 2)
+                if (slot == MEMO_UNKNOWN)
                     slot = static_cast<int8_t>(match_at(name, n + c, pat, p + 1, memo));
-                if (slot != 0)
+                if (slot != WILD_NO_MATCH)
                     return slot;
             }
-            return 0;
+            return WILD_NO_MATCH;
         } else if (pc == U'?') {
             // A "?" at the end of a pattern part also matches a shorter part (A?.TXT
             // matches A.TXT), as users rely on. It never takes a dot, not even the one dot
@@ -73,18 +76,18 @@ static int match_at(const std::u32string &name, size_t n, const std::u32string &
             // AB as the directory search does.
             if (n < name.size()) {
                 char32_t nc = name[n];
-                if (nc != U'.' && (nc != U'\\' || wild_path_mode))
+                if (nc != U'.' && (nc != U'\\' || wild_state.wild_path_mode))
                     ++n;
             }
             ++p;
         } else {
             if (n >= name.size() || name[n] != pc)
-                return 0;
+                return WILD_NO_MATCH;
             ++n;
             ++p;
         }
     }
-    return n == name.size() ? 1 : 0;
+    return n == name.size() ? WILD_MATCH : WILD_NO_MATCH;
 }
 
 int wild_match(const char *name, const char *pattern)
@@ -93,10 +96,10 @@ int wild_match(const char *name, const char *pattern)
     std::u32string p = upper(pattern);
     if (p.find(U'.') != std::u32string::npos && n.find(U'.') == std::u32string::npos) {
         n += U'.';
-        dot_mode = true;
+        wild_state.dot_mode = true;
     }
-    Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), 2), p.size() + 1};
+    Memo memo{std::vector<int8_t>((n.size() + 1) * (p.size() + 1), MEMO_UNKNOWN), p.size() + 1};
     int r = match_at(n, 0, p, 0, memo);
-    dot_mode = false;
+    wild_state.dot_mode = false;
     return r;
 }

@@ -50,11 +50,11 @@ int16_t change(int16_t &)
 {
     char line[16];
     attr_command_line(attr_dialog_state.attr_work, line);
-    std::memset(edit_buffer, ' ', EDIT_MAX);
-    std::memcpy(edit_buffer, line, std::strlen(line));
-    edit_buffer[EDIT_MAX] = '\0';
+    std::memset(list_main.edit_buffer, ' ', EDIT_MAX);
+    std::memcpy(list_main.edit_buffer, line, std::strlen(line));
+    list_main.edit_buffer[EDIT_MAX] = '\0';
     // Put there by the dialog, not typed: the row shows "*" afterwards.
-    edit_changed = 0;
+    list_main.edit_changed = 0;
     return FOP_LIST_RUN;
 }
 int16_t quit(int16_t &) { return 1; }

@@ -523,8 +523,8 @@ bool fop_dialog_start(int16_t &which, FileEntry *&cur, int16_t &code)
 void fop_tags_done()
 {
     // Every tag is gone: the status line counts all entries again.
-    tag_total_active = 0;
-    displayed_total = 0;
+    list_main.tag_total_active = 0;
+    list_layout_state.displayed_total = 0;
 }
 
 int16_t fop_run_tagged(FopTaggedStep step, const char *answer, bool pass_directories)

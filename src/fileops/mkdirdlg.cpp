@@ -72,7 +72,7 @@ int16_t fop_mkdir_dialog()
     if (utext_icmp(parent, start_state.listed_dir) == 0) {
         // A listing of found files goes back to the directory, where the new one is.
         scan_listing(scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
-        copy_bounded(sizeof goto_name, name_of(full), goto_name);
+        copy_bounded(sizeof list_main.goto_name, name_of(full), list_main.goto_name);
     }
     return FOP_LIST_SYNC;
 }

@@ -213,6 +213,6 @@ static int16_t tree_menu(int16_t &close_flag)
 void tree_install_list_ops()
 {
     list_ops.load_tree = load_tree;
-    scan_hooks.drive_changed = tree_free;
+    scan_ops.drive_changed = tree_free;
     main_menu_ops.tree = tree_menu;
 }

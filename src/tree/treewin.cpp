@@ -247,7 +247,7 @@ void update_list()
     tree_win.removed_paths.clear();
     if (list_view.top + list_view.row - 1 > entry_list.last && entry_list.last > 0)
         list_view.row = static_cast<int16_t>(std::max(1, entry_list.last - list_view.top + 1));
-    if (!list_screen_stale) {
+    if (!list_layout_state.list_screen_stale) {
         for (int16_t row = 1; row <= video.list_rows; ++row) {
             int index = list_view.top + row - 1;
             if (index <= entry_list.last)
@@ -625,12 +625,12 @@ int16_t tree_window(int16_t may_read_log)
     mouse_show();
 
     // The list must not draw over the window while a directory is made or removed.
-    int16_t stale = list_screen_stale;
-    list_screen_stale = 1;
+    int16_t stale = list_layout_state.list_screen_stale;
+    list_layout_state.list_screen_stale = 1;
     tree_win.list_touched = false;
     tree_win.removed_paths.clear();
     int16_t result = browse();
-    list_screen_stale = stale;
+    list_layout_state.list_screen_stale = stale;
 
     if (mouse.mouse_handle != MOUSE_NO_HANDLE)
         static_cast<void>(mou_flush_que(mouse.mouse_handle)); // An open handle always flushes.

@@ -213,7 +213,7 @@ TEST_F(CmdlineTest, NoSpecificationListsTheCurrentDirectory)
     ASSERT_EQ(run({"/*SORT=N"}), 0);
     ASSERT_EQ(app_default_spec(), 0);
     EXPECT_EQ(spec_count(), 1);
-    EXPECT_STREQ(spec_head->pattern, "*.*");
+    EXPECT_STREQ(entry_store.spec_head->pattern, "*.*");
     ASSERT_EQ(app_reset_entries(), 0);
     ASSERT_EQ(app_first_scan(), 0);
     EXPECT_EQ(entry_list.last, 2);

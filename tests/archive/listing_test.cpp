@@ -108,7 +108,7 @@ TEST_F(ArchiveListTest, LevelsAreEnteredAndLeftOneAtATime)
     ASSERT_EQ(list(ARC_KIND_ZIP, "TEST.ZIP"), 0);
     EXPECT_EQ(entry_list.mode, LIST_MODE_ZIP);
     EXPECT_TRUE(list_in_archive());
-    EXPECT_EQ(spec_head->kind, LIST_MODE_ZIP);
+    EXPECT_EQ(entry_store.spec_head->kind, LIST_MODE_ZIP);
     EXPECT_STREQ(name_of(arc.arc_file), "TEST.ZIP");
     EXPECT_EQ(arc.arc_file[1], ':');
     static const struct {
@@ -650,7 +650,7 @@ TEST_F(ArchiveListTest, StatusLineTotalsTheSizesOfAllMembersShown)
     start();
     ASSERT_EQ(list(ARC_KIND_ZIP, "SIZES.ZIP"), 0);
     run();
-    EXPECT_EQ(displayed_total, 21300);
+    EXPECT_EQ(list_layout_state.displayed_total, 21300);
     EXPECT_NE(headless_screen_row(0).find("21,300"), std::string::npos) << headless_screen_row(0);
 }
 

@@ -142,7 +142,7 @@ TEST_F(FaultPaths, AFindListsTheFilesOfEveryDirectoryThatCanBeEntered)
         want.insert(dir);
     }
     start_in_parent();
-    find_text[0] = '\0';
+    find_state.find_text[0] = '\0';
     ASSERT_EQ(find_files("INNER.*"), FIND_LISTING);
     std::set<std::string> dirs;
     for (int16_t i = 1; i <= entry_list.last; ++i) {

@@ -90,10 +90,10 @@ protected:
             why << "top entry " << list_view.top << " past the last " << l.last;
         if (why.str().empty() && l.last > 0 && list_view.top + list_view.row - 1 > l.last)
             why << "cursor on entry " << list_view.top + list_view.row - 1 << " past the last " << l.last;
-        if (why.str().empty() && (edit_col < 0 || edit_col >= video.list_cols))
-            why << "text cursor column " << edit_col << " outside the screen of " << video.list_cols;
-        if (why.str().empty() && std::strlen(edit_buffer) > static_cast<size_t>(EDIT_MAX))
-            why << "edit buffer of " << std::strlen(edit_buffer);
+        if (why.str().empty() && (list_main.edit_col < 0 || list_main.edit_col >= video.list_cols))
+            why << "text cursor column " << list_main.edit_col << " outside the screen of " << video.list_cols;
+        if (why.str().empty() && std::strlen(list_main.edit_buffer) > static_cast<size_t>(EDIT_MAX))
+            why << "edit buffer of " << std::strlen(list_main.edit_buffer);
         return why.str();
     }
 };

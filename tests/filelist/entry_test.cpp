@@ -2,6 +2,7 @@
 // the string list.
 #include "filelist/entry.h"
 #include "base/settings.h"
+#include "filelist/filelist_state.h"
 #include "platform/build.h"
 
 #include "support/temp_drive.h"
@@ -66,10 +67,10 @@ TEST(EntryList, StoreRespectsCapacityAndIterationStopsAtLast)
 TEST(EntryList, ResetFreesTextsAndGrowsTheArray)
 {
     list_reset(2);
-    list_store(1, named("A"));
+    ASSERT_EQ(list_store(1, named("A")), 0);
     FileEntry b = named("B");
     b.command = entry_copy_text("COPY / A:");
-    list_store(2, b);
+    ASSERT_EQ(list_store(2, b), 0);
     // A filler that stopped before setting `last`: the reset still frees both entries
     // (the sanitizer build reports a leak otherwise).
     list_reset(1000);
@@ -154,7 +155,7 @@ TEST(EntryNames, BlockNamesAndHeapNamesAreBothGivenBack)
         FileEntry e{};
         e.name = entry_store_name(i == 7 ? longer.c_str() : "name-of-a-file.txt");
         ASSERT_NE(e.name, nullptr) << i;
-        list_store(i > 500 ? 500 : i, e);
+        ASSERT_EQ(list_store(i > 500 ? 500 : i, e), 0) << i;
     }
     EXPECT_EQ(std::strlen(entry_list.entries[7].name), longer.size());
     EXPECT_STREQ(entry_list.entries[8].name, "name-of-a-file.txt");
@@ -166,11 +167,11 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        spec_clear();
+        filelist_reset_state();
     }
     void TearDown() override
     {
-        spec_clear();
+        filelist_reset_state();
         TempDriveTest::TearDown();
     }
 };

@@ -35,7 +35,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        find_text[0] = '\0';
+        find_reset_state();
+        // The cases tell a search by its progress box: none is open from an earlier test.
+        progress_reset_state();
         msg_box_clear_last();
     }
     void TearDown() override
@@ -149,8 +151,8 @@ TEST_F(FindTest, APatternListsEveryMatchOfTheDriveWithItsOwnDirectory)
     EXPECT_EQ(names(), (std::vector<std::string>{"A.BAK", "Y.BAK", "X.BAK", "NOTE.BAK"}));
     EXPECT_EQ(entry_list.live, 4);
     EXPECT_EQ(scan_state.find_listing, 1);
-    EXPECT_EQ(displayed_total, 1 + 8 + 2 + 4);
-    EXPECT_EQ(tag_total_active, 0);
+    EXPECT_EQ(list_layout_state.displayed_total, 1 + 8 + 2 + 4);
+    EXPECT_EQ(list_main.tag_total_active, 0);
     EXPECT_STREQ(start_state.listed_dir, "C:\\") << "the current directory stays";
     run();
     EXPECT_NE(row(0).find("C:\\"), std::string::npos) << row(0);
@@ -184,11 +186,11 @@ TEST_F(FindTest, NoMatchKeepsTheListing)
     launch();
     run();
     std::vector<std::string> before = names();
-    EXPECT_EQ(find_files("*.ZZZ"), FIND_NOTHING);
-    EXPECT_EQ(find_files("NOTHERE.TXT"), FIND_NOTHING);
+    EXPECT_EQ(find_files("*.ZZZ"), ERR_SOURCE_NOT_FOUND);
+    EXPECT_EQ(find_files("NOTHERE.TXT"), ERR_SOURCE_NOT_FOUND);
     EXPECT_EQ(names(), before);
     EXPECT_EQ(scan_state.find_listing, 0);
-    EXPECT_EQ(goto_name[0], '\0');
+    EXPECT_EQ(list_main.goto_name[0], '\0');
 }
 
 TEST_F(FindTest, EscDuringAPatternSearchKeepsTheMatchesFoundSoFar)
@@ -224,8 +226,8 @@ TEST_F(FindTest, EscBeforeAnyMatchKeepsTheListing)
     EXPECT_EQ(find_files("*.BAK"), FIND_ESC_EMPTY);
     EXPECT_EQ(names(), before);
     headless_key_code(KEY_ESC);
-    EXPECT_EQ(find_files("LATE.BAK"), FIND_ESC_EXACT);
-    EXPECT_EQ(goto_name[0], '\0');
+    EXPECT_EQ(find_files("LATE.BAK"), ERR_USER_INTERRUPT);
+    EXPECT_EQ(list_main.goto_name[0], '\0');
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
 }
 
@@ -313,7 +315,7 @@ TEST_F(FindTest, TheFilesMenuAsksForTheTextAndOffersItAgain)
     run();
     EXPECT_EQ(scan_state.find_listing, 1) << headless_screen_dump();
     EXPECT_EQ(entry_list.live, 4);
-    EXPECT_STREQ(find_text, "*.BAK");
+    EXPECT_STREQ(find_state.find_text, "*.BAK");
 
     // Back in the directory; the dialog holds the last text, Enter searches it again.
     headless_key_code(KEY_ESC);
@@ -371,7 +373,7 @@ TEST_F(FindTest, TheSearchTextTakesTheCursorFilesNameWithDollarTokens)
     text("/FIND=$N.OLD");
     headless_key_code(KEY_ENTER);
     run();
-    EXPECT_STREQ(find_text, "$N.OLD") << "the text is kept as typed";
+    EXPECT_STREQ(find_state.find_text, "$N.OLD") << "the text is kept as typed";
     EXPECT_STREQ(start_state.listed_dir, "C:\\OTHER");
     EXPECT_STREQ(current_name(), "A.OLD");
 }

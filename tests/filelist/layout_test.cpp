@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "commands/history.h"
 #include "filelist/entry.h"
+#include "filelist/filelist_state.h"
 #include "filelist/layout.h"
 #include "filelist/view.h"
 #include "platform/build.h"
@@ -97,11 +98,7 @@ protected:
         start_state.long_names = 1;
         screen(25, 80);
         mouse.mouse_handle = MOUSE_NO_HANDLE;
-        size_in_k = 0;
-        displayed_total = 0;
-        list_screen_stale = 0;
-        list_archive_file = nullptr;
-        list_view = ListView{};
+        filelist_reset_state();
         list_reset(100);
         entry_list.mode = LIST_MODE_DIRECTORY;
         spec_add(0, "*.*");
@@ -111,8 +108,7 @@ protected:
     {
         mouse.mouse_handle = MOUSE_NO_HANDLE;
         history_state.history_depth = 0;
-        list_free();
-        spec_clear();
+        filelist_reset_state();
         start_state_clear();
         settings = Settings{};
         TempDriveTest::TearDown();
@@ -144,7 +140,7 @@ protected:
         e.command = command ? entry_copy_text(command) : nullptr;
         e.mark = MARK_UNTAGGED;
         entry_release_texts(&entry_list.entries[index]);
-        list_store(index, e);
+        EXPECT_EQ(list_store(index, e), 0) << index;
         if (index > entry_list.last)
             entry_list.last = entry_list.live = index;
         return entry_list.entries[index];
@@ -284,13 +280,13 @@ TEST_F(LayoutTest, WholeNumbersUseTheCountrySeparator)
 TEST_F(LayoutTest, LayoutColumnsOfBothBuilds)
 {
     list_layout(20);
-    EXPECT_EQ(list_name_width, FAT_BUILD ? 13 : 20);
-    EXPECT_EQ(list_field_start, FAT_BUILD ? 17 : 24);
-    EXPECT_EQ(cmd_width, FAT_BUILD ? 32 : 25);
+    EXPECT_EQ(list_layout_state.list_name_width, FAT_BUILD ? 13 : 20);
+    EXPECT_EQ(list_layout_state.list_field_start, FAT_BUILD ? 17 : 24);
+    EXPECT_EQ(list_layout_state.cmd_width, FAT_BUILD ? 32 : 25);
     list_layout(45);
-    EXPECT_EQ(list_name_width, FAT_BUILD ? 13 : 30);
+    EXPECT_EQ(list_layout_state.list_name_width, FAT_BUILD ? 13 : 30);
     list_layout(2);
-    EXPECT_EQ(list_name_width, 13);
+    EXPECT_EQ(list_layout_state.list_name_width, 13);
     EXPECT_EQ(list_view.name_width, 13);
 }
 
@@ -303,7 +299,7 @@ TEST_F(LayoutTest, TwentyCharacterNameOnALongNameDrive)
     std::string want = FAT_BUILD ? row_of(80, {{0, "twenty_" + CUT}, {10, "txt"}, {49, info}})
                                  : row_of(80, {{0, "twenty_character.txt"}, {49, info}});
     EXPECT_EQ(row_text(1), want);
-    EXPECT_EQ(list_row_state[1], ROW_NORMAL);
+    EXPECT_EQ(list_layout_state.list_row_state[1], ROW_NORMAL);
 }
 
 TEST_F(LayoutTest, RowGoldens)
@@ -383,12 +379,12 @@ TEST_F(LayoutTest, RowGoldens)
     for (const auto &c : cases) {
         entry_list.mode = c.mode;
         start_state.long_names = c.long_names;
-        size_in_k = c.in_k;
+        list_layout_state.size_in_k = c.in_k;
         add(1, c.name, c.size, c.attr, c.command);
         list_layout(13);
         list_build_row(0, 1, &entry_list.entries[1]);
         EXPECT_EQ(row_text(1), row_of(80, FAT_BUILD ? c.fat : c.hpfs)) << c.what;
-        EXPECT_EQ(list_row_state[1], c.state) << c.what;
+        EXPECT_EQ(list_layout_state.list_row_state[1], c.state) << c.what;
     }
 }
 
@@ -496,10 +492,11 @@ TEST_F(LayoutTest, CommandFieldCountsColumns)
         command += "\u65E5";  // 5 + 28 columns: one more than the field
     add(1, "A.TXT", 5, FILE_NORMAL, command.c_str());
     list_build_row(0, 1, &entry_list.entries[1]);
-    EXPECT_EQ(list_row_state[1], ROW_WIDE);
+    EXPECT_EQ(list_layout_state.list_row_state[1], ROW_WIDE);
     add(1, "A.TXT", 5, FILE_NORMAL, "ECHO \u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9");
     list_build_row(0, 1, &entry_list.entries[1]);
-    EXPECT_EQ(list_row_state[1], ROW_NORMAL) << "20 columns in 35 bytes fit the field";
+    EXPECT_EQ(list_layout_state.list_row_state[1], ROW_NORMAL)
+        << "20 columns in 35 bytes fit the field";
 }
 
 TEST_F(LayoutTest, FatBuildFoldsNamesWhenUppercaseIsOff)
@@ -521,7 +518,7 @@ TEST_F(LayoutTest, RemovedEntryLeavesTheRowBlankAndUndrawn)
     list_build_row(1, 1, &e);
     EXPECT_EQ(row_text(1), std::string(80, ' '));
     list_row_empty(0, 2);
-    EXPECT_EQ(list_row_state[2], ROW_EMPTY);
+    EXPECT_EQ(list_layout_state.list_row_state[2], ROW_EMPTY);
     EXPECT_EQ(list_draw_row(MARK_UNTAGGED, 2, 0), 0);
 }
 
@@ -536,7 +533,7 @@ TEST_F(LayoutTest, DrawRowColoursAndStaleScreen)
     EXPECT_EQ(headless_screen_attr(1, 79), color_attr(CLR_REVERSE));
     EXPECT_EQ(headless_screen_attr(2, 40), color_attr(CLR_TAG));
     EXPECT_EQ(headless_screen_row(2).substr(0, 5), "B    ");
-    list_screen_stale = 1;
+    list_layout_state.list_screen_stale = 1;
     add(3, "C.TXT", 3);
     list_build_row(1, 3, &entry_list.entries[3]);
     EXPECT_EQ(headless_screen_row(3), std::string(80, ' '));
@@ -621,7 +618,7 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
         for (int16_t i = 2; i <= 42; ++i)
             add(i, "B.TXT", 0);
         start_state.free_bytes = 9796LL * 1024;
-        displayed_total = 0;
+        list_layout_state.displayed_total = 0;
         list_view.top = 1;
         list_view.row = 7;
         status_show_depth(3);
@@ -650,7 +647,7 @@ TEST_F(LayoutTest, StatusLineColumnsWithAndWithoutMouse)
         if (c.mouse) {
             EXPECT_EQ(headless_screen_attr(0, w - 1), color_attr(CLR_REVERSE));
         }
-        EXPECT_EQ(displayed_total, 1234567) << "recomputed from the entries";
+        EXPECT_EQ(list_layout_state.displayed_total, 1234567) << "recomputed from the entries";
     }
 }
 
@@ -710,7 +707,7 @@ TEST_F(LayoutTest, PerMilleOfTheFreeSpace)
         EXPECT_EQ(status_per_mille(c.total, c.free_bytes), c.per_mille)
             << c.total << " of " << c.free_bytes;
         start_state.free_bytes = c.free_bytes;
-        displayed_total = c.total;
+        list_layout_state.displayed_total = c.total;
         status_show_total();
         EXPECT_EQ(headless_screen_text(0, 80 - 47 + 13, 7), c.shown) << c.total;
     }
@@ -772,7 +769,7 @@ TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
         spec_clear();
         list_reset(100);
         entry_list.mode = LIST_MODE_DIRECTORY;
-        spec_add_dir(c.dir);
+        ASSERT_NE(spec_add_dir(c.dir), SPEC_NONE);
         add(1, "A.TXT", 1);
         status_show_path(1);
         std::string field = headless_screen_text(0, 11, 22);
@@ -786,7 +783,7 @@ TEST_F(LayoutTest, StatusLineCutsAUnicodePathByColumns)
 TEST_F(LayoutTest, ArchiveListingShowsTheArchiveName)
 {
     entry_list.mode = LIST_MODE_ZIP;
-    list_archive_file = "C:\\DOWNLOAD\\TOOLS.ZIP";
+    list_layout_state.list_archive_file = "C:\\DOWNLOAD\\TOOLS.ZIP";
     add(1, "MAIN.C", 1);
     status_show_path(1);
     EXPECT_EQ(headless_screen_text(0, 11, 25), "TOOLS.ZIP" + std::string(16, ' '));
@@ -820,18 +817,18 @@ TEST_F(LayoutTest, RedrawAllGolden)
     for (const auto &f : files)
         add(i++, f.name, f.size, f.attr);
     entry_list.entries[3].mark = MARK_TAGGED;
-    displayed_total = 1234;
+    list_layout_state.displayed_total = 1234;
     for (int16_t row = 1; row <= video.list_rows; ++row) {
         if (row <= entry_list.last)
             list_build_row(0, row, &entry_list.entries[row]);
         else
             list_row_empty(0, row);
     }
-    list_screen_stale = 1;
+    list_layout_state.list_screen_stale = 1;
     history_state.history_depth = 2;
     bottom_line_show(" 1Help  2Run   3View  4Edit");
     list_redraw_all();
-    EXPECT_EQ(list_screen_stale, 0);
+    EXPECT_EQ(list_layout_state.list_screen_stale, 0);
     EXPECT_TRUE(screen_matches_golden("layout/redraw_80x25_mouse", true));
 }
 
@@ -945,7 +942,7 @@ TEST(CountryFormats, InjectedAnswerAndFailure)
     // A short buffer takes only its own bytes.
     alignas(CountryInfo) uint8_t small[4];
     std::memset(small, 0x55, sizeof small);
-    nls_get_ctry_info(2, reinterpret_cast<CountryInfo *>(small));
+    EXPECT_EQ(nls_get_ctry_info(2, reinterpret_cast<CountryInfo *>(small)), 0);
     EXPECT_EQ(small[2], 0x55);
     EXPECT_EQ(small[3], 0x55);
 }

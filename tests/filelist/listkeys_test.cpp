@@ -15,6 +15,7 @@
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ ListCode record_enter(FileEntry *cursor, std::string_view typed, bool edited)
     if (edited && cursor) {
         list_set_command(cursor, std::string(typed).c_str());
         list_build_row(0, list_view.row, cursor);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
     }
     return record_rows();
 }
@@ -128,11 +129,8 @@ protected:
 // Each function key in each shift state runs its own command text on the cursor row.
 TEST_F(ListKeysTest, FunctionKeysStoreTheirShiftLetterAndNumber)
 {
-    struct Case {
-        int key;
-        const char *command;
-    };
-    static const Case cases[] = {
+    // In: the key code; want: the command text its row runs.
+    static const Case<int, const char *> cases[] = {
         {KEY_F1, "/F1"},
         {KEY_F1 - 2, "/F3"},
         {KEY_F1 - 9, "/F10"},
@@ -157,14 +155,14 @@ TEST_F(ListKeysTest, FunctionKeysStoreTheirShiftLetterAndNumber)
     make_file("A.TXT");
     make_file("B.TXT");
     start();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.command);
+    for_each_case(cases, [&](const auto &c) {
+        SCOPED_TRACE(c.want);
         reset_rows();
         ran.clear();
-        headless_key_code(c.key);
+        headless_key_code(c.in);
         run();
-        EXPECT_EQ(ran, std::vector<std::string>{c.command}) << "key code " << c.key;
-    }
+        EXPECT_EQ(ran, std::vector<std::string>{c.want}) << "key code " << c.in;
+    });
 }
 
 // Characters beyond ASCII typed into a row go into its command whole, the wide ones taking
@@ -290,11 +288,8 @@ TEST_F(ListKeysTest, AClickOnTheLabelLineRunsTheLabelUnderThePointer)
 // to the first of them from the cursor entry on.
 TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
 {
-    struct Case {
-        int cursor;          // index of the cursor entry
-        const char *lands;   // the cursor entry afterwards
-    };
-    static const Case cases[] = {
+    // In: the index of the cursor entry; want: the cursor entry afterwards.
+    static const Case<int, const char *> cases[] = {
         {1, "A.TXT"},
         {2, "E.TXT"},
         {4, "E.TXT"},
@@ -303,8 +298,8 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
     for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
         make_file(n);
     start();
-    for (const Case &c : cases) {
-        SCOPED_TRACE("cursor on entry " + std::to_string(c.cursor));
+    for_each_case(cases, [&](const auto &c) {
+        SCOPED_TRACE("cursor on entry " + std::to_string(c.in));
         make_file("C.TXT");
         scan_listing(SCAN_SORT | SCAN_RESET_SPEC);
         reset_rows();
@@ -312,9 +307,9 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
         entry_list.entries[2].mark = MARK_TAGGED;
         entry_list.entries[4].mark = MARK_TAGGED;
         std::filesystem::remove(host("C.TXT"));
-        list_refresh_entry(0, 3, &entry_list.entries[3]);
+        ASSERT_EQ(list_refresh_entry(0, 3, &entry_list.entries[3]), REFRESH_GONE);
         ASSERT_EQ(entry_list.live, 4);
-        list_view.row = static_cast<int16_t>(c.cursor);
+        list_view.row = static_cast<int16_t>(c.in);
         run_after(ListCode::SYNC); // as an operation that removed entries returns
         EXPECT_EQ(names(), "A.TXT E.TXT");
         EXPECT_EQ(entry_list.live, 2);
@@ -322,6 +317,6 @@ TEST_F(ListKeysTest, ATidyUpAfterRemovalsKeepsOnlyTheUntaggedEntries)
             EXPECT_EQ(entry_list.entries[i].mark, MARK_UNTAGGED) << i;
         const FileEntry *cur = &entry_list.entries[list_view.top + list_view.row - 1];
         ASSERT_NE(cur->name, nullptr);
-        EXPECT_STREQ(cur->name, c.lands);
-    }
+        EXPECT_STREQ(cur->name, c.want);
+    });
 }

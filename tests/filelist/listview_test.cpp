@@ -41,10 +41,10 @@ int16_t grow_window(int16_t &)
 {
     VioModeInfo m{};
     m.cb = sizeof m;
-    vio_get_mode(&m);
+    EXPECT_EQ(vio_get_mode(&m), 0);
     m.row = 30;
     m.col = 100;
-    vio_set_mode(&m);
+    EXPECT_EQ(vio_set_mode(&m), 0);
     return 27;
 }
 int16_t take_picture(int16_t &)
@@ -56,7 +56,7 @@ int16_t take_picture(int16_t &)
 // The idle hook of the resize test: once text was typed, the window shrinks.
 int shrink_after_typing()
 {
-    if (!shrunk && edit_changed) {
+    if (!shrunk && list_main.edit_changed) {
         shrunk = true;
         vio_use_headless(15, 80);
         return 0;
@@ -320,16 +320,17 @@ TEST_F(ListViewTest, TypingPastTheFieldEndWidensTheRow)
     make_file("A.TXT", "12345");
     launch();
     run();
-    int16_t end = static_cast<int16_t>(list_field_start + cmd_width);
-    for (int i = 0; i < cmd_width + 3; ++i)
+    int16_t end =
+        static_cast<int16_t>(list_layout_state.list_field_start + list_layout_state.cmd_width);
+    for (int i = 0; i < list_layout_state.cmd_width + 3; ++i)
         keys({'x'});
     run();
-    EXPECT_EQ(list_row_state[list_view.row], ROW_WIDE);
-    EXPECT_EQ(edit_col, end + 3);
+    EXPECT_EQ(list_layout_state.list_row_state[list_view.row], ROW_WIDE);
+    EXPECT_EQ(list_main.edit_col, end + 3);
     // The info area (size, date) is covered by the command.
     EXPECT_EQ(row(1).find("5 "), std::string::npos) << row(1);
-    EXPECT_EQ(row(1).substr(list_field_start, cmd_width + 3),
-              std::string(static_cast<size_t>(cmd_width + 3), 'x'));
+    EXPECT_EQ(row(1).substr(list_layout_state.list_field_start, list_layout_state.cmd_width + 3),
+              std::string(static_cast<size_t>(list_layout_state.cmd_width + 3), 'x'));
 }
 
 TEST_F(ListViewTest, AltSSwitchesSizeAndDateForms)
@@ -340,11 +341,11 @@ TEST_F(ListViewTest, AltSSwitchesSizeAndDateForms)
     EXPECT_NE(row(1).find("2,048"), std::string::npos) << row(1);
     keys({KEY_ALT_S});
     run();
-    EXPECT_EQ(size_in_k, 1);
+    EXPECT_EQ(list_layout_state.size_in_k, 1);
     EXPECT_NE(row(1).find("2K"), std::string::npos) << row(1);
     keys({KEY_ALT_S});
     run();
-    EXPECT_EQ(size_in_k, 0);
+    EXPECT_EQ(list_layout_state.size_in_k, 0);
 }
 
 TEST_F(ListViewTest, MouseClickMovesTheCursorAndDoubleClickEnters)
@@ -436,7 +437,7 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
     make_file("C.TXT");
     launch();
     run();
-    ASSERT_EQ(cmd_width, 32) << "the cases assume the 80-column field";
+    ASSERT_EQ(list_layout_state.cmd_width, 32) << "the cases assume the 80-column field";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         list_clear_commands(1, 1);
@@ -447,15 +448,16 @@ TEST_F(ListViewTest, KeyScriptsEditTheCommandField)
         run();
         const char *stored = entry_list.entries[1].command;
         EXPECT_STREQ(stored ? stored : "", c.command);
-        EXPECT_EQ(edit_col - list_field_start, c.col);
+        EXPECT_EQ(list_main.edit_col - list_layout_state.list_field_start, c.col);
         EXPECT_EQ(list_view.row, c.row);
-        EXPECT_EQ(insert_mode, c.insert);
+        EXPECT_EQ(list_main.insert_mode, c.insert);
         // Insert mode shows the thick cursor, overtype the underline.
         EXPECT_EQ(video.vid_cursor_shape, c.insert ? 2 : 0);
         // The field on the screen shows what was typed on row 1 (the row was left or
         // stored, so the stored command is drawn there).
         if (c.row == 1) {
-            std::string field = row(1).substr(static_cast<size_t>(list_field_start), 32);
+            std::string field =
+                row(1).substr(static_cast<size_t>(list_layout_state.list_field_start), 32);
             size_t from = field.find_first_not_of(' ');
             field = from == std::string::npos ? "" : field.substr(from);
             EXPECT_EQ(field.substr(0, field.find_last_not_of(' ') + 1), c.command) << row(1);
@@ -496,11 +498,11 @@ TEST_F(ListViewTest, AClickOnTheCursorRowPutsTheTextCursorAtTheFieldStart)
     run();
     keys({'a', 'b', 'c'});
     run();
-    ASSERT_EQ(edit_col, list_field_start + 3);
+    ASSERT_EQ(list_main.edit_col, list_layout_state.list_field_start + 3);
     headless_mouse(MOUSE_BN1_DOWN, 1, 40);
     headless_mouse(0, 1, 40);
     run();
-    EXPECT_EQ(edit_col, list_field_start);
+    EXPECT_EQ(list_main.edit_col, list_layout_state.list_field_start);
     EXPECT_STREQ(entry_list.entries[1].command, "abc");
 }
 
@@ -513,13 +515,13 @@ TEST_F(ListViewTest, TaggingAnEmptyFileWithTheMouseShowsAZeroTotal)
     run();
     int empty_row = row_starting("EMPTY");
     ASSERT_NE(empty_row, 0) << headless_screen_dump();
-    ASSERT_EQ(displayed_total, 3700);
+    ASSERT_EQ(list_layout_state.displayed_total, 3700);
     // The right button tags; the total then counts the tagged entries only.
     headless_mouse(MOUSE_BN3_DOWN, empty_row, 2);
     headless_mouse(0, empty_row, 2);
     run();
-    EXPECT_EQ(tag_total_active, 1);
-    EXPECT_EQ(displayed_total, 0);
+    EXPECT_EQ(list_main.tag_total_active, 1);
+    EXPECT_EQ(list_layout_state.displayed_total, 0);
     std::string status = headless_screen_text(0, video.list_cols - 44, 13);
     EXPECT_EQ(status.find("3,700"), std::string::npos) << row(0);
     EXPECT_NE(status.find(" 0 "), std::string::npos) << row(0);
@@ -562,17 +564,19 @@ TEST_F(ListViewTest, TheRowEditorKeepsDoubleWidthCharactersWhole)
         list_build_row(1, 1, &e);
         key(KEY_UP);
         ASSERT_EQ(list_view.row, 1) << c.what;
-        ASSERT_EQ(edit_col, list_field_start) << c.what;
-        ASSERT_EQ(headless_screen_text(1, list_field_start, 8), "ab\u65E5\u672Ccd") << c.what;
+        ASSERT_EQ(list_main.edit_col, list_layout_state.list_field_start) << c.what;
+        ASSERT_EQ(headless_screen_text(1, list_layout_state.list_field_start, 8),
+                  "ab\u65E5\u672Ccd")
+            << c.what;
         // The keys arrive together, as typed, in one pass of the main loop.
         for (int k : c.keys)
             headless_key_code(k);
         run();
-        std::string buffer(edit_buffer, strnlen(edit_buffer, EDIT_MAX));
+        std::string buffer(list_main.edit_buffer, strnlen(list_main.edit_buffer, EDIT_MAX));
         buffer.erase(buffer.find_last_not_of(' ') + 1);
         EXPECT_EQ(buffer, c.buffer) << c.what;
-        EXPECT_EQ(edit_col - list_field_start, c.col) << c.what;
-        std::string field = headless_screen_text(1, list_field_start, 12);
+        EXPECT_EQ(list_main.edit_col - list_layout_state.list_field_start, c.col) << c.what;
+        std::string field = headless_screen_text(1, list_layout_state.list_field_start, 12);
         field.erase(field.find_last_not_of(' ') + 1);
         EXPECT_EQ(field, c.buffer) << c.what;
         // The size column after the field stays where it was.

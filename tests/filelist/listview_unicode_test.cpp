@@ -10,6 +10,7 @@
 #include "platform/utext.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,9 @@
 
 namespace {
 
-struct NameCase {
-    const char *host;   // the file's name on the host
-    const char *shown;  // what its row shows in the name column of a long-name drive
-};
+// In: the file's name on the host; want: what its row shows in the name column of a
+// long-name drive.
+using NameCase = Case<const char *, const char *>;
 
 const NameCase NAMES[] = {
     {"M\u00FCller \u2013 R\u00E9sum\u00E9.txt", "M\u00FCller \u2013 R\u00E9sum\u00E9.txt"},
@@ -45,7 +45,7 @@ protected:
     {
         int i = 0;
         for (const NameCase &c : NAMES)
-            make_file(c.host, std::string(static_cast<size_t>(++i * 10 + 1), 'x'));
+            make_file(c.in, std::string(static_cast<size_t>(++i * 10 + 1), 'x'));
     }
 
     // True when the directory search hands the program the host's own bytes of a name
@@ -59,7 +59,7 @@ protected:
         FileFindBuf buf{};
         bool same = scan_find_first("C:\\*.probe", &hdir, 0x37, &buf) == 0 &&
                     std::string(buf.achName) == probe;
-        dos_find_close(hdir);
+        EXPECT_EQ(dos_find_close(hdir), 0);
         std::remove(host(probe).c_str());
         return same;
     }
@@ -75,7 +75,7 @@ protected:
     static const NameCase *case_of(const char *name)
     {
         for (const NameCase &c : NAMES)
-            if (name && std::string(name) == c.host)
+            if (name && std::string(name) == c.in)
                 return &c;
         return nullptr;
     }
@@ -109,10 +109,10 @@ TEST_F(ListUnicodeTest, EveryRowShowsItsOwnNameAndKeepsTheColumnsAfterIt)
             continue;  // the FAT build lists the platform's 8.3 names
         const NameCase *c = case_of(e.name);
         ASSERT_NE(c, nullptr) << "an entry that is no host name";
-        seen.insert(c->host);
-        int cols = list_name_width + 3;
+        seen.insert(c->in);
+        int cols = list_layout_state.list_name_width + 3;
         std::string area = headless_screen_text(r, 0, cols);
-        EXPECT_EQ(area.substr(0, std::string(c->shown).size()), c->shown);
+        EXPECT_EQ(area.substr(0, std::string(c->want).size()), c->want);
         EXPECT_EQ(utext_width(area), cols);
     }
     if (!FAT_BUILD) {
@@ -132,7 +132,7 @@ TEST_F(ListUnicodeTest, TheCursorEntryIsExactlyItsHostName)
     for (int i = 0; i < COUNT; ++i) {
         const NameCase *c = case_of(current_name());
         ASSERT_NE(c, nullptr) << (current_name() ? current_name() : "(none)");
-        visited.insert(c->host);
+        visited.insert(c->in);
         key(KEY_DOWN);
     }
     EXPECT_EQ(visited.size(), static_cast<size_t>(COUNT));

@@ -3,6 +3,7 @@
 #include "platform/build.h"
 
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "support/temp_drive.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST_F(PathSplitTest, SplitsSpecificationsOnTheDrive)
         if (c.result != -1) {
             EXPECT_EQ(dir, std::string(c.dir) == "C:\\sub" ? sub : std::string(c.dir)) << c.text;
             // Existing names come back spelled as stored.
-            EXPECT_EQ(text_icmp(name, c.name), 0) << c.text << ": " << name;
+            EXPECT_EQ(utext_icmp(name, c.name), 0) << c.text << ": " << name;
         }
     }
 }

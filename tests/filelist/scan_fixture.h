@@ -7,9 +7,11 @@
 #include "base/path.h"
 #include "base/settings.h"
 #include "filelist/entry.h"
+#include "filelist/filelist_state.h"
 #include "filelist/scan.h"
 #include "platform/headless/hooks.h"
 #include "screen/message.h"
+#include "support/entries.h"
 #include "support/temp_drive.h"
 #include "tree/tree.h"
 
@@ -21,24 +23,22 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        // A drive change drops the tree through the scan's hooks, as in the program.
+        // A drive change drops the tree through scan_ops, as in the program.
         app_install_ops();
         // Message boxes time themselves on the fake clock, so a test never waits.
         headless_clock_enable(1000000);
         settings = Settings{};
         start_state_clear();
-        spec_clear();
+        filelist_reset_state();
         tree_free();
         start_state.tree_flag = 0;
         msg_box_clear_last();
-        scan_state = ScanState{13, 0, 0, 0, 0, 0, 0, {}};
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);
     }
     void TearDown() override
     {
-        list_free();
-        spec_clear();
+        filelist_reset_state();
         tree_free();
         start_state_clear();
         settings = Settings{};
@@ -65,17 +65,10 @@ protected:
         return out;
     }
 
-    FileEntry *find(const std::string &name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && name == entry_list.entries[i].name)
-                return &entry_list.entries[i];
-        return nullptr;
-    }
-
+    // FIXME: the index of a listed name for the command sheet's tests, until they call
+    // test_index_of themselves.
     int16_t index_of(const std::string &name)
     {
-        FileEntry *e = find(name);
-        return e ? static_cast<int16_t>(e - entry_list.entries) : 0;
+        return static_cast<int16_t>(test_index_of(name));
     }
 };

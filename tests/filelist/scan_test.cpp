@@ -197,16 +197,16 @@ TEST_F(ScanTest, RefreshUpdatesAChangedFileAndRemovesAVanishedOne)
     std::string gone = FAT_BUILD ? "GONE.TXT" : "gone.txt";
 
     make_file("keep.txt", "1234567");
-    FileEntry *k = find(keep);
+    FileEntry *k = test_entry(keep);
     k->mark = MARK_TAGGED;
-    EXPECT_EQ(list_refresh_entry(1, index_of(keep), k), 1);
+    EXPECT_EQ(list_refresh_entry(1, test_index_of(keep), k), 1);
     EXPECT_EQ(k->size, 7);
     EXPECT_EQ(k->mark, MARK_UNTAGGED);
     EXPECT_EQ(scan_state.total_bytes, 10);
 
     std::filesystem::remove(host("gone.txt"));
-    int16_t gi = index_of(gone);
-    FileEntry *g = find(gone);
+    int32_t gi = test_index_of(gone);
+    FileEntry *g = test_entry(gone);
     g->command = entry_copy_text("ERASE /");
     EXPECT_EQ(list_refresh_entry(1, gi, g), 0);
     EXPECT_EQ(g->mark, MARK_REMOVED);
@@ -244,7 +244,7 @@ TEST_F(ScanTest, RefreshMatchesTheNameNotItsWildcards)
     make_file("abc");
     list_dir();
     std::filesystem::remove(host("a?c"));
-    int16_t i = index_of("a?c");
+    int32_t i = test_index_of("a?c");
     ASSERT_GT(i, 0);
     // "a?c" as a search pattern still finds "abc"; the vanished file must not take it.
     EXPECT_EQ(list_refresh_entry(0, i, &entry_list.entries[i]), 0);

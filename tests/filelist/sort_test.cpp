@@ -3,8 +3,10 @@
 
 #include "base/settings.h"
 #include "filelist/entry.h"
+#include "filelist/filelist_state.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +25,14 @@ struct Item {
 
 class SortTest : public ::testing::Test {
 protected:
-    void SetUp() override { settings = Settings{}; }
+    void SetUp() override
+    {
+        settings = Settings{};
+        filelist_reset_state();
+    }
     void TearDown() override
     {
-        list_free();
+        filelist_reset_state();
         settings = Settings{};
     }
 
@@ -42,7 +48,7 @@ protected:
             e.date = it.date;
             e.time = it.time;
             e.mark = MARK_UNTAGGED;
-            list_store(i++, e);
+            ASSERT_EQ(list_store(i++, e), 0);
         }
         entry_list.last = entry_list.live = static_cast<int16_t>(items.size());
     }
@@ -100,16 +106,16 @@ TEST_F(SortTest, EveryKeyInBothOrders)
         fill(FILES);
         EXPECT_EQ(sort_list(c.key, c.order), 0) << c.key << c.order;
         EXPECT_EQ(order(), c.expected) << "key " << c.key << " order '" << (c.order ? c.order : ' ') << "'";
-        EXPECT_EQ(sort_reversed, c.order == '-' ? 1 : 0);
+        EXPECT_EQ(sort_state.sort_reversed, c.order == '-' ? 1 : 0);
     }
 }
 
 TEST_F(SortTest, NamesIgnoreCase)
 {
     fill({{"FOO", 0, 0, 0, 0}, {"bar", 0, 0, 0, 0}, {"Baz", 0, 0, 0, 0}});
-    sort_list('N', 0);
+    ASSERT_EQ(sort_list('N', 0), 0);
     EXPECT_EQ(order(), "bar Baz FOO");
-    sort_list('N', '-');
+    ASSERT_EQ(sort_list('N', '-'), 0);
     EXPECT_EQ(order(), "FOO Baz bar");
 }
 
@@ -176,25 +182,22 @@ TEST_F(SortTest, PathKeyComparesDirectoriesOfTheSpecifications)
 
     // Entries of two specifications: the directory decides before the name, without
     // regard to case, so the order is neither the names' nor the specifications'.
-    struct Case {
-        char order;
-        const char *expected;
-    };
-    static const Case cases[] = {
+    // In: the order; want: the names afterwards.
+    static const Case<char, const char *> cases[] = {
         {0, "b Z A B"},
         {'-', "B A Z b"},
     };
-    for (const Case &c : cases) {
+    for_each_case(cases, [&](const auto &c) {
         ASSERT_EQ(spec_add(0, "C:\\ZED\\*.*"), 0);
         ASSERT_EQ(spec_add(1, "C:\\alpha\\*.*"), 1);
         ASSERT_STRCASEEQ(spec_dir_of(1), "C:\\alpha");
         fill({{"B", 0, 0, 0, 0}, {"Z", 0, 0, 0, 0}, {"A", 0, 0, 0, 0}, {"b", 0, 0, 0, 0}});
         entry_list.entries[2].spec_index = 1;
         entry_list.entries[4].spec_index = 1;
-        EXPECT_EQ(sort_list('P', c.order), 0);
-        EXPECT_EQ(order(), c.expected) << "order '" << (c.order ? c.order : ' ') << "'";
+        EXPECT_EQ(sort_list('P', c.in), 0);
+        EXPECT_EQ(order(), c.want) << "order '" << (c.in ? c.in : ' ') << "'";
         spec_clear();
-    }
+    });
 }
 
 TEST_F(SortTest, DefaultSortAppliesTheSetting)

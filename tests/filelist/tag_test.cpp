@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "screen/mainmenu.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +59,9 @@ protected:
         tag_update_total();
     }
 
-    FileEntry *entry(const char *name)
-    {
-        for (int16_t i = 1; i <= entry_list.last; ++i)
-            if (entry_list.entries[i].name && std::strcmp(entry_list.entries[i].name, name) == 0)
-                return &entry_list.entries[i];
-        return nullptr;
-    }
-    int16_t index_of(const char *name)
-    {
-        FileEntry *e = entry(name);
-        return e ? static_cast<int16_t>(e - entry_list.entries) : 0;
-    }
     void set(const char *name, uint8_t attr, uint16_t date)
     {
-        FileEntry *e = entry(name);
+        FileEntry *e = test_entry(name);
         ASSERT_NE(e, nullptr) << name;
         e->attr = attr;
         e->date = date;
@@ -89,7 +78,7 @@ protected:
     void cursor_to(const char *name)
     {
         list_view.top = 1;
-        list_view.row = index_of(name);
+        list_view.row = static_cast<int16_t>(test_index_of(name));
         ASSERT_GT(list_view.row, 0) << name;
     }
     // The screen row showing `name` (its stem and extension in their columns), 0 for none.
@@ -157,8 +146,8 @@ TEST_F(TagTest, RulesTagPlainFilesOnlyAndKeepTheTotalsRight)
         EXPECT_EQ(tag_rule(s.letter), s.code) << what;
         std::set<std::string> want(s.tagged.begin(), s.tagged.end());
         EXPECT_EQ(tagged(), want) << what;
-        EXPECT_EQ(displayed_total, s.total) << what;
-        EXPECT_EQ(tag_total_active, s.active) << what;
+        EXPECT_EQ(list_layout_state.displayed_total, s.total) << what;
+        EXPECT_EQ(list_main.tag_total_active, s.active) << what;
         EXPECT_EQ(headless_input_pending(), 0u) << what;
     }
     // Select Tagged left the two tagged files, none tagged.
@@ -172,16 +161,16 @@ TEST_F(TagTest, UntagAllUntagsADirectoryTaggedByKeyAndCurrentFileTagsTheCursorEn
 {
     cursor_to("X.TXT");
     EXPECT_EQ(tag_rule('C'), REDRAW_ITEM);
-    EXPECT_EQ(entry("X.TXT")->mark, MARK_TAGGED) << "Current File does not look at the kind";
-    EXPECT_EQ(tag_total_active, 1);
-    EXPECT_EQ(displayed_total, 0) << "only the directory is tagged";
+    EXPECT_EQ(test_entry("X.TXT")->mark, MARK_TAGGED) << "Current File does not look at the kind";
+    EXPECT_EQ(list_main.tag_total_active, 1);
+    EXPECT_EQ(list_layout_state.displayed_total, 0) << "only the directory is tagged";
     // Current File on a tagged entry leaves it tagged.
     EXPECT_EQ(tag_rule('C'), REDRAW_ITEM);
-    EXPECT_EQ(entry("X.TXT")->mark, MARK_TAGGED);
+    EXPECT_EQ(test_entry("X.TXT")->mark, MARK_TAGGED);
     EXPECT_EQ(tag_rule('U'), REDRAW_ITEM);
     EXPECT_TRUE(tagged().empty());
-    EXPECT_EQ(displayed_total, ALL);
-    EXPECT_EQ(tag_total_active, 0);
+    EXPECT_EQ(list_layout_state.displayed_total, ALL);
+    EXPECT_EQ(list_main.tag_total_active, 0);
 }
 
 TEST_F(TagTest, ByNameLeftWithEscChangesNothingAndKeepsTheMenuOpen)
@@ -191,7 +180,7 @@ TEST_F(TagTest, ByNameLeftWithEscChangesNothingAndKeepsTheMenuOpen)
     headless_key_code(KEY_ESC);
     EXPECT_EQ(tag_rule('N'), 27);
     EXPECT_EQ(tagged(), (std::set<std::string>{"A.TXT", "C.DOC"}));
-    EXPECT_EQ(displayed_total, 1 + 4);
+    EXPECT_EQ(list_layout_state.displayed_total, 1 + 4);
 }
 
 TEST_F(TagTest, TagEntryTogglesAndMovesDownAndStaysOnTheLastEntry)
@@ -199,18 +188,18 @@ TEST_F(TagTest, TagEntryTogglesAndMovesDownAndStaysOnTheLastEntry)
     cursor_to("A.TXT");
     headless_key_code('`');
     run();
-    EXPECT_EQ(entry("A.TXT")->mark, MARK_TAGGED);
-    EXPECT_EQ(list_view.top + list_view.row - 1, index_of("A.TXT") + 1) << "the cursor went down";
-    EXPECT_EQ(displayed_total, 1);
-    EXPECT_EQ(tag_total_active, 1);
+    EXPECT_EQ(test_entry("A.TXT")->mark, MARK_TAGGED);
+    EXPECT_EQ(list_view.top + list_view.row - 1, test_index_of("A.TXT") + 1) << "the cursor went down";
+    EXPECT_EQ(list_layout_state.displayed_total, 1);
+    EXPECT_EQ(list_main.tag_total_active, 1);
     EXPECT_NE(row(0).find("1"), std::string::npos) << row(0);
 
     cursor_to("A.TXT");
     headless_key_code('`');
     run();
-    EXPECT_EQ(entry("A.TXT")->mark, MARK_UNTAGGED) << "a second Tag Entry untags";
-    EXPECT_EQ(tag_total_active, 0);
-    EXPECT_EQ(displayed_total, ALL);
+    EXPECT_EQ(test_entry("A.TXT")->mark, MARK_UNTAGGED) << "a second Tag Entry untags";
+    EXPECT_EQ(list_main.tag_total_active, 0);
+    EXPECT_EQ(list_layout_state.displayed_total, ALL);
 
     int16_t last = entry_list.last;
     list_view.top = 1;
@@ -246,14 +235,14 @@ TEST_F(TagTest, ClearingCommandsAfterARowKeepsTheTotalOfTheTagsBeforeIt)
         for (int16_t i = 1; i <= entry_list.last; ++i)
             entry_list.entries[i].mark = MARK_UNTAGGED;
         for (const char *name : c.tags)
-            entry(name)->mark = MARK_TAGGED;
+            test_entry(name)->mark = MARK_TAGGED;
         tag_update_total();
-        int16_t from = index_of(c.from);
+        int16_t from = static_cast<int16_t>(test_index_of(c.from));
         list_clear_commands(from, from);
-        EXPECT_EQ(displayed_total, c.total) << c.what;
-        EXPECT_EQ(tag_total_active, c.active) << c.what;
+        EXPECT_EQ(list_layout_state.displayed_total, c.total) << c.what;
+        EXPECT_EQ(list_main.tag_total_active, c.active) << c.what;
         status_show_total();
-        EXPECT_EQ(displayed_total, c.total) << c.what;
+        EXPECT_EQ(list_layout_state.displayed_total, c.total) << c.what;
     }
 }
 
@@ -268,21 +257,21 @@ TEST_F(TagTest, AStoppedRunKeepsTheTaggedTotal)
     cursor_to("B.TXT");
     headless_key_code('`');
     run();
-    ASSERT_EQ(displayed_total, 2);
+    ASSERT_EQ(list_layout_state.displayed_total, 2);
     cursor_to("D.TXT");
     headless_key_code(KEY_ENTER);
     run();
-    EXPECT_EQ(entry("B.TXT")->mark, MARK_TAGGED);
-    EXPECT_EQ(tag_total_active, 1);
-    EXPECT_EQ(displayed_total, 2);
+    EXPECT_EQ(test_entry("B.TXT")->mark, MARK_TAGGED);
+    EXPECT_EQ(list_main.tag_total_active, 1);
+    EXPECT_EQ(list_layout_state.displayed_total, 2);
     int r = screen_row_of("B.TXT");
     EXPECT_NE(row(r).find("*rc=-11"), std::string::npos) << row(r);
     EXPECT_NE(row(0).find("          2 ("), std::string::npos) << row(0);
     // F2 reads the directory again for the tagged row, which consumes its tag.
     headless_key_code(KEY_F1 - 1);
     run();
-    EXPECT_EQ(entry("B.TXT")->mark, MARK_UNTAGGED);
-    EXPECT_EQ(tag_total_active, 0);
+    EXPECT_EQ(test_entry("B.TXT")->mark, MARK_UNTAGGED);
+    EXPECT_EQ(list_main.tag_total_active, 0);
     EXPECT_EQ(cmd_state.last_command, "/F2");
 }
 
@@ -298,7 +287,7 @@ TEST_F(TagTest, TagMenuFromItsKeyRunsTheChosenRuleAndRedrawsTheTaggedRows)
     int r = screen_row_of("C.DOC");
     ASSERT_GT(r, 0) << headless_screen_dump();
     EXPECT_EQ(headless_screen_attr(r, 0), color_attr(CLR_TAG)) << headless_screen_dump();
-    EXPECT_EQ(displayed_total, 4);
+    EXPECT_EQ(list_layout_state.displayed_total, 4);
 }
 
 TEST_F(TagTest, EscOnTheTagMenuRunsNoCommand)
@@ -320,12 +309,12 @@ TEST_F(TagTest, ExcludeEntryTakesTheRowOutAndKeepsTheOtherTags)
     int16_t before = entry_list.live;
     headless_key_code(KEY_ALT_X);
     run();
-    EXPECT_EQ(entry("A.TXT"), nullptr) << "the entry is gone";
+    EXPECT_EQ(test_entry("A.TXT"), nullptr) << "the entry is gone";
     EXPECT_EQ(entry_list.live, before - 1);
     EXPECT_EQ(entry_list.last, before - 1);
     EXPECT_EQ(screen_row_of("A.TXT"), 0) << headless_screen_dump();
-    EXPECT_EQ(entry("B.TXT")->mark, MARK_TAGGED) << "another entry's tag survives";
-    EXPECT_EQ(displayed_total, 2);
+    EXPECT_EQ(test_entry("B.TXT")->mark, MARK_TAGGED) << "another entry's tag survives";
+    EXPECT_EQ(list_layout_state.displayed_total, 2);
     EXPECT_STREQ(entry_list.entries[list_view.top + list_view.row - 1].name, "B.TXT")
         << "the cursor is on the entry that followed";
     char count[16];
@@ -335,9 +324,9 @@ TEST_F(TagTest, ExcludeEntryTakesTheRowOutAndKeepsTheOtherTags)
     // Excluding the tagged entry brings the total back to the whole list.
     headless_key_code(KEY_ALT_X);
     run();
-    EXPECT_EQ(entry("B.TXT"), nullptr);
-    EXPECT_EQ(tag_total_active, 0);
-    EXPECT_EQ(displayed_total, 4 + 8 + 16);
+    EXPECT_EQ(test_entry("B.TXT"), nullptr);
+    EXPECT_EQ(list_main.tag_total_active, 0);
+    EXPECT_EQ(list_layout_state.displayed_total, 4 + 8 + 16);
     std::snprintf(count, sizeof count, "OF %4d", before - 2);
     EXPECT_NE(row(0).find(count), std::string::npos) << row(0);
 }
@@ -349,7 +338,7 @@ TEST_F(TagTest, ExcludingEveryEntryLeavesAnEmptyList)
         headless_key_code(KEY_ALT_X);
     run();
     EXPECT_EQ(entry_list.live, 0);
-    EXPECT_EQ(displayed_total, 0);
+    EXPECT_EQ(list_layout_state.displayed_total, 0);
     EXPECT_EQ(headless_beeps(), 1u) << "the one Alt+X too many beeps";
 }
 
@@ -381,9 +370,9 @@ TEST_F(TagTest, MouseButtonsTagAndUntagWithTheTotalsOfTheMarks)
         headless_mouse(s.buttons, r, 3);
         headless_mouse(0, r, 3);
         run();
-        EXPECT_EQ(entry(s.name)->mark == MARK_TAGGED, s.tagged_after) << s.name;
-        EXPECT_EQ(displayed_total, s.total) << s.name;
-        EXPECT_EQ(tag_total_active, s.active) << s.name;
+        EXPECT_EQ(test_entry(s.name)->mark == MARK_TAGGED, s.tagged_after) << s.name;
+        EXPECT_EQ(list_layout_state.displayed_total, s.total) << s.name;
+        EXPECT_EQ(list_main.tag_total_active, s.active) << s.name;
     }
 }
 

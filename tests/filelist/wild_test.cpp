@@ -89,11 +89,11 @@ TEST(WildMatch, PathModeLetsWildcardsCrossBackslashes)
         {"DIR\\FILE.TXT", "DIR?FILE.TXT", 1},
         {"A\\B\\C.X", "*.X", 1},
     };
-    wild_path_mode = 1;
+    wild_state.wild_path_mode = 1;
     for (const WildCase &c : PATH_CASES)
         EXPECT_EQ(wild_match(c.name, c.pattern), c.expected)
             << "name \"" << c.name << "\" pattern \"" << c.pattern << "\"";
-    wild_path_mode = 0;
+    wild_state.wild_path_mode = 0;
     EXPECT_EQ(wild_match("DIR\\FILE.TXT", "*.TXT"), 0);
 }
 

@@ -326,7 +326,7 @@ protected:
     std::string run_row(const char *name, const char *command)
     {
         list_set_command(&entry(name), command);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
         run_after(ListCode::RUN);
         const char *c = entry(name).command;
         return c ? c : "";

@@ -106,7 +106,7 @@ TEST_F(FopDialog, RowCommandsRunTheFileOperations)
             ASSERT_GT(i, 0) << name;
             list_set_command(&entry_list.entries[i], command);
         }
-        typed_pending = 1;
+        list_main.typed_pending = 1;
         run_after(ListCode::RUN);
     };
     // REN of the row's own name renames the entry in place.

@@ -151,7 +151,7 @@ public:
         if (i <= 0)
             return "";
         list_set_command(&entry_list.entries[i], command);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
         run_after(ListCode::RUN);
         i = index_of(name);
         const char *c = i > 0 ? entry_list.entries[i].command : nullptr;

@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         vid_reset_state();
-        list_screen_stale = 0;
+        list_layout_state.list_screen_stale = 0;
         TempDriveTest::TearDown();
     }
 
@@ -220,7 +220,7 @@ TEST_F(VideoTest, ReleaseRestoresTheStartModeAndResumeTheProgramsMode)
     EXPECT_EQ(mode().row, 25);
     EXPECT_EQ(intensity(), 0) << "the start blink state";
     EXPECT_EQ(video.vid_handed_over, 1);
-    EXPECT_EQ(list_screen_stale, 1);
+    EXPECT_EQ(list_layout_state.list_screen_stale, 1);
     EXPECT_EQ(headless_screen_dump(), std::string(25, '\n'));
     int flags = vid_resume(0);
     EXPECT_EQ(mode().row, 43);
@@ -252,7 +252,7 @@ TEST_F(VideoTest, ResizedWindowIsTakenUpAtTheNextWait)
     EXPECT_EQ(video.list_cols, 100);
     EXPECT_EQ(video.list_rows, 18);
     EXPECT_EQ(list_view.row, 18);
-    EXPECT_EQ(cmd_width, 100 - list_name_width - 35);
+    EXPECT_EQ(list_layout_state.cmd_width, 100 - list_layout_state.list_name_width - 35);
     EXPECT_EQ(scr.screen_window.bottom, 19);
     EXPECT_EQ(scr.screen_window.right, 99);
     EXPECT_EQ(vid_check_resize(), ListCode::NONE);

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
+#include "filelist/filelist_state.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "platform/headless/hooks.h"
@@ -40,12 +41,9 @@ void AppTest::SetUp()
     settings = Settings{};
     pf_clear_all();
     history_state.history_depth = 0;
-    // The row editor's state is global: text typed by an earlier test stays pending.
-    typed_pending = 0;
-    back_pending = 0;
-    edit_changed = 0;
-    tag_total_active = 0;
-    goto_name[0] = '\0';
+    // The file list starts as the program does: nothing an earlier test typed, listed or
+    // switched stays.
+    filelist_reset_state();
     headless_keep_terminal(true);
     headless_clock_enable(1000000);
     vio_use_headless(25, 80);
