@@ -127,9 +127,9 @@ void BM_FullRedraw(benchmark::State &state)
     for (auto _ : state) {
         for (int16_t row = 1; row <= video.list_rows; ++row)
             list_build_row(0, row, list_seek(0, static_cast<int16_t>(top + row - 1)));
-        displayed_total = 0;
+        list_layout_state.displayed_total = 0;
         list_redraw_all();
-        benchmark::DoNotOptimize(displayed_total);
+        benchmark::DoNotOptimize(list_layout_state.displayed_total);
     }
     state.counters["entries"] = count;
     state.counters["list_heap_kib"] = static_cast<double>(added);
@@ -148,7 +148,7 @@ void BM_SortAndRedraw(benchmark::State &state)
         sort_list('N', 0);
         for (int16_t row = 1; row <= video.list_rows; ++row)
             list_build_row(0, row, list_seek(0, row));
-        displayed_total = 0;
+        list_layout_state.displayed_total = 0;
         list_redraw_all();
     }
     state.counters["entries"] = count;

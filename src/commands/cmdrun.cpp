@@ -66,7 +66,7 @@ void cmd_show_row(int32_t index, const char *text, FileEntry *entry)
     // The row's text follows the entry; it is drawn only while the list is showing. The
     // cursor row's field is loaded from the entry when the list next waits for a key.
     if (int16_t row = row_of(index))
-        list_build_row(list_screen_stale ? 0 : 1, row, entry);
+        list_build_row(list_layout_state.list_screen_stale ? 0 : 1, row, entry);
 }
 
 std::string cmd_failure_text(int code, CmdOrigin origin, bool read_only)
@@ -121,7 +121,7 @@ void cmd_finish_row(int flags, int32_t index, FileEntry *entry)
             return;
     }
     if ((flags & CMD_RUN_EXTERNAL) || !(flags & CMD_LIST_CHANGED))
-        cmd_show_row(index, typed_pending ? nullptr : "*", entry);
+        cmd_show_row(index, list_main.typed_pending ? nullptr : "*", entry);
 }
 
 // ---- External commands ----
@@ -152,7 +152,7 @@ int cmd_run_external(int32_t index, FileEntry *entry, std::string piece)
     cmd_state.piece_origin = CmdOrigin::PROGRAM;
     cmd_state.piece_target_read_only = false;
     cmd_state.piece_was_copy = false;
-    if (typed_pending && settings.has_cmd_default)
+    if (list_main.typed_pending && settings.has_cmd_default)
         piece += settings.cmd_default_text;
     if (int rc = subst_apply(index, entry, piece)) {
         if (rc == ERROR_INVALID_NAME || rc == ERROR_FILENAME_EXCED_RANGE)
@@ -194,7 +194,7 @@ static void flush_after(int32_t index)
     if (!row)
         row = index + 1 < list_view.top ? 1 : static_cast<int16_t>(video.list_rows + 1);
     list_clear_commands(index + 1, row);
-    if (!list_screen_stale)
+    if (!list_layout_state.list_screen_stale)
         for (int16_t r = row; r <= video.list_rows; ++r)
             list_draw_row(MARK_UNTAGGED, r, 0);
 }
@@ -206,11 +206,11 @@ static void untag(FileEntry *entry)
     if (entry->mark != MARK_TAGGED)
         return;
     entry->mark = MARK_UNTAGGED;
-    if (tag_total_active) {
-        displayed_total -= entry->size;
-        if (displayed_total <= 0) {
-            displayed_total = 0;
-            tag_total_active = 0;
+    if (list_main.tag_total_active) {
+        list_layout_state.displayed_total -= entry->size;
+        if (list_layout_state.displayed_total <= 0) {
+            list_layout_state.displayed_total = 0;
+            list_main.tag_total_active = 0;
         }
     }
 }
@@ -265,7 +265,7 @@ int cmd_run_rows()
 {
     kbd_clear_break();
     subst.output_screen_state = 0;
-    back_pending = 0;
+    list_main.back_pending = 0;
     cmd_state.cmd_program_ran = 0;
     cmd_state.cmd_listing_stale = 0;
     int flags = 0;
@@ -305,7 +305,7 @@ int cmd_run_rows()
                 // The recalled text waits in the row for the user to edit and run.
                 std::string recall = cmd_state.last_command;
                 cmd_show_row(i, recall.c_str(), entry);
-                typed_pending = 1;
+                list_main.typed_pending = 1;
                 recalled = true;
                 break;
             }
@@ -394,7 +394,7 @@ int cmd_run_rows()
     }
     // A recalled text stays pending: the next Enter runs it as typed.
     if (!recalled)
-        typed_pending = 0;
+        list_main.typed_pending = 0;
     return flags;
 }
 

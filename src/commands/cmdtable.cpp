@@ -136,7 +136,7 @@ int cmd_back(CmdCall &c)
 {
     if (int rc = history_back())
         return fail(c, rc, CMD_DONE);
-    back_pending = 1;
+    list_main.back_pending = 1;
     return CMD_STOP | CMD_SPARE;
 }
 
@@ -194,7 +194,7 @@ int cmd_output(CmdCall &)
 // MENU: the main menu, opened by the list once the run is over.
 int cmd_menu(CmdCall &)
 {
-    list_menu_wanted = 1;
+    list_main.list_menu_wanted = 1;
     return CMD_STOP;
 }
 
@@ -318,8 +318,8 @@ int cmd_reread(CmdCall &c)
         }
         spec_add(0, text);
     }
-    if (spec_head)
-        spec_head->kind = 0;
+    if (entry_store.spec_head)
+        entry_store.spec_head->kind = 0;
     scan_listing(how == '*' || scan_state.find_listing ? SCAN_SORT | SCAN_RESET_SPEC : SCAN_SORT);
     return CMD_LIST_CHANGED | CMD_STOP;
 }

@@ -47,9 +47,9 @@ ListCode cmd_enter(FileEntry *cursor, std::string_view typed, bool edited)
 {
     if (edited && cursor) {
         store_cursor_row(cursor, typed);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
     }
-    if (typed_pending)
+    if (list_main.typed_pending)
         return run_rows();
     FileEntry *entry = cursor;
     if (!entry || !entry->name || entry->mark == MARK_REMOVED || entry_list.live < 1)

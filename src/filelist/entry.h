@@ -145,10 +145,6 @@ extern EntryStore entry_store;
 // start values.
 void entry_reset_state();
 
-// FIXME: the old name of the SpecList head that the command sheet still uses; it goes once
-// the sheet reads entry_store.spec_head.
-inline SpecNode *&spec_head = entry_store.spec_head;
-
 // No specification: what spec_add_dir returns when it adds none.
 constexpr int16_t SPEC_NONE = -1;
 

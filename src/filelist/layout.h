@@ -65,11 +65,6 @@ extern ListLayout list_layout_state;
 // Puts the layout state back to its start values.
 void list_layout_reset_state();
 
-// FIXME: the old names of two fields that the command sheet still uses; they go once it
-// reads list_layout_state's fields.
-inline int64_t &displayed_total = list_layout_state.displayed_total;
-inline int16_t &list_screen_stale = list_layout_state.list_screen_stale;
-
 // Sets the name width (clamped to 13..30; 13 in the FAT build), the command field and the
 // per-row positions for the current video.list_cols.
 void list_layout(int16_t name_width);

@@ -109,16 +109,16 @@ void list_load_row()
 
 void list_store_edit()
 {
-    if (edit_changed != 1)
+    if (list_main.edit_changed != 1)
         return;
     FileEntry *entry = list_cursor_entry();
     if (entry) {
-        list_set_command(entry, edit_buffer);
+        list_set_command(entry, list_main.edit_buffer);
         // The row shows the stored command again (and is wide while it is long).
         list_build_row(0, list_view.row, entry);
-        typed_pending = 1;
+        list_main.typed_pending = 1;
     }
-    edit_changed = 0;
+    list_main.edit_changed = 0;
 }
 
 void list_widen_row()

@@ -34,9 +34,6 @@
 ListMainState list_main;
 ListOps list_ops = {};
 
-// FIXME: the old name of the field that the command sheet's part of the loop still uses.
-static bool &redraw_needed = list_main.redraw_needed;
-
 void list_main_reset_state()
 {
     list_main = {};
@@ -67,16 +64,16 @@ void list_set_command(FileEntry *entry, const char *text)
 static void note_run(ListCode code)
 {
     if (code == ListCode::REDRAW)
-        redraw_needed = true;
+        list_main.redraw_needed = true;
 }
 
 ListCode list_enter()
 {
     if (!list_ops.enter)
         return ListCode::NONE;
-    bool edited = edit_changed == 1;
-    edit_changed = 0;
-    std::string_view typed = edited ? std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX))
+    bool edited = list_main.edit_changed == 1;
+    list_main.edit_changed = 0;
+    std::string_view typed = edited ? std::string_view(list_main.edit_buffer, strnlen(list_main.edit_buffer, EDIT_MAX))
                                     : std::string_view();
     ListCode code = list_ops.enter(list_cursor_entry(), typed, edited);
     note_run(code);
@@ -666,7 +663,7 @@ static void act(ListCode code, const char *text)
     }
     if (list_code_fkey_number(code)) {
         list_clear_edit();
-        std::memcpy(edit_buffer, text, strnlen(text, EDIT_MAX));
+        std::memcpy(list_main.edit_buffer, text, strnlen(text, EDIT_MAX));
     }
     if (list_code_fkey_number(code) || code == ListCode::STORE_RUN || code == ListCode::RUN) {
         FileEntry *cursor = list_cursor_entry();
@@ -674,14 +671,14 @@ static void act(ListCode code, const char *text)
             // A function key's text, or the command a menu put into the edit buffer.
             std::string_view stored;
             if (code != ListCode::RUN)
-                stored = std::string_view(edit_buffer, strnlen(edit_buffer, EDIT_MAX));
+                stored = std::string_view(list_main.edit_buffer, strnlen(list_main.edit_buffer, EDIT_MAX));
             note_run(list_ops.run(cursor, stored));
         } else {
             // Without a command sheet (list-view tests) the row shows its own command again
             // and the typed text stays unrun.
             if (cursor && code != ListCode::RUN)
                 list_build_row(0, list_view.row, cursor);
-            typed_pending = 0;
+            list_main.typed_pending = 0;
         }
     }
     if (list_code_fkey_number(code) || code == ListCode::STORE_RUN || code == ListCode::RUN ||

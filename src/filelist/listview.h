@@ -48,15 +48,6 @@ extern ListMainState list_main;
 // Puts the list view's state back to its start values.
 void list_main_reset_state();
 
-// FIXME: the old names of the fields that the command sheet and the Enter key still use;
-// they go once those read list_main's fields.
-inline char (&edit_buffer)[EDIT_MAX + 1] = list_main.edit_buffer;
-inline int16_t &edit_changed = list_main.edit_changed;
-inline int16_t &typed_pending = list_main.typed_pending;
-inline int16_t &tag_total_active = list_main.tag_total_active;
-inline int16_t &back_pending = list_main.back_pending;
-inline int16_t &list_menu_wanted = list_main.list_menu_wanted;
-
 
 // Copies `text` without leading and trailing blanks into the entry's command (at most
 // ENTRY_COMMAND_MAX bytes), or frees the command when nothing is left.

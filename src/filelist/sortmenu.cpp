@@ -16,11 +16,11 @@ namespace {
 // Puts a command on the cursor row's command line for the list to store and run.
 int16_t place(const char *command)
 {
-    std::memset(edit_buffer, ' ', EDIT_MAX);
-    std::memcpy(edit_buffer, command, std::strlen(command));
-    edit_buffer[EDIT_MAX] = '\0';
+    std::memset(list_main.edit_buffer, ' ', EDIT_MAX);
+    std::memcpy(list_main.edit_buffer, command, std::strlen(command));
+    list_main.edit_buffer[EDIT_MAX] = '\0';
     // A command from the menu is no typed text: its row shows "*" afterwards.
-    edit_changed = 0;
+    list_main.edit_changed = 0;
     return main_menu_code(ListCode::STORE_RUN);
 }
 

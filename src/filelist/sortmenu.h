@@ -7,9 +7,6 @@
 #include <cstdint>
 
 // The order the menu asks for is sort_state.sort_menu_order, toggled by its order item.
-// FIXME: its old name, which the command sheet's tests still use; it goes once they read
-// the field.
-inline int16_t &sort_menu_order = sort_state.sort_menu_order;
 
 // Runs the sort menu (a main-menu operation). Choosing a key puts "/S" and the key letter
 // (with "-" for the descending order) on the cursor row's command line, "  Unsorted  "

@@ -49,7 +49,7 @@ protected:
         pass_bound = 400;
         pass_must_end = true;
         commands_reset_state();
-        sort_menu_order = 0;
+        sort_state.sort_menu_order = 0;
     }
     void TearDown() override
     {
@@ -110,7 +110,7 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     headless_mouse(0, index_of("C.TXT"), 3);
     run();
     ASSERT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_TAGGED);
-    ASSERT_EQ(tag_total_active, 1);
+    ASSERT_EQ(list_main.tag_total_active, 1);
     keys({KEY_ENTER});
     run();
     // The tagged row takes the command taken last, for its own file ($N: the name without
@@ -120,9 +120,9 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(command_of("B.TXT"), "*cho two $N >> log.txt");
     EXPECT_EQ(command_of("C.TXT"), "*");
     EXPECT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_UNTAGGED);
-    EXPECT_EQ(tag_total_active, 0) << "the consumed tag is still counted";
+    EXPECT_EQ(list_main.tag_total_active, 0) << "the consumed tag is still counted";
     EXPECT_EQ(cmd_state.last_command, "echo two $N >> log.txt");
-    EXPECT_EQ(typed_pending, 0);
+    EXPECT_EQ(list_main.typed_pending, 0);
     // The row shows its result.
     int row = index_of("A.TXT");
     EXPECT_NE(headless_screen_row(row).find("*cho one"), std::string::npos) << headless_screen_row(row);
@@ -188,7 +188,7 @@ TEST_F(CmdRunTest, QuestionMarkShowsTheLastCommandAndRunsItOnlyAtTheNextEnter)
     run();
     EXPECT_EQ(command_of("B.TXT"), "echo $N >> log.txt");
     EXPECT_EQ(log(), "A\n") << "the recall ran something";
-    EXPECT_EQ(typed_pending, 1);
+    EXPECT_EQ(list_main.typed_pending, 1);
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(log(), "A\nB\n");
@@ -810,7 +810,7 @@ TEST_F(CmdRunTest, TheSortMenuRunsTheSortCommandOnTheCursorRow)
         keys({KEY_DOWN});
     keys({KEY_ENTER, 'n'});
     run();
-    EXPECT_EQ(sort_menu_order, 1);
+    EXPECT_EQ(sort_state.sort_menu_order, 1);
     EXPECT_EQ(order(), "FOO BAZ BAR");
     // Unsorted lists the directory again in its own order.
     keys({KEY_ESC, 'f', 's', 'u'});

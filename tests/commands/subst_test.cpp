@@ -153,7 +153,7 @@ TEST_F(SubstTest, RewritesCommandsForTheRowsFile)
 {
     make_file("WORK/A.TXT", "x");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     ASSERT_GT(index, 0);
     for (const auto &c : APPLY_CASES) {
         EnvGuard env(c.env);
@@ -178,7 +178,7 @@ TEST_F(SubstTest, RunOptionsAreClearedButTheScreenStateOnlyRaised)
 {
     make_file("WORK/A.TXT");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     std::string command = "/V /P ls";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
     EXPECT_EQ(fop.announce_files, 1);
@@ -206,7 +206,7 @@ TEST_F(SubstTest, FileOutsideTheListedDirectoryIsNamedByItsFullPath)
 {
     make_file("WORK/A.TXT");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     ASSERT_EQ(dos_ch_dir("C:\\"), 0);
     path_cur_dir(0, start_state.listed_dir);
     static const Case<const char *, const char *> cases[] = {
@@ -225,7 +225,7 @@ TEST_F(SubstTest, DisabledBuiltinGoesToTheShellWithHostPaths)
 {
     make_file("WORK/A.TXT");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     settings.builtin_disabled[settings_builtin_index("COPY")] = true;
     std::string command = "COPY $F A:";
     ASSERT_EQ(subst_apply(index, nullptr, command), 0);
@@ -238,7 +238,7 @@ TEST_F(SubstTest, ArchiveListingNamesTheArchiveByItsHostPath)
     make_file("WORK/A.TXT");
     make_file("WORK/PACK.ZIP");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     entry_list.mode = LIST_MODE_ZIP;
     std::strcpy(arc.arc_file, "C:\\WORK\\PACK.ZIP");
     static const Case<const char *, const char *> cases[] = {
@@ -259,7 +259,7 @@ TEST_F(SubstTest, MissingHostDirectoryFailsTheShellCommandOnly)
 {
     make_file("WORK/A.TXT");
     list_in("WORK");
-    int16_t index = index_of("A.TXT");
+    int32_t index = test_index_of("A.TXT");
     ASSERT_EQ(dos_ch_dir("C:\\"), 0);
     fs::rename(host("WORK"), host("GONE"));
     std::string command = "ls";

@@ -65,10 +65,4 @@ protected:
         return out;
     }
 
-    // FIXME: the index of a listed name for the command sheet's tests, until they call
-    // test_index_of themselves.
-    int16_t index_of(const std::string &name)
-    {
-        return static_cast<int16_t>(test_index_of(name));
-    }
 };
