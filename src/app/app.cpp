@@ -46,7 +46,7 @@ int app_write_cd_file()
 void app_exit(int restore_start)
 {
     if (restore_start) {
-        scan_select_drive(start_state.start_drive);
+        static_cast<void>(scan_select_drive(start_state.start_drive)); // the program ends either way
         // The start directory may be gone by now; the program ends either way.
         static_cast<void>(dos_ch_dir(start_state.start_dir));
     }

@@ -198,7 +198,7 @@ int app_resolve_first_spec(const char *spec, const char *shown, bool check, bool
     start_state.start_drive = fold(cur[0]);
     start_state.cur_drive = fold(dir[0]);
     if (start_state.cur_drive != start_state.start_drive)
-        scan_select_drive(start_state.cur_drive);
+        static_cast<void>(scan_select_drive(start_state.cur_drive)); // found by path_split just now
     if (std::strcmp(dir, cur) != 0)
         static_cast<void>(dos_ch_dir(dir)); // Found by path_split; if gone, the drive's stays.
     start_state.long_names = disk_fs_name(start_state.cur_drive + 1, nullptr);

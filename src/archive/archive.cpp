@@ -130,8 +130,13 @@ int arc_scan(int kind, const char *pattern, const char *path)
         longest = std::max(longest, len);
         entry.mark = MARK_UNTAGGED;
         entry.spec_index = 0;
+        if (list_store(i, entry) != 0) {
+            // No room for another entry: the listing ends with the members stored so far.
+            entry_release_texts(&entry);
+            arc_reader_close(kind);
+            break;
+        }
         total += entry.size;
-        list_store(i, entry);
         entry = FileEntry{};
         r = next(&entry);
     }

@@ -294,7 +294,7 @@ int cmd_erase_dialog(CmdCall &c) { return file_dialog(c, fop_erase_dialog); }
 // MKDIR: the make-directory dialog, once for the whole run.
 int cmd_mkdir_dialog(CmdCall &)
 {
-    fop_mkdir_dialog();
+    static_cast<void>(fop_mkdir_dialog()); // the dialog shows its own errors
     list_view.fill = list_view.top;
     return CMD_LIST_CHANGED | CMD_STOP;
 }
@@ -331,7 +331,7 @@ static_assert(TREE_UNCHANGED == CMD_STOP && TREE_CHANGED == (CMD_STOP | CMD_SPAR
 
 int cmd_reset(CmdCall &)
 {
-    scan_select_drive(start_state.cur_drive);
+    static_cast<void>(scan_select_drive(start_state.cur_drive)); // if gone, the current one stays
     static_cast<void>(dos_ch_dir(start_state.listed_dir)); // if gone, the list follows the current
     return CMD_DONE;
 }

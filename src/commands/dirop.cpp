@@ -106,7 +106,7 @@ int dir_op_path(int op, const char *path)
     case DIR_CD:
         rc = dos_ch_dir(full);
         if (rc != 0) {
-            scan_select_drive(listed);
+            static_cast<void>(scan_select_drive(listed)); // current a moment ago
             return fail_code(op, rc);
         }
         scan_state.dir_changed = 1;
@@ -119,7 +119,7 @@ int dir_op_path(int op, const char *path)
         return ERR_INVALID_COMMAND;
     }
     if (switched)
-        scan_select_drive(listed);
+        static_cast<void>(scan_select_drive(listed)); // current a moment ago
     if (rc != 0)
         return fail_code(op, rc);
     dirop.last_error = 0;

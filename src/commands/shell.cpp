@@ -204,7 +204,7 @@ static int disk_full_shell()
 static int16_t menu_shell(int16_t &close_flag)
 {
     static_cast<void>(shell_interactive()); // the menu has no place to show how it ended
-    vid_resume(0);
+    static_cast<void>(vid_resume(0)); // the directory is read again below in any case
     close_flag = 0;
     if (entry_list.mode == LIST_MODE_DIRECTORY && !scan_state.dir_changed) {
         scan_listing(SCAN_SORT);

@@ -354,7 +354,7 @@ int16_t spec_add(int how, const char *text)
     static_cast<void>(path_split_unprobed(work, cur, dir, name)); // parts in any case
     const char *pattern = name;
     if (std::strcmp(dir, cur) != 0) {
-        path_join_spec(dir, name, joined);
+        static_cast<void>(path_join_spec(dir, name, joined)); // too long: empty, lists nothing
         pattern = joined;
     }
     int16_t index = spec_store(pattern, dir);
@@ -415,7 +415,7 @@ const char *entry_path(const FileEntry *entry, const char *name)
         return buf;
     char dir[PATH_BUF];
     copy_bounded(sizeof dir, spec_dir_of(entry->spec_index), dir);
-    path_join(dir, name, buf);
+    static_cast<void>(path_join(dir, name, buf)); // too long: empty, never a cut path
     return buf;
 }
 

@@ -203,7 +203,7 @@ static int16_t erase_tagged(FileEntry &e, int32_t index, const char *)
         if (e.attr & FILE_DIRECTORY)
             e.mark = MARK_UNTAGGED;
         else
-            list_refresh_entry(0, index, &e);
+            static_cast<void>(list_refresh_entry(0, index, &e)); // the row shows what is there
     }
     return r;
 }
@@ -228,7 +228,7 @@ int16_t fop_erase_dialog()
     if (which == 1) {
         int32_t index = fop_cursor_index();
         if (erase_entry(*cur, false) == 0)
-            list_refresh_entry(0, index, cur);
+            static_cast<void>(list_refresh_entry(0, index, cur)); // the row shows what is there
         return FOP_LIST_SYNC;
     }
     return fop_run_tagged(erase_tagged, "", false);

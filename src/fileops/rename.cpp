@@ -239,7 +239,7 @@ static int16_t move_entry(FileEntry &e, int32_t index, const char *answer)
     }
     // Under its old path the file is gone; under the new one it may still be listed here.
     int16_t spec = e.spec_index;
-    list_refresh_entry(0, index, &e);
+    static_cast<void>(list_refresh_entry(0, index, &e)); // the row shows what is there
     char target[PATH_BUF];
     copy_bounded(sizeof target, rename_state.last_target, target);
     list_insert_dir(0, spec, target);

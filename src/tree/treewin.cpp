@@ -239,7 +239,7 @@ void update_list()
             const FileEntry &e = entry_list.entries[i];
             if (e.name && e.mark != MARK_REMOVED && (e.attr & FILE_DIRECTORY) &&
                 utext_icmp(e.name, name) == 0) {
-                tag_exclude(i);
+                static_cast<void>(tag_exclude(i)); // i is a listed entry
                 break;
             }
         }

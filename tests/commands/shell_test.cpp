@@ -89,7 +89,7 @@ protected:
         subst.pause_after = 0;
         kbd_clear_break();
         if (video.vid_handed_over)
-            vid_resume(0);
+            static_cast<void>(vid_resume(0)); // the next test lays out its own screen
         headless_input_disable();
         headless_reset();
         TempDriveTest::TearDown();
@@ -197,17 +197,17 @@ TEST_F(ShellTest, InteractiveShellGetsThePromptAndPutsTheUsersBack)
     EXPECT_STREQ(getenv("PROMPT"), "$P$G");
     EXPECT_EQ(video.vid_handed_over, 1);
     EXPECT_EQ(cmd_state.cmd_program_ran, 1);
-    vid_resume(0);
+    static_cast<void>(vid_resume(0)); // back from the shell; the size stays
 
     // A user without a prompt of their own gets none back.
     start_state.restore_prompt = "PROMPT=";
     EXPECT_EQ(shell_interactive(), 0);
     EXPECT_EQ(getenv("PROMPT"), nullptr);
-    vid_resume(0);
+    static_cast<void>(vid_resume(0)); // back from the shell; the size stays
 
     start_state.comspec = root + "/bin/no-such-shell";
     EXPECT_EQ(shell_interactive(), ENOENT);
-    vid_resume(0);
+    static_cast<void>(vid_resume(0)); // back from the shell; the size stays
 }
 
 TEST(ShellPrompt, FirstLineStopsAtTheLineBreak)

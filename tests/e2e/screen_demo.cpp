@@ -21,7 +21,8 @@ int main()
     // A patterned background shows where the shadow darkens the screen.
     VioCell cell = {0x2591, 0x17};
     for (int r = 0; r < scr.rows; ++r)
-        vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols), static_cast<uint16_t>(r), 0);
+        static_cast<void>(vio_wrt_n_cell(&cell, static_cast<uint16_t>(scr.cols),
+                                         static_cast<uint16_t>(r), 0)); // a demo background
     Window w;
     win_define(5, 12, 20, 49, 0, 0, BORDER_DOUBLE, w);
     w.color = w.border_color = CLR_MESSAGES;

@@ -360,7 +360,7 @@ TEST_F(FaultCopy, AKilledConfigurationSaveLeavesTheOldFileWhole)
         auto stop = [&](SeamOp op, const std::string &path) {
             return op == c.at && path.find(c.path_part) != std::string::npos;
         };
-        ASSERT_TRUE(kill_in_the_middle(*stepping, stop, [] { cnf_save(1); }, c.what));
+        ASSERT_TRUE(kill_in_the_middle(*stepping, stop, [] { static_cast<void>(cnf_save(1)); /* killed midway */ }, c.what));
         EXPECT_TRUE(read_file("MERVO.CNF") == old) << c.what << ": MERVO.CNF changed";
         if (c.at == SeamOp::RENAME) {
             EXPECT_EQ(read_file("MERVO.CNF.new").size(), CNF_SIZE) << c.what;

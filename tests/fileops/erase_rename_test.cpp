@@ -249,7 +249,7 @@ void list_one(const char *name)
     FileEntry e{};
     e.name = entry_copy_text(name);
     e.mark = MARK_UNTAGGED;
-    list_store(1, e);
+    ASSERT_EQ(list_store(1, e), 0);
     entry_list.last = entry_list.live = 1;
     list_seek(0, 1);
 }

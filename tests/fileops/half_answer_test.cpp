@@ -327,7 +327,7 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
          [](HalfAnswer &t) {
              t.keys({'M'});
              t.text("NEWDIR");
-             tree_window(0);
+             static_cast<void>(tree_window(0)); // the screen tells
              t.run_after(ListCode::SYNC);
              return headless_screen_dump();
          },

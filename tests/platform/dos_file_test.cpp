@@ -250,8 +250,9 @@ TEST_F(DosFile, ARunOfCopiesActsOnTheEntryEachListedNameShows)
                                         : std::string("another long name.HTML"))).c_str(),
                       CRT_READ);
     EXPECT_GE(fd, 0);
-    if (fd >= 0)
+    if (fd >= 0) {
         EXPECT_EQ(crt_close(fd), 0);
+    }
     dos_copy_batch(false);
 }
 

@@ -38,8 +38,9 @@ std::vector<std::string> list_all(const char *spec, size_t bound = 100000)
         names.emplace_back(buf.achName, buf.cchName);
         rc = dos_find_next(h, &buf, &count);
     }
-    if (!names.empty())
+    if (!names.empty()) {
         EXPECT_EQ(dos_find_close(h), 0);
+    }
     return names;
 }
 

@@ -31,8 +31,9 @@ static std::vector<std::string> find_all(const char *spec, uint16_t attr, bool f
         names.push_back(std::string(buf.achName, buf.cchName));
         rc = dos_find_next(h, &buf, &count);
     }
-    if (names.size())
+    if (names.size()) {
         EXPECT_EQ(dos_find_close(h), 0);
+    }
     return names;
 }
 
@@ -437,8 +438,9 @@ TEST_F(DosFind, APatternMayTakeASearchPastThePathLimitButNotItsDirectory)
         uint16_t count = 1;
         EXPECT_EQ(dos_find_first2(spec.c_str(), &h, FILE_DIRECTORY, &buf, &count, 1), c.rc)
             << c.tail;
-        if (count)
+        if (count) {
             EXPECT_EQ(dos_find_close(h), 0);
+        }
         EXPECT_EQ(joined(find_all(spec.c_str(), FILE_DIRECTORY)), c.found) << c.tail;
     }
     // A pattern relative to a current directory of that length searches it too.

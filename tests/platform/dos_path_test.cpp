@@ -369,8 +369,9 @@ TEST_F(DosPath, OtherScriptsResolveWithoutRegardToCase)
         int fd = crt_open(c.path, CRT_READ);
         if (!c.content) {
             EXPECT_LT(fd, 0) << c.path;
-            if (fd >= 0)
+            if (fd >= 0) {
                 EXPECT_EQ(crt_close(fd), 0);
+            }
             continue;
         }
         ASSERT_GE(fd, 0) << c.path;

@@ -38,8 +38,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handle != 0xFFFF)
+        if (handle != 0xFFFF) {
             EXPECT_EQ(mou_close(handle), 0);
+        }
         kbd_close();
         kbd_clear_break();
         PtyTermTest::TearDown();
