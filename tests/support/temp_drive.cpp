@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless/hooks.h"
+#include "support/reset.h"
 
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void TempDriveTest::SetUp()
 {
     char cwd[4096];
     saved_cwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
-    headless_reset();
+    test_reset_all();
     root = make_temp_dir();
     ASSERT_FALSE(root.empty());
     drive_spec = "C=" + root;

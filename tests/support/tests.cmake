@@ -1,6 +1,7 @@
 list(APPEND MERVO_TEST_SOURCES
   support/temp_drive.cpp
   support/entries.cpp
+  support/reset.cpp
   support/screen_golden.cpp
   support/app_fixture.cpp
   support/pty_output.cpp
