@@ -33,9 +33,6 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        base_reset_state();
-        app_reset_state();
-        spec_clear();
         for (const char *v : {"COMSPEC", "SHELL", "PROMPT"}) {
             const char *old = std::getenv(v);
             saved.push_back({v, old ? old : "", old != nullptr});

@@ -61,17 +61,6 @@ void ProfileTest::SetUp()
     setenv("XDG_CONFIG_HOME", xdg_dir.c_str(), 1);
     unsetenv("PATH");
 
-    base_reset_state();
-    app_reset_state();
-    pf_clear_all();
-    for (auto &rules : pf.execute_rules)
-        rules.clear();
-    video.vga_fonts.clear();
-    video.current_font = -1;
-    pf.flush_mode = 1;
-    trust_hook_reset();
-    // The colours an earlier test changed would reach the files written here.
-    color_reset_state();
     saved_defaults = color_state.color_defaults;
     saved_table = color_state.color_table;
     cnf_bind_program();

@@ -41,8 +41,6 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        base_reset_state();
-        diskinfo_reset_state();
         start_state.cur_drive = 2;
         std::memcpy(start_state.country.thousands_separator, ",", 2);
         vio_use_headless(25, 80);

@@ -91,8 +91,6 @@ protected:
         TempDriveTest::SetUp();
         // The status line reads the history depth through the list view's operations.
         app_install_ops();
-        start_state_clear();
-        settings = Settings{};
         start_state.country = country(0, '-', ':', false);
         start_state.cur_drive = 2;
         start_state.long_names = 1;

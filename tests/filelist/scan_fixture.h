@@ -27,11 +27,6 @@ protected:
         app_install_ops();
         // Message boxes time themselves on the fake clock, so a test never waits.
         headless_clock_enable(1000000);
-        settings = Settings{};
-        start_state_clear();
-        filelist_reset_state();
-        tree_free();
-        start_state.tree_flag = 0;
         msg_box_clear_last();
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);

@@ -7,6 +7,7 @@
 #include "filelist/scan.h"
 #include "platform/dos.h"
 #include "support/cases.h"
+#include "support/reset.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ struct Item {
 
 class SortTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        settings = Settings{};
-        filelist_reset_state();
-    }
+    void SetUp() override { test_reset_all(); }
     void TearDown() override
     {
         filelist_reset_state();

@@ -34,22 +34,13 @@ namespace fs = std::filesystem;
 void FopTest::SetUp()
 {
     TempDriveTest::SetUp();
-    headless_beep_hook_set(nullptr);
-    headless_beep_hook_set(nullptr);
     headless_clock_enable(100000);
     headless_input_enable();
-    kbd_reset_state();
     kbd_clear_break();
-    mou_reset_state();
-    screen_reset_state();
-    fileops_reset_state();
     vio_use_headless(25, 80);
     scr_init();
-    settings = Settings{};
     app_install_ops();
-    pf.flush_mode = 1;
     fop_ops.shell = nullptr;
-    list_free();
     std::strcpy(start_state.listed_dir, "C:\\");
     msg_box_clear_last();
 }

@@ -43,9 +43,6 @@ protected:
         scr = {};
         color_state.color_defaults = COLOR_BUILTIN;
         scr_init();
-        base_reset_state();
-        spec_clear();
-        tree_reset_state();
         msg_box_clear_last();
         start_state.cur_drive = 2;
         path_cur_dir(0, start_state.listed_dir);
