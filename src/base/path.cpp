@@ -22,8 +22,6 @@ void copy_bounded(size_t n, const char *source, char *target)
     target[len] = '\0';
 }
 
-int text_icmp(const char *a, const char *b) { return utext_icmp(a, b); }
-
 unsigned path_cur_dir(int drive, char *out)
 {
     out[0] = '\0';

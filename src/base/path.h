@@ -30,9 +30,6 @@ std::string path_cut_start(const std::string &path, size_t width);
 // an empty target.
 void copy_bounded(size_t n, const char *source, char *target);
 
-// Compares two texts without regard to case (simple case folding), in the order of their
-// upper-cased characters; ASCII compares as bytes with letters upper-cased. <0, 0, >0.
-int text_icmp(const char *a, const char *b);
 
 // The current directory of a drive (1 = A, 0 = current) as "X:\path" in `out` (PATH_BUF
 // bytes). Returns 0 or the OS/2 error of the query.

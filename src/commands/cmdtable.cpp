@@ -27,6 +27,7 @@
 #include "fileops/fileops.h"
 #include "platform/build.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/screen.h"
 #include "tree/tree.h"
 
@@ -310,7 +311,7 @@ int cmd_reread(CmdCall &c)
             return fail(c, ERR_SOURCE_NOT_FOUND, CMD_NEXT_ROW);
         if (rc != PATH_SPLIT_OK)
             return fail(c, ERR_BAD_DRIVE, CMD_NEXT_ROW);
-        if (text_icmp(dir, start_state.listed_dir) != 0) {
+        if (utext_icmp(dir, start_state.listed_dir) != 0) {
             if (dir_op_path(DIR_CD, dir) != 0)
                 return fail(c, ERR_CHANGE_DIR, CMD_NEXT_ROW);
             scan_sync_dir(0);
@@ -603,7 +604,7 @@ int cmd_dispatch(int32_t index, FileEntry *entry, std::string &piece, bool was_t
 BuiltinOp cmd_builtin_op(const std::string &word)
 {
     for (const CmdEntry &e : COMMANDS)
-        if (e.kind == CmdKind::BUILTIN && text_icmp(word.c_str(), e.name) == 0 &&
+        if (e.kind == CmdKind::BUILTIN && utext_icmp(word.c_str(), e.name) == 0 &&
             !settings_builtin_disabled(e.name))
             return e.builtin;
     return nullptr;

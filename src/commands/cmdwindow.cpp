@@ -70,8 +70,8 @@ std::optional<std::string> cmd_window_initial_line(const char *file_name)
     if (dot == std::string::npos)
         return std::string();
     std::string ext = name.substr(dot + 1, 3);
-    if (ext.size() < 3 || (text_icmp(ext.c_str(), "COM") != 0 && text_icmp(ext.c_str(), "EXE") != 0 &&
-                           text_icmp(ext.c_str(), "CMD") != 0))
+    if (ext.size() < 3 || (utext_icmp(ext.c_str(), "COM") != 0 && utext_icmp(ext.c_str(), "EXE") != 0 &&
+                           utext_icmp(ext.c_str(), "CMD") != 0))
         return std::string();
     std::string line = name.substr(0, dot) + " ";
     if (line.size() > static_cast<size_t>(CMD_WINDOW_LINE_MAX))

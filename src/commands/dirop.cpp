@@ -7,6 +7,7 @@
 #include "base/start.h"
 #include "filelist/scan.h"
 #include "platform/dos.h"
+#include "platform/utext.h"
 #include "screen/color.h"
 #include "screen/message.h"
 #include "screen/screen.h"
@@ -99,7 +100,7 @@ int dir_op_path(int op, const char *path)
             // A root keeps its backslash: "C:" is the root of C: as well.
             if (std::strlen(parent) == 2)
                 std::strcat(parent, "\\");
-            if (text_icmp(parent, start_state.listed_dir) == 0)
+            if (utext_icmp(parent, start_state.listed_dir) == 0)
                 list_insert_dir(1, 0, full);
         }
         break;

@@ -108,7 +108,7 @@ int session_request(int count, const std::vector<std::string> &words, SessionReq
                 r.session_type = type;
             type_set = true;
         };
-        if (opt.size() >= 4 && text_icmp(opt.substr(0, 4).c_str(), "TIT:") == 0)
+        if (opt.size() >= 4 && utext_icmp(opt.substr(0, 4).c_str(), "TIT:") == 0)
             title = opt.substr(4);
         else if (utext_iequal(opt, "BG"))
             r.fg_bg = 1;
@@ -216,9 +216,9 @@ int session_command(const std::string &piece, const FileEntry *entry)
 {
     const char *name = entry && entry->name ? entry->name : "";
     std::string ext = extension_of(name_of(name));
-    if (ext.size() < 3 || (text_icmp(ext.substr(0, 3).c_str(), "COM") != 0 &&
-                           text_icmp(ext.substr(0, 3).c_str(), "EXE") != 0 &&
-                           text_icmp(ext.substr(0, 3).c_str(), "CMD") != 0))
+    if (ext.size() < 3 || (utext_icmp(ext.substr(0, 3).c_str(), "COM") != 0 &&
+                           utext_icmp(ext.substr(0, 3).c_str(), "EXE") != 0 &&
+                           utext_icmp(ext.substr(0, 3).c_str(), "CMD") != 0))
         return ERR_NOT_EXECUTABLE;
     std::vector<std::string> words;
     size_t i = 0;

@@ -667,7 +667,7 @@ int subst_apply(int32_t index, const FileEntry *entry, std::string &command)
     }
 
     // The file for slash tokens: the bare name when the file is in the listed directory.
-    const bool listed = text_icmp(directory.c_str(), start_state.listed_dir) == 0;
+    const bool listed = utext_icmp(directory.c_str(), start_state.listed_dir) == 0;
     const std::string &file = listed ? names.name : names.path;
     int dollar, slash, named;
     if (scan_tokens(command, &names, &file, target, dollar, slash, named)) {

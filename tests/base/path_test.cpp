@@ -100,29 +100,4 @@ TEST(PathCut, CopyBoundedAlwaysTerminates)
     EXPECT_STREQ(out, "");
 }
 
-// Names compare without regard to case in every script the folding knows, in the order of
-// their upper-cased characters; ASCII keeps its old order.
-TEST(TextIcmp, FoldsCaseAndOrdersByUpperCasedCharacters)
-{
-    static const struct {
-        const char *a, *b;
-        int order;
-    } CASES[] = {
-        {"readme.txt", "README.TXT", 0},
-        {"a", "B", -1},
-        {"B", "a", 1},
-        {"_", "a", 1},  // letters compare upper-cased, so "_" (0x5F) follows "A"
-        {"abc", "ab", 1},
-        {"z", "\xC3\xA9", -1},
-        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},
-        {"\xCF\x82", "\xCE\xA3", 0},
-        {"\xD0\xB0", "\xD0\xB1", -1},
-        {nullptr, "", 0},
-    };
-    for (const auto &c : CASES) {
-        int got = text_icmp(c.a, c.b);
-        EXPECT_EQ((got > 0) - (got < 0), c.order) << (c.a ? c.a : "(null)") << " / " << c.b;
-    }
-}
-
 }  // namespace

@@ -228,6 +228,29 @@ TEST(Utext, SimpleCaseFoldingOfLatinGreekAndCyrillic)
                   static_cast<uint32_t>(c >= 'a' && c <= 'z' ? c - 32 : c)) << c;
 }
 
+TEST(Utext, CaseBlindOrderIsThatOfUpperCasedCharacters)
+{
+    static const struct {
+        const char *a, *b;
+        int order;
+    } CASES[] = {
+        {"readme.txt", "README.TXT", 0},
+        {"a", "B", -1},
+        {"B", "a", 1},
+        {"_", "a", 1},  // letters compare upper-cased, so "_" (0x5F) follows "A"
+        {"abc", "ab", 1},
+        {"z", "\xC3\xA9", -1},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},
+        {"\xCF\x82", "\xCE\xA3", 0},
+        {"\xD0\xB0", "\xD0\xB1", -1},
+        {nullptr, "", 0},
+    };
+    for (const auto &c : CASES) {
+        int got = utext_icmp(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.order) << (c.a ? c.a : "(null)") << " / " << c.b;
+    }
+}
+
 TEST(Utext, NamesCompareWithoutRegardToCase)
 {
     static const struct {
