@@ -128,8 +128,8 @@ ListCode list_mouse(char *text)
             result = mouse_label(col, text);
         }
     }
-    if (settings.logo == -1) {
-        settings.logo = 0;
+    if (settings.logo == LOGO_TITLE_SHOWN) {
+        settings.logo = SWITCH_OFF;
         list_labels_stale();
     }
     return result;

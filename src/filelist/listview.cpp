@@ -405,8 +405,8 @@ static ListCode list_wait_input(int &key, char *text)
         }
         bool rebuilt = false;
         uint8_t raw = list_ops.labels_update ? list_ops.labels_update(entry_list.mode, &rebuilt) : 0;
-        if (rebuilt && settings.logo == -1)
-            settings.logo = 0;   // the labels have replaced the title line
+        if (rebuilt && settings.logo == LOGO_TITLE_SHOWN)
+            settings.logo = SWITCH_OFF;   // the labels have replaced the title line
         // Both hotkey shifts down open the main menu once until they are let go.
         if ((raw & settings.hotkey_shifts[0]) && (raw & settings.hotkey_shifts[1])) {
             if (list_main.hotkey_armed) {
@@ -483,7 +483,7 @@ static ListCode list_read_key(char *text)
     }
     if (r == ListCode::NONE)
         r = list_wait_input(key, text);
-    if (settings.logo != -1)
+    if (settings.logo != LOGO_TITLE_SHOWN)
         list_labels_stale();
     for (;;) {
         if (r != ListCode::NONE) {
@@ -599,8 +599,8 @@ static void sync_dir()
         list_main.redraw_needed = true;
         list_main.back_pending = 0;
         list_labels_stale();
-        if (settings.logo == -1)
-            settings.logo = 0;
+        if (settings.logo == LOGO_TITLE_SHOWN)
+            settings.logo = SWITCH_OFF;
     } else if (entry_list.live != entry_list.last) {
         // Entries left the list (an erase, a move): the cursor goes to the entry that
         // followed the one under it (the new last one when none did), and the view keeps
@@ -699,7 +699,7 @@ ListCode list_main_pass()
     if (start_state.tree_flag == 1) {
         if (list_ops.load_tree)
             list_ops.load_tree();
-        start_state.tree_flag = -1;
+        start_state.tree_flag = TREE_LOADED;
     }
     char text[16];
     ListCode code = list_read_key(text);

@@ -444,8 +444,8 @@ int scan_sync_dir(int drive)
     if (cur >= 0 && cur != start_state.cur_drive) {
         if (scan_ops.drive_changed)
             scan_ops.drive_changed();
-        if (start_state.tree_flag == -1 && cur > 1)
-            start_state.tree_flag = 1;
+        if (start_state.tree_flag == TREE_LOADED && cur > 1)
+            start_state.tree_flag = TREE_WANTED;
         int64_t free_bytes = disk_free_bytes(cur);
         if (free_bytes < 0) {
             // Back to the listed drive, which was current a moment ago.

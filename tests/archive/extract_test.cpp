@@ -13,6 +13,7 @@
 #include "filelist/listview.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -128,7 +129,7 @@ protected:
         make_file("TEST.ZIP", std::string(zip.begin(), zip.end()));
         start();
         load_archive_keys();
-        int16_t i = index_of("TEST.ZIP");
+        int16_t i = test_index_of("TEST.ZIP", NameMatch::CASE_BLIND);
         ASSERT_NE(i, 0);
         ASSERT_EQ(arc_command(0, &entry_list.entries[i], "/EXP"), 0);
         list_main_reset();
@@ -184,7 +185,7 @@ protected:
 
     std::string result_of(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         const char *c = i ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
     }
@@ -281,12 +282,12 @@ TEST_F(ArchiveKeysTest, F5OnTaggedMembersExtractsEachOne)
         GTEST_SKIP() << "unar is not installed (Debian package unar)";
     list_zip(sample_zip());
     std::string target = outside_dir() + "/tagged";
-    entry_list.entries[index_of("DIR")].mark = MARK_TAGGED;
-    entry_list.entries[index_of("-dash.txt")].mark = MARK_TAGGED;
+    entry_list.entries[test_index_of("DIR", NameMatch::CASE_BLIND)].mark = MARK_TAGGED;
+    entry_list.entries[test_index_of("-dash.txt", NameMatch::CASE_BLIND)].mark = MARK_TAGGED;
     // The rows run from the top (README.TXT, DIR, ..., -dash.txt, as stored): the cursor
     // row, the first, runs the key, each tagged row below it the same key, and each asks
     // for its target.
-    ASSERT_EQ(index_of("README.TXT"), 1);
+    ASSERT_EQ(test_index_of("README.TXT", NameMatch::CASE_BLIND), 1);
     go("README.TXT");
     press(KEY_F5, target + "\n" + target + "\n" + target + "\n");
     EXPECT_EQ(tree_of(target), "-dash.txt DIR/A.TXT DIR/sub/B.TXT README.TXT") << errors;

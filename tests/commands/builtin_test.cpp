@@ -10,6 +10,7 @@
 #include "platform/headless/input.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(BuiltinTest, CommandsChangeTheListAndTheDisk)
         // The FAT build lists 8.3 aliases of long names.
         for (const char *n : c.listed) {
             if (!FAT_BUILD || std::string(n).find(' ') == std::string::npos) {
-                EXPECT_GE(index_of(n), 1) << c.command << ": " << n << " is not listed";
+                EXPECT_GE(test_index_of(n, NameMatch::CASE_BLIND), 1) << c.command << ": " << n << " is not listed";
             }
         }
         list_free();
@@ -119,7 +120,7 @@ TEST_F(BuiltinTest, ADriveChangeListsTheOtherDrive)
     run_command("d:");
     EXPECT_EQ(start_state.cur_drive, 3);
     EXPECT_STREQ(start_state.listed_dir, "D:\\");
-    EXPECT_GE(index_of("ON-D.TXT"), 1);
+    EXPECT_GE(test_index_of("ON-D.TXT", NameMatch::CASE_BLIND), 1);
 }
 
 TEST_F(BuiltinTest, ADisabledBuiltinGoesToTheCommandProcessor)
@@ -147,7 +148,7 @@ TEST_F(BuiltinTest, DosRunsTheShellAndTheListShowsWhatItMade)
     start_state.comspec = host("bin/shell");
     run_command("DOS");
     EXPECT_TRUE(exists("MADE.TXT"));
-    EXPECT_GE(index_of("MADE.TXT"), 1) << "the listing was not read again";
+    EXPECT_GE(test_index_of("MADE.TXT", NameMatch::CASE_BLIND), 1) << "the listing was not read again";
 }
 
 }  // namespace

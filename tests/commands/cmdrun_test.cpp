@@ -21,6 +21,7 @@
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
 #include "support/cases.h"
+#include "support/entries.h"
 #include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
 
     std::string command_of(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         const char *c = i ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
     }
@@ -106,10 +107,10 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     type("A.TXT", "echo one $N >> log.txt");
     type("B.TXT", "echo two $N >> log.txt");
     // The middle button tags C.TXT; the status line then counts the tagged sizes.
-    headless_mouse(MOUSE_BN3_DOWN, index_of("C.TXT"), 3);
-    headless_mouse(0, index_of("C.TXT"), 3);
+    headless_mouse(MOUSE_BN3_DOWN, test_index_of("C.TXT", NameMatch::CASE_BLIND), 3);
+    headless_mouse(0, test_index_of("C.TXT", NameMatch::CASE_BLIND), 3);
     run();
-    ASSERT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_TAGGED);
+    ASSERT_EQ(entry_list.entries[test_index_of("C.TXT", NameMatch::CASE_BLIND)].mark, MARK_TAGGED);
     ASSERT_EQ(list_main.tag_total_active, 1);
     keys({KEY_ENTER});
     run();
@@ -119,12 +120,12 @@ TEST_F(CmdRunTest, TwoTypedRowsAndATaggedThirdRunTopToBottom)
     EXPECT_EQ(command_of("A.TXT"), "*cho one $N >> log.txt");
     EXPECT_EQ(command_of("B.TXT"), "*cho two $N >> log.txt");
     EXPECT_EQ(command_of("C.TXT"), "*");
-    EXPECT_EQ(entry_list.entries[index_of("C.TXT")].mark, MARK_UNTAGGED);
+    EXPECT_EQ(entry_list.entries[test_index_of("C.TXT", NameMatch::CASE_BLIND)].mark, MARK_UNTAGGED);
     EXPECT_EQ(list_main.tag_total_active, 0) << "the consumed tag is still counted";
     EXPECT_EQ(cmd_state.last_command, "echo two $N >> log.txt");
     EXPECT_EQ(list_main.typed_pending, 0);
     // The row shows its result.
-    int row = index_of("A.TXT");
+    int row = test_index_of("A.TXT", NameMatch::CASE_BLIND);
     EXPECT_NE(headless_screen_row(row).find("*cho one"), std::string::npos) << headless_screen_row(row);
     // Enter again runs nothing: every field holds a result.
     keys({KEY_ENTER});
@@ -159,7 +160,7 @@ TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
         std::remove(host("log.txt").c_str());
         cmd_state.last_command.clear();
         type(c.older_row, "echo OLD $N >> log.txt");
-        entry_list.entries[index_of(c.tagged)].mark = MARK_TAGGED;
+        entry_list.entries[test_index_of(c.tagged, NameMatch::CASE_BLIND)].mark = MARK_TAGGED;
         if (c.by_key) {
             go("D.TXT");
             keys({KEY_F5});
@@ -170,7 +171,7 @@ TEST_F(CmdRunTest, AKeyGivesTheTaggedRowsItsCommandWhileAnOlderOneWaitsInARow)
         run();
         EXPECT_EQ(log(), c.log) << c.what;
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
-            list_set_command(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[test_index_of(n, NameMatch::CASE_BLIND)], "");
     }
 }
 
@@ -202,7 +203,7 @@ TEST_F(CmdRunTest, RepeatAndTagWithoutALastCommandReportUnavailable)
     start();
     pf.flush_mode = 0;
     type("A.TXT", "=");
-    entry_list.entries[index_of("B.TXT")].mark = MARK_TAGGED;
+    entry_list.entries[test_index_of("B.TXT", NameMatch::CASE_BLIND)].mark = MARK_TAGGED;
     keys({KEY_ENTER});
     run();
     EXPECT_EQ(command_of("A.TXT"), "*rc=-11 Command Unavailable");
@@ -279,7 +280,7 @@ TEST_F(CmdRunTest, TaggedRowsRunTheCommandTheRunWasStartedWith)
         ASSERT_EQ(log(), "old A\n");
         std::remove(host("log.txt").c_str());
         for (const char *name : c.tagged)
-            entry_list.entries[index_of(name)].mark = MARK_TAGGED;
+            entry_list.entries[test_index_of(name, NameMatch::CASE_BLIND)].mark = MARK_TAGGED;
         switch (c.start) {
         case KEY:
             go(c.row);
@@ -298,7 +299,7 @@ TEST_F(CmdRunTest, TaggedRowsRunTheCommandTheRunWasStartedWith)
         EXPECT_EQ(log(), c.log);
         EXPECT_EQ(cmd_state.last_command, c.last);
         for (const char *name : c.tagged)
-            EXPECT_EQ(entry_list.entries[index_of(name)].mark, MARK_UNTAGGED) << name;
+            EXPECT_EQ(entry_list.entries[test_index_of(name, NameMatch::CASE_BLIND)].mark, MARK_UNTAGGED) << name;
     }
 }
 
@@ -351,7 +352,7 @@ TEST_F(CmdRunTest, FlushEndsTheRunAtTheFirstFailureOnlyWhenOn)
             later += (later.empty() && n[0] == 'C' ? "" : "|") + command_of(n).substr(0, 1);
         EXPECT_EQ(later, c.later);
         for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
-            list_set_command(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[test_index_of(n, NameMatch::CASE_BLIND)], "");
     }
 }
 
@@ -380,7 +381,7 @@ TEST_F(CmdRunTest, AFailingInternalCommandEndsTheRunOnlyWithFlushOn)
         EXPECT_EQ(log(), c.log);
         EXPECT_EQ(command_of("B.TXT"), c.b);
         for (const char *n : {"A.TXT", "B.TXT"})
-            list_set_command(&entry_list.entries[index_of(n)], "");
+            list_set_command(&entry_list.entries[test_index_of(n, NameMatch::CASE_BLIND)], "");
     }
 }
 
@@ -401,7 +402,7 @@ TEST_F(CmdRunTest, ProgramEndsBecomeRowCodes)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of("A.TXT"), c.want) << c.in;
-        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
+        list_set_command(&entry_list.entries[test_index_of("A.TXT", NameMatch::CASE_BLIND)], "");
     });
 }
 
@@ -534,7 +535,7 @@ TEST_F(CmdRunTest, BuiltInCommandsRunInsideTheProgram)
         if (c.gone[0]) {
             EXPECT_FALSE(exists(c.gone)) << c.command;
         }
-        list_set_command(&entry_list.entries[index_of("A.TXT")], "");
+        list_set_command(&entry_list.entries[test_index_of("A.TXT", NameMatch::CASE_BLIND)], "");
     }
     settings = Settings{};
 }
@@ -580,7 +581,7 @@ TEST_F(CmdRunTest, TheSortCommandTakesTheLetterRightAfterTheS)
         run();
         EXPECT_EQ(order(), c.order) << c.command;
         EXPECT_EQ(command_of(first.c_str()), c.row) << c.command;
-        list_set_command(&entry_list.entries[index_of(first.c_str())], "");
+        list_set_command(&entry_list.entries[test_index_of(first.c_str(), NameMatch::CASE_BLIND)], "");
     }
 }
 
@@ -671,7 +672,7 @@ TEST_F(CmdRunTest, PositioningMovesTheCursorOrTheView)
         if (c.cleared) {
             EXPECT_EQ(command_of("F05.TXT"), "") << c.command;
         }
-        list_set_command(&entry_list.entries[index_of("F05.TXT")], "");
+        list_set_command(&entry_list.entries[test_index_of("F05.TXT", NameMatch::CASE_BLIND)], "");
     }
 }
 
@@ -686,7 +687,7 @@ TEST_F(CmdRunTest, BackRetracesTheDirectoriesOneAtATime)
     go("DEEP");
     keys({KEY_ENTER});
     run();
-    ASSERT_NE(index_of("X.TXT"), 0) << order();
+    ASSERT_NE(test_index_of("X.TXT", NameMatch::CASE_BLIND), 0) << order();
     ASSERT_EQ(history_state.history_depth, 2);
     static const char *const back_to[] = {"C:\\SUB", "C:\\"};
     for (const char *dir : back_to) {
@@ -696,7 +697,7 @@ TEST_F(CmdRunTest, BackRetracesTheDirectoriesOneAtATime)
         EXPECT_STREQ(start_state.listed_dir, dir);
     }
     EXPECT_EQ(history_state.history_depth, 0);
-    EXPECT_NE(index_of("A.TXT"), 0) << order();
+    EXPECT_NE(test_index_of("A.TXT", NameMatch::CASE_BLIND), 0) << order();
 }
 
 TEST_F(CmdRunTest, BackGoesToTheDirectoryListedBefore)
@@ -711,13 +712,13 @@ TEST_F(CmdRunTest, BackGoesToTheDirectoryListedBefore)
     go("SUB");
     keys({KEY_ENTER});
     run();
-    ASSERT_EQ(index_of("INNER.TXT"), 1) << order();
+    ASSERT_EQ(test_index_of("INNER.TXT", NameMatch::CASE_BLIND), 1) << order();
     EXPECT_EQ(history_state.history_depth, 1);
     type("INNER.TXT", "/BD");
     keys({KEY_ENTER});
     run();
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
-    EXPECT_NE(index_of("A.TXT"), 0) << order();
+    EXPECT_NE(test_index_of("A.TXT", NameMatch::CASE_BLIND), 0) << order();
     EXPECT_EQ(history_state.history_depth, 0);
 }
 

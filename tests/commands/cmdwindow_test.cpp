@@ -15,6 +15,7 @@
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
 #include "support/cases.h"
+#include "support/entries.h"
 #include "support/screen_golden.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
     std::string log(const std::string &rel = "log") { return exists(rel) ? read_file(rel) : ""; }
     std::string command_of(const char *name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         const char *c = i ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
     }
@@ -258,7 +259,7 @@ TEST_F(CmdWindowTest, TheListIsInStepAfterwards)
     make_dir("sub");
     start();
     in_window("README.TXT", {T("echo > made.txt"), K(KEY_ENTER)});
-    EXPECT_GE(index_of("made.txt"), 1) << "the file the command made is not listed";
+    EXPECT_GE(test_index_of("made.txt", NameMatch::CASE_BLIND), 1) << "the file the command made is not listed";
     EXPECT_EQ(command_of("README.TXT"), "");
 
     // A directory change in the window is the list's afterwards.

@@ -18,6 +18,7 @@
 #include "screen/keyboard.h"
 #include "screen/message.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,13 @@ protected:
     }
     void tag(const std::string &name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         ASSERT_GT(i, 0) << name;
         entry_list.entries[i].mark = MARK_TAGGED;
     }
     std::string command_of(const std::string &name)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         const char *c = i ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
     }
@@ -161,7 +162,7 @@ TEST_F(FileDialogCmdTest, EachDialogCommandOpensOnceForTheRowOrForTheTaggedFiles
             }
             // The list follows the files: an erased or moved file is no longer listed.
             if (c.op != Op::COPY) {
-                EXPECT_EQ(index_of(f) != 0, !acted) << c.what << ": " << f;
+                EXPECT_EQ(test_index_of(f, NameMatch::CASE_BLIND) != 0, !acted) << c.what << ": " << f;
             }
             EXPECT_EQ(command_of(f), "") << c.what << ": " << f;
         }
@@ -233,7 +234,7 @@ TEST_F(FileDialogCmdTest, TheMakeDirectoryDialogMakesListsAndGoesToTheDirectory)
             EXPECT_TRUE(std::filesystem::is_directory(host(c.made))) << c.what;
             // A directory of the listed one is listed with the cursor on it.
             if (!std::strchr(c.made, '/') && !FAT_BUILD) {
-                EXPECT_NE(index_of(c.made), 0) << c.what;
+                EXPECT_NE(test_index_of(c.made, NameMatch::CASE_BLIND), 0) << c.what;
                 EXPECT_STREQ(current_name(), c.made) << c.what;
             }
         }
@@ -316,7 +317,7 @@ TEST_F(FileDialogCmdTest, ARowRefusedOnAReadOnlyFileSaysReadOnly)
         keys({KEY_ENTER});
         run();
         EXPECT_EQ(command_of(c.row), c.want) << c.command;
-        list_set_command(&entry_list.entries[index_of(c.row)], "");
+        list_set_command(&entry_list.entries[test_index_of(c.row, NameMatch::CASE_BLIND)], "");
     }
     // A read-only source is no reason for a copy to fail: the hint is for the target alone.
     type("RO.TXT", "copy / NODIR\\X.TXT");

@@ -10,6 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/message.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -74,8 +75,8 @@ TEST_F(FaultListing, TheListedDirectoryVanishingLeavesToTheParent)
     expect_store_whole("moving in the vanished directory");
     key(KEY_ESC);
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
-    EXPECT_EQ(index_of("SUB"), 0) << "the vanished directory is still listed";
-    EXPECT_NE(index_of("TOP.TXT"), 0);
+    EXPECT_EQ(test_index_of("SUB", NameMatch::CASE_BLIND), 0) << "the vanished directory is still listed";
+    EXPECT_NE(test_index_of("TOP.TXT", NameMatch::CASE_BLIND), 0);
     expect_store_whole("back in the parent");
 }
 
@@ -158,7 +159,7 @@ TEST_F(FaultListing, AListedFileReplacedByADirectoryIsNotTakenForTheFile)
     ASSERT_STREQ(start_state.listed_dir, "C:\\SUB");
     key(KEY_ESC);
     ASSERT_STREQ(start_state.listed_dir, "C:\\");
-    int at = index_of("ITEM");
+    int at = test_index_of("ITEM", NameMatch::CASE_BLIND);
     ASSERT_NE(at, 0);
     EXPECT_TRUE(entry_list.entries[at].attr & FILE_DIRECTORY);
 }
@@ -198,7 +199,7 @@ TEST_F(FaultRefusal, ADirectoryThatRefusesToBeListedIsReported)
     enter_refused(HeadlessOp::OPENDIR);
     EXPECT_NE(msg_box_last_text().find("LOCKED"), std::string::npos) << msg_box_last_text();
     EXPECT_NE(msg_box_last_text().find("denied"), std::string::npos) << msg_box_last_text();
-    EXPECT_EQ(index_of("SECRET.TXT"), 0);
+    EXPECT_EQ(test_index_of("SECRET.TXT", NameMatch::CASE_BLIND), 0);
     expect_store_whole("after the refusal");
 }
 
@@ -207,8 +208,8 @@ TEST_F(FaultRefusal, ADirectoryThatRefusesToBeEnteredKeepsTheListing)
     enter_refused(HeadlessOp::CHDIR);
     EXPECT_STREQ(start_state.listed_dir, "C:\\");
     EXPECT_NE(msg_box_last_text(), "") << "the refusal was not reported";
-    EXPECT_EQ(index_of("SECRET.TXT"), 0);
-    EXPECT_NE(index_of("TOP.TXT"), 0);
+    EXPECT_EQ(test_index_of("SECRET.TXT", NameMatch::CASE_BLIND), 0);
+    EXPECT_NE(test_index_of("TOP.TXT", NameMatch::CASE_BLIND), 0);
     expect_store_whole("after the refusal");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/headless/screen.h"
 #include "screen/keyboard.h"
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "tree/tree.h"
 
 #include <gtest/gtest.h>
@@ -146,14 +147,14 @@ public:
     // Runs the command typed into the row of `name`; returns the row's command after.
     std::string run_row(const char *name, const char *command)
     {
-        int16_t i = index_of(name);
+        int16_t i = test_index_of(name, NameMatch::CASE_BLIND);
         EXPECT_GT(i, 0) << name;
         if (i <= 0)
             return "";
         list_set_command(&entry_list.entries[i], command);
         list_main.typed_pending = 1;
         run_after(ListCode::RUN);
-        i = index_of(name);
+        i = test_index_of(name, NameMatch::CASE_BLIND);
         const char *c = i > 0 ? entry_list.entries[i].command : nullptr;
         return c ? c : "";
     }
@@ -339,9 +340,9 @@ TEST_F(HalfAnswer, AQuestionWhoseInputEndsChangesNothing)
         populate();
         run_after(ListCode::SYNC);
         list_view.top = 1;
-        list_view.row = c.on ? index_of(c.on) : 1;
+        list_view.row = c.on ? test_index_of(c.on, NameMatch::CASE_BLIND) : 1;
         for (const char *name : {"A.TXT", "B.TXT"})
-            entry_list.entries[index_of(name)].mark = c.tagged ? MARK_TAGGED : MARK_UNTAGGED;
+            entry_list.entries[test_index_of(name, NameMatch::CASE_BLIND)].mark = c.tagged ? MARK_TAGGED : MARK_UNTAGGED;
         run_after(ListCode::REDRAW);
         std::string before = disks();
         std::string screen_before = headless_screen_dump();

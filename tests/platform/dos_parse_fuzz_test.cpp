@@ -181,6 +181,6 @@ TEST(DosParsersFuzz, RandomInputsAreParsedOrRefusedSafely)
         }
 
         std::string name = r.text("ab.*?", 24), pattern = r.text("ab.*?", 12);
-        (void)dos_match_pattern(name.c_str(), pattern.c_str());
+        static_cast<void>(dos_match_pattern(name.c_str(), pattern.c_str())); // must only not crash
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/keyboard.h"
+#include "support/entries.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -141,19 +142,11 @@ const char *AppTest::current_name() const
     return entry_list.entries[list_view.top + list_view.row - 1].name;
 }
 
-int16_t AppTest::index_of(const std::string &name) const
-{
-    for (int16_t i = 1; i <= entry_list.last; ++i)
-        if (entry_list.entries[i].name && strcasecmp(entry_list.entries[i].name, name.c_str()) == 0)
-            return i;
-    return 0;
-}
-
 void AppTest::go(const std::string &name)
 {
     keys({KEY_CTRL_PGUP});
     run();
-    int16_t want = index_of(name);
+    int32_t want = test_index_of(name, NameMatch::CASE_BLIND);
     ASSERT_GE(want, 1) << name;
     ASSERT_LE(want, video.list_rows) << name;
     for (int guard = 0; guard < 100 && list_view.row != want; ++guard) {

@@ -53,9 +53,6 @@ protected:
     // The name of the entry under the cursor.
     const char *current_name() const;
 
-    // The index of the listed entry named `name` (compared without regard to case), 0 when
-    // none is.
-    int16_t index_of(const std::string &name) const;
     // Puts the cursor on the row of `name`, the view starting at entry 1.
     void go(const std::string &name);
     // Moves the cursor down onto the entry `name` (compared without regard to case), with at

@@ -1,7 +1,6 @@
 // The directory tree in the whole program on the headless back end: the whole-disk listing
 // of /A, the internal commands TREE and RTREE typed into a row, and the main menu's
 // "Directory Tree".
-#include "support/app_fixture.h"
 
 #include "filelist/entry.h"
 #include "filelist/listview.h"
@@ -11,6 +10,8 @@
 #include "platform/headless/input.h"
 #include "platform/headless/screen.h"
 #include "screen/keyboard.h"
+#include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/screen_golden.h"
 #include "tree/tree.h"
 
@@ -151,7 +152,7 @@ TEST_F(TreeAppTest, MakeAndRemoveInTheTreeKeepTheWindowWholeAndTheListInStep)
         ASSERT_EQ(app_shots.size(), 1u) << size.cols;
         std::string golden = std::string(size.golden) + (FAT_BUILD ? "_fat" : "_hpfs");
         EXPECT_TRUE(text_matches_golden(golden, app_shots[0])) << size.cols;
-        EXPECT_GT(index_of("New"), 0) << "the new directory is listed";
+        EXPECT_GT(test_index_of("New", NameMatch::CASE_BLIND), 0) << "the new directory is listed";
         // r on Old (above the new last directory) and Esc: the list drops it at once.
         at = headless_clock_now();
         text("/TREE");
@@ -162,7 +163,7 @@ TEST_F(TreeAppTest, MakeAndRemoveInTheTreeKeepTheWindowWholeAndTheListInStep)
         key(KEY_ESC);
         run();
         EXPECT_FALSE(std::filesystem::exists(root + "/Old")) << size.cols;
-        EXPECT_EQ(index_of("Old"), 0) << "the removed directory left the list";
+        EXPECT_EQ(test_index_of("Old", NameMatch::CASE_BLIND), 0) << "the removed directory left the list";
         for (int r = 1; r < size.rows - 1; ++r)
             EXPECT_EQ(headless_screen_row(r).find("Old "), std::string::npos) << r;
         tree_free();
