@@ -48,7 +48,6 @@ extern ListMainState list_main;
 // Puts the list view's state back to its start values.
 void list_main_reset_state();
 
-
 // Copies `text` without leading and trailing blanks into the entry's command (at most
 // ENTRY_COMMAND_MAX bytes), or frees the command when nothing is left.
 void list_set_command(FileEntry *entry, const char *text);

@@ -606,12 +606,17 @@ void vio_release()
 {
     if (!vio.terminal || vio.released)
         return;
-    // Leaving the alternate screen hides whatever is drawn now, so changes still pending are
-    // dropped (the buffer keeps them). A terminal without one shows them to the program.
-    if (vio.alternate)
+    // The program gets a cleared screen. Where the terminal has an alternate screen, that
+    // is one erase instead of a frame of blanks (the buffer keeps its cells): leaving the
+    // alternate screen usually hides it anyway, but a terminal or multiplexer set not to
+    // use one (tmux's alternate-screen off, GNU screen's altscreen off) still shows it, and
+    // the list must not stay under the program. Other terminals get the frame as drawn.
+    if (vio.alternate) {
         vio.dirty = false;
-    else
+        vio_term_clear(vio.cur_row, vio.cur_col);
+    } else {
         vio_flush();
+    }
     tty_release();
     vio.released = true;
 }

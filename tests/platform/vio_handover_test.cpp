@@ -88,7 +88,7 @@ protected:
     EnvGuard env;
 };
 
-TEST_F(VioHandOverTest, AClearedScreenIsSentOnlyWhereTheProgramWouldSeeIt)
+TEST_F(VioHandOverTest, TheProgramGetsAClearedScreenWithoutAFrameOfBlanks)
 {
     static const struct {
         const char *term;
@@ -104,11 +104,18 @@ TEST_F(VioHandOverTest, AClearedScreenIsSentOnlyWhereTheProgramWouldSeeIt)
         ASSERT_NO_FATAL_FAILURE(attach(c.term));
         clear();
         vio_release();
-        std::string cells = pty_strip_csi(take_output());
-        if (c.alternate)
+        std::string sent = take_output();
+        std::string cells = pty_strip_csi(sent);
+        if (c.alternate) {
             EXPECT_EQ(cells.size(), 0u) << "cells drawn on the screen being left";
-        else
+            // Erased all the same: a multiplexer set not to use the alternate screen (tmux's
+            // alternate-screen off) shows this screen to the program.
+            size_t erase = sent.find("\x1b[2J");
+            EXPECT_NE(erase, std::string::npos) << "the list stays under the program";
+            EXPECT_LT(erase, sent.find("\x1b[?1049l")) << "erased after leaving";
+        } else {
             EXPECT_EQ(cells, " ") << "the drawn cell is not cleared for the program";
+        }
 
         // Taken back, the screen is still blank: nothing goes out until something is drawn,
         // and then the whole frame, since the terminal's screen is unknown.

@@ -268,6 +268,15 @@ void vio_term_reset()
     term.style = NOT_KNOWN;
 }
 
+void vio_term_clear(int row, int col)
+{
+    char seq[40];
+    int n = std::snprintf(seq, sizeof seq, "\x1b[0m\x1b[2J\x1b[%d;%dH", row + 1, col + 1);
+    tty_write(seq, static_cast<size_t>(n));
+    tty_flush();
+    vio_term_reset();
+}
+
 void vio_term_forget_cursor()
 {
     term.attr = NOT_KNOWN;

@@ -26,6 +26,10 @@ bool vio_term_alternate_from_env();
 // Forgets what the terminal shows, so the next render sends every cell.
 void vio_term_reset();
 
+// Clears the whole screen in the terminal's own colours and puts the cursor at (row, col),
+// in a few bytes instead of a frame of blanks; what the terminal shows is then unknown.
+void vio_term_clear(int row, int col);
+
 // Forgets the cursor and colour state only (another program moved them), keeping the cells.
 void vio_term_forget_cursor();
 // Forgets what rows top..bottom show, so the next render sends them whole.
