@@ -91,7 +91,6 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        archive_reset_state();
         pass_bound = 400;
         cmd_state.last_command.clear();
         viewed = outside_dir() + "/viewed";

@@ -39,7 +39,6 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        archive_reset_state();
     }
 
     void put_archive(const std::string &name, const Bytes &bytes)

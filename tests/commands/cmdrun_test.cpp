@@ -4,7 +4,6 @@
 #include "base/settings.h"
 #include "base/start.h"
 #include "commands/cmdrun.h"
-#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
@@ -40,7 +39,6 @@ namespace {
 
 constexpr int KEY_F4 = KEY_F1 - 3;
 constexpr int KEY_F5 = KEY_F1 - 4;
-constexpr int KEY_F11 = -133;
 
 class CmdRunTest : public AppTest {
 protected:
@@ -49,8 +47,6 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        commands_reset_state();
-        sort_state.sort_menu_order = 0;
     }
     void TearDown() override
     {

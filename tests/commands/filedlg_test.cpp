@@ -5,7 +5,6 @@
 #include "base/start.h"
 #include "commands/cmdrun.h"
 #include "commands/cmdtable.h"
-#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/listview.h"
@@ -40,7 +39,6 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        commands_reset_state();
     }
     void TearDown() override
     {

@@ -4,7 +4,6 @@
 // internal path can spell (a backslash in it, a path over 255 characters) fails in its own
 // row with the reason, the row and the file stay, and the run goes on.
 #include "commands/cmdrun.h"
-#include "commands/commands_state.h"
 #include "commands/enter.h"
 #include "commands/pfkeys.h"
 #include "filelist/entry.h"
@@ -62,7 +61,6 @@ protected:
         AppTest::SetUp();
         pass_bound = 400;
         pass_must_end = true;
-        commands_reset_state();
         // Flush off: a failed row does not stop the run.
         pf.flush_mode = 0;
         for (const NameCase &c : NAMES)

@@ -3,7 +3,6 @@
 // the interactive shell with its prompt.
 #include "base/start.h"
 #include "commands/cmdrun.h"
-#include "commands/commands_state.h"
 #include "commands/rowcmd.h"
 #include "commands/shell.h"
 #include "commands/subst.h"
@@ -75,7 +74,6 @@ protected:
         saved_shell_prompt = start_state.shell_prompt;
         saved_restore_prompt = start_state.restore_prompt;
         start_state.comspec = "/bin/sh";
-        commands_reset_state();
         kbd_clear_break();
         headless_clock_enable(1000000);
         vio_use_headless(25, 80);

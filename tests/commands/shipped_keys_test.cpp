@@ -2,7 +2,6 @@
 // command goes to the shell is substituted for the file and run through /bin/sh, with the
 // programs it calls (PAGER, EDITOR, SHELL) replaced by an argument printer.
 // Each key must accept every name and hand the program exactly that file.
-#include "commands/commands_state.h"
 #include "commands/subst.h"
 
 #include "base/settings.h"
@@ -147,7 +146,6 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        commands_reset_state();
         fop.announce_files = fop.confirm_files = 0;
     }
     void TearDown() override

@@ -4,7 +4,6 @@
 #include "commands/subst.h"
 
 #include "commands/builtin_names.h"
-#include "commands/commands_state.h"
 #include "filelist/scan_fixture.h"
 #include "platform/build.h"
 #include "platform/dos.h"
@@ -51,7 +50,6 @@ protected:
     void SetUp() override
     {
         ScanTest::SetUp();
-        commands_reset_state();
         fop.announce_files = fop.confirm_files = 0;
         arc.arc_file[0] = '\0';
     }

@@ -167,7 +167,6 @@ protected:
     void SetUp() override
     {
         TempDriveTest::SetUp();
-        filelist_reset_state();
     }
     void TearDown() override
     {

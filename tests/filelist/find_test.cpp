@@ -35,9 +35,6 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        find_reset_state();
-        // The cases tell a search by its progress box: none is open from an earlier test.
-        progress_reset_state();
         msg_box_clear_last();
     }
     void TearDown() override

@@ -40,8 +40,6 @@ protected:
     {
         AppTest::SetUp();
         pass_bound = 50;
-        pf.flush_mode = 1;
-        fileops_reset_state();
     }
 
     // One main-loop pass acting on -10, as after a dialog.

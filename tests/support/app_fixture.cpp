@@ -6,7 +6,6 @@
 #include "base/settings.h"
 #include "commands/history.h"
 #include "commands/pfkeys.h"
-#include "filelist/filelist_state.h"
 #include "filelist/layout.h"
 #include "filelist/listview.h"
 #include "platform/headless/hooks.h"
@@ -39,12 +38,6 @@ void AppTest::SetUp()
     setenv("MERVO_DRIVES", drive_spec.c_str(), 1);
     setenv("COMSPEC", "/bin/sh", 1);
     unsetenv("PROMPT");
-    settings = Settings{};
-    pf_clear_all();
-    history_state.history_depth = 0;
-    // The file list starts as the program does: nothing an earlier test typed, listed or
-    // switched stays.
-    filelist_reset_state();
     headless_keep_terminal(true);
     headless_clock_enable(1000000);
     vio_use_headless(25, 80);

@@ -30,8 +30,6 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // A tree an earlier test left would stand in for the scan of this drive.
-        tree_reset_state();
         pass_bound = 400;
         pass_must_end = true;
         cache = root + "-cache";
