@@ -41,8 +41,3 @@ inline void le_append16(std::string &out, uint16_t v)
     out.push_back(static_cast<char>(v));
     out.push_back(static_cast<char>(v >> 8));
 }
-inline void le_append32(std::string &out, uint32_t v)
-{
-    le_append16(out, static_cast<uint16_t>(v));
-    le_append16(out, static_cast<uint16_t>(v >> 16));
-}

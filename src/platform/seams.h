@@ -19,7 +19,7 @@ enum class WaitPoint {
     LIST_IDLE,    // the list waits for a key; a nonzero answer is the list code to act on
     DIALOG_INPUT, // a dialog is about to read a key
     PF_PAGE,      // a page of the function-key listing is shown
-    CMD_WINDOW,   // the command window waits between two keys
+    CMD_WINDOW,   // the command window waits between two keys (the last: tables size by it)
 };
 
 // Operations that an errno fault can make fail.

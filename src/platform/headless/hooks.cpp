@@ -225,7 +225,7 @@ bool headless_untrusted(const std::string &host_path) { return hooks.untrusted.c
 namespace {
 
 struct WaitHooks {
-    HeadlessWaitHook wait[4];
+    HeadlessWaitHook wait[static_cast<size_t>(WaitPoint::CMD_WINDOW) + 1]; // by WaitPoint
     HeadlessBeepHook beep;
     HeadlessSessionHook session;
     bool keep_terminal = false;
