@@ -47,14 +47,15 @@ void list_top_level(benchmark::State &state, int kind, const char *name)
     if (chdir(f.dir.c_str()) != 0)
         std::abort();
     std::string spec = "C=" + f.dir;
-    dos_init(spec.c_str());
+    if (dos_init(spec.c_str()) != 0)
+        std::abort();
     // The progress box needs a screen; its cost is one keyboard look per 48 files.
-    arc_count_hook = nullptr;
+    arc.count = nullptr;
     std::string path = std::string("C:\\") + name;
     int64_t members = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
-        wild_path_mode = 1;
+        wild_state.wild_path_mode = 1;
         arc_reader_set_name(kind, path.c_str());
         FileEntry e{};
         int r = arc_open_step(kind)(&e, "\\*.*");
@@ -65,7 +66,7 @@ void list_top_level(benchmark::State &state, int kind, const char *name)
         }
         entry_release_texts(&e);
         bytes = arc_reader_bytes(kind);
-        wild_path_mode = 0;
+        wild_state.wild_path_mode = 0;
         if (r < 0)
             state.SkipWithError("the archive was not listed");
     }

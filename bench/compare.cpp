@@ -1162,7 +1162,7 @@ Result row_resort_2500(Bench &b)
         for (int rep = 0; rep < REPS * 4; ++rep) {
             scan_listing(0);
             int64_t t0 = bench_now_ns();
-            sort_list(SORTS[rep % 4], rep % 8 < 4 ? 0 : '-');
+            static_cast<void>(sort_list(SORTS[rep % 4], rep % 8 < 4 ? 0 : '-')); // known keys
             alone.push_back(ms_since(t0));
         }
         list_free();
@@ -1634,6 +1634,43 @@ double driver_ms(const std::string &out)
     return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + 10, nullptr);
 }
 
+// The rounds of a copy row: one round to warm up, then COPY_REPS timed ones, each side going
+// first in turn. Side 0 is MERVO's copy driver, whose copy `matches` checks after every run.
+// Fills each side's wall and CPU times and the driver's own times; false, with the reason in
+// `res`, when a side failed or MERVO's copy is wrong.
+template <class Matches>
+bool copy_rounds(int sides, const std::vector<std::string> *argv, const char *const *side_names,
+                 const std::vector<std::string> &sources, const std::string &target,
+                 const std::string &home, Matches matches, std::vector<double> *wall,
+                 std::vector<double> *cpu, std::vector<double> &inner, Result &res)
+{
+    for (int rep = -1; rep < COPY_REPS; ++rep) {
+        for (int turn = 0; turn < sides; ++turn) {
+            int side = (turn + rep + sides) % sides;
+            std::string out, why;
+            double cpu_ms = 0;
+            double ms = copy_run(argv[side], sources, target, home, &out, &cpu_ms);
+            if (ms < 0) {
+                res.ok = false;
+                res.notes.push_back(std::string(side_names[side]) + " failed: " + out);
+                return false;
+            }
+            if (side == 0 && !matches(why)) {
+                res.ok = false;
+                res.notes.push_back(why);
+                return false;
+            }
+            if (rep < 0)
+                continue;
+            wall[side].push_back(ms);
+            cpu[side].push_back(cpu_ms);
+            if (side == 0)
+                inner.push_back(driver_ms(out));
+        }
+    }
+    return true;
+}
+
 // A copy of the big file by the copy driver of `build` beside cp of it, interleaved.
 Result copy_row(Bench &b, const char *build)
 {
@@ -1662,31 +1699,10 @@ Result copy_row(Bench &b, const char *build)
     double load[1] = {-1};
     ::getloadavg(load, 1);
     std::vector<double> wall[SIDES], cpu[SIDES], inner;
-    for (int rep = -1; rep < COPY_REPS; ++rep) {
-        // Each side goes first, second and third in turn.
-        for (int turn = 0; turn < SIDES; ++turn) {
-            int side = (turn + rep + SIDES) % SIDES;
-            std::string out, why;
-            double cpu_ms = 0;
-            double ms = copy_run(argv[side], names, target, home, &out, &cpu_ms);
-            if (ms < 0) {
-                res.ok = false;
-                res.notes.push_back(std::string(SIDE_NAMES[side]) + " failed: " + out);
-                return res;
-            }
-            if (side == MERVO && !copy_matches(source_dir, target, why)) {
-                res.ok = false;
-                res.notes.push_back(why);
-                return res;
-            }
-            if (rep < 0)
-                continue;
-            wall[side].push_back(ms);
-            cpu[side].push_back(cpu_ms);
-            if (side == MERVO)
-                inner.push_back(driver_ms(out));
-        }
-    }
+    if (!copy_rounds(SIDES, argv, SIDE_NAMES, names, target, home,
+                     [&](std::string &why) { return copy_matches(source_dir, target, why); },
+                     wall, cpu, inner, res))
+        return res;
     std::error_code ec;
     fs::remove_all(target, ec);
     res.mervo = median(wall[MERVO]);
@@ -1971,31 +1987,11 @@ Result row_copytree(Bench &b)
                                             {"/bin/cp", "-a", source, made}};
     const std::string &home = b.fx.home(profile_for(100));
     std::vector<double> wall[SIDES], cpu[SIDES], inner;
-    for (int rep = -1; rep < COPY_REPS; ++rep) {
-        for (int turn = 0; turn < SIDES; ++turn) {
-            int side = (turn + rep + SIDES) % SIDES;
-            std::string out, why;
-            double cpu_ms = 0;
-            double ms = copy_run(argv[side], files, target, home, &out, &cpu_ms);
-            if (ms < 0) {
-                res.ok = false;
-                res.notes.push_back(std::string(side == MERVO ? "mervo" : "cp -a") +
-                                    " failed: " + out);
-                return res;
-            }
-            if (side == MERVO && !copytree_matches(source, made, why)) {
-                res.ok = false;
-                res.notes.push_back(why);
-                return res;
-            }
-            if (rep < 0)
-                continue;
-            wall[side].push_back(ms);
-            cpu[side].push_back(cpu_ms);
-            if (side == MERVO)
-                inner.push_back(driver_ms(out));
-        }
-    }
+    static const char *const SIDE_NAMES[SIDES] = {"mervo", "cp -a"};
+    if (!copy_rounds(SIDES, argv, SIDE_NAMES, files, target, home,
+                     [&](std::string &why) { return copytree_matches(source, made, why); },
+                     wall, cpu, inner, res))
+        return res;
     std::error_code ec;
     fs::remove_all(target, ec);
     res.mervo = median(wall[MERVO]);

@@ -39,7 +39,8 @@ void map_tree()
     if (chdir(root.c_str()) != 0)
         std::abort();
     std::string spec = "C=" + root;
-    dos_init(spec.c_str());
+    if (dos_init(spec.c_str()) != 0)
+        std::abort();
     settings = Settings{};
     settings.entries = 2500;
     std::snprintf(start_state.listed_dir, sizeof start_state.listed_dir, "C:\\");

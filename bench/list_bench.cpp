@@ -58,12 +58,12 @@ void set_up_screen()
 {
     vio_use_headless(25, 80);
     scr = {};
-    color_defaults = COLOR_BUILTIN;
+    color_state.color_defaults = COLOR_BUILTIN;
     scr_init();
     video.list_cols = 80;
-    list_rows_total = 25;
+    video.list_rows_total = 25;
     video.list_rows = 23;
-    mouse_handle = MOUSE_NO_HANDLE;
+    mouse.mouse_handle = MOUSE_NO_HANDLE;
     start_state.long_names = 1;
     start_state.free_bytes = 100LL << 30;
 }
@@ -93,7 +93,8 @@ long fill_list(int count)
         e.time = ftime_pack(i % 24, i % 60, 0);
         e.name = entry_copy_text(entry_name(i).c_str());
         e.mark = MARK_UNTAGGED;
-        list_store(static_cast<int16_t>(i), e);
+        if (list_store(static_cast<int16_t>(i), e) != 0)
+            std::abort();
     }
     entry_list.last = entry_list.live = static_cast<int16_t>(count);
     list_layout(13);
@@ -107,9 +108,9 @@ void BM_SortByName(benchmark::State &state)
     for (auto _ : state) {
         // Each sort starts from another order, as when the user switches keys.
         state.PauseTiming();
-        sort_list('E', 0);
+        static_cast<void>(sort_list('E', 0)); // a known key
         state.ResumeTiming();
-        sort_list('N', 0);
+        static_cast<void>(sort_list('N', 0)); // a known key
     }
     state.counters["entries"] = count;
     state.counters["list_heap_kib"] = static_cast<double>(added);
@@ -143,9 +144,9 @@ void BM_SortAndRedraw(benchmark::State &state)
     fill_list(count);
     for (auto _ : state) {
         state.PauseTiming();
-        sort_list('E', 0);
+        static_cast<void>(sort_list('E', 0)); // a known key
         state.ResumeTiming();
-        sort_list('N', 0);
+        static_cast<void>(sort_list('N', 0)); // a known key
         for (int16_t row = 1; row <= video.list_rows; ++row)
             list_build_row(0, row, list_seek(0, row));
         list_layout_state.displayed_total = 0;
@@ -181,7 +182,8 @@ void BM_ListFromDisk(benchmark::State &state)
     if (chdir(dir.c_str()) != 0)
         std::abort();
     std::string map = "C=" + dir;
-    dos_init(map.c_str());
+    if (dos_init(map.c_str()) != 0)
+        std::abort();
     set_up_screen();
     settings = Settings{};
     spec_clear();

@@ -46,7 +46,8 @@ void map_drive(const std::string &dir)
     std::string spec = "C=" + dir;
     if (chdir(dir.c_str()) != 0)
         std::abort();
-    dos_init(spec.c_str());
+    if (dos_init(spec.c_str()) != 0)
+        std::abort();
     vio_use_headless(25, 80);
     headless_input_enable();
 }
@@ -56,9 +57,10 @@ void BM_TreeScan(benchmark::State &state)
     map_drive(fixture(static_cast<int>(state.range(0))));
     size_t nodes = 0;
     for (auto _ : state) {
-        tree_read_disk("\\");
+        if (tree_read_disk("\\") != 0)
+            std::abort(); // a scan nobody stops completes
         nodes = 0;
-        for (const TreeNode *n = tree_head; n; n = n->next)
+        for (const TreeNode *n = tree.tree_head; n; n = n->next)
             ++nodes;
         benchmark::DoNotOptimize(nodes);
     }
